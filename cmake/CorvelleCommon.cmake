@@ -1,0 +1,40 @@
+# Settings every target shares: language level, warnings, Qt defines, version.
+add_library(corvelle_common INTERFACE)
+target_compile_features(corvelle_common INTERFACE cxx_std_17)
+target_compile_options(corvelle_common INTERFACE -Wall -Wextra -Wno-unused-parameter)
+target_compile_definitions(corvelle_common INTERFACE
+  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+  QT_DISABLE_DEPRECATED_BEFORE=0x060400)
+if(CORVELLE_SANITIZE)
+  target_compile_options(corvelle_common INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+  target_link_options(corvelle_common INTERFACE -fsanitize=address,undefined)
+endif()
+
+configure_file(${CMAKE_CURRENT_LIST_DIR}/cvversion.h.in ${CMAKE_BINARY_DIR}/generated/cvversion.h @ONLY)
+target_include_directories(corvelle_common INTERFACE ${CMAKE_BINARY_DIR}/generated)
+
+# cv_add_test(<name> SOURCES ... LIBS ... [GUI] [LABELS ...] [FIXTURES ...])
+# Every test runs with HOME and the XDG folders pointed at a fresh folder of its
+# own under the build tree, so no test ever touches the user's settings or data.
+function(cv_add_test name)
+  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;LABELS;FIXTURES" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE corvelle_common Qt6::Test ${T_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  target_compile_definitions(${name} PRIVATE
+    CORVELLE_BIN_DIR="${CORVELLE_BIN_DIR}"
+    CORVELLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    CORVELLE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  set(args)
+  if(T_GUI)
+    set(args -platform offscreen)
+  endif()
+  add_test(NAME ${name} COMMAND ${name} ${args})
+  set(home "${CMAKE_BINARY_DIR}/testhome/${name}")
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "HOME=${home};XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;XDG_CACHE_HOME=${home}/cache;XDG_RUNTIME_DIR=${home}/run;QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+    FIXTURES_REQUIRED "${T_FIXTURES}"
+    LABELS "${T_LABELS}"
+    TIMEOUT 600)
+  file(MAKE_DIRECTORY "${home}/data" "${home}/config" "${home}/cache" "${home}/run")
+endfunction()

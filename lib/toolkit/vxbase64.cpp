@@ -1,0 +1,1 @@
+#include "vxbase64.h"
