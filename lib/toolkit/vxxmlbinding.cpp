@@ -1,0 +1,1 @@
+#include "vxxmlbinding.h"
