@@ -1,1 +1,462 @@
 #include "vxxmlbinding.h"
+
+#include <optional>
+
+#include <QDebug>
+#include <QDomText>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTextCodec>
+#include <QtEndian>
+
+namespace {
+
+// Qt's reader refuses element names such as "std::map" (valid XML 1.0, but
+// not namespace-well-formed). Colons in element names are re-spelt with this
+// letter before parsing (one code unit for one, so error positions stay) and
+// read back as colons by the item test; no class name holds either.
+constexpr char16_t colonStandIn = u'\u0138';
+
+constexpr qsizetype flushSize = 1 << 16;
+
+bool isXmlChar(char16_t c)
+{
+    return c >= 0x20 ? (c < 0xFFFE) : (c == 0x9 || c == 0xA || c == 0xD);
+}
+
+// Appends text, escaped for an attribute value or for character data, with
+// forbidden characters replaced by blanks. Carriage returns, tabs and line
+// feeds in attributes are written as references so that they survive parsing.
+void appendEscaped(QString &out, const QString &text, bool attribute)
+{
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype n = text.size();
+    qsizetype run = 0;
+    auto flushRun = [&](qsizetype end) {
+        if (end > run)
+            out.append(QStringView(p + run, end - run));
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        const char *replacement = nullptr;
+        switch (c) {
+        case u'&':
+            replacement = "&amp;";
+            break;
+        case u'<':
+            replacement = "&lt;";
+            break;
+        case u'>':
+            replacement = "&gt;";
+            break;
+        case u'\r':
+            replacement = "&#xd;";
+            break;
+        case u'"':
+            replacement = attribute ? "&quot;" : nullptr;
+            break;
+        case u'\n':
+            replacement = attribute ? "&#xa;" : nullptr;
+            break;
+        case u'\t':
+            replacement = attribute ? "&#x9;" : nullptr;
+            break;
+        default:
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+                ++i;
+                continue;
+            }
+            if (!isXmlChar(c) || QChar::isSurrogate(c))
+                replacement = " ";
+            break;
+        }
+        if (!replacement)
+            continue;
+        flushRun(i);
+        out.append(QLatin1String(replacement));
+        run = i + 1;
+    }
+    flushRun(n);
+}
+
+template <class Ch> bool isNameEnd(Ch c)
+{
+    return c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Whether some element name holds a colon. May answer true for text in
+// comments; the re-spelling pass then just finds nothing to change.
+template <class Ch> bool hasColonInElementName(const Ch *p, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] != '<')
+            continue;
+        qsizetype k = i + 1;
+        if (k < n && p[k] == '/')
+            ++k;
+        if (k < n && (p[k] == '!' || p[k] == '?'))
+            continue;
+        for (; k < n && !isNameEnd(p[k]); ++k) {
+            if (p[k] == ':')
+                return true;
+        }
+    }
+    return false;
+}
+
+qsizetype skipPast(const QString &text, qsizetype from, QLatin1String end)
+{
+    const qsizetype at = text.indexOf(end, from);
+    return at < 0 ? text.size() : at + end.size();
+}
+
+void respellColonNames(QString &text)
+{
+    const qsizetype n = text.size();
+    QChar *p = text.data();
+    qsizetype i = 0;
+    while ((i = text.indexOf(u'<', i)) >= 0) {
+        const QStringView rest = QStringView(text).mid(i);
+        if (rest.startsWith(QLatin1String("<!--"))) {
+            i = skipPast(text, i + 4, QLatin1String("-->"));
+            continue;
+        }
+        if (rest.startsWith(QLatin1String("<![CDATA["))) {
+            i = skipPast(text, i + 9, QLatin1String("]]>"));
+            continue;
+        }
+        if (rest.startsWith(QLatin1String("<?"))) {
+            i = skipPast(text, i + 2, QLatin1String("?>"));
+            continue;
+        }
+        qsizetype k = i + 1;
+        if (rest.startsWith(QLatin1String("<!"))) { // document type, maybe with an internal subset
+            int depth = 0;
+            char16_t quote = 0;
+            for (; k < n; ++k) {
+                const char16_t c = p[k].unicode();
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == u'"' || c == u'\'') {
+                    quote = c;
+                } else if (c == u'[') {
+                    ++depth;
+                } else if (c == u']') {
+                    --depth;
+                } else if (c == u'>' && depth <= 0) {
+                    break;
+                }
+            }
+            i = k + 1;
+            continue;
+        }
+        if (k < n && p[k] == u'/')
+            ++k;
+        for (; k < n && !isNameEnd(p[k].unicode()); ++k) {
+            if (p[k] == u':')
+                p[k] = QChar(colonStandIn);
+        }
+        char16_t quote = 0;
+        for (; k < n; ++k) { // attributes: skip quoted values up to the tag's end
+            const char16_t c = p[k].unicode();
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == u'"' || c == u'\'') {
+                quote = c;
+            } else if (c == u'>') {
+                break;
+            }
+        }
+        i = k + 1;
+    }
+}
+
+// Decoding of a document's bytes when they must be re-spelt before parsing:
+// byte-order mark, else the declaration's encoding, else UTF-8.
+QString decodeDocument(const QByteArray &bytes)
+{
+    if (const auto encoding = QStringConverter::encodingForData(bytes, u'<')) {
+        QStringDecoder decoder(*encoding);
+        return decoder.decode(bytes);
+    }
+    static const QRegularExpression declaration(
+        QStringLiteral(R"(^\s*<\?xml\s[^>]*?encoding\s*=\s*["']([A-Za-z0-9._:-]+)["'])"));
+    const QRegularExpressionMatch match = declaration.match(QString::fromLatin1(bytes.left(256)));
+    if (match.hasMatch()) {
+        const QByteArray name = match.captured(1).toLatin1();
+        if (const auto encoding = QStringConverter::encodingForName(name.constData())) {
+            QStringDecoder decoder(*encoding);
+            return decoder.decode(bytes);
+        }
+        if (QTextCodec *codec = QTextCodec::codecForName(name))
+            return codec->toUnicode(bytes);
+    }
+    return QString::fromUtf8(bytes);
+}
+
+bool reportResult(bool ok, const QString &error, int line, int column, const char *className)
+{
+    if (!ok) {
+        qDebug().noquote() << QStringLiteral("%1 in %2 at line=%3 and column=%4")
+                                  .arg(error, QLatin1String(className), QString::number(line),
+                                      QString::number(column));
+    }
+    return ok;
+}
+
+bool parseText(QDomDocument &document, const QString &text, const char *className)
+{
+    QString error;
+    int line = 0;
+    int column = 0;
+    const bool ok = document.setContent(text, &error, &line, &column);
+    return reportResult(ok, error, line, column, className);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- writers
+
+vxXmlWriter::vxXmlWriter(QString *out)
+    : _out(out)
+{ }
+
+vxXmlWriter::vxXmlWriter(QIODevice *device)
+    : _out(&_buffer)
+    , _device(device)
+{
+    _buffer.reserve(flushSize + 1024);
+}
+
+vxXmlWriter::~vxXmlWriter() = default;
+
+void vxXmlWriter::writeDeclaration()
+{
+    _out->append(QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"));
+}
+
+void vxXmlWriter::writeDocType(const char *name)
+{
+    _out->append(QLatin1String("<!DOCTYPE ")).append(QLatin1String(name)).append(QLatin1String(">\n"));
+}
+
+void vxXmlWriter::startElement(const char *tag)
+{
+    closeStartTag();
+    indent();
+    _out->append(u'<').append(QLatin1String(tag));
+    _open.push_back(tag);
+    _startOpen = true;
+}
+
+void vxXmlWriter::attribute(const char *name, const QString &value)
+{
+    _out->append(u' ').append(QLatin1String(name)).append(QLatin1String("=\""));
+    appendEscaped(*_out, value, true);
+    _out->append(u'"');
+}
+
+void vxXmlWriter::textElement(const char *name, const QString &value)
+{
+    closeStartTag();
+    indent();
+    const QLatin1String tag(name);
+    if (value.isEmpty()) {
+        _out->append(u'<').append(tag).append(QLatin1String("/>\n"));
+    } else {
+        _out->append(u'<').append(tag).append(u'>');
+        appendEscaped(*_out, value, false);
+        _out->append(QLatin1String("</")).append(tag).append(QLatin1String(">\n"));
+    }
+    flushIfFull();
+}
+
+void vxXmlWriter::endElement()
+{
+    const char *tag = _open.back();
+    _open.pop_back();
+    if (_startOpen) {
+        _out->append(QLatin1String("/>\n"));
+        _startOpen = false;
+    } else {
+        indent();
+        _out->append(QLatin1String("</")).append(QLatin1String(tag)).append(QLatin1String(">\n"));
+    }
+    flushIfFull();
+}
+
+bool vxXmlWriter::finish()
+{
+    closeStartTag();
+    if (_device && !_buffer.isEmpty()) {
+        const QByteArray bytes = _buffer.toUtf8();
+        if (_device->write(bytes) != bytes.size())
+            _failed = true;
+        _buffer.resize(0);
+    }
+    return !_failed;
+}
+
+void vxXmlWriter::closeStartTag()
+{
+    if (_startOpen) {
+        _out->append(QLatin1String(">\n"));
+        _startOpen = false;
+    }
+}
+
+void vxXmlWriter::indent()
+{
+    static const QString blanks(64, u' ');
+    for (qsizetype left = qsizetype(_open.size()); left > 0; left -= blanks.size())
+        _out->append(QStringView(blanks).left(left));
+}
+
+void vxXmlWriter::flushIfFull()
+{
+    if (_device && _buffer.size() >= flushSize) {
+        const QByteArray bytes = _buffer.toUtf8();
+        if (_device->write(bytes) != bytes.size())
+            _failed = true;
+        _buffer.resize(0);
+    }
+}
+
+vxXmlDomWriter::vxXmlDomWriter(QDomDocument &document, const QDomElement &parent)
+    : _document(document)
+    , _parent(parent)
+{ }
+
+void vxXmlDomWriter::startElement(const char *tag)
+{
+    QDomElement element = _document.createElement(QLatin1String(tag));
+    if (!_open.empty())
+        _open.back().appendChild(element);
+    else if (!_parent.isNull())
+        _parent.appendChild(element);
+    else if (_document.documentElement().isNull())
+        _document.appendChild(element);
+    _open.push_back(element);
+}
+
+void vxXmlDomWriter::attribute(const char *name, const QString &value)
+{
+    _open.back().setAttribute(QLatin1String(name), vxXml::cleanText(value));
+}
+
+void vxXmlDomWriter::textElement(const char *name, const QString &value)
+{
+    QDomElement element = _document.createElement(QLatin1String(name));
+    element.appendChild(_document.createTextNode(vxXml::cleanText(value)));
+    _open.back().appendChild(element);
+}
+
+void vxXmlDomWriter::endElement()
+{
+    _open.pop_back();
+}
+
+// ---------------------------------------------------------------- helpers
+
+namespace vxXml {
+
+QString childText(const QDomElement &parent, const QString &tag)
+{
+    for (QDomElement child = parent.firstChildElement(tag); !child.isNull();
+         child = child.nextSiblingElement(tag)) {
+        const QDomNode first = child.firstChild();
+        if (first.isText())
+            return first.toText().data();
+    }
+    return QString();
+}
+
+QDomElement childElement(const QDomElement &parent, const QString &tag)
+{
+    return parent.firstChildElement(tag);
+}
+
+QString containerTag(const QString &typeName)
+{
+    return typeName.startsWith(QLatin1String("std::")) ? typeName.mid(5) : typeName;
+}
+
+bool isItemTag(const QString &tag, QLatin1String typeName)
+{
+    if (tag.contains(QChar(colonStandIn))) {
+        QString spelt = tag;
+        spelt.replace(QChar(colonStandIn), u':');
+        return typeName.contains(spelt, Qt::CaseInsensitive);
+    }
+    return typeName.contains(tag, Qt::CaseInsensitive);
+}
+
+QString cleanText(const QString &text)
+{
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype n = text.size();
+    QString cleaned;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+            ++i;
+            continue;
+        }
+        if (isXmlChar(c) && !QChar::isSurrogate(c))
+            continue;
+        if (cleaned.isNull())
+            cleaned = text;
+        cleaned[i] = u' ';
+    }
+    return cleaned.isNull() ? text : cleaned;
+}
+
+bool parse(QDomDocument &document, const QString &text, const char *className)
+{
+    if (!hasColonInElementName(reinterpret_cast<const char16_t *>(text.utf16()), text.size()))
+        return parseText(document, text, className);
+    QString spelt = text;
+    respellColonNames(spelt);
+    return parseText(document, spelt, className);
+}
+
+bool parse(QDomDocument &document, const QByteArray &bytes, const char *className)
+{
+    if (!hasColonInElementName(bytes.constData(), bytes.size())) {
+        QString error;
+        int line = 0;
+        int column = 0;
+        const bool ok = document.setContent(bytes, &error, &line, &column);
+        return reportResult(ok, error, line, column, className);
+    }
+    QString text = decodeDocument(bytes);
+    respellColonNames(text);
+    return parseText(document, text, className);
+}
+
+QByteArray compress(const QString &text, bool terminated)
+{
+    QByteArray bytes = text.toUtf8();
+    if (terminated)
+        bytes.append('\0');
+    return qCompress(bytes);
+}
+
+QString uncompress(const QByteArray &bytes, bool terminated)
+{
+    if (bytes.size() < 4 || qFromBigEndian<quint32>(bytes.constData()) > maxUncompressedSize)
+        return QString();
+    QByteArray raw = qUncompress(bytes);
+    if (terminated) {
+        if (raw.startsWith("\xEF\xBB\xBF"))
+            raw.remove(0, 3);
+        const qsizetype end = raw.indexOf('\0');
+        if (end >= 0)
+            raw.truncate(end);
+    }
+    return QString::fromUtf8(raw);
+}
+
+} // namespace vxXml

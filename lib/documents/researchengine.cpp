@@ -1,0 +1,5 @@
+#include "researchengine.h"
+
+// The whole family is instantiated once here, so the library build checks it.
+template class vxXmlObject<reSearchEngine>;
+template class vxXmlDocument<reSearchEngine>;

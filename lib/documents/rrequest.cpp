@@ -1,0 +1,5 @@
+#include "rrequest.h"
+
+// The whole family is instantiated once here, so the library build checks it.
+template class vxXmlObject<rRequest>;
+template class vxXmlDocument<rRequest>;

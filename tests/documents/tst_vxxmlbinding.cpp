@@ -1,0 +1,753 @@
+#include <QtTest>
+
+#include <QBuffer>
+#include <QDomDocument>
+#include <QtEndian>
+
+#include "vxxmlbinding.h"
+
+// Small classes that use every field kind, container kind and document form
+// the binding offers, as the document families do.
+
+class tLeaf : public vxXmlObject<tLeaf>
+{
+public:
+    static constexpr char xmlTag[] = "tLeaf";
+
+    int _A = 0;
+    QString _T;
+    double _D = 0;
+    float _F = 0;
+
+    static auto xmlFields() { return vxXml::fields(VX_FIELD(_A), VX_FIELD(_T), VX_FIELD(_D), VX_FIELD(_F)); }
+};
+
+class tOther : public vxXmlObject<tOther>
+{
+public:
+    static constexpr char xmlTag[] = "tOther";
+
+    int _A = 0;
+
+    static auto xmlFields() { return vxXml::fields(VX_FIELD(_A)); }
+};
+
+class tInts : public vxXmlSet<tInts, int>
+{
+public:
+    static constexpr char xmlTag[] = "tInts";
+};
+
+class tNames : public vxXmlList<tNames, QString>
+{
+public:
+    static constexpr char xmlTag[] = "tNames";
+};
+
+class tItems : public vxXmlVector<tItems, tLeaf>
+{
+public:
+    static constexpr char xmlTag[] = "tItems";
+
+    int _Own = 0;
+    QString _OwnText;
+
+    static auto xmlFields() { return vxXml::fields(VX_FIELD(_Own), VX_FIELD(_OwnText)); }
+};
+
+class tTexts : public vxXmlMap<tTexts, QString, QString>
+{
+public:
+    static constexpr char xmlTag[] = "tTexts";
+};
+
+class tPages : public vxXmlMap<tPages, int, tLeaf>
+{
+public:
+    static constexpr char xmlTag[] = "tPages";
+};
+
+class tDoc : public vxXmlDocument<tDoc>
+{
+public:
+    static constexpr char xmlTag[] = "tDoc";
+
+    int _Count = 7;
+    QString _Name;
+    ::tLeaf tLeaf;
+    ::tInts tInts;
+    ::tNames tNames;
+    ::tItems tItems;
+    ::tTexts tTexts;
+    ::tPages tPages;
+
+    static auto xmlFields()
+    {
+        return vxXml::fields(VX_FIELD(_Count), VX_FIELD(_Name), VX_FIELD(tLeaf), VX_FIELD(tInts),
+            VX_FIELD(tNames), VX_FIELD(tItems), VX_FIELD(tTexts), VX_FIELD(tPages));
+    }
+};
+
+class tPacked : public vxXmlDocument<tPacked, vxXmlObject<tPacked>, vxXmlCompression::Terminated>
+{
+public:
+    static constexpr char xmlTag[] = "tPacked";
+
+    QString _Name;
+
+    static auto xmlFields() { return vxXml::fields(VX_FIELD(_Name)); }
+};
+
+// A document that is also nested in another one (as report settings in a custom report).
+class tOuter : public vxXmlDocument<tOuter>
+{
+public:
+    static constexpr char xmlTag[] = "tOuter";
+
+    ::tPacked tPacked;
+
+    static auto xmlFields() { return vxXml::fields(VX_FIELD(tPacked)); }
+};
+
+namespace {
+
+QStringList debugLines;
+
+void captureMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtDebugMsg)
+        debugLines << message;
+}
+
+tDoc filledDoc()
+{
+    tDoc doc;
+    doc._Count = -3;
+    doc._Name = QStringLiteral("a & b <c> \"d\"");
+    doc.tLeaf._A = 42;
+    doc.tLeaf._T = QStringLiteral(" two  blanks ");
+    doc.tLeaf._D = 0.25;
+    doc.tLeaf._F = 1.5f;
+    doc.tInts.insert(3);
+    doc.tInts.insert(1);
+    doc.tInts.insert(2);
+    doc.tNames.push_back(QStringLiteral("b"));
+    doc.tNames.push_back(QStringLiteral("a"));
+    doc.tNames.push_back(QStringLiteral("b"));
+    tLeaf one;
+    one._A = 1;
+    tLeaf two;
+    two._T = QStringLiteral("second");
+    doc.tItems.push_back(one);
+    doc.tItems.push_back(two);
+    doc.tItems._Own = 9;
+    doc.tItems._OwnText = QStringLiteral("own");
+    doc.tTexts[QStringLiteral("b")] = QStringLiteral("2");
+    doc.tTexts[QStringLiteral("a")] = QStringLiteral("1\n\t2");
+    doc.tPages[10] = two;
+    doc.tPages[2] = one;
+    return doc;
+}
+
+tDoc readDoc(const QString &xml)
+{
+    tDoc doc;
+    doc.fromString(xml);
+    return doc;
+}
+
+} // namespace
+
+class Tst_vxxmlbinding : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        debugLines.clear();
+        qInstallMessageHandler(captureMessages);
+    }
+    void cleanup() { qInstallMessageHandler(nullptr); }
+
+    void writerForm();
+    void roundTrips();
+    void defaults();
+    void numbers_data();
+    void numbers();
+    void numberFormat_data();
+    void numberFormat();
+    void itemTags_data();
+    void itemTags();
+    void repeatedKeysAndRereading();
+    void itemEdgeCases();
+    void childTextRules();
+    void nestedAndTextMerging();
+    void otherRootIsIgnored();
+    void parseErrors_data();
+    void parseErrors();
+    void compressedForm();
+    void corruptCompressed_data();
+    void corruptCompressed();
+    void terminatedCompressedForm();
+    void devices();
+    void forbiddenCharacters();
+    void domForm();
+    void documentInsideDocument();
+    void colonNamesInEncodedFiles();
+};
+
+void Tst_vxxmlbinding::writerForm()
+{
+    // Attributes in declaration order, container fields after the items,
+    // one blank of indentation per level, empty texts as empty elements.
+    const QString expected = QStringLiteral("<!DOCTYPE tDoc>\n"
+                                            "<tDoc _Count=\"-3\">\n"
+                                            " <_Name>a &amp; b &lt;c&gt; \"d\"</_Name>\n"
+                                            " <tLeaf _A=\"42\" _D=\"0.25\" _F=\"1.5\">\n"
+                                            "  <_T> two  blanks </_T>\n"
+                                            " </tLeaf>\n"
+                                            " <tInts>\n"
+                                            "  <set value=\"1\"/>\n"
+                                            "  <set value=\"2\"/>\n"
+                                            "  <set value=\"3\"/>\n"
+                                            " </tInts>\n"
+                                            " <tNames>\n"
+                                            "  <list value=\"b\"/>\n"
+                                            "  <list value=\"a\"/>\n"
+                                            "  <list value=\"b\"/>\n"
+                                            " </tNames>\n"
+                                            " <tItems _Own=\"9\">\n"
+                                            "  <vector>\n"
+                                            "   <tLeaf _A=\"1\" _D=\"0\" _F=\"0\">\n"
+                                            "    <_T/>\n"
+                                            "   </tLeaf>\n"
+                                            "  </vector>\n"
+                                            "  <vector>\n"
+                                            "   <tLeaf _A=\"0\" _D=\"0\" _F=\"0\">\n"
+                                            "    <_T>second</_T>\n"
+                                            "   </tLeaf>\n"
+                                            "  </vector>\n"
+                                            "  <_OwnText>own</_OwnText>\n"
+                                            " </tItems>\n"
+                                            " <tTexts>\n"
+                                            "  <map first=\"a\" second=\"1&#xa;&#x9;2\"/>\n"
+                                            "  <map first=\"b\" second=\"2\"/>\n"
+                                            " </tTexts>\n"
+                                            " <tPages>\n"
+                                            "  <map first=\"2\">\n"
+                                            "   <tLeaf _A=\"1\" _D=\"0\" _F=\"0\">\n"
+                                            "    <_T/>\n"
+                                            "   </tLeaf>\n"
+                                            "  </map>\n"
+                                            "  <map first=\"10\">\n"
+                                            "   <tLeaf _A=\"0\" _D=\"0\" _F=\"0\">\n"
+                                            "    <_T>second</_T>\n"
+                                            "   </tLeaf>\n"
+                                            "  </map>\n"
+                                            " </tPages>\n"
+                                            "</tDoc>\n");
+    QCOMPARE(filledDoc().toString(), expected);
+}
+
+void Tst_vxxmlbinding::roundTrips()
+{
+    const tDoc doc = filledDoc();
+    QVERIFY(!doc.isDefault());
+
+    QCOMPARE(readDoc(doc.toString()), doc);
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(doc.save(&buffer));
+    buffer.close();
+    QVERIFY(buffer.data().startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE tDoc>\n"));
+    buffer.open(QIODevice::ReadOnly);
+    tDoc loaded;
+    QVERIFY(loaded.load(&buffer));
+    QCOMPARE(loaded, doc);
+
+    tDoc unpacked;
+    unpacked.fromCompressed(doc.toCompressed());
+    QCOMPARE(unpacked, doc);
+
+    QDomDocument dom;
+    doc.toXml(dom, QDomElement());
+    tDoc fromDom;
+    fromDom.fromXml(dom.documentElement());
+    QCOMPARE(fromDom, doc);
+
+    tDoc copy(doc);
+    QCOMPARE(copy, doc);
+    copy.tItems.front()._A = 5;
+    QVERIFY(copy != doc);
+    QCOMPARE(doc.tItems.front()._A, 1);
+    QVERIFY(debugLines.isEmpty());
+}
+
+void Tst_vxxmlbinding::defaults()
+{
+    tDoc doc;
+    QVERIFY(doc.isDefault());
+    QCOMPARE(doc._Count, 7);
+
+    // Null and empty texts look the same in XML, but only null is default.
+    doc.tLeaf._T = QString(QLatin1String(""));
+    QVERIFY(!doc.tLeaf.isDefault());
+    QVERIFY(!doc.isDefault());
+    tDoc reread = readDoc(doc.toString());
+    QVERIFY(reread.tLeaf._T.isNull());
+    QVERIFY(reread.isDefault());
+
+    doc = filledDoc();
+    doc.clear();
+    QVERIFY(doc.isDefault());
+    QCOMPARE(doc._Count, 7);
+    QVERIFY(doc.tItems.empty());
+    QCOMPARE(doc.tItems._Own, 0);
+
+    // A missing attribute reads as 0, not as the field's default.
+    QCOMPARE(readDoc(QStringLiteral("<tDoc/>"))._Count, 0);
+    QCOMPARE(tTexts::containerTag(QStringLiteral("std::map")), QStringLiteral("map"));
+    QCOMPARE(tItems::containerTag(QStringLiteral("std::vector")), QStringLiteral("vector"));
+    QCOMPARE(tItems::containerTag(QStringLiteral("QVector")), QStringLiteral("QVector"));
+}
+
+void Tst_vxxmlbinding::numbers_data()
+{
+    QTest::addColumn<QString>("attributes");
+    QTest::addColumn<int>("integer");
+    QTest::addColumn<double>("real");
+
+    QTest::newRow("plain") << "_A=\"12\" _D=\"1.5\"" << 12 << 1.5;
+    QTest::newRow("negative") << "_A=\"-3\" _D=\"-0.25\"" << -3 << -0.25;
+    QTest::newRow("missing") << "" << 0 << 0.0;
+    QTest::newRow("empty") << "_A=\"\" _D=\"\"" << 0 << 0.0;
+    QTest::newRow("letters") << "_A=\"abc\" _D=\"abc\"" << 0 << 0.0;
+    QTest::newRow("digits then a letter") << "_A=\"12a\" _D=\"1.5x\"" << 0 << 0.0;
+    QTest::newRow("hexadecimal") << "_A=\"0x10\"" << 0 << 0.0;
+    QTest::newRow("too large") << "_A=\"2147483648\"" << 0 << 0.0;
+    QTest::newRow("exponent") << "_A=\"7\" _D=\"1e-07\"" << 7 << 1e-07;
+    QTest::newRow("decimal comma") << "_D=\"1,5\"" << 0 << 0.0;
+}
+
+void Tst_vxxmlbinding::numbers()
+{
+    QFETCH(QString, attributes);
+    QFETCH(int, integer);
+    QFETCH(double, real);
+    const tDoc doc = readDoc(QStringLiteral("<tDoc><tLeaf %1/></tDoc>").arg(attributes));
+    QCOMPARE(doc.tLeaf._A, integer);
+    QCOMPARE(doc.tLeaf._D, real);
+}
+
+void Tst_vxxmlbinding::numberFormat_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<float>("single");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("six digits") << 12.3456789 << 0.1234567f << "_D=\"12.3457\" _F=\"0.123457\"";
+    QTest::newRow("half") << 0.5 << 2.5f << "_D=\"0.5\" _F=\"2.5\"";
+    QTest::newRow("small") << 1e-7 << 0.75f << "_D=\"1e-07\" _F=\"0.75\"";
+    QTest::newRow("large") << 1234567.0 << 100.0f << "_D=\"1.23457e+06\" _F=\"100\"";
+}
+
+void Tst_vxxmlbinding::numberFormat()
+{
+    QFETCH(double, value);
+    QFETCH(float, single);
+    QFETCH(QString, text);
+    tDoc doc;
+    doc.tLeaf._D = value;
+    doc.tLeaf._F = single;
+    QVERIFY2(doc.toString().contains(text), qPrintable(doc.toString()));
+    // Read back as the six digits written.
+    const tDoc reread = readDoc(doc.toString());
+    QCOMPARE(reread.tLeaf._D, QString::number(value, 'g', 6).toDouble());
+    QCOMPARE(reread.tLeaf._F, QString::number(double(single), 'g', 6).toFloat());
+}
+
+void Tst_vxxmlbinding::itemTags_data()
+{
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("map") << "tTexts"
+                         << "map" << true;
+    QTest::newRow("Map") << "tTexts"
+                         << "Map" << true;
+    QTest::newRow("std::map") << "tTexts"
+                              << "std::map" << true;
+    QTest::newRow("STD::MAP") << "tTexts"
+                              << "STD::MAP" << true;
+    QTest::newRow("piece d::m") << "tTexts"
+                                << "d::m" << true;
+    QTest::newRow("mapping") << "tTexts"
+                             << "mapping" << false;
+    QTest::newRow("vector in a map") << "tTexts"
+                                     << "vector" << false;
+    QTest::newRow("vector") << "tItems"
+                            << "vector" << true;
+    QTest::newRow("Vector") << "tItems"
+                            << "Vector" << true;
+    QTest::newRow("std::vector") << "tItems"
+                                 << "std::vector" << true;
+    QTest::newRow("td::vec") << "tItems"
+                             << "TD::Vec" << true;
+    QTest::newRow("array") << "tItems"
+                           << "array" << false;
+    QTest::newRow("list in a vector") << "tItems"
+                                      << "list" << false;
+    QTest::newRow("set") << "tInts"
+                         << "set" << true;
+    QTest::newRow("ET") << "tInts"
+                        << "ET" << true;
+    QTest::newRow("map in a set") << "tInts"
+                                  << "map" << false;
+    QTest::newRow("List") << "tNames"
+                          << "List" << true;
+    QTest::newRow("std::list") << "tNames"
+                               << "std::list" << true;
+}
+
+void Tst_vxxmlbinding::itemTags()
+{
+    QFETCH(QString, container);
+    QFETCH(QString, tag);
+    QFETCH(bool, accepted);
+
+    QString item;
+    if (container == QLatin1String("tTexts"))
+        item = QStringLiteral("<%1 first=\"k\" second=\"v\"/>");
+    else if (container == QLatin1String("tItems"))
+        item = QStringLiteral("<%1><tLeaf _A=\"4\"/></%1>");
+    else
+        item = QStringLiteral("<%1 value=\"4\"/>");
+    const QString xml
+        = QStringLiteral("<tDoc><%1>%2<unknown value=\"5\"/></%1></tDoc>").arg(container, item.arg(tag));
+    const tDoc doc = readDoc(xml);
+    QVERIFY2(debugLines.isEmpty(), qPrintable(debugLines.join(u'\n')));
+
+    size_t count = 0;
+    if (container == QLatin1String("tTexts"))
+        count = doc.tTexts.size();
+    else if (container == QLatin1String("tItems"))
+        count = doc.tItems.size();
+    else if (container == QLatin1String("tInts"))
+        count = doc.tInts.size();
+    else
+        count = doc.tNames.size();
+    QCOMPARE(count, size_t(accepted ? 1 : 0));
+}
+
+void Tst_vxxmlbinding::repeatedKeysAndRereading()
+{
+    const QString xml = QStringLiteral(
+        "<tDoc _Count=\"4\"><_Name>n</_Name>"
+        "<tTexts><map first=\"k\" second=\"first\"/><Map first=\"k\" second=\"second\"/></tTexts>"
+        "<tPages><map first=\"1\"><tLeaf _A=\"1\"/></map><map first=\"1\"><tLeaf _A=\"2\"/></map></tPages>"
+        "<tInts><set value=\"3\"/><set value=\"3\"/></tInts>"
+        "<tNames><list value=\"x\"/><list value=\"x\"/></tNames>"
+        "<tItems><vector><tLeaf/></vector></tItems></tDoc>");
+    tDoc doc = readDoc(xml);
+    QCOMPARE(doc.tTexts.size(), size_t(1));
+    QCOMPARE(doc.tTexts.at(QStringLiteral("k")), QStringLiteral("first"));
+    QCOMPARE(doc.tPages.at(1)._A, 1);
+    QCOMPARE(doc.tInts.size(), size_t(1));
+    QCOMPARE(doc.tNames.size(), size_t(2));
+
+    // No clear between reads: sequences double, maps and sets stay, plain fields are set again.
+    doc.fromString(xml);
+    QCOMPARE(doc.tNames.size(), size_t(4));
+    QCOMPARE(doc.tItems.size(), size_t(2));
+    QCOMPARE(doc.tTexts.size(), size_t(1));
+    QCOMPARE(doc.tPages.size(), size_t(1));
+    QCOMPARE(doc.tInts.size(), size_t(1));
+    QCOMPARE(doc._Count, 4);
+    QCOMPARE(doc._Name, QStringLiteral("n"));
+}
+
+void Tst_vxxmlbinding::itemEdgeCases()
+{
+    const tDoc doc = readDoc(QStringLiteral(
+        "<tDoc><tItems>"
+        "<vector><tOther _A=\"3\"/></vector>" // another class: a default entry
+        "<vector/>" // no content: a default entry
+        "<vector><!-- note --><tLeaf _A=\"3\"/></vector>"
+        "</tItems>"
+        "<tTexts><map second=\"no key\"/><map first=\"\" second=\"dropped\"/><map first=\"b\"/></tTexts>"
+        "<tPages><map><tLeaf _A=\"8\"/></map><map first=\"x\"/></tPages>"
+        "<tInts><set/><set value=\"-2\"/></tInts></tDoc>"));
+    QCOMPARE(doc.tItems.size(), size_t(3));
+    for (const tLeaf &leaf : doc.tItems)
+        QVERIFY(leaf.isDefault());
+    QCOMPARE(doc.tTexts.size(), size_t(2));
+    QCOMPARE(doc.tTexts.at(QString()), QStringLiteral("no key"));
+    QVERIFY(doc.tTexts.at(QStringLiteral("b")).isEmpty());
+    QCOMPARE(doc.tPages.size(), size_t(1)); // "first" missing and "x" both give page 0
+    QCOMPARE(doc.tPages.at(0)._A, 8);
+    QCOMPARE(std::vector<int>(doc.tInts.begin(), doc.tInts.end()), (std::vector<int> { -2, 0 }));
+}
+
+void Tst_vxxmlbinding::childTextRules()
+{
+    const tDoc doc
+        = readDoc(QStringLiteral("<tDoc><_Name/><_Name>Rank</_Name><_Name>Later</_Name>"
+                                 "<tLeaf><_T>   </_T></tLeaf><tItems><_OwnText> a </_OwnText></tItems>"
+                                 "</tDoc>"));
+    QCOMPARE(doc._Name, QStringLiteral("Rank"));
+    QVERIFY(doc.tLeaf._T.isNull()); // white space only is no content
+    QCOMPARE(doc.tItems._OwnText, QStringLiteral(" a "));
+
+    QDomDocument dom;
+    QVERIFY(dom.setContent(QStringLiteral("<x><a><b/>text</a><a>y</a><c/></x>")));
+    const QDomElement root = dom.documentElement();
+    QCOMPARE(tDoc::childText(root, QStringLiteral("a")), QStringLiteral("y"));
+    QCOMPARE(tDoc::childText(QStringLiteral("a"), root), QStringLiteral("y"));
+    QVERIFY(tDoc::childText(root, QStringLiteral("A")).isNull());
+    QCOMPARE(tDoc::childElement(root, QStringLiteral("c")).tagName(), QStringLiteral("c"));
+    QVERIFY(tDoc::childElement(QStringLiteral("d"), root).isNull());
+}
+
+void Tst_vxxmlbinding::nestedAndTextMerging()
+{
+    tDoc doc = filledDoc();
+    doc.fromString(QStringLiteral("<tDoc _Count=\"1\"/>"));
+    // Texts and numbers are set from what is there (missing: null and 0);
+    // a missing nested element leaves the nested object as it was.
+    QVERIFY(doc._Name.isNull());
+    QCOMPARE(doc._Count, 1);
+    QCOMPARE(doc.tLeaf._A, 42);
+    QCOMPARE(doc.tItems.size(), size_t(2));
+}
+
+void Tst_vxxmlbinding::otherRootIsIgnored()
+{
+    const tDoc filled = filledDoc();
+    for (const QString &xml :
+        { QStringLiteral("<tLeaf _A=\"1\"/>"), QStringLiteral("<TDoc _Count=\"1\"/>") }) {
+        tDoc doc = filled;
+        doc.fromString(xml);
+        QCOMPARE(doc, filled);
+        QBuffer buffer;
+        buffer.setData(xml.toUtf8());
+        buffer.open(QIODevice::ReadOnly);
+        QVERIFY(doc.load(&buffer)); // parsed, nothing read
+        QCOMPARE(doc, filled);
+    }
+    QVERIFY(debugLines.isEmpty());
+}
+
+void Tst_vxxmlbinding::parseErrors_data()
+{
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("truncated") << "<tDoc _Count=\"1\"><_Name>x</_Name>"
+                               << "Premature end of document. in tDoc at line=1 and column=33";
+    QTest::newRow("inside the root start tag")
+        << "<tDoc _Count=\"1"
+        << "Premature end of document. in tDoc at line=1 and column=15";
+    QTest::newRow("mismatched tags") << "<tDoc>\n<tLeaf>\n</tDoc>"
+                                     << "Opening and ending tag mismatch. in tDoc at line=3 and column=7";
+    QTest::newRow("empty") << ""
+                           << "Premature end of document. in tDoc at line=1 and column=0";
+    QTest::newRow("colon item, truncated") << "<tDoc><tTexts><std::map first=\"a\">"
+                                           << "Premature end of document. in tDoc at line=1 and column=34";
+}
+
+void Tst_vxxmlbinding::parseErrors()
+{
+    QFETCH(QString, xml);
+    QFETCH(QString, message);
+
+    const tDoc filled = filledDoc();
+    tDoc doc = filled;
+    doc.fromString(xml);
+    QCOMPARE(doc, filled);
+    QCOMPARE(debugLines, QStringList { message });
+
+    debugLines.clear();
+    QBuffer buffer;
+    buffer.setData(xml.toUtf8());
+    buffer.open(QIODevice::ReadOnly);
+    QVERIFY(!doc.load(&buffer));
+    QCOMPARE(doc, filled);
+    QCOMPARE(debugLines, QStringList { message });
+}
+
+void Tst_vxxmlbinding::compressedForm()
+{
+    const tDoc doc = filledDoc();
+    const QByteArray packed = doc.toCompressed();
+    const QByteArray text = doc.toString().toUtf8();
+    QCOMPARE(qFromBigEndian<quint32>(packed.constData()), quint32(text.size()));
+    QCOMPARE(qUncompress(packed), text); // no XML declaration inside
+}
+
+void Tst_vxxmlbinding::corruptCompressed_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QByteArray tooLong = qCompress(filledDoc().toString().toUtf8());
+    qToBigEndian<quint32>(vxXml::maxUncompressedSize + 1, tooLong.data());
+    QByteArray cut = qCompress(filledDoc().toString().toUtf8());
+    cut.chop(cut.size() / 2);
+
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("three bytes") << QByteArray("abc");
+    QTest::newRow("random bytes") << QByteArray("\x00\x00\x01\x00random bytes, not a zlib stream", 35);
+    QTest::newRow("declared length above the limit") << tooLong;
+    QTest::newRow("truncated stream") << cut;
+}
+
+void Tst_vxxmlbinding::corruptCompressed()
+{
+    QFETCH(QByteArray, bytes);
+    const tDoc filled = filledDoc();
+    tDoc doc = filled;
+    doc.fromCompressed(bytes);
+    QCOMPARE(doc, filled);
+    QCOMPARE(debugLines,
+        QStringList { QStringLiteral("Premature end of document. in tDoc at line=1 and column=0") });
+}
+
+void Tst_vxxmlbinding::terminatedCompressedForm()
+{
+    tPacked packed;
+    packed._Name = QStringLiteral("grün");
+    const QByteArray bytes = packed.toCompressed();
+    const QByteArray raw = qUncompress(bytes);
+    QCOMPARE(qFromBigEndian<quint32>(bytes.constData()), quint32(packed.toString().toUtf8().size() + 1));
+    QVERIFY(raw.endsWith('\0'));
+
+    tPacked reread;
+    reread.fromCompressed(bytes);
+    QCOMPARE(reread, packed);
+
+    // A leading byte-order mark is skipped; the text ends at the zero byte.
+    tPacked withBom;
+    withBom.fromCompressed(qCompress("\xEF\xBB\xBF" + packed.toString().toUtf8() + QByteArray("\0<junk", 6)));
+    QCOMPARE(withBom, packed);
+
+    tPacked fresh;
+    fresh.fromCompressed(QByteArray(4, '\0'));
+    QVERIFY(fresh.isDefault());
+}
+
+void Tst_vxxmlbinding::devices()
+{
+    const tDoc doc = filledDoc();
+
+    QBuffer readOnly;
+    readOnly.setData("old");
+    readOnly.open(QIODevice::ReadOnly);
+    QVERIFY(!doc.save(&readOnly));
+    QCOMPARE(readOnly.data(), QByteArray("old"));
+
+    QBuffer closed;
+    QVERIFY(!doc.save(&closed));
+    tDoc target;
+    QVERIFY(!target.load(&closed));
+    QVERIFY(!doc.save(nullptr));
+
+    QBuffer writeOnly;
+    writeOnly.setData(doc.toString().toUtf8());
+    writeOnly.open(QIODevice::WriteOnly);
+    QVERIFY(!target.load(&writeOnly));
+    QVERIFY(target.isDefault());
+
+    // A write that fails is a failed save.
+    QFile full(QStringLiteral("/dev/full"));
+    if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        QSKIP("no /dev/full");
+    QVERIFY(!doc.save(&full));
+}
+
+void Tst_vxxmlbinding::forbiddenCharacters()
+{
+    tDoc doc;
+    doc._Name = QStringLiteral("a\x01"
+                               "b\r\nc")
+        + QChar(0xFFFF) + QChar(0xD800) + QStringLiteral("d") + QString::fromUtf8("\xF0\x9F\x98\x80");
+    doc.tTexts[QStringLiteral("k\x02")] = QStringLiteral("v\x1F\r");
+    const QString expectedName = QStringLiteral("a b\r\nc  d") + QString::fromUtf8("\xF0\x9F\x98\x80");
+
+    const tDoc reread = readDoc(doc.toString());
+    QVERIFY2(debugLines.isEmpty(), qPrintable(debugLines.join(u'\n')));
+    QCOMPARE(reread._Name, expectedName);
+    QCOMPARE(reread.tTexts.at(QStringLiteral("k ")), QStringLiteral("v \r"));
+
+    QDomDocument dom;
+    doc.toXml(dom, QDomElement());
+    tDoc fromDom;
+    fromDom.fromString(dom.toString());
+    QCOMPARE(fromDom._Name, expectedName);
+}
+
+void Tst_vxxmlbinding::domForm()
+{
+    QDomDocument dom;
+    QDomElement root = dom.createElement(QStringLiteral("holder"));
+    dom.appendChild(root);
+
+    tLeaf leaf;
+    leaf._A = 3;
+    leaf.toXml(dom, root);
+    QCOMPARE(root.firstChildElement().tagName(), QStringLiteral("tLeaf"));
+    QCOMPARE(root.firstChildElement().attribute(QStringLiteral("_A")), QStringLiteral("3"));
+
+    // A null parent into a document that has a root: attached nowhere.
+    leaf.toXml(dom, QDomElement());
+    QCOMPARE(dom.documentElement().tagName(), QStringLiteral("holder"));
+    QCOMPARE(root.childNodes().count(), 1);
+}
+
+void Tst_vxxmlbinding::documentInsideDocument()
+{
+    tOuter outer;
+    outer.tPacked._Name = QStringLiteral("inner");
+    tOuter reread;
+    reread.fromString(outer.toString());
+    QCOMPARE(reread, outer);
+    tPacked inner;
+    inner.fromString(outer.tPacked.toString());
+    QCOMPARE(inner, outer.tPacked);
+}
+
+void Tst_vxxmlbinding::colonNamesInEncodedFiles()
+{
+    // Item tags with "::" in a file declared as Latin-1, with a non-ASCII text.
+    const QByteArray bytes
+        = QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                     "<!DOCTYPE tDoc>\n<tDoc><_Name>gr\xFCn</_Name>"
+                     "<tTexts><std::map first=\"k\" second=\"v\"></std::map></tTexts>"
+                     "<!-- <std::map first=\"c\"/> -->"
+                     "<tNames><STD::LIST value=\"x\"/><td::li value=\"y\"/></tNames></tDoc>");
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    tDoc doc;
+    QVERIFY(doc.load(&buffer));
+    QCOMPARE(doc._Name, QStringLiteral("grün"));
+    QCOMPARE(doc.tTexts.size(), size_t(1));
+    QCOMPARE(doc.tTexts.at(QStringLiteral("k")), QStringLiteral("v"));
+    QCOMPARE(QStringList(doc.tNames.begin(), doc.tNames.end()), (QStringList { "x", "y" }));
+
+    // UTF-16 with a byte-order mark.
+    QBuffer wide;
+    const QString text
+        = QStringLiteral("<tDoc><_Name>\u00e9t\u00e9</_Name><tInts><std::set value=\"5\"/></tInts></tDoc>");
+    wide.setData(
+        QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2));
+    wide.open(QIODevice::ReadOnly);
+    tDoc fromWide;
+    QVERIFY(fromWide.load(&wide));
+    QCOMPARE(fromWide._Name, QStringLiteral("\u00e9t\u00e9"));
+    QCOMPARE(fromWide.tInts.count(5), size_t(1));
+}
+
+QTEST_APPLESS_MAIN(Tst_vxxmlbinding)
+#include "tst_vxxmlbinding.moc"

@@ -1,0 +1,151 @@
+#include "trovikfiles.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "eosearchengine.h"
+#include "researchengine.h"
+#include "sesearchengine.h"
+#include "troviklog.h"
+#include "vxfolders.h"
+
+namespace {
+
+QString engineFile(int engineId, const char *extension)
+{
+    return folders->engineFilePath(QStringLiteral("%1.%2").arg(engineId).arg(QLatin1String(extension)));
+}
+
+void logPath(const char *message, const QString &path)
+{
+    trovikLog->write(QString::fromLatin1(message).arg(path));
+}
+
+// Unbuffered, so that a short write (disk full) shows in write()'s result:
+// Qt loses an error of the final flush, and the commit would then put a
+// truncated file in place of the old one.
+bool openForWriting(QSaveFile &file)
+{
+    return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+} // namespace
+
+bool isCacheFileName(const QString &fileName)
+{
+    if (QDir::isAbsolutePath(fileName))
+        return false;
+    const QStringList parts = fileName.split(u'/');
+    return !parts.contains(QStringLiteral(".."));
+}
+
+bool loadOptionsFile(const QString &fileName, eoSearchEngine &options, bool compressed)
+{
+    options.clear();
+    if (!isCacheFileName(fileName))
+        return false;
+    QFile file(folders->cacheFilePath(fileName));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    if (compressed)
+        options.fromCompressed(file.readAll());
+    else
+        options.load(&file);
+    file.close();
+    file.remove();
+    return true;
+}
+
+bool engineFromCompressed(const QByteArray &bytes, seSearchEngine &engine)
+{
+    const QString text = vxXml::uncompress(bytes, false);
+    if (text.isEmpty())
+        return false;
+    QDomDocument document;
+    if (!vxXml::parse(document, text, seSearchEngine::xmlTag))
+        return false;
+    const QDomElement root = document.documentElement();
+    if (root.tagName() != QLatin1String(seSearchEngine::xmlTag))
+        return false;
+    engine.fromXml(root);
+    return true;
+}
+
+bool loadEngineFile(int engineId, seSearchEngine &engine, QDateTime &lastModified, bool *parsed)
+{
+    const QString path = engineFile(engineId, "edf");
+    engine.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        logPath("Failed opening engine definition file: %1", path);
+        if (parsed)
+            *parsed = false;
+        return false;
+    }
+    const bool ok = engineFromCompressed(file.readAll(), engine);
+    if (parsed)
+        *parsed = ok;
+    lastModified = QFileInfo(file).lastModified();
+    return true;
+}
+
+bool loadEngineXml(int engineId, seSearchEngine &engine)
+{
+    const QString path = engineFile(engineId, "xml");
+    engine.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        logPath("Failed reading engine definition file: %1", path);
+        return false;
+    }
+    return engine.load(&file);
+}
+
+bool saveEngineFile(const seSearchEngine &engine)
+{
+    const QString path = engineFile(engine._EngineID, "edf");
+    QSaveFile file(path);
+    if (!openForWriting(file)) {
+        logPath("Failed creating engine definition file: %1", path);
+        return false;
+    }
+    const QByteArray bytes = engine.toCompressed();
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        logPath("Failed creating engine definition file: %1", path);
+        return false;
+    }
+    return true;
+}
+
+void saveEngineXml(const seSearchEngine &engine)
+{
+    const QString path = engineFile(engine._EngineID, "xml");
+    QSaveFile file(path);
+    if (!openForWriting(file) || !engine.save(&file) || !file.commit())
+        logPath("Failed convertins edf to xml: %1", path);
+}
+
+bool saveResultsFile(const QString &fileName, const reSearchEngine &results, bool compressed)
+{
+    const QString path = folders->cacheFilePath(fileName);
+    QSaveFile file(path);
+    if (!isCacheFileName(fileName) || !openForWriting(file)) {
+        logPath("Failed opening results file for saving: %1", path);
+        return false;
+    }
+    bool written;
+    if (compressed) {
+        const QByteArray bytes = results.toCompressed();
+        written = file.write(bytes) == bytes.size();
+    } else {
+        written = results.save(&file);
+    }
+    if (!written || !file.commit()) {
+        logPath("Failed opening results file for saving: %1", path);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+#include "vxlog.h"
+
+// The query program's log: a vxNullLog until main chooses a log file, then a
+// vxEventLog put in its place (main deletes the old object). Lives until exit.
+extern vxLog *trovikLog;
+
+// A URL text as it may be logged: a password in its user information becomes
+// "***"; everything else stays as it was.
+QString loggableUrl(const QString &url);
