@@ -69,7 +69,12 @@ T vxSettingKey<T>::convert(const QVariant &stored) const
 template <>
 inline QString vxSettingKey<QString>::convert(const QVariant &stored) const
 {
-    return stored.isValid() ? stored.toString() : _default;
+    if (!stored.isValid())
+        return _default;
+    // An unquoted "a,b" in the INI file reads as a list.
+    if (stored.typeId() == QMetaType::QStringList)
+        return stored.toStringList().join(QLatin1Char(','));
+    return stored.toString();
 }
 
 template <>

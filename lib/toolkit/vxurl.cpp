@@ -618,8 +618,11 @@ vxUrl vxUrl::resolve(const vxUrl &reference) const
     // Without a scheme there is no authority in a link: "images/x.png" or
     // "search?q=2" only look like one, and are relative paths.
     QString refPath = reference._hasPath ? reference._path : QString();
-    if (reference._hasAuthority && !reference._authority.isEmpty())
-        refPath = reference._authority + refPath;
+    if (reference._hasAuthority && !reference._authority.isEmpty()) {
+        // A bare "search" was given the path "/" by the parser; the link has none.
+        const bool pathGiven = QStringView(reference._url).mid(reference._authority.size()).startsWith(QLatin1Char('/'));
+        refPath = reference._authority + (pathGiven ? refPath : QString());
+    }
 
     QString path;
     if (!refPath.isEmpty()) {

@@ -1,0 +1,245 @@
+#include "vxdocklayout.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QToolBar>
+
+namespace {
+
+struct Entry
+{
+    QString caption;
+    int values[5] = { 0, 0, 0, 0, 0 };
+};
+
+// The areas in the order of the text.
+const Qt::DockWidgetArea kDockAreas[]
+    = { Qt::TopDockWidgetArea, Qt::BottomDockWidgetArea, Qt::RightDockWidgetArea, Qt::LeftDockWidgetArea };
+const Qt::ToolBarArea kToolBarAreas[]
+    = { Qt::TopToolBarArea, Qt::BottomToolBarArea, Qt::RightToolBarArea, Qt::LeftToolBarArea };
+
+bool isVertical(Qt::ToolBarArea area)
+{
+    return area == Qt::LeftToolBarArea || area == Qt::RightToolBarArea;
+}
+
+QList<QToolBar *> managedToolBars(const QMainWindow *window)
+{
+    QList<QToolBar *> result;
+    for (QToolBar *bar : window->findChildren<QToolBar *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (window->toolBarArea(bar) != Qt::NoToolBarArea)
+            result << bar;
+    }
+    return result;
+}
+
+QList<QDockWidget *> managedDocks(const QMainWindow *window)
+{
+    return window->findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// "[a,1,2,3,4,5][b,...]" -> entries; false when an entry is malformed. A
+// caption may itself hold commas: the last five fields are the numbers.
+bool parseEntries(const QString &line, std::vector<Entry> *entries)
+{
+    static const QRegularExpression entryPattern(QStringLiteral("\\[([^\\]]*)\\]"));
+    int consumed = 0;
+    auto it = entryPattern.globalMatch(line);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        if (match.capturedStart() != consumed)
+            return false;
+        consumed = match.capturedEnd();
+        QStringList fields = match.captured(1).split(QLatin1Char(','));
+        if (fields.size() < 6)
+            return false;
+        Entry entry;
+        for (int i = 0; i < 5; ++i) {
+            bool ok = false;
+            entry.values[i] = fields.at(fields.size() - 5 + i).trimmed().toInt(&ok);
+            if (!ok)
+                return false;
+        }
+        fields.resize(fields.size() - 5);
+        entry.caption = fields.join(QLatin1Char(','));
+        entries->push_back(entry);
+    }
+    return consumed == line.size();
+}
+
+QStringList captionList(const QString &line)
+{
+    QStringList captions = line.split(QLatin1Char(','));
+    if (!captions.isEmpty() && captions.last().isEmpty())
+        captions.removeLast();
+    return captions;
+}
+
+QString entryText(const QString &caption, int a, int b, int c, int d, bool visible)
+{
+    return QStringLiteral("[%1,%2,%3,%4,%5,%6]")
+        .arg(caption)
+        .arg(a)
+        .arg(b)
+        .arg(c)
+        .arg(d)
+        .arg(visible ? 1 : 0);
+}
+
+} // namespace
+
+QString vxDockLayout::toText(const QMainWindow *window)
+{
+    const QList<QToolBar *> bars = managedToolBars(window);
+    const QList<QDockWidget *> docks = managedDocks(window);
+
+    QString floatingNames;
+    QString floatingEntries;
+    for (QDockWidget *dock : docks) {
+        if (!dock->isFloating())
+            continue;
+        floatingNames += dock->windowTitle() + QLatin1Char(',');
+        const QRect g = dock->geometry();
+        floatingEntries
+            += entryText(dock->windowTitle(), g.x(), g.y(), g.width(), g.height(), !dock->isHidden());
+    }
+
+    // Hidden windows stay in their area with the visible flag 0, so the
+    // first line (windows hidden outside any area) is always empty.
+    QString text
+        = QStringLiteral("\n") + floatingNames + QLatin1Char('\n') + floatingEntries + QLatin1Char('\n');
+    for (int a = 0; a < 4; ++a) {
+        const Qt::ToolBarArea barArea = kToolBarAreas[a];
+        const bool vertical = isVertical(barArea);
+        auto order = [vertical](const QWidget *l, const QWidget *r) {
+            const QPoint p = l->pos();
+            const QPoint q = r->pos();
+            return vertical ? std::make_pair(p.x(), p.y()) < std::make_pair(q.x(), q.y())
+                            : std::make_pair(p.y(), p.x()) < std::make_pair(q.y(), q.x());
+        };
+        QList<QToolBar *> areaBars;
+        for (QToolBar *bar : bars) {
+            if (window->toolBarArea(bar) == barArea)
+                areaBars << bar;
+        }
+        std::stable_sort(areaBars.begin(), areaBars.end(), order);
+        QList<QDockWidget *> areaDocks;
+        for (QDockWidget *dock : docks) {
+            if (!dock->isFloating() && window->dockWidgetArea(dock) == kDockAreas[a])
+                areaDocks << dock;
+        }
+        // Docks of a side area stack top to bottom, of the top and bottom areas left to right.
+        std::stable_sort(areaDocks.begin(), areaDocks.end(), [vertical](const QWidget *l, const QWidget *r) {
+            const QPoint p = l->pos();
+            const QPoint q = r->pos();
+            return vertical ? std::make_pair(p.y(), p.x()) < std::make_pair(q.y(), q.x())
+                            : std::make_pair(p.x(), p.y()) < std::make_pair(q.x(), q.y());
+        });
+
+        QString names;
+        QString entries;
+        for (int i = 0; i < areaBars.size(); ++i) {
+            QToolBar *bar = areaBars.at(i);
+            names += bar->windowTitle() + QLatin1Char(',');
+            const bool newLine = i > 0 && window->toolBarBreak(bar);
+            entries += entryText(bar->windowTitle(), 0, newLine ? 1 : 0, -1, -1, !bar->isHidden());
+        }
+        for (QDockWidget *dock : areaDocks) {
+            names += dock->windowTitle() + QLatin1Char(',');
+            entries += entryText(dock->windowTitle(), 0, 0, dock->width(), dock->height(), !dock->isHidden());
+        }
+        text += names + QLatin1Char('\n') + entries + QLatin1Char('\n');
+    }
+    return text;
+}
+
+bool vxDockLayout::fromText(QMainWindow *window, const QString &text)
+{
+    QString normalized = text;
+    normalized.remove(QLatin1Char('\r'));
+    const QStringList lines = normalized.split(QLatin1Char('\n'));
+    if (lines.size() < 11)
+        return false;
+
+    std::vector<Entry> floating;
+    std::vector<Entry> areas[4];
+    if (!parseEntries(lines.at(2), &floating))
+        return false;
+    for (int a = 0; a < 4; ++a) {
+        if (!parseEntries(lines.at(4 + 2 * a), &areas[a]))
+            return false;
+    }
+
+    auto findBar = [window](const QString &caption) -> QToolBar * {
+        for (QToolBar *bar : managedToolBars(window)) {
+            if (bar->windowTitle() == caption)
+                return bar;
+        }
+        return nullptr;
+    };
+    auto findDock = [window](const QString &caption) -> QDockWidget * {
+        for (QDockWidget *dock : managedDocks(window)) {
+            if (dock->windowTitle() == caption)
+                return dock;
+        }
+        return nullptr;
+    };
+
+    for (int a = 0; a < 4; ++a) {
+        const Qt::ToolBarArea barArea = kToolBarAreas[a];
+        const Qt::DockWidgetArea dockArea = kDockAreas[a];
+        const Qt::Orientation stacking = isVertical(barArea) ? Qt::Vertical : Qt::Horizontal;
+        bool firstBar = true;
+        QList<QDockWidget *> sized;
+        QList<int> widths;
+        QList<int> heights;
+        for (const Entry &entry : areas[a]) {
+            const bool visible = entry.values[4] != 0;
+            if (QToolBar *bar = findBar(entry.caption)) {
+                if (!bar->isAreaAllowed(barArea))
+                    continue;
+                if (!firstBar && entry.values[1] != 0)
+                    window->addToolBarBreak(barArea);
+                window->addToolBar(barArea, bar);
+                bar->setVisible(visible);
+                firstBar = false;
+            } else if (QDockWidget *dock = findDock(entry.caption)) {
+                if (!dock->isAreaAllowed(dockArea))
+                    continue;
+                dock->setFloating(false);
+                window->addDockWidget(dockArea, dock, stacking);
+                dock->setVisible(visible);
+                if (entry.values[2] > 0 && entry.values[3] > 0) {
+                    sized << dock;
+                    widths << entry.values[2];
+                    heights << entry.values[3];
+                }
+            }
+        }
+        if (!sized.isEmpty()) {
+            window->resizeDocks(sized, widths, Qt::Horizontal);
+            window->resizeDocks(sized, heights, Qt::Vertical);
+        }
+    }
+
+    // Qt tool bars cannot be floated from code; they keep their docked place.
+    for (const Entry &entry : floating) {
+        if (QDockWidget *dock = findDock(entry.caption)) {
+            dock->setFloating(true);
+            dock->setGeometry(entry.values[0], entry.values[1], entry.values[2], entry.values[3]);
+            dock->setVisible(entry.values[4] != 0);
+        }
+    }
+    for (const QString &caption : captionList(lines.at(0))) {
+        if (QToolBar *bar = findBar(caption))
+            bar->setVisible(false);
+        else if (QDockWidget *dock = findDock(caption))
+            dock->setVisible(false);
+    }
+    return true;
+}

@@ -1,0 +1,1146 @@
+#include "vxmainwindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDebug>
+#include <QDockWidget>
+#include <QEventLoop>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QScreen>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTime>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolBox>
+#include <QToolButton>
+#include <QTranslator>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWhatsThis>
+
+#include "aautooptions.h"
+#include "cvversion.h"
+#include "ivxmodule.h"
+#include "rrequest.h"
+#include "vxbrowser.h"
+#include "vxcachetools.h"
+#include "vxcommandline.h"
+#include "vxdocklayout.h"
+#include "vxfileversion.h"
+#include "vxfolders.h"
+#include "vxglobals.h"
+#include "vxhelp.h"
+#include "vxhttprequestheader.h"
+#include "vximages.h"
+#include "vxlog.h"
+#include "vxmainwindowkeys.h"
+#include "vxprogram.h"
+#include "vxquickhelp.h"
+#include "vxsettings.h"
+#include "vxsplashscreen.h"
+#include "vxtaskwindow.h"
+#include "vxtoolboxaction.h"
+
+
+namespace {
+
+QTranslator *qtTranslator = nullptr;
+QTranslator *qdTranslator = nullptr;
+
+std::vector<vxMainWindow::ModuleFactory> &moduleFactories()
+{
+    static std::vector<vxMainWindow::ModuleFactory> factories;
+    return factories;
+}
+
+// Geometry keys whose defaults come from the screen; written with these.
+const vxSettingKey<int> xKey { "/geometry", "/app/x", 0 };
+const vxSettingKey<int> yKey { "/geometry", "/app/y", 0 };
+const vxSettingKey<int> widthKey { "/geometry", "/app/width", 0 };
+const vxSettingKey<int> heightKey { "/geometry", "/app/height", 0 };
+
+// So much of a window stays inside the screen, whatever position was stored.
+constexpr int kMinVisible = 100;
+
+// Slots whose work arrives with the project, preferences and update features.
+void notAvailable(const char *slot)
+{
+    qDebug("%s: not available in this build", slot);
+}
+
+} // namespace
+
+void installTranslators()
+{
+    if (!qtTranslator) {
+        qtTranslator = new QTranslator(QCoreApplication::instance());
+        qdTranslator = new QTranslator(QCoreApplication::instance());
+        QCoreApplication::installTranslator(qtTranslator);
+        QCoreApplication::installTranslator(qdTranslator);
+    }
+    if (!folders)
+        return;
+    // A missing file only leaves the texts untranslated.
+    (void)qtTranslator->load(folders->localeFileName(QStringLiteral("locale"), QStringLiteral("qt.qm")));
+    (void)qdTranslator->load(folders->localeFileName(QStringLiteral("locale"), QStringLiteral("qd.qm")));
+}
+
+vxMainWindow::vxMainWindow(QWidget *parent, const QString &name)
+    : QMainWindow(parent)
+{
+    setObjectName(name);
+    setWindowTitle(tr("Corvelle"));
+
+    initHelpSystem();
+    initMainWindow();
+    initRecentLists();
+    initMenuBar();
+    initStatusBar();
+    initFileMenu();
+    initEditMenu();
+    initViewMenu();
+    initToolsMenu();
+    initHelpMenu();
+    initNavigator();
+    initQuickHelp();
+    readSettings();
+    splashMessage(QString());
+
+    if (vxToolBoxAction *action = actionByTaskId(100))
+        action->clicked();
+
+    if (splashScreen) {
+        // finish() waits up to a second for this window to appear, and it is
+        // shown only after construction.
+        if (isVisible())
+            splashScreen->finish(this);
+        else
+            splashScreen->close();
+        delete splashScreen;
+    }
+
+    auto *encoder = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), this);
+    connect(encoder, &QShortcut::activated, this, &vxMainWindow::codecTranslator);
+
+    QTimer::singleShot(0, this, &vxMainWindow::startApplication);
+}
+
+vxMainWindow::~vxMainWindow()
+{
+    delete _mruManager;
+    _mruManager = nullptr;
+
+    // The shared actions go with this window; nobody may reach them afterwards.
+    for (QAction **shared : { &filePrintAction, &editCutAction, &editCopyAction, &editPasteAction,
+             &editSelectAllAction, &editFindAction }) {
+        if (*shared && (*shared)->parent() == this)
+            *shared = nullptr;
+    }
+
+    if (vxMainWindowKeys::emptyCache.value()) {
+        const QString sweeper = findProgram(QStringLiteral("sweeper"));
+        // Not waited for; a failed start is not reported.
+        if (!sweeper.isEmpty())
+            QProcess::startDetached(sweeper, QStringList());
+    }
+}
+
+void vxMainWindow::setModuleFactories(std::vector<ModuleFactory> factories)
+{
+    moduleFactories() = std::move(factories);
+}
+
+ivxModule *vxMainWindow::moduleById(int moduleId) const
+{
+    const auto it = _modulesById.find(moduleId);
+    if (it != _modulesById.end())
+        return it->second;
+    qDebug().noquote() << QStringLiteral("Module with Module id of '%1' not found.").arg(moduleId);
+    return nullptr;
+}
+
+ivxModule *vxMainWindow::moduleByTaskId(int taskId) const
+{
+    const auto it = _modulesByTaskId.find(taskId);
+    if (it != _modulesByTaskId.end())
+        return it->second;
+    qDebug().noquote() << QStringLiteral("Module with Task id of '%1' not found.").arg(taskId);
+    return nullptr;
+}
+
+vxToolBoxAction *vxMainWindow::actionByTaskId(int taskId) const
+{
+    const auto it = _actionsByTaskId.find(taskId);
+    if (it != _actionsByTaskId.end())
+        return it->second;
+    qDebug().noquote() << QStringLiteral("Action with Task id of '%1' not found.").arg(taskId);
+    return nullptr;
+}
+
+QString vxMainWindow::projectFilePath(const QString &folder, const QString &name)
+{
+    return ::projectFilePath(folder, name);
+}
+
+QString vxMainWindow::whatsThisText(const QString &key)
+{
+    Q_UNUSED(key);
+    return QString();
+}
+
+// Construction steps
+
+void vxMainWindow::initHelpSystem()
+{
+    ::initHelpSystem();
+}
+
+void vxMainWindow::initMainWindow()
+{
+    splashMessage(tr("Initializing main window..."));
+
+    QFont windowFont = font();
+    windowFont.setFamily(QStringLiteral("Verdana"));
+    setFont(windowFont);
+
+    _taskContainer = new QWidget(this);
+    _taskContainer->setObjectName(QStringLiteral("container_for_tasks"));
+    auto *layout = new QVBoxLayout(_taskContainer);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(5);
+
+    _taskCaption = new QLabel(_taskContainer);
+    QFont captionFont = _taskCaption->font();
+    captionFont.setBold(true);
+    captionFont.setPixelSize(14);
+    _taskCaption->setFont(captionFont);
+    _taskCaption->setIndent(15);
+    _taskCaption->setFixedHeight(30);
+    _taskCaption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    _taskCaption->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    _taskCaption->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    _taskCaption->setAutoFillBackground(true);
+    QPalette captionPalette = _taskCaption->palette();
+    captionPalette.setColor(QPalette::Window, QColor(248, 155, 108));
+    captionPalette.setColor(QPalette::WindowText, Qt::white);
+    _taskCaption->setPalette(captionPalette);
+
+    _taskStack = new QStackedWidget(_taskContainer);
+    _taskStack->setObjectName(QStringLiteral("widget_stack"));
+    _taskStack->setFrameShape(QFrame::NoFrame);
+    _taskStack->setAutoFillBackground(true);
+    QPalette stackPalette = _taskStack->palette();
+    stackPalette.setColor(QPalette::Window, stackPalette.color(QPalette::Base));
+    _taskStack->setPalette(stackPalette);
+
+    layout->addWidget(_taskCaption, 0);
+    layout->addWidget(_taskStack, 0);
+    setCentralWidget(_taskContainer);
+
+    // By name: at destruction the window is no longer a vxMainWindow, so the
+    // call resolves to nothing, which is what destroyModules does anyway.
+    connect(this, SIGNAL(destroyed()), this, SLOT(destroyModules()));
+    connect(this, &vxMainWindow::projectChanged, this, &vxMainWindow::updateApplicationTitle);
+}
+
+void vxMainWindow::initRecentLists()
+{
+    splashMessage(tr("Initializing recent file lists..."));
+    // The recent-projects manager arrives with the project life cycle; its
+    // two menus are the File menu's recent submenus (initFileMenu).
+}
+
+void vxMainWindow::initMenuBar()
+{
+    splashMessage(tr("Initializing menu bar..."));
+    _menuBar = menuBar();
+}
+
+void vxMainWindow::initStatusBar()
+{
+    splashMessage(tr("Initializing status bar..."));
+    _projectLabel = new QLabel(statusBar());
+    _projectLabel->setObjectName(QStringLiteral("project"));
+    _projectLabel->setPixmap(loadPixmap(QStringLiteral("sb_none.png")));
+    _projectLabel->setToolTip(QStringLiteral("No project is currently loaded"));
+    statusBar()->addPermanentWidget(_projectLabel, 0);
+    statusBar()->setSizeGripEnabled(true);
+    connect(this, &vxMainWindow::projectChanged, this, &vxMainWindow::updateStatusBar);
+}
+
+QAction *vxMainWindow::newAction(const char *text, const char *menuText, const QString &icon,
+    const QKeySequence &accel, const char *statusTip, const QString &whatsThisKey)
+{
+    // Qt 3's text serves tool buttons and tips; its menu text is Qt 6's text.
+    auto *action = new QAction(this);
+    action->setText(tr(menuText));
+    action->setIconText(tr(text));
+    action->setToolTip(tr(text));
+    if (!icon.isEmpty())
+        action->setIcon(loadIconSet(icon));
+    if (!accel.isEmpty())
+        action->setShortcut(accel);
+    action->setStatusTip(tr(statusTip));
+    action->setWhatsThis(whatsThisText(whatsThisKey));
+    return action;
+}
+
+QString vxMainWindow::toolBarWhatsThis(const char *title) const
+{
+    const QString paragraph
+        = QCoreApplication::translate("vxMainWindow", toolbarWhatsThis.toUtf8().constData()).arg(QString());
+    return tr(title).arg(paragraph);
+}
+
+void vxMainWindow::initFileMenu()
+{
+    splashMessage(tr("Initializing file menu..."));
+
+    auto *bar = new QToolBar(tr("File"), this);
+    bar->setObjectName(QStringLiteral("file"));
+    bar->setWhatsThis(toolBarWhatsThis(QT_TR_NOOP("<b>The File Toolbar</b>%1")));
+    addToolBar(Qt::TopToolBarArea, bar);
+
+    auto *newButton = new QToolButton(bar);
+    newButton->setObjectName(QStringLiteral("new_button"));
+    newButton->setIcon(loadIconSet(QStringLiteral("filenew.png")));
+    newButton->setText(tr("New"));
+    newButton->setToolTip(tr("New"));
+    auto *newMenu = new QMenu(newButton);
+    newMenu->addAction(tr("New Project..."), this, &vxMainWindow::fileNewProject);
+    newMenu->addAction(tr("New Server-based Project..."), this, &vxMainWindow::fileNewServerProject);
+    newMenu->addSeparator();
+    newMenu->addAction(tr("New Temporary Project (not saved)"), this, &vxMainWindow::fileNewTemporaryProject);
+    newButton->setMenu(newMenu);
+    // The arrow opens the menu at once; the button itself starts a file project.
+    newButton->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(newButton, &QToolButton::clicked, this, &vxMainWindow::fileNewProject);
+    bar->addWidget(newButton);
+
+    auto *openButton = new QToolButton(bar);
+    openButton->setObjectName(QStringLiteral("open_button"));
+    openButton->setIcon(loadIconSet(QStringLiteral("fileopen.png")));
+    openButton->setText(tr("Open"));
+    openButton->setToolTip(tr("Open"));
+    auto *openMenu = new QMenu(openButton);
+    openMenu->addAction(tr("Open Project..."), this, &vxMainWindow::fileOpenProject);
+    openMenu->addAction(tr("Open Server-based Project..."), this, &vxMainWindow::fileOpenServerProject);
+    openButton->setMenu(openMenu);
+    openButton->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(openButton, &QToolButton::clicked, this, &vxMainWindow::fileOpenProject);
+    bar->addWidget(openButton);
+
+    bar->addSeparator();
+    filePrintAction = newAction(QT_TR_NOOP("Print"), QT_TR_NOOP("&Print..."), QStringLiteral("fileprint.png"),
+        QKeySequence(Qt::CTRL | Qt::Key_P), QT_TR_NOOP("Print the current document"),
+        QStringLiteral("File|Print"));
+    filePrintAction->setEnabled(false);
+    bar->addAction(filePrintAction);
+
+    _fileMenu = new QMenu(tr("&File"), this);
+    _fileMenu->setObjectName(QStringLiteral("file"));
+    _menuBar->addMenu(_fileMenu);
+
+    QAction *action = newAction(QT_TR_NOOP("New Project"), QT_TR_NOOP("&New Project..."),
+        QStringLiteral("filenew.png"), QKeySequence(Qt::CTRL | Qt::Key_N),
+        QT_TR_NOOP("Creates a new file based project"), QStringLiteral("File|New Project"));
+    connect(action, &QAction::triggered, this, &vxMainWindow::fileNewProject);
+    _fileMenu->addAction(action);
+
+    action = newAction(QT_TR_NOOP("Open Project"), QT_TR_NOOP("&Open Project..."),
+        QStringLiteral("fileopen.png"), QKeySequence(Qt::CTRL | Qt::Key_O),
+        QT_TR_NOOP("Opens an existing file based project"), QStringLiteral("File|Open Project"));
+    connect(action, &QAction::triggered, this, &vxMainWindow::fileOpenProject);
+    _fileMenu->addAction(action);
+
+    // Filled and rebuilt before each showing by the recent-projects manager.
+    _recentFileMenu = new QMenu(tr("Open &Recent Project"), this);
+    _fileMenu->addMenu(_recentFileMenu);
+    _fileMenu->addSeparator();
+
+    action = newAction(QT_TR_NOOP("New Server-based Project"), QT_TR_NOOP("New &Server-based Project..."),
+        QString(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N),
+        QT_TR_NOOP("Creates a new server-based project"), QStringLiteral("File|New Server-based Project"));
+    connect(action, &QAction::triggered, this, &vxMainWindow::fileNewServerProject);
+    _fileMenu->addAction(action);
+
+    action = newAction(QT_TR_NOOP("Open Server-based Project"), QT_TR_NOOP("Open Ser&ver-based Project..."),
+        QString(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
+        QT_TR_NOOP("Opens an existing server-based project"),
+        QStringLiteral("File|Open server-based Project"));
+    connect(action, &QAction::triggered, this, &vxMainWindow::fileOpenServerProject);
+    _fileMenu->addAction(action);
+
+    _recentServerMenu = new QMenu(tr("Ope&n Recent Server-based Project"), this);
+    _fileMenu->addMenu(_recentServerMenu);
+    _fileMenu->addSeparator();
+
+    action = newAction(QT_TR_NOOP("New Temporary Project"), QT_TR_NOOP("New &Temporary Project..."),
+        QStringLiteral("filetemp.png"), QKeySequence(Qt::CTRL | Qt::Key_T),
+        QT_TR_NOOP("Creates a new temporary project (not saved)"),
+        QStringLiteral("File|New Temporary Project"));
+    connect(action, &QAction::triggered, this, &vxMainWindow::fileNewTemporaryProject);
+    _fileMenu->addAction(action);
+    _fileMenu->addSeparator();
+
+    action = newAction(QT_TR_NOOP("Close Project"), QT_TR_NOOP("&Close Project"), QString(),
+        QKeySequence(Qt::CTRL | Qt::Key_F4), QT_TR_NOOP("Closes the open project"),
+        QStringLiteral("File|Close Project"));
+    connect(action, &QAction::triggered, this, &vxMainWindow::fileClose);
+    _fileMenu->addAction(action);
+    _fileMenu->addSeparator();
+
+    _fileMenu->addAction(filePrintAction);
+    _fileMenu->addSeparator();
+
+    action = newAction(QT_TR_NOOP("Exit"), QT_TR_NOOP("E&xit"), QString(), QKeySequence(),
+        QT_TR_NOOP("Closes the program"), QStringLiteral("File|Exit"));
+    connect(action, &QAction::triggered, this, &vxMainWindow::fileExit);
+    _fileMenu->addAction(action);
+
+    connect(_fileMenu, &QMenu::aboutToShow, this, &vxMainWindow::updateFileMenu);
+}
+
+void vxMainWindow::initEditMenu()
+{
+    splashMessage(tr("Initializing edit menu..."));
+
+    editCutAction = newAction(QT_TR_NOOP("Cut"), QT_TR_NOOP("Cu&t"), QStringLiteral("editcut.png"),
+        QKeySequence(Qt::CTRL | Qt::Key_X), QT_TR_NOOP("Cuts the selection and moves it to the Clipboard"),
+        QStringLiteral("Edit|Cut"));
+    editCopyAction = newAction(QT_TR_NOOP("Copy"), QT_TR_NOOP("&Copy"), QStringLiteral("editcopy.png"),
+        QKeySequence(Qt::CTRL | Qt::Key_C), QT_TR_NOOP("Copies the selection to the Clipboard"),
+        QStringLiteral("Edit|Copy"));
+    editPasteAction = newAction(QT_TR_NOOP("Paste"), QT_TR_NOOP("&Paste"), QStringLiteral("editpaste.png"),
+        QKeySequence(Qt::CTRL | Qt::Key_V),
+        QT_TR_NOOP("Inserts the Clipboard contents at the insertion point"), QStringLiteral("Edit|Paste"));
+    editSelectAllAction = newAction(QT_TR_NOOP("Select All"), QT_TR_NOOP("Select &All"), QString(),
+        QKeySequence(Qt::CTRL | Qt::Key_A),
+        QT_TR_NOOP("Selects the entire contents of the current screen object"),
+        QStringLiteral("Edit|Select All"));
+    editFindAction = newAction(QT_TR_NOOP("Find"), QT_TR_NOOP("&Find..."), QStringLiteral("searchfind.png"),
+        QKeySequence(Qt::CTRL | Qt::Key_F), QT_TR_NOOP("Finds the specified text"),
+        QStringLiteral("Edit|Find"));
+    for (QAction *shared :
+        { editCutAction, editCopyAction, editPasteAction, editSelectAllAction, editFindAction })
+        shared->setEnabled(false);
+
+    _editPreferencesAction = newAction(QT_TR_NOOP("Preferences"), QT_TR_NOOP("Prefere&nces..."),
+        QStringLiteral("editpreferences.png"), QKeySequence(), QT_TR_NOOP("Edits application settings"),
+        QStringLiteral("Edit|Preferences"));
+    connect(_editPreferencesAction, &QAction::triggered, this, &vxMainWindow::editPreferences);
+
+    auto *menu = new QMenu(tr("&Edit"), this);
+    menu->setObjectName(QStringLiteral("Edit"));
+    _menuBar->addMenu(menu);
+    menu->addAction(editCutAction);
+    menu->addAction(editCopyAction);
+    menu->addAction(editPasteAction);
+    menu->addSeparator();
+    menu->addAction(editSelectAllAction);
+    menu->addSeparator();
+    menu->addAction(editFindAction);
+    menu->addSeparator();
+    menu->addAction(_editPreferencesAction);
+
+    auto *bar = new QToolBar(tr("Edit"), this);
+    bar->setObjectName(QStringLiteral("Edit"));
+    bar->setWhatsThis(toolBarWhatsThis(QT_TR_NOOP("<b>The Edit Toolbar</b>%1")));
+    addToolBar(Qt::TopToolBarArea, bar);
+    bar->addAction(editCutAction);
+    bar->addAction(editCopyAction);
+    bar->addAction(editPasteAction);
+}
+
+void vxMainWindow::initViewMenu()
+{
+    splashMessage(tr("Initializing view menu..."));
+    _viewMenu = new QMenu(tr("&View"), this);
+    _viewMenu->setObjectName(QStringLiteral("view"));
+    _menuBar->addMenu(_viewMenu);
+}
+
+void vxMainWindow::initToolsMenu()
+{
+    splashMessage(tr("Initializing tools menu..."));
+    auto *menu = new QMenu(tr("&Tools"), this);
+    menu->setObjectName(QStringLiteral("tools"));
+    _menuBar->addMenu(menu);
+
+    QAction *action = newAction(QT_TR_NOOP("Delete Cookies"), QT_TR_NOOP("&Delete Cookies..."), QString(),
+        QKeySequence(), QT_TR_NOOP("Delete all search engine cookies from the cookie folder"),
+        QStringLiteral("Tools|Delete Cookies"));
+    connect(action, &QAction::triggered, this, &vxMainWindow::toolsDeleteCookies);
+    menu->addAction(action);
+
+    action = newAction(QT_TR_NOOP("Delete Temporary Files"), QT_TR_NOOP("&Delete Temporary Files..."),
+        QString(), QKeySequence(), QT_TR_NOOP("Delete all the temporary files from the cache folder"),
+        QStringLiteral("Tools|Delete Cache"));
+    connect(action, &QAction::triggered, this, &vxMainWindow::toolsDeleteCache);
+    menu->addAction(action);
+}
+
+void vxMainWindow::initHelpMenu()
+{
+    splashMessage(tr("Initializing help menu..."));
+
+    QAction *whatsThis = newAction(QT_TR_NOOP("What's This?"), QT_TR_NOOP("&What's This?"),
+        QStringLiteral("helpwhatsthis.png"), QKeySequence(Qt::SHIFT | Qt::Key_F1),
+        QT_TR_NOOP("Displays context sensitive help for the next object clicked"),
+        QStringLiteral("Help|What's This?"));
+    connect(whatsThis, &QAction::triggered, this, [] { QWhatsThis::enterWhatsThisMode(); });
+
+    auto *bar = new QToolBar(tr("Help"), this);
+    bar->setObjectName(QStringLiteral("help"));
+    bar->setWhatsThis(toolBarWhatsThis(QT_TR_NOOP("<b>The Help Toolbar</b>%1")));
+    addToolBar(Qt::TopToolBarArea, bar);
+    bar->addAction(whatsThis);
+
+    auto *menu = new QMenu(tr("&Help"), this);
+    menu->setObjectName(QStringLiteral("help"));
+    _menuBar->addMenu(menu);
+
+    QAction *action = newAction(QT_TR_NOOP("Help Topics"), QT_TR_NOOP("&Help Topics"), QString(),
+        QKeySequence(Qt::Key_F1), QT_TR_NOOP("Displays the table of contents for the online help"),
+        QStringLiteral("Help|Help Topics"));
+    connect(action, &QAction::triggered, this, &vxMainWindow::helpTopics);
+    menu->addAction(action);
+    menu->addAction(whatsThis);
+    menu->addSeparator();
+
+    action
+        = newAction(QT_TR_NOOP("Corvelle Online"), QT_TR_NOOP("Corvelle &Online"), QStringLiteral("home.png"),
+            QKeySequence(), QT_TR_NOOP("Displays the product website in your default web browser"),
+            QStringLiteral("Help|Corvelle Online"));
+    connect(action, &QAction::triggered, this, &vxMainWindow::helpOnline);
+    menu->addAction(action);
+
+    action = newAction(QT_TR_NOOP("Corvelle Online Support Request"),
+        QT_TR_NOOP("Corvelle Online &Support Request"), QString(), QKeySequence(),
+        QT_TR_NOOP("Displays the support form in your default web browser"),
+        QStringLiteral("Help|Corvelle Online Support Request"));
+    connect(action, &QAction::triggered, this, &vxMainWindow::helpSupport);
+    menu->addAction(action);
+
+    action = newAction(QT_TR_NOOP("Audiovisual Learning Center"), QT_TR_NOOP("Audio&visual Learning Center"),
+        QString(), QKeySequence(),
+        QT_TR_NOOP("Displays the Audiovisual Learning Center in your default web browser"),
+        QStringLiteral("Help|Audiovisual Learning Center"));
+    // The one entry whose tool tip is not its text.
+    action->setToolTip(tr("Audiovisual Learning Centerr"));
+    connect(action, &QAction::triggered, this, &vxMainWindow::helpResource);
+    menu->addAction(action);
+
+    action = newAction(QT_TR_NOOP("Glimmerpost Weblog and Podcast"),
+        QT_TR_NOOP("Glimmerpost Weblog and &Podcast"), QString(), QKeySequence(),
+        QT_TR_NOOP("Displays the Glimmerpost blog in your default web browser"),
+        QStringLiteral("Help|Glimmerpost Weblog and Podcast"));
+    connect(action, &QAction::triggered, this, &vxMainWindow::helpGlimmerpost);
+    menu->addAction(action);
+    menu->addSeparator();
+
+    action = newAction(QT_TR_NOOP("Check for Updates"), QT_TR_NOOP("&Check for Updates..."), QString(),
+        QKeySequence(Qt::CTRL | Qt::Key_F12), QT_TR_NOOP("Checks online for product updates"),
+        QStringLiteral("Help|Check for Updates"));
+    connect(action, &QAction::triggered, this, &vxMainWindow::helpUpdates);
+    menu->addAction(action);
+    menu->addSeparator();
+
+    action = newAction(QT_TR_NOOP("About Corvelle"), QT_TR_NOOP("&About Corvelle"), QString(), QKeySequence(),
+        QT_TR_NOOP("Displays the program information and copyright"), QStringLiteral("Help|About Corvelle"));
+    connect(action, &QAction::triggered, this, &vxMainWindow::helpAbout);
+    menu->addAction(action);
+}
+
+void vxMainWindow::initNavigator()
+{
+    createModules();
+
+    splashMessage(tr("Initializing navigator..."));
+    _navigationDock = new QDockWidget(tr("Navigation"), this);
+    _navigationDock->setFeatures(
+        QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    _navigationDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    addDockWidget(Qt::LeftDockWidgetArea, _navigationDock);
+
+    auto *frame = new QFrame(_navigationDock);
+    frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(1, 1, 1, 1);
+    _navigator = new QToolBox(frame);
+    _navigator->setFrameShape(QFrame::NoFrame);
+    QFont navigatorFont = _navigator->font();
+    navigatorFont.setWeight(QFont::Black);
+    _navigator->setFont(navigatorFont);
+    _navigator->setWhatsThis(
+        tr("Displays the list of Modules and Tasks available to the program. Click a Module "
+           "name then a Task name to see that Task's window."));
+    layout->addWidget(_navigator);
+    _navigationDock->setWidget(frame);
+
+    createNavigatorPages();
+}
+
+void vxMainWindow::createModules()
+{
+    for (const ModuleFactory &factory : moduleFactories()) {
+        if (factory.splashText)
+            splashMessage(tr(factory.splashText));
+        ivxModule *module = factory.create ? factory.create(this) : nullptr;
+        if (!module)
+            continue;
+        if (!module->initialize(3, 1)) {
+            delete module;
+            continue;
+        }
+        module->createTasks();
+        _modulesById[module->moduleId()] = module;
+    }
+    // The engine-pack start-up follows here once the engine catalogue exists.
+}
+
+void vxMainWindow::createNavigatorPages()
+{
+    for (const auto &entry : _modulesById) {
+        ivxModule *module = entry.second;
+        const QString name = module->name();
+
+        auto *page = new QToolBar(tr(name.toUtf8().constData()), _navigator);
+        page->setObjectName(name.toLower());
+        page->setMovable(false);
+        page->setOrientation(Qt::Vertical);
+        page->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        page->setAutoFillBackground(true);
+        QPalette pagePalette = page->palette();
+        pagePalette.setColor(QPalette::Window, module->color());
+        page->setPalette(pagePalette);
+
+        const QString caption = QCoreApplication::translate("Navigator", name.toUtf8().constData());
+        const QString menuText
+            = QCoreApplication::translate("Navigator", module->menuText().toUtf8().constData());
+        auto *submenu = new QMenu(menuText, this);
+        _viewMenu->addMenu(submenu);
+
+        for (int i = 0; i < module->taskCount(); ++i) {
+            const int id = module->taskIdAt(i);
+            _modulesByTaskId[id] = module;
+            auto *action = new vxToolBoxAction(id, module->taskCaptionAt(i), module->taskIconTextAt(i),
+                QKeySequence(), _navigator, QString(), false);
+            _actionsByTaskId[id] = action;
+            action->setIcon(module->taskIconSetAt(i));
+            action->setCheckable(true);
+            action->setStatusTip(module->taskToolTipAt(i));
+            page->addAction(action);
+            action->addedTo(page->widgetForAction(action), page);
+            submenu->addAction(action);
+            connect(action, qOverload<int>(&vxToolBoxAction::clicked), this, &vxMainWindow::taskClicked);
+            if (QWidget *taskWidget = module->taskWidgetAt(i))
+                _taskStack->addWidget(taskWidget);
+        }
+
+        // Keeps the buttons at the top of the page.
+        auto *stretch = new QWidget(page);
+        stretch->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        page->addWidget(stretch);
+
+        _navigator->addItem(page, loadIconSet(QStringLiteral("blank_22x1.png")), caption);
+    }
+}
+
+void vxMainWindow::initQuickHelp()
+{
+    splashMessage(tr("Initializing quick help system..."));
+    _quickStartDock = new QDockWidget(tr("Quick Start"), this);
+    _quickStartDock->setFeatures(
+        QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    addDockWidget(Qt::LeftDockWidgetArea, _quickStartDock, Qt::Vertical);
+    _quickHelp = new vxQuickHelp(_quickStartDock, QStringLiteral("quick_start_widget"));
+    _quickStartDock->setWidget(_quickHelp);
+    connect(this, &vxMainWindow::loadQuickHelp, _quickHelp, &vxQuickHelp::setSource);
+}
+
+// Geometry
+
+QString vxMainWindow::defaultDockLayout()
+{
+    return QStringLiteral(
+        "\n\n\nFile,Edit,Help,\n[File,0,0,-1,-1,1][Edit,0,0,-1,-1,1][Help,0,0,-1,-1,1]\n\n\n\n\n"
+        "Navigation,Quick Start,\n[Navigation,0,0,180,290,1][Quick Start,0,0,180,400,1]\n");
+}
+
+vxWindowPlacement vxMainWindow::windowPlacement(const QRect &available, const QSettings &settings)
+{
+    const int w = available.width();
+    const int h = available.height();
+    const int defaultWidth = qMin(w, 1024);
+    const int defaultHeight = qMin(h, 768);
+    const int defaultX = w > 1024 ? (w - 1024) / 2 : 0;
+    const int defaultY = h > 768 ? (h - 768) / 2 : 0;
+
+    vxWindowPlacement placement;
+    int x = vxSettingKey<int>("/geometry", "/app/x", defaultX).value(settings);
+    int y = vxSettingKey<int>("/geometry", "/app/y", defaultY).value(settings);
+    // A position stored on a larger screen must not leave the window out of reach.
+    x = qMin(qMax(x, 0), qMax(w - kMinVisible, 0));
+    y = qMin(qMax(y, 0), qMax(h - kMinVisible, 0));
+    placement.position = QPoint(x, y);
+    placement.size = QSize(vxSettingKey<int>("/geometry", "/app/width", defaultWidth).value(settings),
+        vxSettingKey<int>("/geometry", "/app/height", defaultHeight).value(settings));
+    placement.maximized = vxMainWindowKeys::maximized.value(settings);
+    placement.applySize = w != defaultWidth && h != defaultHeight;
+    return placement;
+}
+
+void vxMainWindow::readSettings()
+{
+    splashMessage(tr("Initializing program settings..."));
+
+    const vxSettings settings;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const vxWindowPlacement placement = windowPlacement(available, settings);
+    move(placement.position);
+
+    QString layout = vxMainWindowKeys::dockWindows.value(settings);
+    if (layout.isEmpty() || !layout.contains(QLatin1String("Quick Start"), Qt::CaseInsensitive))
+        layout = defaultDockLayout();
+    if (!vxDockLayout::fromText(this, layout)) {
+        qWarning("The stored layout of the tool bars and docks cannot be read; the built-in layout is used.");
+        vxDockLayout::fromText(this, defaultDockLayout());
+    }
+
+    if (placement.maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    else if (placement.applySize)
+        resize(placement.size);
+}
+
+void vxMainWindow::writeSettings()
+{
+    vxSettings settings;
+    xKey.setValue(settings, x());
+    yKey.setValue(settings, y());
+    widthKey.setValue(settings, width());
+    heightKey.setValue(settings, height());
+    vxMainWindowKeys::maximized.setValue(settings, isMaximized());
+    vxMainWindowKeys::dockWindows.setValue(settings, vxDockLayout::toText(this));
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        qWarning("The window settings could not be written to %s", qUtf8Printable(settings.fileName()));
+}
+
+// Title and status bar
+
+void vxMainWindow::updateApplicationTitle()
+{
+    if (autoOptions) {
+        const int batches = int(autoOptions->aBatches.size());
+        setWindowTitle(tr("Corvelle [Working on %1 of %2 Batch Tasks]").arg(_batchNumber).arg(batches));
+    } else if (currentProject.isEmpty()) {
+        setWindowTitle(tr("Corvelle"));
+    } else {
+        setWindowTitle(tr("%1 - Corvelle").arg(currentProject.title()));
+    }
+}
+
+void vxMainWindow::updateStatusBar()
+{
+    if (currentProject.isEmpty()) {
+        _projectLabel->setPixmap(loadPixmap(QStringLiteral("sb_none.png")));
+        _projectLabel->setToolTip(tr("No project loaded"));
+    } else if (currentProject.isTemporary()) {
+        _projectLabel->setPixmap(loadPixmap(QStringLiteral("transaction_16x16.png")));
+        _projectLabel->setToolTip(tr("Memory-based project loaded"));
+    } else if (currentProject.isFile()) {
+        _projectLabel->setPixmap(loadPixmap(QStringLiteral("category_16x16.png")));
+        _projectLabel->setToolTip(currentProject.database());
+    } else {
+        _projectLabel->setPixmap(loadPixmap(QStringLiteral("database_16x16.png")));
+        _projectLabel->setToolTip(currentProject.database());
+    }
+}
+
+// Slots
+
+void vxMainWindow::showWelcomeDialog()
+{
+    notAvailable("vxMainWindow::showWelcomeDialog");
+}
+
+void vxMainWindow::codecTranslator()
+{
+    notAvailable("vxMainWindow::codecTranslator");
+}
+
+void vxMainWindow::updateFileMenu() { }
+
+void vxMainWindow::updateEditMenu() { }
+
+void vxMainWindow::updateHelpMenu() { }
+
+void vxMainWindow::fileNewProject()
+{
+    notAvailable("vxMainWindow::fileNewProject");
+}
+
+void vxMainWindow::fileNewServerProject()
+{
+    notAvailable("vxMainWindow::fileNewServerProject");
+}
+
+void vxMainWindow::fileNewTemporaryProject()
+{
+    notAvailable("vxMainWindow::fileNewTemporaryProject");
+}
+
+void vxMainWindow::fileOpenProject()
+{
+    notAvailable("vxMainWindow::fileOpenProject");
+}
+
+void vxMainWindow::shellFileOpenProject(const QString &fileName)
+{
+    qDebug("vxMainWindow::shellFileOpenProject(%s): not available in this build", qUtf8Printable(fileName));
+}
+
+void vxMainWindow::fileOpenServerProject()
+{
+    notAvailable("vxMainWindow::fileOpenServerProject");
+}
+
+void vxMainWindow::fileOpenRecentProject()
+{
+    notAvailable("vxMainWindow::fileOpenRecentProject");
+}
+
+void vxMainWindow::serverOpenRecentProject()
+{
+    notAvailable("vxMainWindow::serverOpenRecentProject");
+}
+
+void vxMainWindow::fileImportSQLBackup() { }
+
+void vxMainWindow::fileExportSQLBackup() { }
+
+void vxMainWindow::fileClose()
+{
+    notAvailable("vxMainWindow::fileClose");
+}
+
+void vxMainWindow::fileExit()
+{
+    close();
+}
+
+void vxMainWindow::editPreferences()
+{
+    notAvailable("vxMainWindow::editPreferences");
+}
+
+void vxMainWindow::toolsDeleteCookies()
+{
+    vxCacheTools::deleteCookies(this);
+}
+
+void vxMainWindow::toolsDeleteCache()
+{
+    vxCacheTools::deleteCache(this);
+}
+
+void vxMainWindow::toolsForceUpdate()
+{
+    vxCacheTools::forceUpdate(this);
+}
+
+void vxMainWindow::helpTopics()
+{
+    if (helpSystem)
+        helpSystem->displayContents();
+}
+
+QString vxMainWindow::siteUrl(const QString &site, const QString &path) const
+{
+    QString host = site.trimmed();
+    while (host.endsWith(QLatin1Char('/')))
+        host.chop(1);
+    return host + path;
+}
+
+void vxMainWindow::helpOnline()
+{
+    openUrl(siteUrl(vxMainWindowKeys::productSite.value(), QStringLiteral("/")));
+}
+
+void vxMainWindow::helpGlimmerpost()
+{
+    openUrl(siteUrl(vxMainWindowKeys::makerSite.value(), QStringLiteral("/glimmerpost/")));
+}
+
+void vxMainWindow::helpResource()
+{
+    openUrl(siteUrl(vxMainWindowKeys::productSite.value(), QStringLiteral("/audio-video/")));
+}
+
+void vxMainWindow::helpSupport()
+{
+    const QString fullName
+        = vxMainWindowKeys::lastName.value() + QStringLiteral(", ") + vxMainWindowKeys::firstName.value();
+    const QString path
+        = QStringLiteral("/support/?full_name=%1&email_address=%2")
+              .arg(QString::fromLatin1(QUrl::toPercentEncoding(fullName)),
+                  QString::fromLatin1(QUrl::toPercentEncoding(vxMainWindowKeys::email.value())));
+    openUrl(siteUrl(vxMainWindowKeys::productSite.value(), path));
+}
+
+void vxMainWindow::helpUpdates()
+{
+    notAvailable("vxMainWindow::helpUpdates");
+}
+
+void vxMainWindow::helpAbout()
+{
+    notAvailable("vxMainWindow::helpAbout");
+}
+
+void vxMainWindow::openRecentProject(vxProject *project)
+{
+    Q_UNUSED(project);
+    notAvailable("vxMainWindow::openRecentProject");
+}
+
+void vxMainWindow::lastOpenProject(vxProject *project)
+{
+    if (project)
+        _lastProject = *project;
+}
+
+void vxMainWindow::modifyRequestHeader(vxHttpRequestHeader &header)
+{
+    QStringList parts;
+    for (int part = 0; part < 4; ++part)
+        parts << mainProgramVersion(part);
+    QString version = parts.join(QLatin1Char('.'));
+    // The running program is corvelle; when its file cannot be read (a copy
+    // elsewhere, a test) its own built-in version is the same text.
+    if (parts.contains(QString()))
+        version = QStringLiteral(CV_VERSION_FULL);
+    header.setValue(QStringLiteral("Accept"), QStringLiteral("*/*"));
+    header.setValue(QStringLiteral("user-agent"), QStringLiteral("Corvelle/") + version);
+}
+
+void vxMainWindow::destroyModules() { }
+
+void vxMainWindow::taskClicked(int taskId)
+{
+    ivxModule *module = moduleByTaskId(taskId);
+    vxToolBoxAction *action = actionByTaskId(taskId);
+    if (!module || !action)
+        return;
+    const QString moduleName = tr(module->name().toUtf8().constData());
+    _taskCaption->setText(tr("%1 - %2").arg(moduleName, module->taskCaption(taskId).trimmed()));
+    emit loadQuickHelp(module->taskHelpFile(taskId));
+    action->setChecked(true);
+    if (QWidget *page = module->taskWidget(taskId))
+        _taskStack->setCurrentWidget(page);
+}
+
+// Start of the application
+
+void vxMainWindow::startApplication()
+{
+    if (autoOptions) {
+        runAutoMode();
+    } else if (isServiceRun()) {
+        const int code = serviceRequest->rPressRelease.isDefault() ? 0 : doPressRelease();
+        // The loop ends once this slot has returned.
+        QCoreApplication::exit(code);
+    } else if (cmdLine && cmdLine->mode() == 2) {
+        shellFileOpenProject(cmdLine->projectFile());
+    } else {
+        QTimer::singleShot(0, this, &vxMainWindow::showWelcomeDialog);
+    }
+    updateApplicationTitle();
+}
+
+bool vxMainWindow::openBatchProject(const aBatch &batch)
+{
+    const QString &name = batch._ProjectName;
+    if (name.isEmpty()) {
+        if (!openServerProject(batch._DatabaseDriver, batch._DatabaseName, batch._UserName, batch._Password,
+                batch._HostName, batch._HostPort)) {
+            autoLog->write(tr("Failed to Open Server-based Project: %1").arg(batch._DatabaseName));
+            return false;
+        }
+        autoLog->write(tr("Server-based Project Opened: %1").arg(batch._DatabaseName));
+        return true;
+    }
+
+    if (openFileProject(name)) {
+        autoLog->write(tr("Project Opened: %1").arg(name));
+        return true;
+    }
+    const bool quoted
+        = name.size() >= 2 && (name.at(0) == QLatin1Char('\'') || name.at(0) == QLatin1Char('"'));
+    if (!quoted) {
+        autoLog->write(tr("Failed to Open Project: %1").arg(name));
+        return false;
+    }
+    const QString stripped = name.mid(1, name.size() - 2);
+    autoLog->write(tr("Stripped Quotes from Project Name: %1").arg(stripped));
+    if (openFileProject(stripped)) {
+        autoLog->write(tr("Project Opened: %1").arg(name));
+        return true;
+    }
+    autoLog->write(tr("Failed to Open Project: %1").arg(stripped));
+    return false;
+}
+
+void vxMainWindow::runAutoMode()
+{
+    autoLog->write(tr("Batch Started"));
+    waitUntilTime(autoOptions->aBatches._StartTime);
+    _batchNumber = 0;
+
+    for (const aBatch &batch : autoOptions->aBatches) {
+        if (_stopBatches)
+            break;
+        if (!openBatchProject(batch))
+            continue;
+        ++_batchNumber;
+        updateApplicationTitle();
+        waitSeconds(batch._StartDelay);
+
+        if (batch.aModules.empty())
+            autoLog->write(tr("No Modules found to process!"));
+        for (const aModule &moduleEntry : batch.aModules) {
+            if (_stopBatches)
+                break;
+            if (moduleEntry.aTasks.empty())
+                autoLog->write(tr("No Tasks found to process!"));
+            ivxModule *module = moduleById(moduleEntry._Name.toInt());
+            if (!module) {
+                autoLog->write(tr("Module not found: %1").arg(moduleEntry._Name));
+                continue;
+            }
+            for (const aTask &taskEntry : moduleEntry.aTasks) {
+                if (_stopBatches)
+                    break;
+                vxTaskWindow *task = module->task(taskEntry._Name.toInt());
+                if (!task) {
+                    autoLog->write(tr("Task not found: %1").arg(taskEntry._Name));
+                    continue;
+                }
+                task->runBatch(taskEntry.aOptions);
+            }
+        }
+    }
+
+    autoLog->write(tr("Batch Ended"));
+    // A window closed during the run has already saved its state.
+    if (!_stopBatches)
+        QTimer::singleShot(0, this, &vxMainWindow::fileExit);
+}
+
+bool vxMainWindow::waitOneSecond()
+{
+    if (_stopBatches)
+        return false;
+    // A local loop instead of a sleep, so the window keeps repainting.
+    QEventLoop loop;
+    _waitLoop = &loop;
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    _waitLoop = nullptr;
+    return !_stopBatches;
+}
+
+void vxMainWindow::waitUntilTime(const QString &time)
+{
+    const QTime until = QTime::fromString(time, Qt::TextDate);
+    if (!until.isValid())
+        return;
+    // No waiting across midnight: a time already past starts at once.
+    while (QTime::currentTime() < until) {
+        if (!waitOneSecond())
+            return;
+    }
+}
+
+void vxMainWindow::waitSeconds(int seconds)
+{
+    for (int i = 0; i < seconds; ++i) {
+        if (!waitOneSecond())
+            return;
+    }
+}
+
+int vxMainWindow::doPressRelease()
+{
+    qDebug("doPressRelease()");
+    // The service run needs the in-memory project and the Query Engines
+    // task; without them no service project can be made: code 1.
+    qWarning("doPressRelease() failed: the service run is not available in this build");
+    return 1;
+}
+
+bool vxMainWindow::openFileProject(const QString &fileName)
+{
+    qDebug("vxMainWindow::openFileProject(%s): projects are not available in this build",
+        qUtf8Printable(fileName));
+    return false;
+}
+
+bool vxMainWindow::openServerProject(const QString &driver, const QString &database, const QString &user,
+    const QString &password, const QString &host, const QString &port)
+{
+    Q_UNUSED(user);
+    Q_UNUSED(password);
+    Q_UNUSED(port);
+    qDebug("vxMainWindow::openServerProject(%s, %s, %s): projects are not available in this build",
+        qUtf8Printable(driver), qUtf8Printable(database), qUtf8Printable(host));
+    return false;
+}
+
+void vxMainWindow::closeProject() { }
+
+// Events
+
+bool vxMainWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::LocaleChange)
+        installTranslators();
+    return QMainWindow::event(event);
+}
+
+void vxMainWindow::customEvent(QEvent *event)
+{
+    switch (int(event->type())) {
+    case 2222:
+        qDebug().noquote() << QString(70, QLatin1Char('X'));
+        break;
+    case 2223:
+        qDebug().noquote() << QString(70, QLatin1Char('Y'));
+        break;
+    case 2224:
+        qDebug().noquote() << QString(70, QLatin1Char('Z'));
+        break;
+    default:
+        break;
+    }
+}
+
+void vxMainWindow::closeEvent(QCloseEvent *event)
+{
+    _stopBatches = true;
+    if (_waitLoop)
+        _waitLoop->quit();
+    closeProject();
+    writeSettings();
+    event->accept();
+}

@@ -1,0 +1,204 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QRect>
+
+#include "vxglobals.h"
+#include "vxproject.h"
+
+class QAction;
+class QDockWidget;
+class QEventLoop;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QSettings;
+class QStackedWidget;
+class QToolBox;
+class aBatch;
+class ivxModule;
+class vxHttpRequestHeader;
+class vxQuickHelp;
+class vxToolBoxAction;
+
+
+// Where the main window is placed by readSettings, worked out from the
+// available area of the screen and the stored geometry.
+struct vxWindowPlacement
+{
+    QPoint position;
+    QSize size;
+    bool applySize = false; // only on a screen wider than 1024 and higher than 768
+    bool maximized = false;
+};
+
+// The one top-level window of corvelle: menus and tool bars, the navigator and
+// Quick Start docks, the task area and the status bar. It keeps the registries
+// through which the program finds a module by id, a module by task id and the
+// navigator action of a task. After construction a zero-delay timer runs
+// startApplication (normal, auto or service start).
+class vxMainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit vxMainWindow(QWidget *parent = nullptr, const QString &name = QStringLiteral("mainWindow"));
+    ~vxMainWindow() override;
+
+    // Null, with a debug message, when absent.
+    ivxModule *moduleById(int moduleId) const;
+    ivxModule *moduleByTaskId(int taskId) const;
+    vxToolBoxAction *actionByTaskId(int taskId) const;
+
+    // The new file project's absolute path with the ".cvl" extension; null for an empty name.
+    static QString projectFilePath(const QString &folder, const QString &name);
+
+    // The what's-this text of a menu entry key such as "File|New Project":
+    // none for every key.
+    static QString whatsThisText(const QString &key);
+
+    // Waits, keeping the window alive, until the time of day "hh:mm:ss"
+    // (returns at once for an unreadable or past time), or n seconds.
+    void waitUntilTime(const QString &time);
+    void waitSeconds(int seconds);
+
+    // Runs the one service request; the service exit code.
+    int doPressRelease();
+
+    // Projects of the auto mode. A later project takes the place of the open
+    // one. False when the project could not be opened.
+    virtual bool openFileProject(const QString &fileName);
+    virtual bool openServerProject(const QString &driver, const QString &database, const QString &user,
+        const QString &password, const QString &host, const QString &port);
+    // Closes the open project, if any.
+    virtual void closeProject();
+
+    int batchNumber() const { return _batchNumber; }
+    vxProject lastProject() const { return _lastProject; }
+
+    // How the modules come into being: each factory builds one module with
+    // this window, after its splash text was shown. createModules runs them
+    // in order. Set before the window is built.
+    struct ModuleFactory
+    {
+        const char *splashText; // translated in the context vxMainWindow
+        std::function<ivxModule *(vxMainWindow *)> create;
+    };
+    static void setModuleFactories(std::vector<ModuleFactory> factories);
+
+    // The placement rules of readSettings; settings must be at its root group.
+    static vxWindowPlacement windowPlacement(const QRect &available, const QSettings &settings);
+    // The dock layout used when none is stored, or the stored one lacks Quick Start.
+    static QString defaultDockLayout();
+
+signals:
+    void loadQuickHelp(const QString &helpFile);
+    void projectChanged();
+
+public slots:
+    void showWelcomeDialog();
+    void codecTranslator();
+    void updateStatusBar();
+    void updateApplicationTitle();
+    void updateFileMenu();
+    void updateEditMenu();
+    void updateHelpMenu();
+    void fileNewProject();
+    void fileNewServerProject();
+    void fileNewTemporaryProject();
+    void fileOpenProject();
+    void shellFileOpenProject(const QString &fileName);
+    void fileOpenServerProject();
+    void fileOpenRecentProject();
+    void serverOpenRecentProject();
+    void fileImportSQLBackup();
+    void fileExportSQLBackup();
+    void fileClose();
+    void fileExit();
+    void editPreferences();
+    void toolsDeleteCookies();
+    void toolsDeleteCache();
+    void toolsForceUpdate();
+    void helpTopics();
+    void helpOnline();
+    void helpGlimmerpost();
+    void helpResource();
+    void helpSupport();
+    void helpUpdates();
+    void helpAbout();
+    void openRecentProject(vxProject *project);
+    void lastOpenProject(vxProject *project);
+    void modifyRequestHeader(vxHttpRequestHeader &header);
+    void destroyModules();
+    void taskClicked(int taskId);
+    void startApplication();
+
+protected:
+    bool event(QEvent *event) override;
+    void customEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void initHelpSystem();
+    void initMainWindow();
+    void initRecentLists();
+    void initMenuBar();
+    void initStatusBar();
+    void initFileMenu();
+    void initEditMenu();
+    void initViewMenu();
+    void initToolsMenu();
+    void initHelpMenu();
+    void initNavigator();
+    void createModules();
+    void createNavigatorPages();
+    void initQuickHelp();
+    void readSettings();
+    void writeSettings();
+
+    void runAutoMode();
+    bool openBatchProject(const aBatch &batch);
+    // One second of the waits; false when the auto run was stopped.
+    bool waitOneSecond();
+
+    QAction *newAction(const char *text, const char *menuText, const QString &icon, const QKeySequence &accel,
+        const char *statusTip, const QString &whatsThisKey);
+    QString toolBarWhatsThis(const char *title) const;
+    QString siteUrl(const QString &site, const QString &path) const;
+
+    vxProject _lastProject;
+    QObject *_mruManager = nullptr; // the recent-projects manager, once it exists
+    QLabel *_taskCaption = nullptr;
+    QStackedWidget *_taskStack = nullptr;
+    QWidget *_taskContainer = nullptr;
+    QLabel *_projectLabel = nullptr;
+    std::map<int, ivxModule *> _modulesById;
+    std::map<int, ivxModule *> _modulesByTaskId;
+    std::map<int, vxToolBoxAction *> _actionsByTaskId;
+    QMenuBar *_menuBar = nullptr;
+    int _batchNumber = 0;
+
+    QMenu *_fileMenu = nullptr;
+    QMenu *_recentFileMenu = nullptr;
+    QMenu *_recentServerMenu = nullptr;
+    QMenu *_viewMenu = nullptr;
+    QAction *_editPreferencesAction = nullptr;
+    QToolBox *_navigator = nullptr;
+    QDockWidget *_navigationDock = nullptr;
+    QDockWidget *_quickStartDock = nullptr;
+    vxQuickHelp *_quickHelp = nullptr;
+
+    // Set by closeEvent so a running auto mode stops after its current step.
+    bool _stopBatches = false;
+    QPointer<QEventLoop> _waitLoop;
+};
+
+// Loads "qt.qm" and "qd.qm" of the current locale from the locale folder into
+// the two process-wide translators, creating and installing them on the first
+// call. A missing file leaves its texts untranslated.
+void installTranslators();

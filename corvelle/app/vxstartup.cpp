@@ -1,0 +1,273 @@
+#include "vxstartup.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QLockFile>
+#include <QPainter>
+#include <QPrinter>
+#include <QScreen>
+#include <QSqlDatabase>
+#include <QStandardPaths>
+
+#include "aanswer.h"
+#include "aautooptions.h"
+#include "rrequest.h"
+#include "vxbrowser.h"
+#include "vxcommandline.h"
+#include "vxeventsource.h"
+#include "vxfileversion.h"
+#include "vxfolders.h"
+#include "vxglobals.h"
+#include "vximages.h"
+#include "vxlog.h"
+#include "vxmainwidget.h"
+#include "vxmainwindow.h"
+#include "vxmessagebox.h"
+#include "vxprinter.h"
+#include "vxsplashscreen.h"
+#include "vxtoolboxcentertextstyle.h"
+
+namespace {
+
+const char kSupportAddress[] = "support@bexmoor.com";
+
+bool isDropped(const QString &message)
+{
+    return message.startsWith(QLatin1String("QDate::fromString"))
+        || message.startsWith(QLatin1String("QPixmap"));
+}
+
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("vxMainWindow", text);
+}
+
+// Problems that leave the program running but worse off: a warning wherever
+// diagnostics go, and a line on standard error for whoever started it, since
+// the logs themselves may be what is broken.
+void reportStartupProblem(const QString &text)
+{
+    std::fprintf(stderr, "corvelle: %s\n", qUtf8Printable(text));
+    qWarning().noquote() << text;
+}
+
+void checkDataFolder()
+{
+    const QString data = folders->dataPath();
+    const QString probeName = QDir(data).filePath(QStringLiteral(".write-test"));
+    QFile probe(probeName);
+    if (QDir(data).exists() && probe.open(QIODevice::WriteOnly)) {
+        probe.close();
+        probe.remove();
+        return;
+    }
+    reportStartupProblem(
+        QStringLiteral("The data folder %1 cannot be created or written; logs, cookies, engine "
+                       "files and the cache cannot be kept.")
+            .arg(QDir::toNativeSeparators(data)));
+}
+
+// Held for the life of the process; whether it could be taken is not looked
+// at, so a second instance starts like the first.
+QString instanceLockPath()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return QDir(folder).filePath(QStringLiteral("bexmoor.corvelle.6.lock"));
+}
+
+void loadSchedulingFile(const vxCommandLine &commandLine)
+{
+    const QString fileName = commandLine.value(QStringLiteral("auto"));
+    if (fileName.isEmpty())
+        return;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << QStringLiteral("Scheduling file is missing: %1").arg(fileName);
+        return;
+    }
+    autoOptions = new aAutoOptions;
+    // A document that does not read cleanly is kept as far as it was read.
+    (void)autoOptions->load(&file);
+    file.close();
+    autoLog = new vxEventLog(autoOptions->_LogFile);
+}
+
+void loadRequestFile(const vxCommandLine &commandLine)
+{
+    if (!commandLine.isServiceMode() || commandLine.requestFile().isEmpty()
+        || commandLine.answerFile().isEmpty())
+        return;
+    QFile file(commandLine.requestFile());
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote()
+            << QStringLiteral("Unable to open Request file: %1").arg(commandLine.requestFile());
+        return;
+    }
+    serviceRequest = new rRequest;
+    (void)serviceRequest->load(&file);
+    file.close();
+    serviceAnswer = new aAnswer;
+    serviceAnswer->_GUID = serviceRequest->_GUID;
+    serviceAnswer->_DateQueued = commandLine.queued();
+}
+
+} // namespace
+
+QString sqlDriverProblemText(const QString &driverPath)
+{
+    return translated("Corvelle was unable to load the SQL Database Drivers and cannot continue.\r\n\r\n"
+                      "Driver Path: \"%1\"\r\n\r\nPlease reinstall the application. If the problem persists, "
+                      "please contact support at")
+               .arg(driverPath)
+        + QStringLiteral(" '%1'.").arg(QLatin1String(kSupportAddress));
+}
+
+void debugMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    Q_UNUSED(context);
+    if (isDropped(message))
+        return;
+    switch (type) {
+    case QtDebugMsg:
+    case QtInfoMsg:
+        debugLog->write(QStringLiteral("Debug: ") + message);
+        break;
+    case QtWarningMsg:
+    case QtCriticalMsg:
+        debugLog->write(QStringLiteral("Warning: ") + message);
+        break;
+    case QtFatalMsg:
+        debugLog->write(QStringLiteral("Fatal: ") + message);
+        std::abort();
+    }
+}
+
+void eventLogMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    Q_UNUSED(context);
+    if (isDropped(message))
+        return;
+    switch (type) {
+    case QtDebugMsg:
+    case QtInfoMsg:
+        reportEventInformation(1, message);
+        break;
+    case QtWarningMsg:
+    case QtCriticalMsg:
+        reportEventWarning(1, message);
+        break;
+    case QtFatalMsg:
+        reportEventError(1, message);
+        std::abort();
+    }
+}
+
+QPixmap splashPixmap()
+{
+    const QPixmap image = loadPixmap(QStringLiteral("splash.png"));
+    if (image.isNull())
+        return image;
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect desktop = screen ? screen->virtualGeometry() : QRect();
+    // Integer halves, rounding toward zero as the desktop may be the smaller.
+    const int x = (desktop.width() - image.width()) / 2;
+    const int y = (desktop.height() - image.height()) / 2;
+    QPixmap picture = screen ? screen->grabWindow(0, x, y, image.width(), image.height()) : QPixmap();
+    if (picture.size() != image.size()) {
+        picture = QPixmap(image.size());
+        picture.fill(Qt::transparent);
+    }
+    // The image's transparent parts show the desktop behind the splash screen.
+    QPainter painter(&picture);
+    painter.drawPixmap(0, 0, image);
+    painter.end();
+    return picture;
+}
+
+int corvelleMain(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setStyle(new vxToolboxCenterTextStyle);
+
+    QLockFile instanceLock(instanceLockPath());
+    (void)instanceLock.tryLock(0);
+
+    vxFolders appFolders(vxFolders::Variant::Main);
+    // 8-bit strings are UTF-8 throughout Qt 6; nothing to set.
+    vxCommandLine commandLine(argc, argv, vxCommandLine::Program::Corvelle);
+
+    if (commandLine.isDebug()) {
+        const QString debugFile = appFolders.dataFilePath(QStringLiteral("debug.log"));
+        if (commandLine.value(QStringLiteral("debug")) != QLatin1String("keep"))
+            QFile::remove(debugFile);
+        debugLog = new vxEventLog(debugFile);
+        qInstallMessageHandler(debugMessageHandler);
+        qDebug("<!-- BEGIN APPLICATION INFO -->");
+        qDebug().noquote() << QStringLiteral("App Version: %1").arg(mainProgramVersion(-1));
+        qDebug().noquote() << QStringLiteral("Trovik Version: %1").arg(queryProgramVersion(-1));
+        qDebug().noquote() << QStringLiteral("App Folder: %1").arg(appFolders.path(QStringLiteral("app")));
+        qDebug().noquote() << QStringLiteral("App Data: %1").arg(appFolders.dataPath());
+        qDebug().noquote() << QStringLiteral("Projects: %1").arg(appFolders.path(QStringLiteral("projects")));
+        qDebug("<!-- END APPLICATION INFO -->");
+    } else {
+        qInstallMessageHandler(eventLogMessageHandler);
+    }
+
+    if (!registerEventSource(QStringLiteral("Bexmoor"), QStringLiteral("Corvelle 6.0"),
+            appFolders.filePath(QStringLiteral("app"), QStringLiteral("wq_msg.dll")), 3))
+        qDebug("Failed registering the Event Log");
+    clearEventLog();
+    reportEventInformation(2, QStringLiteral("Trovik Version: %1").arg(queryProgramVersion(-1)));
+    reportEventInformation(
+        1, QStringLiteral("Program Folder: %1").arg(appFolders.path(QStringLiteral("app"))));
+    reportEventInformation(
+        1, QStringLiteral("Project Folder: %1").arg(appFolders.path(QStringLiteral("projects"))));
+    reportEventInformation(1, QStringLiteral("Data Folder: %1").arg(appFolders.dataPath()));
+    checkDataFolder();
+
+    loadSchedulingFile(commandLine);
+    loadRequestFile(commandLine);
+    // Nobody is there to answer a box in the auto and the service mode.
+    if (autoOptions || serviceRequest) {
+        vxMessageBox::setUnattended(true);
+        vxMessageBox::setUnattendedLog([](const QString &line) { autoLog->write(line); });
+    }
+
+    if (commandLine.hasLogFile())
+        mainLog = new vxEventLog(commandLine.logFile(), commandLine.logFilter());
+
+    QLocale::setDefault(commandLine.locale());
+
+    if (QSqlDatabase::drivers().isEmpty()) {
+        vxMessageBox::critical(nullptr, translated("SQL Driver Problem"),
+            sqlDriverProblemText(appFolders.path(QStringLiteral("sqldrivers"))),
+            translated("Terminate Application"));
+        return 0;
+    }
+
+    readBrowserCommand();
+    sharedPrinter = new QPrinter(QPrinter::HighResolution);
+
+    if (!commandLine.hideSplash() && !autoOptions && !serviceRequest) {
+        auto *splash = new vxSplashScreen(splashPixmap());
+        splash->show();
+    }
+
+    installTranslators();
+
+    vxMainWindow mainWindow(nullptr, QStringLiteral("mainWindow"));
+    setMainWidget(&mainWindow);
+    if (autoOptions || serviceRequest)
+        mainWindow.showMinimized();
+    else
+        mainWindow.show();
+
+    return application.exec();
+}

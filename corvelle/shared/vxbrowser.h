@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The command that opens web pages, read once at start-up by
+// readBrowserCommand(): the first entry of $BROWSER (entries are separated by
+// ':'; its "%s" stands for the page, as the variable's convention has it),
+// else "xdg-open %1". Null until read.
+extern QString browserCommand;
+
+void readBrowserCommand();
+
+// Starts browserCommand for url without waiting. The command is split into
+// program and arguments first; the url (blanks and '"' percent-encoded) then
+// replaces "%1" inside the arguments, or is appended as one last argument when
+// the command holds no "%1". No shell is involved, so the url stays exactly one
+// argument. False when nothing could be started.
+bool openUrl(const QString &url);
+
+// When widget is a label, opens the target of the first href="..." in its
+// text (attribute name in any case, blanks around "=" allowed). True when a
+// browser was started.
+bool openLabelLink(QWidget *widget);

@@ -1,0 +1,69 @@
+#include "vxfileversion.h"
+
+#include <QByteArrayView>
+#include <QFile>
+#include <QRegularExpression>
+
+#include "vxprogram.h"
+#include "vxversionmarker.h"
+
+namespace {
+
+// The four numbers after the marker prefix at pos, up to the zero byte; empty
+// when what follows is not a version (the prefix text itself, in the code that
+// searches for it, is followed by a zero byte at once).
+QStringList versionAt(QByteArrayView data, qsizetype pos)
+{
+    constexpr qsizetype kMaxVersionLength = 64;
+    const QByteArrayView rest = data.sliced(pos, std::min(kMaxVersionLength, data.size() - pos));
+    const qsizetype end = rest.indexOf('\0');
+    if (end <= 0)
+        return {};
+    static const QRegularExpression version(QStringLiteral("^(\\d{1,9})\\.(\\d{1,9})\\.(\\d{1,9})\\.(\\d{1,9})$"));
+    const QRegularExpressionMatch match = version.match(QString::fromLatin1(rest.first(end)));
+    if (!match.hasMatch())
+        return {};
+    return {match.captured(1), match.captured(2), match.captured(3), match.captured(4)};
+}
+
+} // namespace
+
+QString fileVersion(const QString &fileName, int part)
+{
+    const QString path = findProgram(fileName);
+    if (path.isEmpty())
+        return QString();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const qint64 size = file.size();
+    uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
+    if (!mapped)
+        return QString();
+    const QByteArrayView data(reinterpret_cast<const char *>(mapped), size);
+    const QByteArrayView prefix(VX_VERSION_MARKER_PREFIX);
+
+    QStringList numbers;
+    for (qsizetype at = data.indexOf(prefix); at >= 0 && numbers.isEmpty(); at = data.indexOf(prefix, at + 1))
+        numbers = versionAt(data, at + prefix.size());
+    file.unmap(mapped);
+    if (numbers.isEmpty())
+        return QString();
+    if (part >= 0 && part <= 3)
+        return QString::number(numbers.at(part).toULongLong());
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(numbers.at(0).toULongLong())
+        .arg(numbers.at(1).toULongLong())
+        .arg(numbers.at(2).toULongLong())
+        .arg(numbers.at(3).toULongLong());
+}
+
+QString mainProgramVersion(int part)
+{
+    return fileVersion(QStringLiteral("corvelle.exe"), part);
+}
+
+QString queryProgramVersion(int part)
+{
+    return fileVersion(QStringLiteral("trovik.exe"), part);
+}

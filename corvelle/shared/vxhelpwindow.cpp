@@ -1,0 +1,308 @@
+#include "vxhelpwindow.h"
+
+#include <algorithm>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QTextDocumentFragment>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "vximages.h"
+
+namespace {
+
+constexpr qint64 kMaxPageSize = 1024 * 1024;
+const QLatin1String kContentsPage("index.html");
+
+QString readPage(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPageSize)
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+QString firstMatch(const QString &text, const QRegularExpression &expression)
+{
+    const QRegularExpressionMatch match = expression.match(text);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QToolButton *toolButton(const QString &name, const QString &icon, const QString &tip, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setIcon(loadIconSet(icon));
+    button->setToolTip(tip);
+    return button;
+}
+
+} // namespace
+
+vxHelpWindow::vxHelpWindow(const QString &folder, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , _folder(folder)
+{
+    setObjectName(QStringLiteral("help_window"));
+    setWindowTitle(tr("Corvelle Help"));
+    resize(780, 540);
+
+    _backwardButton = toolButton(
+        QStringLiteral("backwardButton"), QStringLiteral("priortopic.png"), tr("Backward"), this);
+    _forwardButton
+        = toolButton(QStringLiteral("forwardButton"), QStringLiteral("nexttopic.png"), tr("Forward"), this);
+    _homeButton
+        = toolButton(QStringLiteral("homeButton"), QStringLiteral("hometopic.png"), tr("Contents"), this);
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->addWidget(_backwardButton);
+    buttons->addWidget(_forwardButton);
+    buttons->addWidget(_homeButton);
+    buttons->addStretch();
+
+    _tabs = new QTabWidget(this);
+    _tabs->setObjectName(QStringLiteral("tabs"));
+
+    auto *indexPage = new QWidget(_tabs);
+    _indexEdit = new QLineEdit(indexPage);
+    _indexEdit->setObjectName(QStringLiteral("indexEdit"));
+    _indexList = new QListWidget(indexPage);
+    _indexList->setObjectName(QStringLiteral("indexList"));
+    auto *indexLabel = new QLabel(tr("&Type the keyword to find:"), indexPage);
+    indexLabel->setBuddy(_indexEdit);
+    auto *indexLayout = new QVBoxLayout(indexPage);
+    indexLayout->addWidget(indexLabel);
+    indexLayout->addWidget(_indexEdit);
+    indexLayout->addWidget(_indexList);
+    _tabs->addTab(indexPage, tr("&Index"));
+
+    auto *searchPage = new QWidget(_tabs);
+    _searchEdit = new QLineEdit(searchPage);
+    _searchEdit->setObjectName(QStringLiteral("searchEdit"));
+    auto *searchButton = new QPushButton(tr("&List Topics"), searchPage);
+    _searchList = new QListWidget(searchPage);
+    _searchList->setObjectName(QStringLiteral("searchList"));
+    auto *searchLabel = new QLabel(tr("Type in the &word(s) to search for:"), searchPage);
+    searchLabel->setBuddy(_searchEdit);
+    auto *searchLayout = new QVBoxLayout(searchPage);
+    searchLayout->addWidget(searchLabel);
+    searchLayout->addWidget(_searchEdit);
+    searchLayout->addWidget(searchButton);
+    searchLayout->addWidget(_searchList);
+    _tabs->addTab(searchPage, tr("&Search"));
+
+    _browser = new QTextBrowser(this);
+    _browser->setObjectName(QStringLiteral("browser"));
+    _browser->setSearchPaths({ _folder });
+
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->addWidget(_tabs);
+    splitter->addWidget(_browser);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({ 230, 550 });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addLayout(buttons);
+    layout->addWidget(splitter, 1);
+
+    connect(_backwardButton, &QToolButton::clicked, _browser, &QTextBrowser::backward);
+    connect(_browser, &QTextBrowser::backwardAvailable, _backwardButton, &QToolButton::setEnabled);
+    connect(_forwardButton, &QToolButton::clicked, _browser, &QTextBrowser::forward);
+    connect(_browser, &QTextBrowser::forwardAvailable, _forwardButton, &QToolButton::setEnabled);
+    connect(_homeButton, &QToolButton::clicked, this, [this] { showPage(kContentsPage); });
+    connect(_indexEdit, &QLineEdit::textEdited, this, &vxHelpWindow::indexTextEdited);
+    connect(_indexEdit, &QLineEdit::returnPressed, this, [this] { openItem(_indexList->currentItem()); });
+    connect(_indexList, &QListWidget::itemActivated, this, &vxHelpWindow::openItem);
+    connect(_searchEdit, &QLineEdit::returnPressed, this, &vxHelpWindow::runSearch);
+    connect(searchButton, &QPushButton::clicked, this, &vxHelpWindow::runSearch);
+    connect(_searchList, &QListWidget::itemActivated, this, &vxHelpWindow::openItem);
+    _backwardButton->setEnabled(false);
+    _forwardButton->setEnabled(false);
+}
+
+vxHelpWindow::~vxHelpWindow() = default;
+
+void vxHelpWindow::present()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+bool vxHelpWindow::showPage(const QString &page)
+{
+    const QString path = QDir(_folder).filePath(page);
+    if (!QFileInfo(path).isFile())
+        return false;
+    _browser->setSource(QUrl::fromLocalFile(path));
+    present();
+    return true;
+}
+
+QString vxHelpWindow::currentPage() const
+{
+    // A link followed inside a page leaves the name as the page wrote it.
+    const QUrl source = _browser->source();
+    if (source.isRelative())
+        return source.path();
+    const QString path = source.toLocalFile();
+    if (path.isEmpty())
+        return QString();
+    const QString relative = QDir(_folder).relativeFilePath(path);
+    return relative.startsWith(QLatin1String("..")) ? path : relative;
+}
+
+bool vxHelpWindow::showSearch()
+{
+    loadPages();
+    if (_browser->source().isEmpty())
+        showPage(kContentsPage);
+    _tabs->setCurrentIndex(1);
+    _searchEdit->clear();
+    _searchList->clear();
+    present();
+    _searchEdit->setFocus();
+    return true;
+}
+
+bool vxHelpWindow::showIndex(const QString &keyword)
+{
+    loadPages();
+    if (_browser->source().isEmpty())
+        showPage(kContentsPage);
+    _tabs->setCurrentIndex(0);
+    _indexEdit->setText(keyword);
+    indexTextEdited(keyword);
+    present();
+    _indexEdit->setFocus();
+    return true;
+}
+
+void vxHelpWindow::loadPages()
+{
+    if (_loaded)
+        return;
+    _loaded = true;
+    static const QRegularExpression title(QStringLiteral("<title>(.*?)</title>"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression keywords(
+        QStringLiteral("<meta\\s+name\\s*=\\s*\"keywords\"\\s+content\\s*=\\s*\"([^\"]*)\""),
+        QRegularExpression::CaseInsensitiveOption);
+    const QStringList files = QDir(_folder).entryList(
+        { QStringLiteral("*.html"), QStringLiteral("*.htm") }, QDir::Files, QDir::Name);
+    for (const QString &file : files) {
+        const QString html = readPage(QDir(_folder).filePath(file));
+        if (html.isEmpty())
+            continue;
+        Page page;
+        page.file = file;
+        page.title = QTextDocumentFragment::fromHtml(firstMatch(html, title)).toPlainText().simplified();
+        if (page.title.isEmpty())
+            page.title = file;
+        for (const QString &keyword :
+            firstMatch(html, keywords).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QString plain = QTextDocumentFragment::fromHtml(keyword).toPlainText().simplified();
+            if (!plain.isEmpty())
+                page.keywords << plain;
+        }
+        page.text = QTextDocumentFragment::fromHtml(html).toPlainText().toLower();
+        _pages << page;
+    }
+    fillIndex();
+}
+
+void vxHelpWindow::fillIndex()
+{
+    struct Entry
+    {
+        QString text;
+        QString file;
+    };
+    QVector<Entry> entries;
+    for (const Page &page : qAsConst(_pages)) {
+        entries.push_back({ page.title, page.file });
+        for (const QString &keyword : page.keywords)
+            entries.push_back({ keyword, page.file });
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        return QString::compare(a.text, b.text, Qt::CaseInsensitive) < 0;
+    });
+    _indexList->clear();
+    for (const Entry &entry : qAsConst(entries)) {
+        auto *item = new QListWidgetItem(entry.text, _indexList);
+        item->setData(Qt::UserRole, entry.file);
+    }
+}
+
+void vxHelpWindow::indexTextEdited(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    for (int row = 0; row < _indexList->count(); ++row) {
+        QListWidgetItem *item = _indexList->item(row);
+        if (item->text().startsWith(text, Qt::CaseInsensitive)) {
+            _indexList->setCurrentItem(item);
+            _indexList->scrollToItem(item, QAbstractItemView::PositionAtTop);
+            return;
+        }
+    }
+}
+
+QVector<int> vxHelpWindow::matchingPages(const QString &query)
+{
+    loadPages();
+    const QStringList words
+        = query.toLower().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    QVector<int> matches;
+    if (words.isEmpty())
+        return matches;
+    for (int i = 0; i < _pages.size(); ++i) {
+        const Page &page = _pages.at(i);
+        if (std::all_of(words.begin(), words.end(),
+                [&page](const QString &word) { return page.text.contains(word); }))
+            matches << i;
+    }
+    return matches;
+}
+
+QStringList vxHelpWindow::searchTitles(const QString &query)
+{
+    QStringList titles;
+    for (int i : matchingPages(query))
+        titles << _pages.at(i).title;
+    return titles;
+}
+
+void vxHelpWindow::runSearch()
+{
+    _searchList->clear();
+    const QVector<int> matches = matchingPages(_searchEdit->text());
+    for (int i : matches) {
+        auto *item = new QListWidgetItem(_pages.at(i).title, _searchList);
+        item->setData(Qt::UserRole, _pages.at(i).file);
+    }
+    if (matches.isEmpty() && !_searchEdit->text().trimmed().isEmpty())
+        new QListWidgetItem(tr("No topics found"), _searchList);
+}
+
+void vxHelpWindow::openItem(QListWidgetItem *item)
+{
+    if (!item)
+        return;
+    const QString file = item->data(Qt::UserRole).toString();
+    if (!file.isEmpty())
+        showPage(file);
+}

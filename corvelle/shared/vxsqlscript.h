@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QStringList>
+
+class QSqlError;
+class QSqlQuery;
+
+// Reads the SQL script fileName of the "sql" folder, in the variant for the
+// default locale (vxFolders::localeFileName), as statements for driver (a
+// driver id as vxProject::driver gives it): comment blocks dropped, "DRIVER"
+// word replacements and "IF(" driver conditions applied, TODAY_DATE and
+// TODAY_TIME filled in; a statement ends at an empty line. When the script is
+// found and opens, statements is emptied and filled; otherwise it is returned
+// as passed and nothing is reported.
+QStringList &readSqlScript(QStringList &statements, const QString &fileName, const QString &driver);
+
+// True when the query has no error; otherwise writes the warning
+// "SQLError(<where>) <the database's error text, cut to 4096 characters>" and
+// returns false. where names the caller, by convention "class::method".
+bool checkSqlError(const QSqlQuery &query, const QString &where);
+// The same for an error of the connection itself (a failed commit or open).
+bool checkSqlError(const QSqlError &error, const QString &where);

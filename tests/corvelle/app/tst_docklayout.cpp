@@ -1,0 +1,148 @@
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QTest>
+#include <QToolBar>
+
+#include "vxdocklayout.h"
+#include "vxmainwindow.h"
+
+namespace {
+
+// A window with the main window's tool bars and docks, nothing else.
+class Window : public QMainWindow
+{
+public:
+    Window()
+    {
+        for (const char *title : { "File", "Edit", "Help" }) {
+            auto *bar = new QToolBar(QString::fromLatin1(title), this);
+            bar->addAction(QString::fromLatin1(title));
+            addToolBar(Qt::TopToolBarArea, bar);
+        }
+        navigation = new QDockWidget(QStringLiteral("Navigation"), this);
+        navigation->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+        navigation->setWidget(new QWidget);
+        quickStart = new QDockWidget(QStringLiteral("Quick Start"), this);
+        quickStart->setWidget(new QWidget);
+        // Deliberately somewhere else than the layouts below put them.
+        addDockWidget(Qt::RightDockWidgetArea, quickStart);
+        addDockWidget(Qt::RightDockWidgetArea, navigation);
+        setCentralWidget(new QWidget);
+        resize(900, 700);
+    }
+
+    QToolBar *bar(const QString &title) const
+    {
+        for (QToolBar *candidate : findChildren<QToolBar *>()) {
+            if (candidate->windowTitle() == title)
+                return candidate;
+        }
+        return nullptr;
+    }
+
+    QDockWidget *navigation;
+    QDockWidget *quickStart;
+};
+
+} // namespace
+
+class tst_DockLayout : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void builtInLayout();
+    void roundTrip();
+    void malformed_data();
+    void malformed();
+};
+
+void tst_DockLayout::builtInLayout()
+{
+    Window window;
+    QVERIFY(vxDockLayout::fromText(&window, vxMainWindow::defaultDockLayout()));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    for (const char *title : { "File", "Edit", "Help" }) {
+        QCOMPARE(window.toolBarArea(window.bar(QLatin1String(title))), Qt::TopToolBarArea);
+        QVERIFY(window.bar(QLatin1String(title))->isVisible());
+    }
+    QVERIFY(window.bar(QStringLiteral("File"))->x() < window.bar(QStringLiteral("Edit"))->x());
+    QVERIFY(window.bar(QStringLiteral("Edit"))->x() < window.bar(QStringLiteral("Help"))->x());
+    QCOMPARE(window.dockWidgetArea(window.navigation), Qt::LeftDockWidgetArea);
+    QCOMPARE(window.dockWidgetArea(window.quickStart), Qt::LeftDockWidgetArea);
+    QVERIFY(window.navigation->y() < window.quickStart->y());
+    QCOMPARE(window.navigation->width(), 180);
+
+    // Written back, the layout names the same windows in the same places.
+    const QStringList lines = vxDockLayout::toText(&window).split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 12);
+    QCOMPARE(lines.at(3), QStringLiteral("File,Edit,Help,"));
+    QCOMPARE(lines.at(4), QStringLiteral("[File,0,0,-1,-1,1][Edit,0,0,-1,-1,1][Help,0,0,-1,-1,1]"));
+    QCOMPARE(lines.at(9), QStringLiteral("Navigation,Quick Start,"));
+    QVERIFY(lines.at(10).startsWith(QLatin1String("[Navigation,0,0,180,")));
+    QVERIFY(lines.at(10).contains(QLatin1String("][Quick Start,0,0,180,")));
+}
+
+void tst_DockLayout::roundTrip()
+{
+    QString text;
+    {
+        Window window;
+        QVERIFY(vxDockLayout::fromText(&window, vxMainWindow::defaultDockLayout()));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.addDockWidget(Qt::RightDockWidgetArea, window.navigation);
+        window.bar(QStringLiteral("Edit"))->hide();
+        window.addToolBarBreak(Qt::TopToolBarArea);
+        window.addToolBar(Qt::TopToolBarArea, window.bar(QStringLiteral("Help")));
+        window.quickStart->setFloating(true);
+        window.quickStart->setGeometry(300, 200, 250, 150);
+        text = vxDockLayout::toText(&window);
+    }
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.at(1), QStringLiteral("Quick Start,"));
+    QVERIFY(lines.at(2).startsWith(QLatin1String("[Quick Start,")));
+    QCOMPARE(lines.at(4), QStringLiteral("[File,0,0,-1,-1,1][Edit,0,0,-1,-1,0][Help,0,1,-1,-1,1]"));
+    QCOMPARE(lines.at(7), QStringLiteral("Navigation,"));
+
+    Window restored;
+    QVERIFY(vxDockLayout::fromText(&restored, text));
+    restored.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&restored));
+    QCOMPARE(restored.dockWidgetArea(restored.navigation), Qt::RightDockWidgetArea);
+    QVERIFY(restored.bar(QStringLiteral("Edit"))->isHidden());
+    QVERIFY(restored.toolBarBreak(restored.bar(QStringLiteral("Help"))));
+    QVERIFY(restored.quickStart->isFloating());
+    QCOMPARE(restored.quickStart->size(), QSize(250, 150));
+    // Docked sizes follow the room the window gives; names, places and flags stay.
+    const QStringList again = vxDockLayout::toText(&restored).split(QLatin1Char('\n'));
+    QCOMPARE(again.mid(3, 5), lines.mid(3, 5));
+    QVERIFY(again.at(8).startsWith(QLatin1String("[Navigation,0,0,")));
+    QCOMPARE(again.at(9), QString());
+}
+
+void tst_DockLayout::malformed_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("empty") << "";
+    QTest::newRow("too few lines") << "\n\n\nFile,\n[File,0,0,-1,-1,1]\n";
+    QTest::newRow("non-numeric field") << "\n\n\nFile,\n[File,0,0,x,-1,1]\n\n\n\n\n\n\n";
+    QTest::newRow("too few fields") << "\n\n\nFile,\n[File,0,1]\n\n\n\n\n\n\n";
+    QTest::newRow("text between entries") << "\n\n\nFile,\n[File,0,0,-1,-1,1]junk\n\n\n\n\n\n\n";
+    QTest::newRow("unclosed entry") << "\n\n\nFile,\n[File,0,0,-1,-1,1\n\n\n\n\n\n\n";
+}
+
+void tst_DockLayout::malformed()
+{
+    QFETCH(QString, text);
+    Window window;
+    const QString before = vxDockLayout::toText(&window);
+    QVERIFY(!vxDockLayout::fromText(&window, text));
+    QCOMPARE(vxDockLayout::toText(&window), before);
+}
+
+QTEST_MAIN(tst_DockLayout)
+#include "tst_docklayout.moc"

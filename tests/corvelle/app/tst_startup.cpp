@@ -1,0 +1,582 @@
+#include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "aautooptions.h"
+#include "cvversion.h"
+#include "rrequest.h"
+#include "vxcommandline.h"
+#include "vxeventsource.h"
+#include "vxfileversion.h"
+#include "vxfolders.h"
+#include "vxglobals.h"
+#include "vxlog.h"
+#include "vxstartup.h"
+
+namespace {
+
+const QString kBinary = QStringLiteral(CORVELLE_BIN_DIR "/corvelle");
+
+QString readText(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void writeText(const QString &fileName, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(fileName).path());
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// The messages of a log file, without their date-time stamps.
+QStringList logMessages(const QString &fileName)
+{
+    QStringList result;
+    for (const QString &line : readText(fileName).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        result << line.section(QStringLiteral(" : "), 1);
+    return result;
+}
+
+struct Result
+{
+    bool finished = false;
+    int exitCode = -1;
+    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+    QString standardError;
+};
+
+// A home of its own for each run of the program: HOME and the XDG folders in
+// a temporary folder, the offscreen platform.
+class Sandbox
+{
+public:
+    Sandbox()
+    {
+        for (const char *sub : { "data", "config", "cache", "run" })
+            QDir(_dir.path()).mkpath(QLatin1String(sub));
+        QFile::setPermissions(
+            path("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        _environment = QProcessEnvironment::systemEnvironment();
+        _environment.insert(QStringLiteral("HOME"), _dir.path());
+        _environment.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
+        _environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+        _environment.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
+        _environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("run"));
+        _environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        _environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        _environment.remove(QStringLiteral("BROWSER"));
+
+        // An empty request: the service mode then ends at once with 0.
+        rRequest request;
+        request._GUID = QStringLiteral("{guid}");
+        save(request, path("request.xml"));
+        aAutoOptions schedule;
+        schedule._LogFile = path("auto.log");
+        save(schedule, path("empty-schedule.xml"));
+    }
+
+    QString path(const QString &name) const { return _dir.filePath(name); }
+    QString dataPath() const { return path("data") + QStringLiteral("/Bexmoor/Corvelle/6/"); }
+    QString debugLog() const { return dataPath() + QStringLiteral("debug.log"); }
+    QString eventLog() const { return dataPath() + QStringLiteral("eventlog/Bexmoor.log"); }
+    QString settingsFile() const { return path("config") + QStringLiteral("/Bexmoor/Corvelle/6.ini"); }
+    QStringList quickExit() const
+    {
+        return { QStringLiteral("-service"), QStringLiteral("-request"), path("request.xml"),
+            QStringLiteral("-answer"), path("answer.xml") };
+    }
+    QProcessEnvironment &environment() { return _environment; }
+
+    template <typename Document> static void save(const Document &document, const QString &fileName)
+    {
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(document.save(&file));
+    }
+
+    Result run(const QStringList &arguments, const QString &program = kBinary, int timeoutMs = 60000)
+    {
+        QProcess process;
+        process.setProcessEnvironment(_environment);
+        process.setWorkingDirectory(_dir.path());
+        process.start(program, arguments);
+        Result result;
+        if (!process.waitForStarted(timeoutMs))
+            return result;
+        result.finished = process.waitForFinished(timeoutMs);
+        if (!result.finished) {
+            process.kill();
+            process.waitForFinished();
+        }
+        result.exitCode = process.exitCode();
+        result.exitStatus = process.exitStatus();
+        result.standardError = QString::fromUtf8(process.readAllStandardError());
+        return result;
+    }
+
+private:
+    QTemporaryDir _dir;
+    QProcessEnvironment _environment;
+};
+
+#define VERIFY_CLEAN_EXIT(result, code)                                                                      \
+    do {                                                                                                     \
+        QVERIFY2((result).finished, qPrintable((result).standardError));                                     \
+        QCOMPARE((result).exitStatus, QProcess::NormalExit);                                                 \
+        QCOMPARE((result).exitCode, code);                                                                   \
+    } while (false)
+
+} // namespace
+
+class tst_Startup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void applicationInfo_data();
+    void applicationInfo();
+    void eventLogEntries();
+    void unattendedDocuments_data();
+    void unattendedDocuments();
+    void autoModeBatches();
+    void serviceRequest();
+    void noSqlDrivers();
+    void badInput_data();
+    void badInput();
+    void firstRunGeometry();
+    void secondInstance();
+    void commandLineGetters_data();
+    void commandLineGetters();
+    void sqlDriverText();
+    void messageHandlers_data();
+    void messageHandlers();
+
+private:
+    QString _trovikVersion;
+};
+
+void tst_Startup::initTestCase()
+{
+    QVERIFY2(QFile::exists(kBinary), "corvelle must be built");
+    // trovik beside corvelle gives its version; without it the line is empty.
+    _trovikVersion = fileVersion(QStringLiteral(CORVELLE_BIN_DIR "/trovik"), -1);
+}
+
+void tst_Startup::applicationInfo_data()
+{
+    QTest::addColumn<QStringList>("debugOption");
+    QTest::addColumn<bool>("keepsOld");
+
+    QTest::newRow("-debug") << QStringList { "-debug" } << false;
+    QTest::newRow("-debug keep") << QStringList { "-debug", "keep" } << true;
+    QTest::newRow("-debug other") << QStringList { "-debug", "other" } << false;
+    QTest::newRow("/debug keep") << QStringList { "/debug", "keep" } << true;
+}
+
+void tst_Startup::applicationInfo()
+{
+    QFETCH(QStringList, debugOption);
+    QFETCH(bool, keepsOld);
+
+    Sandbox sandbox;
+    writeText(sandbox.debugLog(), "2020-01-01T00:00:00 : Debug: an earlier run\n");
+    const Result result = sandbox.run(debugOption + sandbox.quickExit());
+    VERIFY_CLEAN_EXIT(result, 0);
+
+    QStringList lines = logMessages(sandbox.debugLog());
+    QCOMPARE(!lines.isEmpty() && lines.first() == QLatin1String("Debug: an earlier run"), keepsOld);
+    if (keepsOld)
+        lines.removeFirst();
+    QVERIFY(lines.size() >= 7);
+    QCOMPARE(lines.mid(0, 5),
+        (QStringList { "Debug: <!-- BEGIN APPLICATION INFO -->", "Debug: App Version: " CV_VERSION_FULL,
+            "Debug: Trovik Version: " + _trovikVersion, "Debug: App Folder: " CORVELLE_BIN_DIR "/",
+            "Debug: App Data: " + sandbox.dataPath() }));
+    QVERIFY2(lines.at(5).startsWith(QLatin1String("Debug: Projects: "))
+            && lines.at(5).endsWith(QLatin1String("/My Rankings/")),
+        qPrintable(lines.at(5)));
+    QCOMPARE(lines.at(6), QStringLiteral("Debug: <!-- END APPLICATION INFO -->"));
+    // Later diagnostics follow with their prefixes, and the event log gets none of them.
+    QVERIFY(lines.contains(QStringLiteral("Debug: Action with Task id of '100' not found.")));
+    QVERIFY(!readText(sandbox.eventLog()).contains(QLatin1String("Task id")));
+}
+
+void tst_Startup::eventLogEntries()
+{
+    Sandbox sandbox;
+    writeText(sandbox.eventLog(), "stale entry of an earlier run\n");
+    const Result result = sandbox.run(sandbox.quickExit());
+    VERIFY_CLEAN_EXIT(result, 0);
+    QVERIFY(!QFile::exists(sandbox.debugLog()));
+
+    const QStringList lines = readText(sandbox.eventLog()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(lines.size() >= 4);
+    QStringList entries;
+    for (const QString &line : lines)
+        entries << line.section(QLatin1Char('\t'), 1); // without the date-time
+    const QString prefix = QStringLiteral("Information\t0x40000001\t%1\tCorvelle 6.0\t");
+    QCOMPARE(entries.mid(0, 4),
+        (QStringList { prefix.arg(2) + "Trovik Version: " + _trovikVersion,
+            prefix.arg(1) + "Program Folder: " CORVELLE_BIN_DIR "/",
+            prefix.arg(1) + "Project Folder: " + entries.at(2).section(QStringLiteral("Project Folder: "), 1),
+            prefix.arg(1) + "Data Folder: " + sandbox.dataPath() }));
+    QVERIFY(entries.at(2).endsWith(QLatin1String("/My Rankings/")));
+    // Without -debug the diagnostics become events of category 1.
+    QVERIFY(entries.contains(prefix.arg(1) + QStringLiteral("Action with Task id of '100' not found.")));
+    QVERIFY(readText(sandbox.dataPath() + QStringLiteral("eventlog/Bexmoor.sources"))
+                .contains(QLatin1String("CategoryCount=3")));
+}
+
+void tst_Startup::unattendedDocuments_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("scheduling file missing") << "schedule"
+                                             << "Warning: Scheduling file is missing: %1";
+    QTest::newRow("request file missing") << "request"
+                                          << "Warning: Unable to open Request file: %1";
+    QTest::newRow("auto with an empty value") << "empty auto"
+                                              << "";
+}
+
+void tst_Startup::unattendedDocuments()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, warning);
+
+    Sandbox sandbox;
+    const QString missing = sandbox.path("no such file.xml");
+    QStringList arguments { "-debug" };
+    if (kind == QLatin1String("schedule"))
+        arguments << "-auto" << missing << sandbox.quickExit();
+    else if (kind == QLatin1String("request"))
+        arguments << "-auto" << sandbox.path("empty-schedule.xml") << "-service"
+                  << "-request" << missing << "-answer" << sandbox.path("answer.xml");
+    else
+        arguments << "-auto"
+                  << "" << sandbox.quickExit();
+
+    const Result result = sandbox.run(arguments);
+    VERIFY_CLEAN_EXIT(result, 0);
+    const QStringList lines = logMessages(sandbox.debugLog());
+    if (!warning.isEmpty())
+        QVERIFY2(lines.contains(warning.arg(missing)), qPrintable(lines.join(QLatin1Char('\n'))));
+    else
+        QVERIFY(!lines.join(QLatin1Char('\n')).contains(QLatin1String("Scheduling file")));
+    // The program still came up and ended through the document that did load.
+    QVERIFY(lines.contains(QStringLiteral("Debug: Action with Task id of '100' not found.")));
+    if (kind == QLatin1String("request"))
+        QCOMPARE(logMessages(sandbox.path("auto.log")), (QStringList { "Batch Started", "Batch Ended" }));
+}
+
+void tst_Startup::autoModeBatches()
+{
+    Sandbox sandbox;
+    aAutoOptions schedule;
+    schedule._LogFile = sandbox.path("batches.log");
+    schedule.aBatches._StartTime = QStringLiteral("00:00:00");
+    aBatch quoted;
+    quoted._ProjectName = QStringLiteral("\"/missing/folder/one.cvl\"");
+    aBatch plain;
+    plain._ProjectName = QStringLiteral("/missing/folder/two.cvl");
+    aBatch server;
+    server._DatabaseDriver = QStringLiteral("QPSQL7");
+    server._DatabaseName = QStringLiteral("ranks");
+    schedule.aBatches.push_back(quoted);
+    schedule.aBatches.push_back(plain);
+    schedule.aBatches.push_back(server);
+    Sandbox::save(schedule, sandbox.path("schedule.xml"));
+
+    const Result result = sandbox.run({ "-auto", sandbox.path("schedule.xml") });
+    VERIFY_CLEAN_EXIT(result, 0);
+    QCOMPARE(logMessages(sandbox.path("batches.log")),
+        (QStringList { "Batch Started", "Stripped Quotes from Project Name: /missing/folder/one.cvl",
+            "Failed to Open Project: /missing/folder/one.cvl",
+            "Failed to Open Project: /missing/folder/two.cvl", "Failed to Open Server-based Project: ranks",
+            "Batch Ended" }));
+    // The run ended by closing the window, which saved its place.
+    const QString settings = readText(sandbox.settingsFile());
+    QVERIFY(settings.contains(QLatin1String("[geometry]")));
+    QVERIFY(settings.contains(QLatin1String("Quick Start")));
+}
+
+void tst_Startup::serviceRequest()
+{
+    Sandbox sandbox;
+    rRequest request;
+    request._GUID = QStringLiteral("{guid}");
+    request.rPressRelease.rDocument._Title = QStringLiteral("A press release");
+    request.rPressRelease.rEngines.push_back(12);
+    Sandbox::save(request, sandbox.path("job.xml"));
+
+    const Result result = sandbox.run({ "-debug", "-service", "-request", sandbox.path("job.xml"), "-answer",
+        sandbox.path("answer.xml"), "-queued", "2024-01-01T10:00:00" });
+    // The service run itself is not built yet: it ends with its documented
+    // code for a service project that could not be made.
+    VERIFY_CLEAN_EXIT(result, 1);
+    QVERIFY(logMessages(sandbox.debugLog()).contains(QStringLiteral("Debug: doPressRelease()")));
+    QVERIFY(!QFile::exists(sandbox.path("answer.xml")));
+}
+
+void tst_Startup::noSqlDrivers()
+{
+    Sandbox sandbox;
+    // A copy of the program whose Qt finds no plugins at all (qt.conf beside
+    // it), except the platform plugin, named separately.
+    const QString app = sandbox.path("app");
+    QVERIFY(QDir().mkpath(app));
+    QVERIFY(QDir().mkpath(sandbox.path("no-plugins")));
+    QVERIFY(QFile::copy(kBinary, app + QStringLiteral("/corvelle")));
+    writeText(app + QStringLiteral("/qt.conf"),
+        "[Paths]\nPlugins=" + QFile::encodeName(sandbox.path("no-plugins")) + "\n");
+    sandbox.environment().insert(QStringLiteral("QT_QPA_PLATFORM_PLUGIN_PATH"),
+        QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
+    sandbox.environment().remove(QStringLiteral("QT_PLUGIN_PATH"));
+
+    const Result result
+        = sandbox.run(QStringList { "-debug" } + sandbox.quickExit(), app + QStringLiteral("/corvelle"));
+    VERIFY_CLEAN_EXIT(result, 0);
+    const QString log = readText(sandbox.debugLog());
+    // Unattended, the box is written down and answered instead of waiting.
+    QVERIFY2(log.contains(QLatin1String("\"SQL Driver Problem\" answered \"Terminate Application\"")),
+        qPrintable(log));
+    QVERIFY(log.contains(
+        QLatin1String("Corvelle was unable to load the SQL Database Drivers and cannot continue.")));
+    QVERIFY(log.contains(QStringLiteral("Driver Path: \"%1/sqldrivers/\"").arg(app)));
+    // No main window was built.
+    QVERIFY(!log.contains(QLatin1String("Task id of '100'")));
+}
+
+void tst_Startup::badInput_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("onStandardError"); // else in the debug log
+
+    QTest::newRow("corrupt settings file") << "settings"
+                                           << "is damaged" << false;
+    QTest::newRow("damaged dock layout")
+        << "layout"
+        << "stored layout of the tool bars and docks cannot be read" << false;
+    QTest::newRow("data folder cannot be made") << "data"
+                                                << "cannot be created or written" << true;
+    // Said before any log is open, so it goes to standard error.
+    QTest::newRow("project in a missing folder") << "project"
+                                                 << "Project file specified on commandline is missing: "
+                                                    "\"/missing/folder/p.cvl\""
+                                                 << true;
+}
+
+void tst_Startup::badInput()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QFETCH(bool, onStandardError);
+
+    Sandbox sandbox;
+    QStringList arguments { "-debug", "-auto", sandbox.path("empty-schedule.xml") };
+    if (kind == QLatin1String("settings")) {
+        static const char junk[] = "[geometry]\napp\\x=\xff\xfe\x01\n[[[\n=\n\0\x01\x02 garbage";
+        writeText(sandbox.settingsFile(), QByteArray(junk, sizeof(junk) - 1));
+    } else if (kind == QLatin1String("layout")) {
+        writeText(sandbox.settingsFile(), "[geometry]\napp\\dockWindows=Quick Start [[[ garbage\n");
+    } else if (kind == QLatin1String("data")) {
+        // A plain file where the data folder should begin: nothing can be made there.
+        writeText(sandbox.path("blocked"), "not a folder");
+        sandbox.environment().insert(QStringLiteral("XDG_DATA_HOME"), sandbox.path("blocked/data"));
+    } else {
+        arguments << QStringLiteral("/missing/folder/p.cvl");
+    }
+
+    const Result result = sandbox.run(arguments);
+    VERIFY_CLEAN_EXIT(result, 0);
+    QCOMPARE(logMessages(sandbox.path("auto.log")), (QStringList { "Batch Started", "Batch Ended" }));
+    if (onStandardError)
+        QVERIFY2(result.standardError.contains(message), qPrintable(result.standardError));
+    else
+        QVERIFY2(readText(sandbox.debugLog()).contains(message), qPrintable(readText(sandbox.debugLog())));
+    if (kind == QLatin1String("settings")) {
+        // The program went on with defaults and wrote a readable file again.
+        QSettings settings(sandbox.settingsFile(), QSettings::IniFormat);
+        QCOMPARE(settings.status(), QSettings::NoError);
+        QVERIFY(settings.contains(QStringLiteral("geometry/app/dockWindows")));
+    }
+}
+
+void tst_Startup::firstRunGeometry()
+{
+    Sandbox sandbox;
+    writeText(sandbox.path("screen.json"),
+        R"({"screens": [{"name": "big", "x": 0, "y": 0, "width": 1280, "height": 1024,
+                               "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    sandbox.environment().insert(QStringLiteral("QT_QPA_PLATFORM"),
+        QStringLiteral("offscreen:configfile=") + sandbox.path("screen.json"));
+    const Result result = sandbox.run({ "-auto", sandbox.path("empty-schedule.xml") });
+    VERIFY_CLEAN_EXIT(result, 0);
+
+    QSettings settings(sandbox.settingsFile(), QSettings::IniFormat);
+    QCOMPARE(settings.value(QStringLiteral("geometry/app/x")).toInt(), 128);
+    QCOMPARE(settings.value(QStringLiteral("geometry/app/y")).toInt(), 128);
+    QCOMPARE(settings.value(QStringLiteral("geometry/app/width")).toInt(), 1024);
+    QCOMPARE(settings.value(QStringLiteral("geometry/app/height")).toInt(), 768);
+}
+
+void tst_Startup::secondInstance()
+{
+    Sandbox sandbox;
+    QProcess first;
+    first.setProcessEnvironment(sandbox.environment());
+    first.start(kBinary, { "-hide_splash", "-debug" });
+    QVERIFY(first.waitForStarted());
+    auto stop = qScopeGuard([&] {
+        first.kill();
+        first.waitForFinished();
+    });
+    // Up once the main window has reported in.
+    QTRY_VERIFY_WITH_TIMEOUT(readText(sandbox.debugLog()).contains(QLatin1String("Task id of '100'")), 60000);
+    QVERIFY(QFile::exists(sandbox.path("run") + QStringLiteral("/bexmoor.corvelle.6.lock")));
+
+    const Result second = sandbox.run({ "-auto", sandbox.path("empty-schedule.xml") });
+    VERIFY_CLEAN_EXIT(second, 0);
+    QCOMPARE(logMessages(sandbox.path("auto.log")), (QStringList { "Batch Started", "Batch Ended" }));
+    QCOMPARE(first.state(), QProcess::Running);
+}
+
+void tst_Startup::commandLineGetters_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("serviceMode");
+    QTest::addColumn<QString>("requestFile");
+    QTest::addColumn<QString>("answerFile");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("logFile");
+
+    const QString system = QLocale::system().name();
+    QTest::newRow("service mode") << QStringList { "-service", "-request", "r.xml", "-answer", "a.xml" }
+                                  << true << "r.xml"
+                                  << "a.xml" << system << "";
+    QTest::newRow("service without answer") << QStringList { "-service", "-request", "r.xml" } << false << ""
+                                            << "" << system << "";
+    QTest::newRow("answer without service")
+        << QStringList { "-request", "r.xml", "-answer", "a.xml" } << false << ""
+        << "" << system << "";
+    QTest::newRow("empty locale is C") << QStringList { "-locale" } << false << ""
+                                       << ""
+                                       << "C"
+                                       << "";
+    QTest::newRow("named locale") << QStringList { "-locale", "de_DE" } << false << ""
+                                  << ""
+                                  << "de_DE"
+                                  << "";
+    QTest::newRow("log file") << QStringList { "-logfile", "/tmp/main.log" } << false << ""
+                              << "" << system << "/tmp/main.log";
+}
+
+void tst_Startup::commandLineGetters()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, serviceMode);
+    QFETCH(QString, requestFile);
+    QFETCH(QString, answerFile);
+    QFETCH(QString, locale);
+    QFETCH(QString, logFile);
+
+    std::vector<QByteArray> storage { QByteArrayLiteral("corvelle") };
+    for (const QString &argument : arguments)
+        storage.push_back(argument.toUtf8());
+    std::vector<char *> argv;
+    for (QByteArray &argument : storage)
+        argv.push_back(argument.data());
+    const vxCommandLine commandLine(int(argv.size()), argv.data(), vxCommandLine::Program::Corvelle);
+
+    QCOMPARE(commandLine.isServiceMode(), serviceMode);
+    QCOMPARE(commandLine.requestFile(), requestFile);
+    QCOMPARE(commandLine.answerFile(), answerFile);
+    QCOMPARE(commandLine.locale().name(), locale);
+    QCOMPARE(commandLine.hasLogFile(), !logFile.isEmpty());
+    QCOMPARE(commandLine.logFile(), logFile);
+    QVERIFY(commandLine.logFilter().isNull());
+}
+
+void tst_Startup::sqlDriverText()
+{
+    QCOMPARE(sqlDriverProblemText(QStringLiteral("/opt/corvelle/sqldrivers/")),
+        QStringLiteral(
+            "Corvelle was unable to load the SQL Database Drivers and cannot continue.\r\n\r\n"
+            "Driver Path: \"/opt/corvelle/sqldrivers/\"\r\n\r\nPlease reinstall the application. If "
+            "the problem persists, please contact support at 'support@bexmoor.com'."));
+}
+
+void tst_Startup::messageHandlers_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("debugLine"); // empty: dropped
+    QTest::addColumn<QString>("eventEntry"); // type, id, category and message
+
+    QTest::newRow("debug") << int(QtDebugMsg) << "a debug line"
+                           << "Debug: a debug line"
+                           << "Information\t0x40000001\t1\tCorvelle 6.0\ta debug line";
+    QTest::newRow("info") << int(QtInfoMsg) << "an info line"
+                          << "Debug: an info line"
+                          << "Information\t0x40000001\t1\tCorvelle 6.0\tan info line";
+    QTest::newRow("warning") << int(QtWarningMsg) << "a warning"
+                             << "Warning: a warning"
+                             << "Warning\t0x80000002\t1\tCorvelle 6.0\ta warning";
+    QTest::newRow("critical") << int(QtCriticalMsg) << "a critical one"
+                              << "Warning: a critical one"
+                              << "Warning\t0x80000002\t1\tCorvelle 6.0\ta critical one";
+    QTest::newRow("QPixmap dropped") << int(QtWarningMsg) << "QPixmap::scaled: Pixmap is a null pixmap"
+                                     << ""
+                                     << "";
+    QTest::newRow("QDate dropped") << int(QtDebugMsg) << "QDate::fromString: bad format"
+                                   << ""
+                                   << "";
+    QTest::newRow("qpixmap in lower case kept") << int(QtDebugMsg) << "qpixmap note"
+                                                << "Debug: qpixmap note"
+                                                << "Information\t0x40000001\t1\tCorvelle 6.0\tqpixmap note";
+}
+
+void tst_Startup::messageHandlers()
+{
+    QFETCH(int, type);
+    QFETCH(QString, message);
+    QFETCH(QString, debugLine);
+    QFETCH(QString, eventEntry);
+
+    QTemporaryDir dir;
+    const QString debugFile = dir.filePath(QStringLiteral("debug.log"));
+    vxLog *previous = debugLog;
+    {
+        vxEventLog log(debugFile);
+        debugLog = &log;
+        debugMessageHandler(QtMsgType(type), QMessageLogContext(), message);
+        debugLog = previous;
+    }
+    QCOMPARE(logMessages(debugFile), debugLine.isEmpty() ? QStringList() : QStringList { debugLine });
+
+    vxFolders appFolders(vxFolders::Variant::Main);
+    QVERIFY(registerEventSource(
+        QStringLiteral("Bexmoor"), QStringLiteral("Corvelle 6.0"), QStringLiteral("x"), 3));
+    clearEventLog();
+    eventLogMessageHandler(QtMsgType(type), QMessageLogContext(), message);
+    QStringList entries;
+    for (const QString &line : readText(appFolders.dataPath() + QStringLiteral("eventlog/Bexmoor.log"))
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        entries << line.section(QLatin1Char('\t'), 1);
+    QCOMPARE(entries, eventEntry.isEmpty() ? QStringList() : QStringList { eventEntry });
+}
+
+QTEST_GUILESS_MAIN(tst_Startup)
+#include "tst_startup.moc"

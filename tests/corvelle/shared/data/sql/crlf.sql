@@ -1,0 +1,4 @@
+CREATE TABLE t ( x INTEGER )
+
+INSERT INTO t VALUES ( 1 )
+

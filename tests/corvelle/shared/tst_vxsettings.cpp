@@ -1,0 +1,186 @@
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "vxsettingkey.h"
+#include "vxsettings.h"
+
+namespace {
+
+const vxSettingKey<int> threadsKey{"/pref", "/app/threads/", 10};
+const vxSettingKey<bool> checkVersionKey{"/pref", "/app/checkVersion/", true};
+const vxSettingKey<QString> portKey{"/pref", "/email/port/", QStringLiteral("25")};
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+} // namespace
+
+class tst_vxSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void initTestCase();
+    void storeIsTheUsersIniFile();
+    void typedKeysReadDefaultsAndWrittenValues();
+    void unconvertibleTextsReadAsDefault_data();
+    void unconvertibleTextsReadAsDefault();
+    void handEditedListReadsAsText();
+    void corruptFileGivesDefaults();
+    void unwritableFolder();
+
+private:
+    std::unique_ptr<QTemporaryDir> _config;
+    QString _file;
+};
+
+void tst_vxSettings::initTestCase()
+{
+    // Before any setPath: the store is the INI file under XDG_CONFIG_HOME.
+    const QString file
+        = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/Bexmoor/Corvelle/6.ini");
+    // Damaged before the program starts: the very first settings object
+    // already reads defaults and can write.
+    writeFile(file, "[pref\n\xff\xfe=[[\n\x01");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("settings file .* is damaged")));
+    vxSettings settings;
+    QCOMPARE(settings.fileName(), file);
+    QCOMPARE(threadsKey.value(settings), 10);
+    threadsKey.setValue(settings, 6);
+    settings.sync();
+    QCOMPARE(settings.status(), QSettings::NoError);
+    QVERIFY(readFile(file).contains("threads=6"));
+    QVERIFY(QFile::exists(file + QStringLiteral(".damaged")));
+}
+
+void tst_vxSettings::init()
+{
+    _config = std::make_unique<QTemporaryDir>();
+    QVERIFY(_config->isValid());
+    // QSettings takes its folder from XDG_CONFIG_HOME once per process.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, _config->path());
+    _file = _config->path() + QStringLiteral("/Bexmoor/Corvelle/6.ini");
+}
+
+void tst_vxSettings::storeIsTheUsersIniFile()
+{
+    {
+        vxSettings settings;
+        QCOMPARE(settings.format(), QSettings::IniFormat);
+        QCOMPARE(settings.scope(), QSettings::UserScope);
+        QCOMPARE(settings.fileName(), _file);
+        settings.beginGroup(QStringLiteral("/geometry"));
+        settings.setValue(QStringLiteral("/ws/keywords/splitter/"), QStringLiteral("[198,648]"));
+    }
+    QVERIFY(threadsKey.setValue(25));
+    const QByteArray ini = readFile(_file);
+    QVERIFY2(ini.contains("[pref]\napp\\threads=25\n"), ini.constData());
+    QVERIFY2(ini.contains("[geometry]\nws\\keywords\\splitter=\"[198,648]\"\n"), ini.constData());
+}
+
+void tst_vxSettings::typedKeysReadDefaultsAndWrittenValues()
+{
+    QCOMPARE(threadsKey.value(), 10);
+    QCOMPARE(checkVersionKey.value(), true);
+    QCOMPARE(portKey.value(), QStringLiteral("25"));
+
+    QVERIFY(threadsKey.setValue(3));
+    QVERIFY(checkVersionKey.setValue(false));
+    QVERIFY(portKey.setValue(QStringLiteral("")));
+    QCOMPARE(threadsKey.value(), 3);
+    QCOMPARE(checkVersionKey.value(), false);
+    QCOMPARE(portKey.value(), QString()); // a stored empty text is not the default
+
+    // Keys written through a group read back through the typed key, and back.
+    {
+        vxSettings settings;
+        settings.beginGroup(QStringLiteral("/pref"));
+        settings.setValue(QStringLiteral("/app/threads/"), 7);
+    }
+    vxSettings settings;
+    QCOMPARE(threadsKey.value(settings), 7);
+    threadsKey.setValue(settings, 8);
+    settings.beginGroup(QStringLiteral("/pref"));
+    QCOMPARE(settings.value(QStringLiteral("/app/threads/")).toInt(), 8);
+}
+
+void tst_vxSettings::unconvertibleTextsReadAsDefault_data()
+{
+    QTest::addColumn<QByteArray>("threads");
+    QTest::addColumn<QByteArray>("checkVersion");
+    QTest::addColumn<int>("expectedThreads");
+    QTest::addColumn<bool>("expectedCheckVersion");
+
+    QTest::newRow("words") << QByteArray("many") << QByteArray("maybe") << 10 << true;
+    QTest::newRow("blank") << QByteArray("") << QByteArray("") << 10 << true;
+    QTest::newRow("overflow") << QByteArray("99999999999") << QByteArray("2") << 10 << true;
+    QTest::newRow("valid, padded") << QByteArray(" 12 ") << QByteArray("false") << 12 << false;
+    QTest::newRow("numeric bool") << QByteArray("-1") << QByteArray("0") << -1 << false;
+}
+
+void tst_vxSettings::unconvertibleTextsReadAsDefault()
+{
+    QFETCH(QByteArray, threads);
+    QFETCH(QByteArray, checkVersion);
+    writeFile(_file, "[pref]\napp\\threads=\"" + threads + "\"\napp\\checkVersion=" + checkVersion + "\n");
+    QTEST(threadsKey.value(), "expectedThreads");
+    QTEST(checkVersionKey.value(), "expectedCheckVersion");
+}
+
+void tst_vxSettings::handEditedListReadsAsText()
+{
+    writeFile(_file, "[pref]\nemail\\port=25,26\n");
+    QCOMPARE(portKey.value(), QStringLiteral("25,26"));
+}
+
+void tst_vxSettings::corruptFileGivesDefaults()
+{
+    QByteArray junk = "[pref\n\x01\x02=\xff\xfe\n[";
+    for (int i = 0; i < 4096; ++i)
+        junk.append(char((i * 7919 + 13) % 256));
+    writeFile(_file, junk);
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("settings file .* is damaged")));
+    vxSettings settings;
+    QCOMPARE(threadsKey.value(settings), 10);
+    QCOMPARE(checkVersionKey.value(settings), true);
+    QCOMPARE(portKey.value(settings), QStringLiteral("25"));
+
+    // The damaged file is kept aside, and settings can be saved again.
+    QCOMPARE(readFile(_file + QStringLiteral(".damaged")), junk);
+    QVERIFY(threadsKey.setValue(5));
+    QCOMPARE(threadsKey.value(), 5);
+    QVERIFY(readFile(_file).contains("threads=5"));
+}
+
+void tst_vxSettings::unwritableFolder()
+{
+    const QString blocker = _config->filePath(QStringLiteral("blocker"));
+    writeFile(blocker, "x");
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, blocker + QStringLiteral("/config"));
+
+    QCOMPARE(threadsKey.value(), 10);
+    QVERIFY(!threadsKey.setValue(4));
+    QCOMPARE(threadsKey.value(), 10);
+    vxSettings settings;
+    settings.setValue(QStringLiteral("/pref/app/retry/"), 2);
+    settings.sync();
+    QCOMPARE(settings.status(), QSettings::AccessError);
+}
+
+QTEST_GUILESS_MAIN(tst_vxSettings)
+#include "tst_vxsettings.moc"

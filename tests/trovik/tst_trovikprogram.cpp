@@ -1,0 +1,784 @@
+// The built trovik as a child process, the way corvelle starts it: exit codes
+// with their log lines, help and version texts, conversions, cached pages,
+// requests on the wire, engine downloads and bad input. The child inherits
+// this test's XDG folders, so both see the same data folder and settings.
+
+#include <QtTest>
+
+#include <memory>
+
+#include "cvtesthttpserver.h"
+#include "eosearchengine.h"
+#include "researchengine.h"
+#include "sesearchengine.h"
+#include "trovikfiles.h"
+#include "trovikkeys.h"
+#include "troviklog.h"
+#include "tvxtrovikfixtures.h"
+#include "vxfolders.h"
+
+using namespace tfix;
+
+namespace {
+
+const QByteArray kVersion = "Trovik v6.0.1\n"
+                            "Copyright (c) Bexmoor. All rights reserved.\n"
+                            "Unauthorised copying or distribution of this program is prohibited.";
+
+const QByteArray kHelp
+    = "-engine <id>\n\tUsed for testing an engine by id.\n"
+      "-keywords <keyword|\"keywords\">\n\tUsed with -engine to supply keywords.\n"
+      "-id <keyword id>\n\tUsed with -engine and -keywords to fake a keyword id for file names.\n"
+      "-xml <filename>\n\tUse to also output results in xml.\n"
+      "-zlib\n\tForces the program to use compression with result files.\n"
+      "-options <filename>\n\tFilename where options can be found.\n"
+      "-results <filename>\n\tFilename to store results to.\n"
+      "-parse\n\tUses cached pages from -html. No http download.\n"
+      "-html\n\tWrites out the cached pages for -parse to use.\n"
+      "-to_xml <engine_id>\n\tConverts an .edf to .xml file.\n"
+      "-to_edf <engine_id>\n\tConverts an engine's .xml to .edf file.\n"
+      "-log <filename>\n\tForces Trovik to create a log file. Overrides any log file settings in options.\n";
+
+struct Run
+{
+    int code = -1;
+    QByteArray out;
+    QByteArray err;
+    qint64 ms = 0;
+};
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Every line of a log file without its time stamp.
+QStringList logLines(const QString &path)
+{
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(readFile(path)).split('\n', Qt::SkipEmptyParts))
+        lines << line.section(QStringLiteral(" : "), 1);
+    return lines;
+}
+
+cvTestHttpServer::Reply binary(const QByteArray &body, int status = 200)
+{
+    cvTestHttpServer::Reply reply;
+    reply.status = status;
+    reply.header("Content-Type", "bexmoor/binary");
+    reply.body = body;
+    return reply;
+}
+
+} // namespace
+
+class Tst_trovikprogram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void helpAndVersion_data();
+    void helpAndVersion();
+    void usageCodes_data();
+    void usageCodes();
+    void logFiles_data();
+    void logFiles();
+    void engineCodes_data();
+    void engineCodes();
+    void resultCodes_data();
+    void resultCodes();
+    void conversions();
+    void htmlThenParse();
+    void wire();
+    void pauseAndRetryInRealTime();
+    void engineDownload();
+    void engineRefresh_data();
+    void engineRefresh();
+    void downloadOverTls();
+    void badInput();
+
+private:
+    Run run(
+        const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment());
+    QString cache(const QString &name) const { return _folders->cacheFilePath(name); }
+    QString engines(const QString &name) const { return _folders->engineFilePath(name); }
+    void writeOptions(const eoSearchEngine &options, const QString &name = QStringLiteral("12.77.o"));
+    eoSearchEngine jobOptions(int engineId) const;
+    seSearchEngine engine(int id) const;
+    reSearchEngine readResults(const QString &name) const;
+    QList<cvTestHttpServer::Request> updateRequests() const;
+
+    std::unique_ptr<vxFolders> _folders;
+    cvTestHttpServer _server;
+};
+
+void Tst_trovikprogram::initTestCase()
+{
+    QVERIFY(QFile::exists(QStringLiteral(CORVELLE_BIN_DIR "/trovik")));
+    _folders = std::make_unique<vxFolders>(vxFolders::Variant::Query);
+    QVERIFY2(_server.start(), qPrintable(_server.errorString()));
+    QVERIFY(trovikKeys::updateHost.setValue(_server.url(QString())));
+}
+
+void Tst_trovikprogram::init()
+{
+    for (const QString &folder :
+        { _folders->cachePath(), _folders->enginesPath(), _folders->cookiesPath() }) {
+        QDir dir(folder);
+        QVERIFY(dir.removeRecursively());
+        QVERIFY(dir.mkpath(folder));
+    }
+    QFile::remove(_folders->dataFilePath(QStringLiteral("ua.xml")));
+    _server.clearRoutes();
+    _server.clearRequests();
+    _server.route("/wq/engine_update.php", cvTestHttpServer::Reply::html("ERROR:\r\nnot here\r\n"));
+}
+
+Run Tst_trovikprogram::run(const QStringList &args, const QProcessEnvironment &env)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(QStringLiteral(CORVELLE_BIN_DIR "/trovik"), args);
+    Run result;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.ms = timer.elapsed();
+    result.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}
+
+void Tst_trovikprogram::writeOptions(const eoSearchEngine &options, const QString &name)
+{
+    QFile file(cache(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(options.save(&file));
+}
+
+// Options as corvelle writes them for engine id and keyword 77, logging on.
+eoSearchEngine Tst_trovikprogram::jobOptions(int engineId) const
+{
+    eoSearchEngine options;
+    options._EngineID = engineId;
+    options._RankingKeywordID = 77;
+    options._Keyword = QStringLiteral("red apples");
+    options._MaxAttempts = 1;
+    options._PageLimit = 1;
+    options._Timeout = 10;
+    options._LogActivity = 1;
+    options._BlockUpdate = 1;
+    return options;
+}
+
+// A listEngine on this test's server: "/s" is the first page.
+seSearchEngine Tst_trovikprogram::engine(int id) const
+{
+    seSearchEngine e = listEngine(id, _server.url("/s?q=[[KEYWORDS]]"));
+    e._Version = 1;
+    return e;
+}
+
+reSearchEngine Tst_trovikprogram::readResults(const QString &name) const
+{
+    reSearchEngine results;
+    QFile file(cache(name));
+    if (file.open(QIODevice::ReadOnly))
+        results.load(&file);
+    return results;
+}
+
+QList<cvTestHttpServer::Request> Tst_trovikprogram::updateRequests() const
+{
+    QList<cvTestHttpServer::Request> list;
+    for (const auto &request : _server.requests()) {
+        if (request.target == "/wq/engine_update.php")
+            list << request;
+    }
+    return list;
+}
+
+// ---------------------------------------------------------------- texts and exit codes
+
+void Tst_trovikprogram::helpAndVersion_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("out");
+    QTest::newRow("version") << QStringList { "-version" } << kVersion;
+    QTest::newRow("help") << QStringList { "-help" } << kHelp;
+    QTest::newRow("version wins over help") << QStringList { "-help", "-version" } << kVersion;
+    QTest::newRow("slash form") << QStringList { "/version" } << kVersion;
+}
+
+void Tst_trovikprogram::helpAndVersion()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, out);
+    const Run r = run(args);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, out);
+}
+
+void Tst_trovikprogram::usageCodes_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::newRow("nothing") << QStringList {} << 1;
+    QTest::newRow("stray argument") << QStringList { "file.cvl" } << 1;
+    QTest::newRow("results without options") << QStringList { "-results", "12.77.r" } << 2;
+    QTest::newRow("options file missing") << QStringList { "-options", "none.o", "-results", "12.77.r" } << 3;
+    QTest::newRow("options outside the cache")
+        << QStringList { "-options", "../outside.o", "-results", "x.r" } << 3;
+    QTest::newRow("absolute options name") << QStringList { "-options", "ABSOLUTE", "-results", "x.r" } << 3;
+}
+
+void Tst_trovikprogram::usageCodes()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    // A valid options file outside the cache must be neither read nor deleted.
+    const QString outside = _folders->dataFilePath(QStringLiteral("outside.o"));
+    QVERIFY(writeFile(outside, jobOptions(12).toString().toUtf8()));
+    args.replaceInStrings(QStringLiteral("ABSOLUTE"), outside);
+
+    const Run r = run(args);
+    QCOMPARE(r.code, code);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY(QFile::exists(outside));
+    QVERIFY(!QFile::exists(_folders->dataFilePath("evil.log")));
+    QCOMPARE(QDir(_folders->cachePath()).entryList(QDir::Files), QStringList());
+}
+
+void Tst_trovikprogram::logFiles_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("log");
+    QTest::newRow("name with .log") << QStringList { "-log", "run.log" } << "run.log";
+    QTest::newRow("name without .log") << QStringList { "-log", "run" } << "run.log";
+    QTest::newRow("no name, an id") << QStringList { "-log", "-id", "77" } << "0.77.log";
+    QTest::newRow("no name, an engine") << QStringList { "-engine", "5", "-log" } << "5.log";
+    QTest::newRow("in a sub-folder") << QStringList { "-log", "sub/run" } << "sub/run.log";
+}
+
+void Tst_trovikprogram::logFiles()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, log);
+    QVERIFY(QDir(_folders->cachePath()).mkpath("sub"));
+    // A conversion with nothing to convert writes one line to the log.
+    const Run r = run(QStringList(args) << "-to_xml" << "1");
+    QCOMPARE(r.code, 1);
+    QCOMPARE(logLines(cache(log)), QStringList { "Failed opening engine definition file: " + engines("1.edf") });
+
+    // The options' log takes over after the options are read.
+    eoSearchEngine options = jobOptions(12);
+    writeOptions(options);
+    QCOMPARE(run(QStringList(args) << "-to_xml" << "1" << "-options" << "12.77.o" << "-results" << "r").code,
+        args.contains("-engine") ? 9 : 8);
+    QCOMPARE(logLines(cache(log)).size(), 2);
+    QCOMPARE(logLines(cache("12.77.log")).last(),
+        args.contains("-engine") ? QStringLiteral("The engine file is missing or incorrect id: 12.edf")
+                                 : QStringLiteral("Updates are blocked and the engine file is missing: 12.edf"));
+}
+
+void Tst_trovikprogram::engineCodes_data()
+{
+    QTest::addColumn<int>("scenario");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("askedUpdates");
+
+    const QString path12 = engines("12.edf");
+    const QString path44 = engines("44.edf");
+    QTest::newRow("options that do not parse")
+        << 0 << 4 << "run.log" << QStringList { "Incorrect engine id: 0" } << 0;
+    QTest::newRow("engine id below 1")
+        << 1 << 4 << "-3.77.log" << QStringList { "Incorrect engine id: -3" } << 0;
+    QTest::newRow("engine missing, download fails")
+        << 2 << 5 << "12.77.log"
+        << QStringList { "Failed opening engine definition file: " + path12,
+               "Failed downloading engine file: 12.edf" }
+        << 1;
+    QTest::newRow("engine missing, updates blocked")
+        << 3 << 8 << "12.77.log"
+        << QStringList { "Failed opening engine definition file: " + path12,
+               "Updates are blocked and the engine file is missing: 12.edf" }
+        << 0;
+    QTest::newRow("engine file damaged, updates blocked")
+        << 4 << 8 << "12.77.log"
+        << QStringList { "Failed opening engine definition file: " + path12,
+               "Updates are blocked and the engine file is missing: 12.edf" }
+        << 0;
+    QTest::newRow("test mode, engine missing")
+        << 5 << 9 << "t.log"
+        << QStringList { "Failed opening engine definition file: " + path44,
+               "The engine file is missing or incorrect id: 44.edf" }
+        << 0;
+    QTest::newRow("-engine names a damaged file")
+        << 6 << 9 << "12.77.log"
+        << QStringList { "Failed opening engine definition file: " + path12,
+               "The engine file is missing or incorrect id: 12.edf" }
+        << 0;
+}
+
+void Tst_trovikprogram::engineCodes()
+{
+    QFETCH(int, scenario);
+    QFETCH(int, code);
+    QFETCH(QString, log);
+    QFETCH(QStringList, lines);
+    QFETCH(int, askedUpdates);
+
+    QStringList args { "-options", "12.77.o", "-results", "12.77.r" };
+    eoSearchEngine options = jobOptions(12);
+    switch (scenario) {
+    case 0:
+        QVERIFY(writeFile(cache("12.77.o"), "<eoSearchEngine _EngineID=\"12\" <broken"));
+        args << "-log"
+             << "run";
+        break;
+    case 1:
+        options._EngineID = -3;
+        break;
+    case 2:
+        options._BlockUpdate = 0;
+        break;
+    case 4:
+        QVERIFY(writeFile(engines("12.edf"), QByteArray(3000, 'x')));
+        break;
+    case 5:
+        args = QStringList { "-engine", "44", "-keywords", "x", "-log", "t" };
+        break;
+    case 6:
+        QVERIFY(writeFile(engines("12.edf"), qCompress(QByteArray("<notAnEngine/>"))));
+        args << "-engine"
+             << "12";
+        break;
+    default:
+        break;
+    }
+    if (scenario != 0 && scenario != 5)
+        writeOptions(options);
+
+    const Run r = run(args);
+    QCOMPARE(r.code, code);
+    QCOMPARE(logLines(cache(log)), lines);
+    QCOMPARE(updateRequests().size(), askedUpdates);
+    // The options file is gone once read, parsed or not; no results file is written.
+    QVERIFY(!QFile::exists(cache("12.77.o")));
+    QVERIFY(!QFile::exists(cache("12.77.r")));
+    if (scenario == 4)
+        QCOMPARE(readFile(engines("12.edf")), QByteArray(3000, 'x'));
+}
+
+void Tst_trovikprogram::resultCodes_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("results");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QStringList>("lines");
+
+    const QString cachePath = _folders->cachePath();
+    QTest::newRow("results") << 200 << "12.77.r" << 0 << QStringList {};
+    QTest::newRow("page without results")
+        << 204 << "12.77.r" << 0
+        << QStringList { "Skipping result set 'natural' because no start markers found!" };
+    QTest::newRow("results unwritable")
+        << 200 << "nodir/12.77.r" << 7
+        << QStringList { "Failed opening results file for saving: " + cachePath + "nodir/12.77.r",
+               "Failed writing results: nodir/12.77.r" };
+    QTest::newRow("results outside the cache")
+        << 200 << "../12.77.r" << 7
+        << QStringList { "Failed opening results file for saving: " + cachePath + "../12.77.r",
+               "Failed writing results: ../12.77.r" };
+    QTest::newRow("server error: no page fetched")
+        << 503 << "12.77.r" << 6
+        << QStringList { "doRequest returned an empty page", "doRequest failed: attempts_left=0",
+               "doPageRequest failed: url=\"" + QString("%1/s?q=red+apples") + "\"",
+               "No result page could be fetched" };
+}
+
+void Tst_trovikprogram::resultCodes()
+{
+    QFETCH(int, status);
+    QFETCH(QString, results);
+    QFETCH(int, code);
+    QFETCH(QStringList, lines);
+
+    QVERIFY(saveEngineFile(engine(12)));
+    writeOptions(jobOptions(12));
+    if (status == 204)
+        _server.route("/s", cvTestHttpServer::Reply::html("<html>nothing found</html>"));
+    else
+        _server.route("/s", cvTestHttpServer::Reply::html(listPage("R", 3), status));
+
+    const Run r = run({ "-options", "12.77.o", "-results", results, "-id", "77" });
+    QCOMPARE(r.code, code);
+    lines.replaceInStrings("%1", _server.url(QString()));
+    QStringList logged = logLines(cache("12.77.log"));
+    logged.removeAll("ResultSet=natural, Page=1, Results=3");
+    QCOMPARE(logged, lines);
+    if (code == 7) {
+        QVERIFY(!QFile::exists(cache("nodir")));
+        QVERIFY(!QFile::exists(_folders->dataFilePath("12.77.r")));
+        return;
+    }
+    // The results file is written even when no page could be fetched.
+    const reSearchEngine stored = readResults(results);
+    QCOMPARE(stored._EngineID, 12);
+    QCOMPARE(stored._Keyword, QStringLiteral("red apples"));
+    QCOMPARE(stored._TrovikVersion, QStringLiteral("6.0.1"));
+    QCOMPARE(stored.rePages.size(), size_t(code == 6 ? 0 : 1));
+    if (status == 200)
+        QCOMPARE(stored.rePages.at(1).reResultSets.at("natural").size(), size_t(3));
+}
+
+// ---------------------------------------------------------------- conversions and cached pages
+
+void Tst_trovikprogram::conversions()
+{
+    seSearchEngine original = engine(7);
+    original._Locale = QStringLiteral("de_DE");
+    original.seRanking.seNextPage[QStringLiteral("all")] = linkPage(QStringLiteral("Weiter \u00bb"));
+    saveEngineXml(original);
+    QVERIFY(QFile::exists(engines("7.xml")));
+
+    // Each conversion runs, then the run ends for want of a results file.
+    QCOMPARE(run({ "-to_edf", "7" }).code, 1);
+    QVERIFY(QFile::remove(engines("7.xml")));
+    QCOMPARE(run({ "-to_xml", "7" }).code, 1);
+    seSearchEngine fromEdf;
+    QDateTime modified;
+    QVERIFY(loadEngineFile(7, fromEdf, modified));
+    QVERIFY(fromEdf == original);
+    seSearchEngine fromXml;
+    QVERIFY(loadEngineXml(7, fromXml));
+    QVERIFY(fromXml == original);
+
+    // Nothing to convert: no file appears, not even under id 0.
+    QVERIFY(writeFile(engines("8.edf"), "damaged"));
+    QCOMPARE(run({ "-to_xml", "99", "-to_edf", "98", "-log", "conv.log" }).code, 1);
+    QCOMPARE(run({ "-to_xml", "8" }).code, 1);
+    QCOMPARE(
+        QDir(_folders->enginesPath()).entryList(QDir::Files), (QStringList { "7.edf", "7.xml", "8.edf" }));
+    QCOMPARE(logLines(cache("conv.log")),
+        (QStringList { "Failed opening engine definition file: " + engines("99.edf"),
+            "Failed reading engine definition file: " + engines("98.xml") }));
+}
+
+void Tst_trovikprogram::htmlThenParse()
+{
+    seSearchEngine e = engine(5);
+    e._HomePage = _server.url("/home");
+    e.seRanking.seFirstPage.seFirstUrl._DownloadHomePage = 1;
+    e.seRanking.seNextPage[QStringLiteral("all")] = linkPage(QStringLiteral("Next"));
+    QVERIFY(saveEngineFile(e));
+    _server.route("/home", cvTestHttpServer::Reply::html("<html>home</html>"));
+    _server.route("/s", cvTestHttpServer::Reply::html(listPage("A", 10, "<a href=\"/p2\">Next</a>")));
+    _server.route("/p2", cvTestHttpServer::Reply::html(listPage("B", 10, "<a href=\"/p3\">Next</a>")));
+    _server.route("/p3", cvTestHttpServer::Reply::html(listPage("C", 4)));
+
+    const QStringList args { "-engine", "5", "-keywords", "red apples", "-id", "3", "-xml", "ignored" };
+    QCOMPARE(run(QStringList(args) << "-html"
+                                   << "-results"
+                                   << "a.r")
+                 .code,
+        0);
+    QCOMPARE(_server.requestCount(), 4);
+    for (int page = 0; page <= 3; ++page)
+        QVERIFY(QFile::exists(cache(QStringLiteral("5.3.%1.html").arg(page))));
+    QVERIFY(QFile::exists(cache("5.3.xml")));
+
+    _server.clearRoutes();
+    _server.clearRequests();
+    QCOMPARE(run(QStringList(args) << "-parse"
+                                   << "-results"
+                                   << "b.r"
+                                   << "-zlib")
+                 .code,
+        0);
+    QCOMPARE(_server.requestCount(), 0);
+
+    const reSearchEngine fetched = readResults("a.r");
+    reSearchEngine parsed;
+    parsed.fromCompressed(readFile(cache("b.r")));
+    QCOMPARE(parsed.rePages.size(), size_t(4));
+    for (int page = 1; page <= 3; ++page)
+        QVERIFY(parsed.rePages.at(page).reResultSets == fetched.rePages.at(page).reResultSets);
+    QCOMPARE(parsed.rePages.at(3).reResultSets.at("natural").size(), size_t(4));
+}
+
+// ---------------------------------------------------------------- the wire
+
+void Tst_trovikprogram::wire()
+{
+    // A profile class of our own in the data folder's ua.xml.
+    QVERIFY(writeFile(_folders->dataFilePath("ua.xml"),
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<uaBrowserClass><map "
+        "first=\"testbrowser\"><uaBrowsers>"
+        "<vector><uaBrowser><_HeaderOrder>host,user-agent,accept,accept-language,accept-encoding,referer,"
+        "connection,cookie</_HeaderOrder><_Platform>linux</_Platform><_Version>1</_Version><uaHeaders>"
+        "<map first=\"user-agent\" second=\"Test/1.0 (X11; [[language]])\"/>"
+        "<map first=\"accept\" second=\"text/html\"/>"
+        "<map first=\"accept-language\" second=\"[[locale]],[[language]];q=0.9\"/>"
+        "<map first=\"accept-encoding\" second=\"gzip, deflate\"/>"
+        "<map first=\"connection\" second=\"keep-alive\"/>"
+        "</uaHeaders></uaBrowser></vector></uaBrowsers></map></uaBrowserClass>\n"));
+
+    seSearchEngine e = listEngine(5, _server.url("/s?q=[[KEYWORDS]]&n=[[NEXTPAGE]]"));
+    e._Browser = QStringLiteral("TestBrowser");
+    e._Locale = QStringLiteral("de_DE");
+    e.seRanking.seNextPage[QStringLiteral("all")]
+        = urlPage(_server.url("/s?q=[[KEYWORDS]]&start=[[TOTALRESULTS]]&n=[[NEXTPAGE]]"));
+    QVERIFY(saveEngineFile(e));
+    cvTestHttpServer::Reply page = cvTestHttpServer::Reply::html(listPage("W", 10));
+    page.header("Set-Cookie", "sid=abc; path=/");
+    _server.route("/s", page);
+
+    const Run r = run({ "-engine", "5", "-keywords", "gr\u00fcne \u00e4pfel" });
+    QCOMPARE(r.code, 0);
+    const QList<cvTestHttpServer::Request> requests = _server.requests();
+    QCOMPARE(requests.size(), 3);
+    QCOMPARE(requests.at(0).target, QByteArray("/s?q=gr%c3%bcne+%c3%a4pfel&n=1"));
+    QCOMPARE(requests.at(1).target, QByteArray("/s?q=gr%c3%bcne+%c3%a4pfel&start=10&n=2"));
+    QCOMPARE(requests.at(2).target, QByteArray("/s?q=gr%c3%bcne+%c3%a4pfel&start=20&n=3"));
+
+    const QByteArray host = "127.0.0.1:" + QByteArray::number(_server.port());
+    QCOMPARE(requests.at(0).head,
+        "GET /s?q=gr%c3%bcne+%c3%a4pfel&n=1 HTTP/1.1\r\nHost: " + host
+            + "\r\nUser-Agent: Test/1.0 (X11; de)\r\nAccept: text/html\r\nAccept-Language: de-de,de;q=0.9\r\n"
+              "Accept-Encoding: gzip, deflate\r\nConnection: keep-alive\r\n\r\n");
+    QCOMPARE(requests.at(1).names(),
+        (QList<QByteArray> { "Host", "User-Agent", "Accept", "Accept-Language", "Accept-Encoding", "Referer",
+            "Connection", "Cookie" }));
+    QCOMPARE(requests.at(1).value("referer"), _server.url("/s?q=gr%c3%bcne+%c3%a4pfel&n=1").toLatin1());
+    QCOMPARE(requests.at(1).value("cookie"), QByteArray("sid=abc"));
+}
+
+void Tst_trovikprogram::pauseAndRetryInRealTime()
+{
+    seSearchEngine e = engine(12);
+    e.seRanking.seNextPage[QStringLiteral("all")] = urlPage(_server.url("/s?p=[[NEXTPAGE]]"));
+    QVERIFY(saveEngineFile(e));
+    eoSearchEngine options = jobOptions(12);
+    options._MaxAttempts = 2;
+    options._PageLimit = 2;
+    options._DelayMin = 1;
+    options._DelayMax = 1;
+    writeOptions(options);
+
+    // The first attempt gets a 503; the retry and the second page succeed.
+    QElapsedTimer clock;
+    clock.start();
+    QMutex mutex;
+    QList<qint64> arrivals;
+    _server.route("/s", [&](const cvTestHttpServer::Request &) {
+        QMutexLocker lock(&mutex);
+        arrivals << clock.elapsed();
+        return arrivals.size() == 1 ? cvTestHttpServer::Reply::html("", 503)
+                                    : cvTestHttpServer::Reply::html(listPage("T", 10));
+    });
+    const Run r = run({ "-options", "12.77.o", "-results", "12.77.r" });
+    _server.clearRoutes(); // the handler refers to this function's locals
+    QCOMPARE(r.code, 0);
+    QCOMPARE(arrivals.size(), 3);
+    // 3 s after a failed attempt; 1 s between result pages.
+    QVERIFY2(arrivals[1] - arrivals[0] >= 2900, qPrintable(QString::number(arrivals[1] - arrivals[0])));
+    QVERIFY2(arrivals[2] - arrivals[1] >= 950, qPrintable(QString::number(arrivals[2] - arrivals[1])));
+    QVERIFY(arrivals[2] - arrivals[1] < 2900);
+    QCOMPARE(logLines(cache("12.77.log")).first(2),
+        (QStringList { "doRequest returned an empty page", "doRequest failed: attempts_left=1" }));
+    QCOMPARE(readResults("12.77.r").rePages.size(), size_t(2));
+}
+
+// ---------------------------------------------------------------- engine downloads
+
+void Tst_trovikprogram::engineDownload()
+{
+    _server.route("/wq/engine_update.php", binary(engine(12).toCompressed()));
+    _server.route("/s", cvTestHttpServer::Reply::html(listPage("D", 2)));
+    eoSearchEngine options = jobOptions(12);
+    options._BlockUpdate = 0;
+    writeOptions(options);
+
+    const Run r = run({ "-options", "12.77.o", "-results", "12.77.r" });
+    QCOMPARE(r.code, 0);
+    const QList<cvTestHttpServer::Request> updates = updateRequests();
+    QCOMPARE(updates.size(), 1);
+    QCOMPARE(updates.first().method, QByteArray("POST"));
+    QCOMPARE(updates.first().body, QByteArray("id=12&dir=6"));
+    QCOMPARE(updates.first().value("accept"), QByteArray("*/*"));
+    QCOMPARE(updates.first().value("user-agent"), QByteArray("Trovik/6.0.1"));
+    QCOMPARE(updates.first().value("content-type"), QByteArray("application/x-www-form-urlencoded"));
+    seSearchEngine stored;
+    QDateTime modified;
+    QVERIFY(loadEngineFile(12, stored, modified));
+    QVERIFY(stored == engine(12));
+    QCOMPARE(modified.date(), QDate::currentDate());
+    QCOMPARE(readResults("12.77.r").rePages.at(1).reResultSets.at("natural").size(), size_t(2));
+
+    // Downloaded today: the next run asks the server nothing.
+    _server.clearRequests();
+    writeOptions(options);
+    QCOMPARE(run({ "-options", "12.77.o", "-results", "12.77.r" }).code, 0);
+    QCOMPARE(updateRequests().size(), 0);
+}
+
+void Tst_trovikprogram::engineRefresh_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("replaced");
+
+    seSearchEngine newer = engine(12);
+    newer._Version = 2;
+    seSearchEngine other = engine(13);
+    other._Version = 2;
+    QTest::newRow("newer definition") << 200 << newer.toCompressed() << true;
+    QTest::newRow("error reply") << 200 << QByteArray("ERROR:\r\nup to date\r\n") << false;
+    QTest::newRow("empty reply") << 200 << QByteArray() << false;
+    QTest::newRow("garbage") << 200 << QByteArray("\x00\x00\x01\x00 random bytes", 18) << false;
+    QTest::newRow("error page") << 404 << newer.toCompressed() << false;
+    QTest::newRow("another engine") << 200 << other.toCompressed() << false;
+    QTest::newRow("empty definition") << 200 << seSearchEngine().toCompressed() << false;
+    QTest::newRow("huge declared length")
+        << 200 << QByteArray("\xff\xff\xff\xff", 4) + QByteArray(64, 'x') << false;
+}
+
+void Tst_trovikprogram::engineRefresh()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, replaced);
+
+    // A file of yesterday with version 1.
+    QVERIFY(saveEngineFile(engine(12)));
+    const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
+    {
+        QFile file(engines("12.edf"));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(yesterday, QFileDevice::FileModificationTime));
+    }
+    const QByteArray before = readFile(engines("12.edf"));
+    _server.route("/wq/engine_update.php", binary(reply, status));
+    _server.route("/s", cvTestHttpServer::Reply::html(listPage("F", 1)));
+    eoSearchEngine options = jobOptions(12);
+    options._BlockUpdate = 0;
+    writeOptions(options);
+
+    QCOMPARE(run({ "-options", "12.77.o", "-results", "12.77.r" }).code, 0);
+    QCOMPARE(updateRequests().size(), 1);
+    QCOMPARE(updateRequests().first().body,
+        "id=12&dir=6&last_modified=" + yesterday.date().toString("yyyy-MM-dd").toLatin1());
+
+    seSearchEngine stored;
+    QDateTime modified;
+    QVERIFY(loadEngineFile(12, stored, modified));
+    QCOMPARE(stored._Version, replaced ? 2 : 1);
+    QCOMPARE(modified.date(), replaced ? QDate::currentDate() : yesterday.date());
+    if (!replaced)
+        QCOMPARE(readFile(engines("12.edf")), before);
+    // The run itself used whichever definition it had.
+    QCOMPARE(readResults("12.77.r").rePages.at(1).reResultSets.at("natural").size(), size_t(1));
+
+    // Blocked updates never ask, even for an old file.
+    _server.clearRequests();
+    options._BlockUpdate = 1;
+    writeOptions(options);
+    QCOMPARE(run({ "-options", "12.77.o", "-results", "12.77.r" }).code, 0);
+    QCOMPARE(updateRequests().size(), 0);
+}
+
+void Tst_trovikprogram::downloadOverTls()
+{
+    cvTestHttpServer tls;
+    QVERIFY2(tls.start(true), qPrintable(tls.errorString()));
+    QVERIFY(!cvTestHttpServer::caFile().isEmpty());
+    tls.route("/wq/engine_update.php", binary(engine(12).toCompressed()));
+    QVERIFY(trovikKeys::updateHost.setValue(tls.url(QString())));
+    _server.route("/s", cvTestHttpServer::Reply::html(listPage("S", 1)));
+    eoSearchEngine options = jobOptions(12);
+    options._BlockUpdate = 0;
+    writeOptions(options);
+
+    // Without the certificate the download fails; with it, it succeeds.
+    const Run untrusted = run({ "-options", "12.77.o", "-results", "12.77.r" });
+    writeOptions(options);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("CORVELLE_CA_FILE", cvTestHttpServer::caFile());
+    const Run trusted = run({ "-options", "12.77.o", "-results", "12.77.r" }, env);
+    QVERIFY(trovikKeys::updateHost.setValue(_server.url(QString())));
+
+    QCOMPARE(untrusted.code, 5);
+    QCOMPARE(trusted.code, 0);
+    QCOMPARE(tls.requestCount(), 1);
+    QVERIFY(QFile::exists(engines("12.edf")));
+}
+
+// ---------------------------------------------------------------- bad input
+
+void Tst_trovikprogram::badInput()
+{
+    QVERIFY(saveEngineFile(engine(12)));
+
+    // A damaged engine file counts as missing: it is downloaded again.
+    QVERIFY(writeFile(engines("12.edf"), "damaged"));
+    _server.route("/wq/engine_update.php", binary(engine(12).toCompressed()));
+    _server.route("/s", cvTestHttpServer::Reply::html(listPage("G", 1)));
+    eoSearchEngine options = jobOptions(12);
+    options._BlockUpdate = 0;
+    writeOptions(options);
+    QCOMPARE(run({ "-options", "12.77.o", "-results", "12.77.r" }).code, 0);
+    QCOMPARE(updateRequests().size(), 1);
+    QCOMPARE(updateRequests().first().body, QByteArray("id=12&dir=6"));
+    QCOMPARE(readResults("12.77.r").rePages.at(1).reResultSets.at("natural").size(), size_t(1));
+
+    // 5 MB of garbage as the result page: a page without results.
+    QByteArray garbage(5 * 1024 * 1024, '\0');
+    quint32 seed = 12345;
+    for (char &c : garbage) {
+        seed = seed * 1103515245u + 12345u;
+        c = char(seed >> 24);
+    }
+    garbage.replace(1000, 4, "<ol>");
+    _server.route("/s", cvTestHttpServer::Reply::html(garbage));
+    options._BlockUpdate = 1;
+    options._SendPages = 1;
+    writeOptions(options);
+    Run r = run({ "-options", "12.77.o", "-results", "12.77.r" });
+    QCOMPARE(r.code, 0);
+    const reSearchEngine results = readResults("12.77.r");
+    QCOMPARE(results._EngineID, 12); // the file parses although the page held any bytes
+    QVERIFY(results.rePages.at(1)._PageData.size() > 1000000);
+
+    // A server that accepts and stays silent: the idle limit ends the attempt.
+    cvTestHttpServer::Reply silent;
+    silent.silent = true;
+    _server.route("/s", silent);
+    options._Timeout = 1;
+    options._SendPages = 0;
+    writeOptions(options);
+    r = run({ "-options", "12.77.o", "-results", "12.77.r" });
+    QCOMPARE(r.code, 6);
+    QVERIFY2(r.ms < 20000, qPrintable(QString::number(r.ms)));
+    QVERIFY(logLines(cache("12.77.log")).contains("No result page could be fetched"));
+}
+
+QTEST_GUILESS_MAIN(Tst_trovikprogram)
+#include "tst_trovikprogram.moc"

@@ -1,0 +1,282 @@
+// The query driver's page requests: placeholders, pauses, attempts, meta
+// refreshes, cached pages and the two slots on the HTTP client.
+
+#include "vxtrovik.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QStringList>
+
+#include "browserprofile.h"
+#include "eosearchengine.h"
+#include "researchengine.h"
+#include "sesearchengine.h"
+#include "troviklog.h"
+#include "vxfolders.h"
+#include "vxrand.h"
+
+namespace {
+
+QString cachedPagePath(const eoSearchEngine &options, int page)
+{
+    const QString name
+        = QStringLiteral("%1.%2.%3.html").arg(options._EngineID).arg(options._RankingKeywordID).arg(page);
+    return folders ? folders->cacheFilePath(name) : name;
+}
+
+// Text after the first "=" of text, trimmed, without surrounding quotes.
+QString refreshTarget(const QString &text)
+{
+    const qsizetype equals = text.indexOf(QLatin1Char('='));
+    if (equals < 0)
+        return QString();
+    QString target = text.mid(equals + 1).trimmed();
+    if (target.startsWith(QLatin1Char('"')) || target.startsWith(QLatin1Char('\'')))
+        target.remove(0, 1);
+    if (target.endsWith(QLatin1Char('"')) || target.endsWith(QLatin1Char('\'')))
+        target.chop(1);
+    return target.trimmed();
+}
+
+} // namespace
+
+QString vxTrovik::replaceTokens(const QString &text, bool encodeKeywords) const
+{
+    QString result = text;
+
+    QStringList parts = _options->_Keyword.split(QLatin1Char('^'), Qt::SkipEmptyParts);
+    QString first = parts.isEmpty() ? QString() : parts.at(0).trimmed();
+    QString second = parts.size() == 2 ? parts.at(1).trimmed() : QString();
+    if (encodeKeywords) {
+        first = encodeKeyword(first);
+        second = encodeKeyword(second);
+    }
+
+    const auto header = _options->eoHeaders.find(QStringLiteral("accept-language"));
+    const QString locale = header != _options->eoHeaders.end() ? header->second : QString();
+
+    const std::pair<const char *, QString> placeholders[] = {
+        { "[[KEYWORDS]]", first },
+        { "[[KEYWORDS_2]]", second },
+        { "[[LOCALE]]", locale },
+        { "[[CURRENTPAGE]]", QString::number(_page) },
+        { "[[NEXTPAGE]]", QString::number(_page + 1) },
+        { "[[TOTALRESULTS]]", QString::number(_naturalResults) },
+        { "[[CURRENTRESULT]]", QString::number(_setResults) },
+        { "[[NEXTRESULT]]", QString::number(_setResults + 1) },
+    };
+    for (const auto &placeholder : placeholders)
+        result.replace(QLatin1String(placeholder.first), placeholder.second, Qt::CaseInsensitive);
+
+    const auto entry = _results->rePages.find(int(_page));
+    if (entry != _results->rePages.end()) {
+        const rePageItems &items = entry->second.rePageItems;
+        for (int n = 1; n <= 5; ++n) {
+            const QString name = QStringLiteral("[[TOKEN_%1]]").arg(n);
+            const auto item = items.find(name);
+            if (item != items.end())
+                result.replace(name, item->second, Qt::CaseInsensitive);
+        }
+    }
+
+    result.replace(QLatin1String("\\t"), QStringLiteral("\t"));
+    result.replace(QLatin1String("\\r"), QStringLiteral("\r"));
+    result.replace(QLatin1String("\\n"), QStringLiteral("\n"));
+    result.replace(QLatin1String("\\s"), QStringLiteral(" "));
+    result.replace(QChar(0x00B7), QLatin1Char(' '));
+    return result;
+}
+
+QString vxTrovik::encodeKeyword(const QString &text) const
+{
+    return vxUrl::encodeValue(text, _encoding);
+}
+
+bool vxTrovik::requestPage(vxPageRequest request)
+{
+    if (request._address.isEmpty()) {
+        trovikLog->write(QStringLiteral("requestPage has an empty request!"));
+        return false;
+    }
+    if (!_client._previousUrl.isEmpty() && _options->_DelayMin > 0)
+        pause(sleepDuration(_options->_DelayMin, _options->_DelayMax));
+
+    int refreshes = 0;
+    for (;;) {
+        if (!doPageRequest(request))
+            return false;
+        if (!followMetaRefresh(request))
+            return true;
+        if (refreshes >= _options->_MaxRedirectsHtml)
+            return true;
+        ++refreshes;
+    }
+}
+
+int vxTrovik::sleepDuration(int minimum, int maximum)
+{
+    if (maximum < 1)
+        return minimum;
+    const int difference = qAbs(maximum - minimum);
+    int duration = qMin(minimum, maximum);
+    if (difference > 0) {
+        vxSrand(unsigned(QDateTime::currentSecsSinceEpoch()));
+        duration += vxRand() % difference;
+    }
+    if (duration > 300) {
+        trovikLog->write(QStringLiteral("sleepDuration has crazy value! min=%1, max=%2, dur=%3")
+                             .arg(minimum)
+                             .arg(maximum)
+                             .arg(duration));
+    }
+    return duration;
+}
+
+void vxTrovik::pause(int seconds)
+{
+    for (int i = 0; i < 2 * seconds; ++i)
+        sleep(500);
+}
+
+bool vxTrovik::doPageRequest(vxPageRequest request)
+{
+    int attempts = qMax(1, _options->_MaxAttempts);
+    while (attempts > 0) {
+        if (doRequest(request))
+            return true;
+        --attempts;
+        for (int i = 0; i < 6; ++i)
+            sleep(500);
+        trovikLog->write(QStringLiteral("doRequest failed: attempts_left=%1").arg(attempts));
+    }
+    _requestFailed = true;
+    trovikLog->write(
+        QStringLiteral("doPageRequest failed: url=\"%1\"").arg(loggableUrl(_client._currentUrl.toString())));
+    return false;
+}
+
+bool vxTrovik::doRequest(vxPageRequest request)
+{
+    if (_parse) {
+        _client._text = readCachedPage(int(_page) + 1);
+    } else {
+        _stepStart = clock();
+        switch (request._method) {
+        case 1:
+            _client.post(request._address, request._address.postData().toUtf8());
+            break;
+        case 0:
+            _client.get(request._address);
+            break;
+        default:
+            _client.head(request._address);
+            break;
+        }
+        _downloadSeconds = (clock() - _stepStart) / 1000.0;
+        if (_html)
+            writeCachedPage(int(_page) + 1, _client._text);
+    }
+    if (_client._text.isEmpty()) {
+        trovikLog->write(QStringLiteral("doRequest returned an empty page"));
+        return false;
+    }
+    return true;
+}
+
+bool vxTrovik::followMetaRefresh(vxPageRequest &request)
+{
+    const QString &text = _client._text;
+    if (text.isEmpty())
+        return false;
+
+    constexpr int options = vxMarker::CaseInsensitive | vxMarker::SkipWhiteSpace;
+    vxDetector detector;
+    detector.addMarker(-1, 0, QStringLiteral("</head"), options);
+    detector.addMarker(-1, 0, QStringLiteral("<body"), options);
+    for (const char *refresh : { "http-equiv=\"refresh\"", "name=\"refresh\"", "http-equiv='refresh'",
+             "name='refresh'", "http-equiv=refresh", "name=refresh" })
+        detector.addMarker(-1, 1, QLatin1String(refresh), options);
+
+    int position = 0;
+    if (!detector.scan(text, position) || detector.found().first().group() == 0)
+        return false;
+
+    detector.removeGroup(1);
+    detector.addMarker(-1, 1, QStringLiteral("content="), options);
+    if (!detector.scan(text, position))
+        return false;
+    const vxMarker content = detector.found().first();
+
+    detector.removeGroup(1);
+    detector.addMarker(-1, 1, QStringLiteral(">"), options);
+    detector.addMarker(-1, 1, QStringLiteral("/>"), options);
+    if (!detector.scan(text, position))
+        return false;
+    const vxMarker end = detector.found().first();
+
+    QString value = text.mid(content.end(), qMax(0, end.start() - content.end())).trimmed();
+    if (value.isEmpty())
+        return false;
+    if (value.startsWith(QLatin1Char('"')) || value.startsWith(QLatin1Char('\'')))
+        value.remove(0, 1);
+    if (value.endsWith(QLatin1Char('"')) || value.endsWith(QLatin1Char('\'')))
+        value.chop(1);
+
+    const qsizetype semicolon = value.indexOf(QLatin1Char(';'));
+    bool number = false;
+    const uint delay = value.left(semicolon < 0 ? value.size() : semicolon).trimmed().toUInt(&number);
+    // Everything after the "=" is the target, so a query string with its own
+    // "=" and "&" stays whole.
+    const QString target = semicolon < 0 ? QString() : refreshTarget(value.mid(semicolon + 1));
+    if (target.isEmpty())
+        return false;
+
+    if (number && delay > 0)
+        pause(int(qMin<qint64>(delay, qMax(0, _options->_MaxWaitHtml))));
+
+    request._method = 0;
+    request._address = request._address.resolve(vxUrl(target));
+    trovikLog->write(QStringLiteral("Has meta refresh: page=%1, url=\"%2\"")
+                         .arg(_page)
+                         .arg(loggableUrl(request._address.toString())));
+    return true;
+}
+
+QString vxTrovik::readCachedPage(int page) const
+{
+    const QString path = cachedPagePath(*_options, page);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        trovikLog->write(QStringLiteral("Unable to open cached html file: %1").arg(path));
+        return QString();
+    }
+    return QString::fromUtf8(file.readAll());
+}
+
+void vxTrovik::writeCachedPage(int page, const QString &text) const
+{
+    QFile file(cachedPagePath(*_options, page));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(text.toUtf8());
+}
+
+void vxTrovik::modifyRequestHeader(vxHttpRequestHeader &header)
+{
+    for (const auto &value : currentBrowser.uaHeaders)
+        header.setValue(value.first, value.second);
+    if (_definition->_GzipOff != 0)
+        header.removeValue(QStringLiteral("accept-encoding"));
+    _results->_UserAgent = header.value(QStringLiteral("user-agent"));
+    _results->_Locale = header.value(QStringLiteral("accept-language"));
+}
+
+void vxTrovik::modifyRedirectRequest(
+    const QString &from, const QString &location, QString &to, int count, bool &allow)
+{
+    Q_UNUSED(to)
+    allow = count <= _options->_MaxRedirectsHttp;
+    if (_options->_SendRedirects != 0) {
+        _results->rePages[int(_page)].rePageRedirects[from]
+            = QStringLiteral("Count: %1, Allow: %2, ULR: %3").arg(count).arg(allow ? 1 : 0).arg(location);
+    }
+}
