@@ -1,0 +1,45 @@
+#include "elengines.h"
+
+#include <QDomDocument>
+#include <QtEndian>
+
+template class vxXmlObject<elEngines>;
+template class vxXmlDocument<elEngines, vxXmlMap<elEngines, int, elEngine>>;
+
+namespace {
+
+bool failed(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+} // namespace
+
+bool elEngines::readPack(const QByteArray &bytes, QString *error)
+{
+    // qUncompress trusts the declared length; refuse a silly one before it
+    // allocates, and anything too short to be compressed at all.
+    if (bytes.size() <= 4 || qFromBigEndian<quint32>(bytes.constData()) > vxXml::maxUncompressedSize)
+        return failed(error, QStringLiteral("not a compressed engine pack"));
+    const QByteArray raw = qUncompress(bytes);
+    if (raw.isEmpty())
+        return failed(error, QStringLiteral("not a compressed engine pack"));
+
+    // The parser's own message (with line and column) goes to the debug output.
+    QDomDocument document;
+    if (!vxXml::parse(document, QString::fromUtf8(raw), xmlTag))
+        return failed(error, QStringLiteral("the engine pack is not well-formed XML"));
+    const QDomElement root = document.documentElement();
+    if (root.tagName() != QLatin1String(xmlTag))
+        return failed(error, QStringLiteral("the document is a %1, not an engine pack").arg(root.tagName()));
+    fromXml(root);
+    return true;
+}
+
+bool elEngines::isPack(const QByteArray &bytes, QString *error)
+{
+    elEngines engines;
+    return engines.readPack(bytes, error);
+}
