@@ -51,6 +51,10 @@ void prepareSandbox()
     qputenv("XDG_CACHE_HOME", QFile::encodeName(root + QStringLiteral("/cache")));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + QStringLiteral("/run")));
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The in-process window reads its engine packs from the data folder.
+    const QString data = root + QStringLiteral("/data/Bexmoor/Corvelle/6");
+    QDir(root).mkpath(data);
+    QFile::copy(QStringLiteral(CORVELLE_BIN_DIR "/natural.epk"), data + QStringLiteral("/natural.epk"));
 
     rRequest request;
     request._GUID = QStringLiteral("{bench}");

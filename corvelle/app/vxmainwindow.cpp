@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -24,6 +25,7 @@
 #include <QVBoxLayout>
 #include <QWhatsThis>
 
+#include "aanswer.h"
 #include "aautooptions.h"
 #include "cvversion.h"
 #include "ivxmodule.h"
@@ -40,12 +42,21 @@
 #include "vximages.h"
 #include "vxlog.h"
 #include "vxmainwindowkeys.h"
+#include "vxuserkeys.h"
+#include "vxmrumanager.h"
 #include "vxprogram.h"
 #include "vxquickhelp.h"
+#include "vxservicerun.h"
 #include "vxsettings.h"
 #include "vxsplashscreen.h"
 #include "vxtaskwindow.h"
 #include "vxtoolboxaction.h"
+#include "vxaboutdialog.h"
+#include "vxcodectranslatorbase.h"
+#include "vxpreferencesdialog.h"
+#include "vxpreferenceskeys.h"
+#include "vxupdatecheck.h"
+#include "vxwelcomedialog.h"
 
 
 namespace {
@@ -67,12 +78,6 @@ const vxSettingKey<int> heightKey { "/geometry", "/app/height", 0 };
 
 // So much of a window stays inside the screen, whatever position was stored.
 constexpr int kMinVisible = 100;
-
-// Slots whose work arrives with the project, preferences and update features.
-void notAvailable(const char *slot)
-{
-    qDebug("%s: not available in this build", slot);
-}
 
 } // namespace
 
@@ -252,8 +257,11 @@ void vxMainWindow::initMainWindow()
 void vxMainWindow::initRecentLists()
 {
     splashMessage(tr("Initializing recent file lists..."));
-    // The recent-projects manager arrives with the project life cycle; its
-    // two menus are the File menu's recent submenus (initFileMenu).
+    // Its two menus become the File menu's recent submenus (initFileMenu).
+    _mruManager = new vxMRUManager(this, QStringLiteral("mru"));
+    connect(_mruManager, &vxMRUManager::openFileProject, this, &vxMainWindow::fileOpenProject);
+    connect(_mruManager, &vxMRUManager::openServerProject, this, &vxMainWindow::fileOpenServerProject);
+    connect(_mruManager, &vxMRUManager::openRecentProject, this, &vxMainWindow::openRecentProject);
 }
 
 void vxMainWindow::initMenuBar()
@@ -360,7 +368,8 @@ void vxMainWindow::initFileMenu()
     _fileMenu->addAction(action);
 
     // Filled and rebuilt before each showing by the recent-projects manager.
-    _recentFileMenu = new QMenu(tr("Open &Recent Project"), this);
+    _recentFileMenu = _mruManager->fileMenu();
+    _recentFileMenu->setTitle(tr("Open &Recent Project"));
     _fileMenu->addMenu(_recentFileMenu);
     _fileMenu->addSeparator();
 
@@ -377,7 +386,8 @@ void vxMainWindow::initFileMenu()
     connect(action, &QAction::triggered, this, &vxMainWindow::fileOpenServerProject);
     _fileMenu->addAction(action);
 
-    _recentServerMenu = new QMenu(tr("Ope&n Recent Server-based Project"), this);
+    _recentServerMenu = _mruManager->serverMenu();
+    _recentServerMenu->setTitle(tr("Ope&n Recent Server-based Project"));
     _fileMenu->addMenu(_recentServerMenu);
     _fileMenu->addSeparator();
 
@@ -602,7 +612,7 @@ void vxMainWindow::createModules()
         module->createTasks();
         _modulesById[module->moduleId()] = module;
     }
-    // The engine-pack start-up follows here once the engine catalogue exists.
+    initEnginePacks();
 }
 
 void vxMainWindow::createNavigatorPages()
@@ -770,12 +780,49 @@ void vxMainWindow::updateStatusBar()
 
 void vxMainWindow::showWelcomeDialog()
 {
-    notAvailable("vxMainWindow::showWelcomeDialog");
+    // The start and Close Project may both arm it while one waits in its
+    // version check or its dialog: the later one is dropped.
+    static bool showing = false;
+    if (showing || vxUpdateCheck::isRunning())
+        return;
+    // Never from inside a download's wait: the modal dialog would hold the
+    // download (and the start-up or Preferences waiting for it) until closed.
+    if (_downloads > 0) {
+        _welcomeDeferred = true;
+        return;
+    }
+    showing = true;
+    const auto done = qScopeGuard([] { showing = false; });
+    const QPointer<vxMainWindow> self(this);
+
+    if (vxPrefKeys::checkVersion.value() && checkVersion(false)) {
+        if (self)
+            close();
+        return;
+    }
+    if (!self)
+        return;
+
+    // The slots of the dialog's action codes 0 to 6, started by name once the dialog is gone.
+    static const char *const actionSlots[] = { "fileNewProject", "fileNewServerProject", "fileNewTemporaryProject",
+        "fileOpenProject", "fileOpenServerProject", "fileOpenRecentProject", "serverOpenRecentProject" };
+    QPointer<vxWelcomeDialog> dialog
+        = new vxWelcomeDialog(this, QString(), true, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    const int action = dialog ? dialog->_result : -1;
+    delete dialog;
+    if (!self)
+        return;
+    if (!accepted)
+        close();
+    else if (action >= 0 && action < int(std::size(actionSlots)))
+        QMetaObject::invokeMethod(this, actionSlots[action], Qt::QueuedConnection);
 }
 
 void vxMainWindow::codecTranslator()
 {
-    notAvailable("vxMainWindow::codecTranslator");
+    vxCodecTranslatorBase dialog(this, QStringLiteral("codec_translator"), true);
+    dialog.exec();
 }
 
 void vxMainWindow::updateFileMenu() { }
@@ -784,54 +831,9 @@ void vxMainWindow::updateEditMenu() { }
 
 void vxMainWindow::updateHelpMenu() { }
 
-void vxMainWindow::fileNewProject()
-{
-    notAvailable("vxMainWindow::fileNewProject");
-}
-
-void vxMainWindow::fileNewServerProject()
-{
-    notAvailable("vxMainWindow::fileNewServerProject");
-}
-
-void vxMainWindow::fileNewTemporaryProject()
-{
-    notAvailable("vxMainWindow::fileNewTemporaryProject");
-}
-
-void vxMainWindow::fileOpenProject()
-{
-    notAvailable("vxMainWindow::fileOpenProject");
-}
-
-void vxMainWindow::shellFileOpenProject(const QString &fileName)
-{
-    qDebug("vxMainWindow::shellFileOpenProject(%s): not available in this build", qUtf8Printable(fileName));
-}
-
-void vxMainWindow::fileOpenServerProject()
-{
-    notAvailable("vxMainWindow::fileOpenServerProject");
-}
-
-void vxMainWindow::fileOpenRecentProject()
-{
-    notAvailable("vxMainWindow::fileOpenRecentProject");
-}
-
-void vxMainWindow::serverOpenRecentProject()
-{
-    notAvailable("vxMainWindow::serverOpenRecentProject");
-}
-
 void vxMainWindow::fileImportSQLBackup() { }
 
 void vxMainWindow::fileExportSQLBackup() { }
-
-void vxMainWindow::fileClose()
-{
-    notAvailable("vxMainWindow::fileClose");
-}
 
 void vxMainWindow::fileExit()
 {
@@ -840,7 +842,8 @@ void vxMainWindow::fileExit()
 
 void vxMainWindow::editPreferences()
 {
-    notAvailable("vxMainWindow::editPreferences");
+    vxPreferencesDialog dialog(this, QString(), true, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    dialog.exec();
 }
 
 void vxMainWindow::toolsDeleteCookies()
@@ -890,28 +893,28 @@ void vxMainWindow::helpResource()
 void vxMainWindow::helpSupport()
 {
     const QString fullName
-        = vxMainWindowKeys::lastName.value() + QStringLiteral(", ") + vxMainWindowKeys::firstName.value();
+        = vxUserKeys::lastName.value() + QStringLiteral(", ") + vxUserKeys::firstName.value();
     const QString path
         = QStringLiteral("/support/?full_name=%1&email_address=%2")
               .arg(QString::fromLatin1(QUrl::toPercentEncoding(fullName)),
-                  QString::fromLatin1(QUrl::toPercentEncoding(vxMainWindowKeys::email.value())));
+                  QString::fromLatin1(QUrl::toPercentEncoding(vxUserKeys::email.value())));
     openUrl(siteUrl(vxMainWindowKeys::productSite.value(), path));
 }
 
 void vxMainWindow::helpUpdates()
 {
-    notAvailable("vxMainWindow::helpUpdates");
+    checkVersion(true);
+}
+
+bool vxMainWindow::checkVersion(bool interactive)
+{
+    return vxUpdateCheck::run(this, interactive);
 }
 
 void vxMainWindow::helpAbout()
 {
-    notAvailable("vxMainWindow::helpAbout");
-}
-
-void vxMainWindow::openRecentProject(vxProject *project)
-{
-    Q_UNUSED(project);
-    notAvailable("vxMainWindow::openRecentProject");
+    vxAboutDialog dialog(this, QString(), true, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    dialog.exec();
 }
 
 void vxMainWindow::lastOpenProject(vxProject *project)
@@ -954,16 +957,24 @@ void vxMainWindow::taskClicked(int taskId)
 
 void vxMainWindow::startApplication()
 {
+    // Its timer may fire in the same pass as the exit the engine-pack
+    // start-up asked for.
+    if (_terminating)
+        return;
     if (autoOptions) {
         runAutoMode();
     } else if (isServiceRun()) {
         const int code = serviceRequest->rPressRelease.isDefault() ? 0 : doPressRelease();
         // The loop ends once this slot has returned.
         QCoreApplication::exit(code);
+    } else if (cmdLine && cmdLine->isServiceMode()) {
+        // The request file could not be read: no job runs, and nobody is
+        // there to answer the Welcome dialog of a normal start.
+        QCoreApplication::exit(0);
     } else if (cmdLine && cmdLine->mode() == 2) {
         shellFileOpenProject(cmdLine->projectFile());
     } else {
-        QTimer::singleShot(0, this, &vxMainWindow::showWelcomeDialog);
+        offerWelcomeDialog();
     }
     updateApplicationTitle();
 }
@@ -1082,32 +1093,18 @@ void vxMainWindow::waitSeconds(int seconds)
 
 int vxMainWindow::doPressRelease()
 {
-    qDebug("doPressRelease()");
-    // The service run needs the in-memory project and the Query Engines
-    // task; without them no service project can be made: code 1.
-    qWarning("doPressRelease() failed: the service run is not available in this build");
-    return 1;
+    vxServiceRun::Host host;
+    host.closeProject = [this] { closeProject(); };
+    host.addTables = [this](vxProject &project) { return addTables(project); };
+    host.projectCreated = [this] {
+        if (_mruManager)
+            _mruManager->addProject(&currentProject);
+        emit projectChanged();
+    };
+    host.moduleByTaskId = [this](int taskId) { return moduleByTaskId(taskId); };
+    const QString answerFile = cmdLine ? cmdLine->answerFile() : QString();
+    return vxServiceRun(*serviceRequest, *serviceAnswer, answerFile, std::move(host)).doPressRelease();
 }
-
-bool vxMainWindow::openFileProject(const QString &fileName)
-{
-    qDebug("vxMainWindow::openFileProject(%s): projects are not available in this build",
-        qUtf8Printable(fileName));
-    return false;
-}
-
-bool vxMainWindow::openServerProject(const QString &driver, const QString &database, const QString &user,
-    const QString &password, const QString &host, const QString &port)
-{
-    Q_UNUSED(user);
-    Q_UNUSED(password);
-    Q_UNUSED(port);
-    qDebug("vxMainWindow::openServerProject(%s, %s, %s): projects are not available in this build",
-        qUtf8Printable(driver), qUtf8Printable(database), qUtf8Printable(host));
-    return false;
-}
-
-void vxMainWindow::closeProject() { }
 
 // Events
 

@@ -23,6 +23,7 @@ class QToolBox;
 class aBatch;
 class ivxModule;
 class vxHttpRequestHeader;
+class vxMRUManager;
 class vxQuickHelp;
 class vxToolBoxAction;
 
@@ -70,6 +71,10 @@ public:
     // Runs the one service request; the service exit code.
     int doPressRelease();
 
+    // The program update check; true only when the user chose to install the
+    // update. interactive: also say when the program is up to date.
+    bool checkVersion(bool interactive);
+
     // Projects of the auto mode. A later project takes the place of the open
     // one. False when the project could not be opened.
     virtual bool openFileProject(const QString &fileName);
@@ -77,6 +82,36 @@ public:
         const QString &password, const QString &host, const QString &port);
     // Closes the open project, if any.
     virtual void closeProject();
+
+    // The project life cycle. createFileProject opens (and so creates) an
+    // SQLite file as the new project, without tables; the import entry points
+    // turn an old-version (.rkp) or an outside tool's (.gml) project file into
+    // a new file project. checkFileAccess: the file exists and may be read
+    // and written (else an "Access Denied" box).
+    bool createFileProject(const QString &fileName);
+    bool openOldVersionProject(const QString &fileName);
+    bool openGbpProject(const QString &fileName);
+    bool checkFileAccess(const QString &fileName);
+
+    // Every module's share of a new or an opened project, in one transaction
+    // on the project connection; on failure or cancel everything is rolled
+    // back, the connection removed and project cleared. closeTables tells
+    // every module that the project closes.
+    bool addTables(vxProject &project);
+    bool openTables(vxProject &project);
+    void closeTables(vxProject &project);
+
+    // The engine-pack start-up (refresh once a day, merge into engineFile)
+    // and the download of one pack: 0 written, 1 the pack file cannot be
+    // written, 2 the download failed or brought no pack.
+    void initEnginePacks();
+    int downloadEnginePack(const QString &pack);
+
+    // The recent-projects manager; null before initRecentLists.
+    vxMRUManager *mruManager() const { return _mruManager; }
+    // displayText of a recent entry; null without a manager or outside the list.
+    QString recentFileProjectText(int position) const;
+    QString recentServerProjectText(int position) const;
 
     int batchNumber() const { return _batchNumber; }
     vxProject lastProject() const { return _lastProject; }
@@ -139,6 +174,9 @@ public slots:
     void startApplication();
 
 protected:
+    // Arms a zero-delay timer for showWelcomeDialog, which then runs after
+    // the current slot has returned.
+    virtual void offerWelcomeDialog();
     bool event(QEvent *event) override;
     void customEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -161,6 +199,17 @@ private:
     void readSettings();
     void writeSettings();
 
+    // New (open false) or Open Server-based Project from its dialog; leaves
+    // currentProject empty when cancelled or failed.
+    void serverProjectFromDialog(bool open);
+    // Connects currentProject (a file or a server project) and opens its
+    // tables; on success it is recorded and projectChanged emitted.
+    bool openCurrentProject(bool server);
+    // Every module's add (or open) share, in ascending module id, with its
+    // progress text: the module that failed, or null. cancelled: the
+    // progress dialog's Cancel stopped the walk first.
+    const ivxModule *runModuleTables(bool add, bool &cancelled);
+
     void runAutoMode();
     bool openBatchProject(const aBatch &batch);
     // One second of the waits; false when the auto run was stopped.
@@ -172,7 +221,7 @@ private:
     QString siteUrl(const QString &site, const QString &path) const;
 
     vxProject _lastProject;
-    QObject *_mruManager = nullptr; // the recent-projects manager, once it exists
+    vxMRUManager *_mruManager = nullptr; // the recent-projects manager, once it exists
     QLabel *_taskCaption = nullptr;
     QStackedWidget *_taskStack = nullptr;
     QWidget *_taskContainer = nullptr;
@@ -195,6 +244,13 @@ private:
 
     // Set by closeEvent so a running auto mode stops after its current step.
     bool _stopBatches = false;
+    // Engine-pack downloads waiting for their reply in a local event loop; a
+    // Welcome dialog due meanwhile waits until the last one is done.
+    int _downloads = 0;
+    bool _welcomeDeferred = false;
+    // The start-up found no engine and asked the program to end: nothing of
+    // the start (batches, service request, Welcome) runs any more.
+    bool _terminating = false;
     QPointer<QEventLoop> _waitLoop;
 };
 

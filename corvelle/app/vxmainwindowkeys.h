@@ -14,8 +14,4 @@ inline const vxSettingKey<QString> productSite { "/pref", "/app/productSite/",
     QStringLiteral("www.corvelle.com") };
 inline const vxSettingKey<QString> makerSite { "/pref", "/app/makerSite/",
     QStringLiteral("www.bexmoor.com") };
-// The user's details, sent with the support form.
-inline const vxSettingKey<QString> firstName { "/pref", "/user/firstName/", QString() };
-inline const vxSettingKey<QString> lastName { "/pref", "/user/lastName/", QString() };
-inline const vxSettingKey<QString> email { "/pref", "/user/email/", QString() };
 } // namespace vxMainWindowKeys

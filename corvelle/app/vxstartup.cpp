@@ -27,6 +27,7 @@
 #include "vxlog.h"
 #include "vxmainwidget.h"
 #include "vxmainwindow.h"
+#include "vxmodulefactories.h"
 #include "vxmessagebox.h"
 #include "vxprinter.h"
 #include "vxsplashscreen.h"
@@ -118,6 +119,18 @@ void loadRequestFile(const vxCommandLine &commandLine)
     serviceAnswer->_DateQueued = commandLine.queued();
 }
 
+// Nobody watches an unattended run: without a display it runs on the
+// offscreen platform instead of failing to start.
+void chooseHeadlessPlatform(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY")
+        || qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+        return;
+    const vxCommandLine commandLine(argc, argv, vxCommandLine::Program::Corvelle);
+    if (commandLine.isServiceMode() || commandLine.hasOption(QStringLiteral("auto")))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 } // namespace
 
 QString sqlDriverProblemText(const QString &driverPath)
@@ -193,6 +206,7 @@ QPixmap splashPixmap()
 
 int corvelleMain(int argc, char *argv[])
 {
+    chooseHeadlessPlatform(argc, argv);
     QApplication application(argc, argv);
     QApplication::setStyle(new vxToolboxCenterTextStyle);
 
@@ -262,6 +276,7 @@ int corvelleMain(int argc, char *argv[])
 
     installTranslators();
 
+    vxMainWindow::setModuleFactories(defaultModuleFactories());
     vxMainWindow mainWindow(nullptr, QStringLiteral("mainWindow"));
     setMainWidget(&mainWindow);
     if (autoOptions || serviceRequest)

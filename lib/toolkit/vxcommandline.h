@@ -47,6 +47,9 @@ public:
     bool hasLogFilter() const { return hasOption(QStringLiteral("log")); }
     QString logFilter() const { return value(QStringLiteral("log")); }
     bool hideSplash() const { return hasOption(QStringLiteral("hide_splash")); }
+    // The event tracer's class names (vxEventFilter).
+    bool hasFilter() const { return hasOption(QStringLiteral("filter")); }
+    QString filter() const { return value(QStringLiteral("filter")); }
     // The named locale; C for an empty value; the system's without the option.
     QLocale locale() const
     {

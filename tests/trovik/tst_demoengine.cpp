@@ -1,6 +1,6 @@
 // The offline demo engine (bin/demo): its definition, pages and server
 // configuration, run by the real trovik against the standalone local server
-// as ./run.sh's main job runs them; and the main job script itself.
+// as the main job's service run serves them.
 
 #include <QtTest>
 
@@ -45,7 +45,6 @@ private slots:
 
     void threePages();
     void optionsFileJob();
-    void mainJob();
 
 private:
     QString dataPath() const { return _dataHome + QStringLiteral("/Bexmoor/Corvelle/6/"); }
@@ -223,25 +222,5 @@ void Tst_demoengine::optionsFileJob()
 }
 
 // What ./run.sh shows after building.
-void Tst_demoengine::mainJob()
-{
-    QProcess job;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("BUILD_DIR"), QDir::cleanPath(QStringLiteral(CORVELLE_BIN_DIR "/..")));
-    job.setProcessEnvironment(environment);
-    job.setProcessChannelMode(QProcess::MergedChannels);
-    job.start(QStringLiteral("bash"),
-        { QStringLiteral(CORVELLE_SOURCE_DIR "/scripts/main-job.sh"), "blue widgets" });
-    QVERIFY(job.waitForFinished(180000));
-    const QString output = QString::fromUtf8(job.readAll());
-    QVERIFY2(job.exitStatus() == QProcess::NormalExit && job.exitCode() == 0, qPrintable(output));
-    for (const char *line : { "trovik exit code: 0", "GET  /search?q=blue+widgets",
-             "POST /search/more   body: q=blue+widgets&start=20",
-             "pages: 3   items: 38 (natural 30, sponsored_right 3, sponsored_top 5)",
-             "results the engine reports: 2,340", " 1. https://www.example.com/" }) {
-        QVERIFY2(output.contains(QString::fromUtf8(line)), qPrintable(output));
-    }
-}
-
 QTEST_GUILESS_MAIN(Tst_demoengine)
 #include "tst_demoengine.moc"

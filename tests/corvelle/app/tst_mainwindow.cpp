@@ -30,8 +30,10 @@
 #include <QWhatsThis>
 
 #include "aautooptions.h"
+#include "cvdialogcloser.h"
 #include "cvfakemodule.h"
 #include "cvversion.h"
+#include "cvwelcomecloser.h"
 #include "vxbrowser.h"
 #include "vxdocklayout.h"
 #include "vxfolders.h"
@@ -41,6 +43,7 @@
 #include "vxlog.h"
 #include "vxmainwindow.h"
 #include "vxmessagebox.h"
+#include "vxpreferenceskeys.h"
 #include "vxproject.h"
 #include "vxquickhelp.h"
 #include "vxsettings.h"
@@ -110,6 +113,20 @@ QStringList logMessages(const QString &fileName)
     for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         result << line.section(QStringLiteral(" : "), 1);
     return result;
+}
+
+// The caption of the dialog a File slot shows first.
+QString dialogOfSlot(const QString &slot)
+{
+    if (slot == QLatin1String("fileNewProject"))
+        return QStringLiteral("New Project");
+    if (slot == QLatin1String("fileNewServerProject"))
+        return QStringLiteral("New Server-based Project");
+    if (slot == QLatin1String("fileOpenProject"))
+        return QStringLiteral("Open Project");
+    if (slot == QLatin1String("fileOpenServerProject"))
+        return QStringLiteral("Open Server-based Project");
+    return QString();
 }
 
 void writeScript(const QString &path, const QString &body)
@@ -214,6 +231,7 @@ private:
     std::unique_ptr<vxFolders> _folders;
     QTemporaryDir _temp;
     std::vector<std::unique_ptr<ivxModule>> _modules;
+    std::unique_ptr<cvWelcomeCloser> _welcomeCloser;
 };
 
 void tst_MainWindow::initTestCase()
@@ -221,15 +239,25 @@ void tst_MainWindow::initTestCase()
     QVERIFY(_temp.isValid());
     _folders = std::make_unique<vxFolders>(vxFolders::Variant::Main);
     readBrowserCommand();
+    // The window's start-up reads the engine packs of the data folder and
+    // cannot go on without engines.
+    const QString pack = _folders->dataFilePath(QStringLiteral("natural.epk"));
+    QFile::remove(pack);
+    QVERIFY(QFile::copy(QStringLiteral(CORVELLE_BIN_DIR "/natural.epk"), pack));
 }
 
 void tst_MainWindow::init()
 {
     vxSettings settings;
     settings.clear();
+    // The window's start shows the Welcome dialog: no version check before it,
+    // and the menu's check goes to a port where nobody listens.
+    settings.setValue(QStringLiteral("/pref//app/checkVersion/"), false);
+    settings.setValue(QStringLiteral("/pref//app/productSite/"), QStringLiteral("http://127.0.0.1:9"));
     settings.sync();
     currentProject.clear();
     vxMainWindow::setModuleFactories({});
+    _welcomeCloser = std::make_unique<cvWelcomeCloser>();
 }
 
 void tst_MainWindow::cleanup()
@@ -240,6 +268,7 @@ void tst_MainWindow::cleanup()
     currentProject.clear();
     vxMainWindow::setModuleFactories({});
     _modules.clear();
+    _welcomeCloser.reset();
 }
 
 std::unique_ptr<vxMainWindow> tst_MainWindow::makeWindow()
@@ -458,6 +487,9 @@ void tst_MainWindow::toolBars()
 
 void tst_MainWindow::newAndOpenButtons()
 {
+    // The slots offer the Welcome dialog when they end without a project; no
+    // version check is to go out before it.
+    vxPrefKeys::checkVersion.setValue(false);
     auto window = makeWindow();
     struct Expected
     {
@@ -489,18 +521,22 @@ void tst_MainWindow::newAndOpenButtons()
         }
         QCOMPARE(items, e.items);
 
-        // Until projects arrive, each slot only says it ran.
+        // Each entry runs its slot, told apart by the dialog it shows (the
+        // temporary project needs none).
         for (int i = 0; i < e.items.size(); ++i) {
             if (e.items.at(i) == QLatin1String("-"))
                 continue;
-            MessageCapture capture;
+            cvDialogCloser closer;
+            currentProject.clear();
             button->menu()->actions().at(i)->trigger();
-            QVERIFY2(capture.messages.join(QLatin1Char('\n')).contains(e.itemSlots.at(i)),
-                qPrintable(e.items.at(i)));
+            QCOMPARE(closer.captions.value(0), dialogOfSlot(e.itemSlots.at(i)));
+            if (e.itemSlots.at(i) == QLatin1String("fileNewTemporaryProject"))
+                QVERIFY(currentProject.isTemporary());
+            window->closeProject();
         }
-        MessageCapture capture;
+        cvDialogCloser closer;
         button->click();
-        QVERIFY(capture.messages.join(QLatin1Char('\n')).contains(QLatin1String(e.clickSlot)));
+        QCOMPARE(closer.captions.value(0), dialogOfSlot(QLatin1String(e.clickSlot)));
     }
 }
 
@@ -536,7 +572,12 @@ void tst_MainWindow::accelerators()
     QFETCH(QString, menuText);
     QFETCH(bool, fires);
 
+    // The project slots show their dialogs (answered here) and then offer the
+    // Welcome dialog, with no version check before it.
+    vxPrefKeys::checkVersion.setValue(false);
+    cvDialogCloser closer;
     auto window = makeWindow();
+    const auto closeProject = qScopeGuard([&window] { window->closeProject(); });
     window->show();
     QApplication::setActiveWindow(window.get());
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
@@ -605,10 +646,11 @@ void tst_MainWindow::encoderShortcut()
     }
     QVERIFY(encoder);
     QSignalSpy spy(encoder, &QShortcut::activated);
-    MessageCapture capture;
+    // The Text Encoder runs modally; the closer answers it.
+    cvDialogCloser closer;
     QTest::keySequence(window.get(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
     QCOMPARE(spy.count(), 1);
-    QVERIFY(capture.messages.join(QLatin1Char('\n')).contains(QLatin1String("codecTranslator")));
+    QCOMPARE(closer.captions, QStringList { "Text Encoder" });
 }
 
 void tst_MainWindow::docksAndTaskArea()

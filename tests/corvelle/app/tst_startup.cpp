@@ -46,6 +46,13 @@ QStringList logMessages(const QString &fileName)
     return result;
 }
 
+// The main window was built and destroyed again: its destructor writes the
+// recent-project lists.
+bool mainWindowCameUp(const QString &settingsFile)
+{
+    return readText(settingsFile).contains(QLatin1String("[mru]"));
+}
+
 struct Result
 {
     bool finished = false;
@@ -74,6 +81,12 @@ public:
         _environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         _environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         _environment.remove(QStringLiteral("BROWSER"));
+        {
+            // A normal start checks for a newer version first: never off this machine.
+            QSettings settings(settingsFile(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("pref/app/checkVersion"), false);
+            settings.setValue(QStringLiteral("pref/app/productSite"), QStringLiteral("http://127.0.0.1:9"));
+        }
 
         // An empty request: the service mode then ends at once with 0.
         rRequest request;
@@ -190,7 +203,9 @@ void tst_Startup::applicationInfo()
 
     Sandbox sandbox;
     writeText(sandbox.debugLog(), "2020-01-01T00:00:00 : Debug: an earlier run\n");
-    const Result result = sandbox.run(debugOption + sandbox.quickExit());
+    // A missing scheduling file gives a later diagnostic; the service mode still ends the run.
+    const QString missing = sandbox.path("no schedule.xml");
+    const Result result = sandbox.run(debugOption + QStringList { "-auto", missing } + sandbox.quickExit());
     VERIFY_CLEAN_EXIT(result, 0);
 
     QStringList lines = logMessages(sandbox.debugLog());
@@ -207,15 +222,17 @@ void tst_Startup::applicationInfo()
         qPrintable(lines.at(5)));
     QCOMPARE(lines.at(6), QStringLiteral("Debug: <!-- END APPLICATION INFO -->"));
     // Later diagnostics follow with their prefixes, and the event log gets none of them.
-    QVERIFY(lines.contains(QStringLiteral("Debug: Action with Task id of '100' not found.")));
-    QVERIFY(!readText(sandbox.eventLog()).contains(QLatin1String("Task id")));
+    QVERIFY(lines.contains(QStringLiteral("Warning: Scheduling file is missing: ") + missing));
+    QVERIFY(!readText(sandbox.eventLog()).contains(QLatin1String("Scheduling file")));
+    QVERIFY(mainWindowCameUp(sandbox.settingsFile()));
 }
 
 void tst_Startup::eventLogEntries()
 {
     Sandbox sandbox;
     writeText(sandbox.eventLog(), "stale entry of an earlier run\n");
-    const Result result = sandbox.run(sandbox.quickExit());
+    const QString missing = sandbox.path("no schedule.xml");
+    const Result result = sandbox.run(QStringList { "-auto", missing } + sandbox.quickExit());
     VERIFY_CLEAN_EXIT(result, 0);
     QVERIFY(!QFile::exists(sandbox.debugLog()));
 
@@ -232,7 +249,10 @@ void tst_Startup::eventLogEntries()
             prefix.arg(1) + "Data Folder: " + sandbox.dataPath() }));
     QVERIFY(entries.at(2).endsWith(QLatin1String("/My Rankings/")));
     // Without -debug the diagnostics become events of category 1.
-    QVERIFY(entries.contains(prefix.arg(1) + QStringLiteral("Action with Task id of '100' not found.")));
+    QVERIFY2(entries.contains(QStringLiteral("Warning\t0x80000002\t1\tCorvelle 6.0\tScheduling file is missing: ")
+                 + missing),
+        qPrintable(entries.join(QLatin1Char('\n'))));
+    QVERIFY(mainWindowCameUp(sandbox.settingsFile()));
     QVERIFY(readText(sandbox.dataPath() + QStringLiteral("eventlog/Bexmoor.sources"))
                 .contains(QLatin1String("CategoryCount=3")));
 }
@@ -275,7 +295,7 @@ void tst_Startup::unattendedDocuments()
     else
         QVERIFY(!lines.join(QLatin1Char('\n')).contains(QLatin1String("Scheduling file")));
     // The program still came up and ended through the document that did load.
-    QVERIFY(lines.contains(QStringLiteral("Debug: Action with Task id of '100' not found.")));
+    QVERIFY(mainWindowCameUp(sandbox.settingsFile()));
     if (kind == QLatin1String("request"))
         QCOMPARE(logMessages(sandbox.path("auto.log")), (QStringList { "Batch Started", "Batch Ended" }));
 }
@@ -300,11 +320,14 @@ void tst_Startup::autoModeBatches()
 
     const Result result = sandbox.run({ "-auto", sandbox.path("schedule.xml") });
     VERIFY_CLEAN_EXIT(result, 0);
+    // Each failed open of a file says why first; a server driver other than
+    // MySQL is refused without a word of its own.
+    const QString why = QStringLiteral("Failed opening project. Driver Error: 'Error opening database' "
+                                       "Database Error: 'unable to open database file'");
     QCOMPARE(logMessages(sandbox.path("batches.log")),
-        (QStringList { "Batch Started", "Stripped Quotes from Project Name: /missing/folder/one.cvl",
-            "Failed to Open Project: /missing/folder/one.cvl",
-            "Failed to Open Project: /missing/folder/two.cvl", "Failed to Open Server-based Project: ranks",
-            "Batch Ended" }));
+        (QStringList { "Batch Started", why, "Stripped Quotes from Project Name: /missing/folder/one.cvl", why,
+            "Failed to Open Project: /missing/folder/one.cvl", why, "Failed to Open Project: /missing/folder/two.cvl",
+            "Failed to Open Server-based Project: ranks", "Batch Ended" }));
     // The run ended by closing the window, which saved its place.
     const QString settings = readText(sandbox.settingsFile());
     QVERIFY(settings.contains(QLatin1String("[geometry]")));
@@ -322,9 +345,10 @@ void tst_Startup::serviceRequest()
 
     const Result result = sandbox.run({ "-debug", "-service", "-request", sandbox.path("job.xml"), "-answer",
         sandbox.path("answer.xml"), "-queued", "2024-01-01T10:00:00" });
-    // The service run itself is not built yet: it ends with its documented
-    // code for a service project that could not be made.
-    VERIFY_CLEAN_EXIT(result, 1);
+    // The request names no keyword: the run ends with the service code for
+    // keywords that could not be stored, before any engine is stored or any
+    // answer written.
+    VERIFY_CLEAN_EXIT(result, 3);
     QVERIFY(logMessages(sandbox.debugLog()).contains(QStringLiteral("Debug: doPressRelease()")));
     QVERIFY(!QFile::exists(sandbox.path("answer.xml")));
 }
@@ -355,7 +379,7 @@ void tst_Startup::noSqlDrivers()
         QLatin1String("Corvelle was unable to load the SQL Database Drivers and cannot continue.")));
     QVERIFY(log.contains(QStringLiteral("Driver Path: \"%1/sqldrivers/\"").arg(app)));
     // No main window was built.
-    QVERIFY(!log.contains(QLatin1String("Task id of '100'")));
+    QVERIFY(!mainWindowCameUp(sandbox.settingsFile()));
 }
 
 void tst_Startup::badInput_data()
@@ -363,19 +387,22 @@ void tst_Startup::badInput_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("onStandardError"); // else in the debug log
+    QTest::addColumn<int>("exitCode");
 
     QTest::newRow("corrupt settings file") << "settings"
-                                           << "is damaged" << false;
+                                           << "is damaged" << false << 0;
     QTest::newRow("damaged dock layout")
         << "layout"
-        << "stored layout of the tool bars and docks cannot be read" << false;
+        << "stored layout of the tool bars and docks cannot be read" << false << 0;
+    // The engine packs live in the data folder: without one the program has no
+    // engines and ends with its "no engine packs" failure (code 1).
     QTest::newRow("data folder cannot be made") << "data"
-                                                << "cannot be created or written" << true;
+                                                << "cannot be created or written" << true << 1;
     // Said before any log is open, so it goes to standard error.
     QTest::newRow("project in a missing folder") << "project"
                                                  << "Project file specified on commandline is missing: "
                                                     "\"/missing/folder/p.cvl\""
-                                                 << true;
+                                                 << true << 0;
 }
 
 void tst_Startup::badInput()
@@ -383,6 +410,7 @@ void tst_Startup::badInput()
     QFETCH(QString, kind);
     QFETCH(QString, message);
     QFETCH(bool, onStandardError);
+    QFETCH(int, exitCode);
 
     Sandbox sandbox;
     QStringList arguments { "-debug", "-auto", sandbox.path("empty-schedule.xml") };
@@ -400,8 +428,18 @@ void tst_Startup::badInput()
     }
 
     const Result result = sandbox.run(arguments);
-    VERIFY_CLEAN_EXIT(result, 0);
-    QCOMPARE(logMessages(sandbox.path("auto.log")), (QStringList { "Batch Started", "Batch Ended" }));
+    VERIFY_CLEAN_EXIT(result, exitCode);
+    if (exitCode == 0) {
+        QCOMPARE(logMessages(sandbox.path("auto.log")), (QStringList { "Batch Started", "Batch Ended" }));
+    } else {
+        // Unattended, the failure box is written down and answered; the
+        // program ends before its start runs any batch.
+        const QStringList lines = logMessages(sandbox.path("auto.log"));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.at(0).startsWith(QLatin1String("Message box \"Corvelle\" answered \"Terminate Application\" "
+                                                      "(unattended): Failed loading the search engine packs!")),
+            qPrintable(lines.at(0)));
+    }
     if (onStandardError)
         QVERIFY2(result.standardError.contains(message), qPrintable(result.standardError));
     else
@@ -443,9 +481,8 @@ void tst_Startup::secondInstance()
         first.kill();
         first.waitForFinished();
     });
-    // Up once the main window has reported in.
-    QTRY_VERIFY_WITH_TIMEOUT(readText(sandbox.debugLog()).contains(QLatin1String("Task id of '100'")), 60000);
-    QVERIFY(QFile::exists(sandbox.path("run") + QStringLiteral("/bexmoor.corvelle.6.lock")));
+    // Up once it holds the instance lock.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sandbox.path("run") + QStringLiteral("/bexmoor.corvelle.6.lock")), 60000);
 
     const Result second = sandbox.run({ "-auto", sandbox.path("empty-schedule.xml") });
     VERIFY_CLEAN_EXIT(second, 0);

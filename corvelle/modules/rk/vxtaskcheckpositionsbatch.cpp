@@ -1,0 +1,90 @@
+// The unattended entries of the Query Engines task: the batch actions of the
+// auto mode and the one query of the service mode.
+
+#include "vxtaskcheckpositions.h"
+
+#include <QSqlQuery>
+#include <QToolButton>
+#include <QVariant>
+
+#include "aautooptions.h"
+#include "vxdatabaselocker.h"
+#include "vxglobals.h"
+#include "vxlog.h"
+#include "vxnotify.h"
+#include "vxrunprogram.h"
+
+namespace {
+
+// A category id from the option, else from the dialog's last choice; -1
+// when neither has one.
+int categoryId(const aOption &option, const QString &key, const QString &statement)
+{
+    const auto found = option.aParams.find(key);
+    if (found != option.aParams.end())
+        return found->second.trimmed().toInt();
+    vxDatabaseLocker locker;
+    if (!locker)
+        return -1;
+    QSqlQuery query(*locker.database());
+    query.setForwardOnly(true);
+    if (!query.exec(statement) || !query.next())
+        return -1;
+    return query.value(0).toInt();
+}
+
+} // namespace
+
+void vxTaskCheckPositions::runBatch(const aOptions &options)
+{
+    for (const aOption &option : options) {
+        if (option._Name == QLatin1String("nr") || option._Name == _queryButton->text()) {
+            const QString name = batchRankingName(option);
+            autoLog->write(tr("New Ranking: %1").arg(name));
+            // Both are looked up, so both missing ones are logged.
+            const int se = batchEngineCategoryId(option);
+            const int kw = batchKeywordCategoryId(option);
+            if (se == -1 || kw == -1)
+                continue;
+            createRanking(name, se, kw);
+            waitForRunEnd();
+            autoLog->write(tr("Completed!"));
+        } else if (option._Name == QLatin1String("notify")) {
+            (void)notifyByEmail(option);
+        } else if (option._Name == QLatin1String("exec")) {
+            (void)runProgram(option);
+        }
+    }
+}
+
+void vxTaskCheckPositions::runServiceRanking(int seCategoryId, int keywordsCategoryId)
+{
+    createRanking(QStringLiteral("Untitled"), seCategoryId, keywordsCategoryId);
+    waitForRunEnd();
+}
+
+QString vxTaskCheckPositions::batchRankingName(const aOption &option) const
+{
+    const auto found = option.aParams.find(QStringLiteral("name"));
+    if (found != option.aParams.end())
+        return found->second;
+    return tr("Untitled", "Untitled ranking name");
+}
+
+int vxTaskCheckPositions::batchEngineCategoryId(const aOption &option)
+{
+    const int id = categoryId(option, QStringLiteral("se_category_id"),
+        QStringLiteral("SELECT se_category_id FROM engine_selections"));
+    if (id == -1)
+        autoLog->write(tr("Missing engine category id."));
+    return id;
+}
+
+int vxTaskCheckPositions::batchKeywordCategoryId(const aOption &option)
+{
+    const int id = categoryId(option, QStringLiteral("keywords_category_id"),
+        QStringLiteral("SELECT keywords_category_id FROM engine_selections"));
+    if (id == -1)
+        autoLog->write(tr("Missing keyword category id."));
+    return id;
+}

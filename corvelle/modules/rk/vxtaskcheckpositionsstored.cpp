@@ -1,0 +1,364 @@
+// vxTaskCheckPositions: the stored queries (chooser, list of engines and
+// keywords with their totals, search status, deleting results).
+
+#include "vxtaskcheckpositions.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDebug>
+#include <QLabel>
+#include <QLocale>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "vxdatabaselock.h"
+#include "vxdatabaselocker.h"
+#include "vxenginelistviewitem.h"
+#include "vxkeywordlistviewitem.h"
+#include "vxglobals.h"
+#include "vxlog.h"
+#include "vxmessagebox.h"
+#include "vxtaskcheckpositionsprivate.h"
+
+namespace {
+
+const QString kLogTag = QStringLiteral("cp");
+
+// The chooser's entry of a query row (ranking_id, name, started).
+QString entryText(const QSqlQuery &query)
+{
+    const QDateTime started = query.value(2).toDateTime();
+    return QCoreApplication::translate("vxTaskCheckPositions", "%1 : \"%2\"  (%3)")
+        .arg(query.value(0).toString(), query.value(1).toString(),
+            QLocale().toString(started, QLocale::ShortFormat));
+}
+
+// A column as text; SQL null is the empty text. (Qt 6 drivers hand a null
+// number over as a typed value that would read "0".)
+QString textOf(const QSqlQuery &query, int column)
+{
+    return query.isNull(column) ? QString() : query.value(column).toString();
+}
+
+bool isMySql(const QSqlDatabase &db)
+{
+    return vxDatabaseLock::driverId(db.driverName()) == QLatin1String("QMYSQL3");
+}
+
+} // namespace
+
+void vxTaskCheckPositions::insertNewRankingCombo()
+{
+    QString entry;
+    {
+        vxDatabaseLocker locker;
+        if (!locker)
+            return;
+        QSqlQuery query(*locker.database());
+        query.setForwardOnly(true);
+        query.exec(QStringLiteral("SELECT ranking_id, name, started FROM rankings WHERE ranking_id = (SELECT "
+                                  "MAX(ranking_id) FROM rankings)"));
+        checkSqlError(query, QStringLiteral("insertNewRankingCombo"));
+        if (!query.next())
+            return;
+        entry = entryText(query);
+    }
+    rankingComboBox->insertItem(0, entry);
+    rankingComboBox->setCurrentIndex(0);
+    deleteRankingButton->setEnabled(true);
+}
+
+void vxTaskCheckPositions::initializeRankingCombo(int index)
+{
+    rankingComboBox->clear();
+    QStringList entries;
+    {
+        vxDatabaseLocker locker;
+        if (locker) {
+            QSqlQuery query(*locker.database());
+            query.setForwardOnly(true);
+            query.exec(QStringLiteral("SELECT ranking_id, name, started FROM rankings ORDER BY ranking_id"));
+            checkSqlError(query, QStringLiteral("initializeRankingCombo"));
+            while (query.next())
+                entries.prepend(entryText(query));
+        }
+    }
+    // Newest first.
+    rankingComboBox->addItems(entries);
+    if (rankingComboBox->count() > 0) {
+        rankingComboBox->setCurrentIndex(index != -1 && index >= 0 && index < rankingComboBox->count() ? index : 0);
+        deleteRankingButton->setEnabled(true);
+    } else {
+        deleteRankingButton->setEnabled(false);
+    }
+}
+
+void vxTaskCheckPositions::initializeRankingListView()
+{
+    const int rankingId = rankingID();
+    // The rows go: nothing may keep pointing at them.
+    const auto clearList = [this] {
+        _keywordItems.clear();
+        _spinners.clear();
+        _endedRows.clear();
+        _requeryItems.clear();
+        lvRanking->clear();
+    };
+    if (rankingId == -1) {
+        clearList();
+        mainLog->write(kLogTag, QStringLiteral("Failed initializing ranking list, ranking_id not found."));
+        return;
+    }
+    countDownLabel->setText(QString(QLatin1String("")));
+    lvRanking->setUpdatesEnabled(false);
+    clearList();
+    {
+        vxDatabaseLocker locker;
+        if (locker) {
+            QSqlDatabase &db = *locker.database();
+            const QString withoutResults = isMySql(db)
+                ? QStringLiteral("AND CONCAT(e.engine_id,'~',k.ranking_keyword_id) not in (select "
+                                 "CONCAT(engine_id,'~',ranking_keyword_id) from engine_rankings) ")
+                : QStringLiteral("AND (e.engine_id || '~' || k.ranking_keyword_id) not in (select engine_id || '~' "
+                                 "|| ranking_keyword_id from engine_rankings) ");
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            query.prepare(
+                QStringLiteral(
+                    "SELECT e.engine_id, se.name, k.ranking_keyword_id, k.keyword, er.total_pages, er.total_natural, "
+                    "er.total_engine, er.total_time, se.engine_type, se.engine_set, se.locale, e.display_order as "
+                    "e_display_order, k.display_order as k_display_order, se.date_inactive FROM ranking_engines e, "
+                    "ranking_keywords k, se, engine_rankings er WHERE e.ranking_id = ? AND k.ranking_id = ? AND "
+                    "e.engine_id = se.engine_id AND e.engine_id = er.engine_id AND k.ranking_keyword_id = "
+                    "er.ranking_keyword_id UNION SELECT e.engine_id, se.name, k.ranking_keyword_id, k.keyword, "
+                    "null, null, null, null, se.engine_type, se.engine_set, se.locale, e.display_order as "
+                    "e_display_order, k.display_order as k_display_order, se.date_inactive FROM ranking_engines e, "
+                    "ranking_keywords k, se WHERE e.ranking_id = ? AND k.ranking_id = ? AND e.engine_id = "
+                    "se.engine_id ")
+                + withoutResults + QStringLiteral("ORDER BY e_display_order DESC, k_display_order DESC"));
+            for (int i = 0; i < 4; ++i)
+                query.bindValue(i, rankingId);
+            query.exec();
+            checkSqlError(query, QStringLiteral("initializeRankingListView"));
+
+            // An engine's rows are built while it stands outside the list, so
+            // that the list hears of each engine once rather than of every row.
+            vxEngineListViewItem *engine = nullptr;
+            const auto place = [this, &engine] {
+                lvRanking->insertTopLevelItem(0, engine);
+                engine->setExpanded(_enginesOpen);
+                if (_enginesOpen)
+                    engine->showExpanded();
+                else
+                    engine->showCollapsed();
+                engine = nullptr;
+            };
+            while (query.next()) {
+                const int engineId = query.value(0).toInt();
+                if (engine && engine->_engineId != engineId)
+                    place();
+                if (!engine) {
+                    engine = new vxEngineListViewItem(
+                        nullptr, engineId, query.value(1).toString(), query.value(13).toDate().isValid());
+                }
+                const int rankingKeywordId = query.value(2).toInt();
+                auto *item = new vxKeywordListViewItem(engine, rankingKeywordId, query.value(3).toString(),
+                    textOf(query, 4), textOf(query, 5), textOf(query, 6), query.value(7).toDouble());
+                if (query.value(4).toLongLong() > 0)
+                    item->showDone();
+                else
+                    item->showFailed();
+                _keywordItems.insert(QStringLiteral("%1~%2").arg(engineId).arg(rankingKeywordId), item);
+            }
+            if (engine)
+                place();
+        }
+    }
+    lvRanking->setUpdatesEnabled(true);
+    lvRanking->viewport()->update();
+}
+
+void vxTaskCheckPositions::initializeSearchStatus()
+{
+    const int rankingId = rankingID();
+    if (rankingId == -1) {
+        showSearchStatus(0, 0);
+        mainLog->write(kLogTag, QStringLiteral("Failed initializing ranking search status, ranking_id not found."));
+        return;
+    }
+    int done = 0;
+    int total = 0;
+    {
+        vxDatabaseLocker locker;
+        if (locker) {
+            QSqlQuery query(*locker.database());
+            query.setForwardOnly(true);
+            query.prepare(QStringLiteral("SELECT COUNT(*) FROM engine_rankings WHERE ranking_id=?"));
+            query.addBindValue(rankingId);
+            query.exec();
+            checkSqlError(query, QStringLiteral("initializeSearchStatus::pos"));
+            if (query.next())
+                done = query.value(0).toInt();
+            query.prepare(QStringLiteral(
+                "SELECT COUNT(*) FROM ranking_engines e, ranking_keywords kw WHERE e.ranking_id=? AND kw.ranking_id=?"));
+            query.addBindValue(rankingId);
+            query.addBindValue(rankingId);
+            query.exec();
+            checkSqlError(query, QStringLiteral("initializeSearchStatus::max"));
+            if (query.next())
+                total = query.value(0).toInt();
+        }
+    }
+    showSearchStatus(done, total);
+}
+
+void vxTaskCheckPositions::updateKeywordListViewItem(vxKeywordListViewItem *item)
+{
+    vxDatabaseLocker locker;
+    if (!locker)
+        return;
+    QSqlQuery query(*locker.database());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT total_pages, total_natural, total_engine, total_time FROM engine_rankings "
+                                 "WHERE engine_id = ? AND ranking_keyword_id = ?"));
+    query.addBindValue(item->engineId());
+    query.addBindValue(item->_rankingKeywordId);
+    query.exec();
+    checkSqlError(query, QStringLiteral("updateKeywordListViewItem"));
+    if (query.next())
+        item->setResults(textOf(query, 0), textOf(query, 1), textOf(query, 2), query.value(3).toDouble());
+    else
+        showNoResults(item);
+}
+
+void vxTaskCheckPositions::showNoResults(vxKeywordListViewItem *item)
+{
+    item->showFailed();
+    item->setResults(QString(), QString(), QString(), 0.0);
+}
+
+void vxTaskCheckPositions::updateEngineListViewItem(vxEngineListViewItem *item)
+{
+    for (int k = 0; k < item->childCount(); ++k) {
+        if (auto *keyword = dynamic_cast<vxKeywordListViewItem *>(item->child(k)))
+            updateKeywordListViewItem(keyword);
+    }
+}
+
+void vxTaskCheckPositions::rankingChanged(int)
+{
+    vxWaitCursor wait;
+    initializeRankingListView();
+    initializeSearchStatus();
+    showElapsed(0);
+}
+
+void vxTaskCheckPositions::deleteSelectedRanking()
+{
+    VX_CP_ASSERT(rankingID() != -1);
+    const int answer = vxMessageBox::question(this, tr("Query Engines"),
+        tr("<p><nobr>You are about to <u>delete</u> the selected Ranking. This will delete <u>all</u> data for "
+           "this Ranking!</nobr><br><br>Do you wish to continue?</p>"),
+        tr("&Yes"), tr("&No"), QString(), 0, 1, true);
+    if (answer == 1)
+        return;
+    deleteResults(rankingID(), -1, -1);
+    postOpenTables();
+}
+
+bool vxTaskCheckPositions::postOpenTables()
+{
+    vxWaitCursor wait;
+    initializeRankingCombo(-1);
+    initializeRankingListView();
+    initializeSearchStatus();
+    _queryButton->setEnabled(true);
+    _requeryButton->setEnabled(lvRanking->topLevelItemCount() > 0);
+    _stopButton->setEnabled(false);
+    // Only a query that is there can be deleted.
+    deleteRankingButton->setEnabled(rankingComboBox->count() > 0);
+    rankingComboBox->setEnabled(true);
+    return true;
+}
+
+bool vxTaskCheckPositions::deleteResults(int rankingId, int engineId, int rankingKeywordId)
+{
+    return deleteResultsOf(rankingId, { { engineId, rankingKeywordId } });
+}
+
+bool vxTaskCheckPositions::deleteResultsOf(int rankingId, const QList<QPair<int, int>> &pairs)
+{
+    VX_CP_ASSERT(rankingId > 0);
+    if (pairs.isEmpty())
+        return true;
+    vxWaitCursor wait;
+    vxDatabaseLocker locker;
+    if (!locker)
+        return false;
+    QSqlDatabase &db = *locker.database();
+    if (!db.transaction()) {
+        const QString message = QStringLiteral("SQLError(vxTaskCheckPositions::deleteResults): %1")
+                                    .arg(db.lastError().text().left(4096));
+        qWarning().noquote() << message;
+        mainLog->write(kLogTag, message);
+        return false;
+    }
+    QSqlQuery query(db);
+    const auto run = [&query](const QString &statement, const char *tag) {
+        query.exec(statement);
+        return checkSqlError(query, QString::fromLatin1(tag));
+    };
+    const QString ranking = QString::number(rankingId);
+    // Everything goes or nothing does: a query half deleted would leave
+    // results that belong to no query.
+    bool ok = true;
+    for (const auto &[engineId, rankingKeywordId] : pairs) {
+        const QString f1 = engineId > 0 ? QStringLiteral(" AND engine_id=%1").arg(engineId) : QString();
+        const QString f2 = engineId > 0 ? QStringLiteral(" AND r.engine_id=%1").arg(engineId) : QString();
+        const QString g1
+            = rankingKeywordId > 0 ? QStringLiteral(" AND ranking_keyword_id=%1").arg(rankingKeywordId) : QString();
+        const QString g2
+            = rankingKeywordId > 0 ? QStringLiteral(" AND r.ranking_keyword_id=%1").arg(rankingKeywordId) : QString();
+        const QString pages = QStringLiteral("SELECT page_id FROM pages p, engine_rankings r WHERE "
+                                             "p.engine_ranking_id = r.engine_ranking_id ");
+        ok = run(QStringLiteral("DELETE FROM result_items WHERE ranking_id=") + ranking + f1 + g1,
+                 "Delete from result_items failed")
+            && run(QStringLiteral("DELETE FROM page_items WHERE page_id IN (") + pages
+                       + QStringLiteral("AND r.ranking_id = ") + ranking + f2 + g2 + QStringLiteral(")"),
+                "Delete from page_items failed")
+            && run(QStringLiteral("DELETE FROM page_text WHERE page_id IN ( ") + pages
+                       + QStringLiteral("AND r.ranking_id = ") + ranking + f2 + g2 + QStringLiteral(")"),
+                "Delete from page_text failed")
+            && run(QStringLiteral("DELETE FROM pages WHERE engine_ranking_id IN (SELECT r.engine_ranking_id FROM "
+                                  "engine_rankings r WHERE r.ranking_id = ")
+                       + ranking + f2 + g2 + QStringLiteral(")"),
+                "Delete from pages failed")
+            && run(QStringLiteral("DELETE FROM engine_rankings WHERE ranking_id=") + ranking + f1 + g1,
+                "Delete from engine_rankings failed");
+        if (ok && engineId < 1 && rankingKeywordId < 1) {
+            ok = run(QStringLiteral("DELETE FROM ranking_keywords WHERE ranking_id=") + ranking,
+                     "Delete from ranking_keywords failed")
+                && run(QStringLiteral("DELETE FROM ranking_engines WHERE ranking_id=") + ranking,
+                    "Delete from ranking_engines failed")
+                && run(QStringLiteral("DELETE FROM rankings WHERE ranking_id=") + ranking,
+                    "Delete from rankings failed");
+        }
+        if (!ok)
+            break;
+    }
+    query.finish();
+    if (ok && db.commit())
+        return true;
+    if (ok) {
+        const QString message = QStringLiteral("SQLError(vxTaskCheckPositions::deleteResults): %1")
+                                    .arg(db.lastError().text().left(4096));
+        qWarning().noquote() << message;
+        mainLog->write(kLogTag, message);
+    }
+    db.rollback();
+    return false;
+}

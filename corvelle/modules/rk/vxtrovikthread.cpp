@@ -1,0 +1,766 @@
+#include "vxtrovikthread.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "vxcodetables.h"
+#include "vxcommandline.h"
+#include "vxdatabaselock.h"
+#include "vxfolders.h"
+#include "vxglobals.h"
+#include "vxlog.h"
+#include "vxpreferenceskeys.h"
+#include "vxtrovikevents.h"
+#include "vxurl.h"
+
+bool vxTrovikThread::_abort = false;
+QMutex vxTrovikThread::_abortMutex;
+QMutex vxTrovikThread::_storeQueue;
+
+namespace {
+
+const QString kLogTag = QStringLiteral("rk");
+// trovik's exit code when it could not fetch the first result page: the job
+// failed, whatever the results file holds.
+constexpr int kNoResultPage = 6;
+// A results file larger than this is not read (page texts make large files,
+// but not this large).
+constexpr qint64 kMaxResultsFile = 256 * 1024 * 1024;
+// storePass: the statements ran without savepoints and one failed, so the
+// transaction is spoilt on this driver; run the store again with savepoints.
+constexpr int kStoreAgain = -1;
+
+const QString kFormatDateTime = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+
+QString appFolder()
+{
+    if (folders)
+        return folders->path(QStringLiteral("app"));
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/');
+}
+
+QString cacheFile(const QString &name)
+{
+    return folders ? folders->cacheFilePath(name) : QString();
+}
+
+// Texts are stored as '' rather than NULL, as the statements always wrote them.
+QString nonNull(const QString &text)
+{
+    return text.isNull() ? QString(QLatin1String("")) : text;
+}
+
+// Six significant digits, the precision the values were always stored with.
+double sixDigits(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    return QString::number(value, 'g', 6).toDouble();
+}
+
+// ',', '.', blanks and no-break spaces are thousands separators of a count.
+QString withoutSeparators(QString text)
+{
+    text.remove(QLatin1Char(',')).remove(QLatin1Char('.')).remove(QLatin1Char(' ')).remove(QChar(0x00A0));
+    return text;
+}
+
+// The engine's own count of results as decimal text; "0" for a text that is
+// not a number.
+QString engineTotal(const QString &text)
+{
+    bool ok = false;
+    const qlonglong value = withoutSeparators(text).toLongLong(&ok, 10);
+    return QString::number(ok ? value : 0);
+}
+
+bool isFieldName(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (!((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_'))
+            return false;
+    }
+    return true;
+}
+
+// The errno behind a failed start: QProcess gives only its text.
+int systemError(const QProcess &process)
+{
+    const QString text = process.errorString();
+    for (int code = 1; code < 256; ++code) {
+        const QString message = qt_error_string(code);
+        if (!message.isEmpty() && text.endsWith(message))
+            return code;
+    }
+    return -1;
+}
+
+// Kills the child and reaps it, so no zombie is left behind.
+void killChild(QProcess &process)
+{
+    process.kill();
+    process.waitForFinished(-1);
+}
+
+} // namespace
+
+// What one store prepares once: the statements and the columns of the tables.
+struct vxTrovikThread::Store
+{
+    Store(QSqlDatabase &database, QSet<QString> &droppedFields)
+        : db(database), dropped(droppedFields), engineRanking(database), lastEngineRanking(database),
+          page(database), lastPage(database), pageText(database), pageItem(database)
+    {
+        engineRanking.prepare(QStringLiteral(
+            "INSERT INTO engine_rankings (ranking_id, ranking_keyword_id, engine_id, locale, user_agent, "
+            "total_time, started, total_pages, total_natural, total_engine) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+            "?)"));
+        lastEngineRanking.setForwardOnly(true);
+        lastEngineRanking.prepare(
+            QStringLiteral("SELECT MAX(engine_ranking_id) FROM engine_rankings WHERE ranking_id=? AND "
+                           "ranking_keyword_id=? AND engine_id=?"));
+        page.prepare(QStringLiteral("INSERT INTO pages (engine_ranking_id, ranking_id, page_num, "
+                                    "download_seconds, process_seconds) VALUES (?, ?, ?, ?, ?)"));
+        lastPage.setForwardOnly(true);
+        lastPage.prepare(
+            QStringLiteral("SELECT MAX(page_id) FROM pages WHERE engine_ranking_id=? AND page_num=?"));
+        pageText.prepare(QStringLiteral("INSERT INTO page_text (page_id, ranking_id, page_text) VALUES (?, ?, ?)"));
+        pageItem.prepare(QStringLiteral(
+            "INSERT INTO page_items (page_id, ranking_id, item_name, item_text) VALUES (?, ?, ?, ?)"));
+
+        const QSqlRecord rankings = database.record(QStringLiteral("engine_rankings"));
+        localeLength = rankings.field(QStringLiteral("locale")).length();
+        totalEngineLength = rankings.field(QStringLiteral("total_engine")).length();
+
+        // Item fields go to the columns item_<field>; the item's place has
+        // columns of its own that no field may fill.
+        const QSqlRecord items = database.record(QStringLiteral("result_items"));
+        for (int i = 0; i < items.count(); ++i) {
+            const QString column = items.fieldName(i);
+            const QString key = column.toLower();
+            if (!key.startsWith(QLatin1String("item_")) || key == QLatin1String("item_rank")
+                || key == QLatin1String("item_page") || key == QLatin1String("item_position"))
+                continue;
+            columns.insert(key.mid(5), column);
+        }
+    }
+
+    // Runs a prepared statement; with savepoints a failure undoes only it.
+    bool exec(QSqlQuery &query)
+    {
+        if (savepoints)
+            control(QStringLiteral("SAVEPOINT cv_store"));
+        const bool ok = query.exec();
+        if (savepoints)
+            control(ok ? QStringLiteral("RELEASE SAVEPOINT cv_store") : QStringLiteral("ROLLBACK TO SAVEPOINT cv_store"));
+        if (!ok && probing)
+            failed = true;
+        return ok;
+    }
+
+    // Reports a failed statement, except while probing: the store is run
+    // again with savepoints, which reports it then.
+    bool report(const QSqlQuery &query, const QString &where) const
+    {
+        if (probing)
+            return false;
+        return vxTrovikThread::checkSqlError(query, where);
+    }
+
+    void control(const QString &statement)
+    {
+        QSqlQuery query(db);
+        if (!query.exec(statement))
+            vxTrovikThread::checkSqlError(query, QStringLiteral("storeResults"));
+    }
+
+    // The column of a field; empty when it has none.
+    QString columnOf(const QString &field)
+    {
+        auto found = fieldColumns.constFind(field);
+        if (found == fieldColumns.constEnd())
+            found = fieldColumns.insert(field, isFieldName(field) ? columns.value(field.toLower()) : QString());
+        return *found;
+    }
+
+    // The insert for these columns; the items of a set mostly share theirs.
+    QSqlQuery &itemInsert(const QStringList &itemColumns)
+    {
+        if (lastInsert && itemColumns == lastColumns)
+            return *lastInsert;
+        lastColumns = itemColumns;
+        const QString key = itemColumns.join(QLatin1Char(','));
+        auto found = itemInserts.find(key);
+        if (found != itemInserts.end()) {
+            lastInsert = &found->second;
+            return found->second;
+        }
+        QString names = QStringLiteral("ranking_id, page_id, engine_id, ranking_keyword_id, set_type, item_rank, "
+                                       "item_page, item_position");
+        QString values = QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?");
+        for (const QString &column : itemColumns) {
+            names += QStringLiteral(", ") + db.driver()->escapeIdentifier(column, QSqlDriver::FieldName);
+            values += QStringLiteral(", ?");
+        }
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("INSERT INTO result_items (%1) VALUES (%2)").arg(names, values));
+        lastInsert = &itemInserts.emplace(key, std::move(query)).first->second;
+        return *lastInsert;
+    }
+
+    static QString fitted(const QString &text, int length)
+    {
+        return length > 0 && text.size() > length ? text.left(length) : text;
+    }
+
+    QSqlDatabase &db;
+    QSet<QString> &dropped; // fields already logged as dropped in this job
+    QSqlQuery engineRanking;
+    QSqlQuery lastEngineRanking;
+    QSqlQuery page;
+    QSqlQuery lastPage;
+    QSqlQuery pageText;
+    QSqlQuery pageItem;
+    std::map<QString, QSqlQuery> itemInserts; // by their item columns
+    QStringList lastColumns;
+    QSqlQuery *lastInsert = nullptr;
+    QHash<QString, QString> columns;          // field name in lower case -> its column
+    QHash<QString, QString> fieldColumns;     // field name as found -> its column or empty
+    int localeLength = -1;
+    int totalEngineLength = -1;
+    bool savepoints = false;
+    bool probing = false; // no savepoints, so the first failure spoils the transaction
+    bool failed = false;
+};
+
+vxTrovikThread::vxTrovikThread(QObject *parent) : _parent(parent)
+{
+    if (!_parent)
+        qWarning("ASSERT: \"%s\" in %s (%d)", "_parent", "modules/rk/vxtrovikthread.cpp", __LINE__);
+}
+
+vxTrovikThread::~vxTrovikThread()
+{
+    wait();
+}
+
+void vxTrovikThread::setAbort(bool abort)
+{
+    QMutexLocker locker(&_abortMutex);
+    _abort = abort;
+}
+
+bool vxTrovikThread::isAborted()
+{
+    QMutexLocker locker(&_abortMutex);
+    return _abort;
+}
+
+QString vxTrovikThread::programPath()
+{
+    return appFolder() + QStringLiteral("trovik");
+}
+
+QString vxTrovikThread::commandLine(const QString &program, const QString &optionsName,
+    const QString &resultsName, int rankingKeywordId, const QString &extra)
+{
+    QString path = program;
+    if (path.contains(QLatin1Char(' ')))
+        path = QLatin1Char('"') + path + QLatin1Char('"');
+    return QStringLiteral("%1 -options %2 -results %3 -id %4 %5")
+        .arg(path, optionsName, resultsName, QString::number(rankingKeywordId), extra);
+}
+
+QStringList vxTrovikThread::arguments(
+    const QString &optionsName, const QString &resultsName, int rankingKeywordId, const QString &extra)
+{
+    QStringList list { QStringLiteral("-options"), optionsName, QStringLiteral("-results"), resultsName,
+        QStringLiteral("-id"), QString::number(rankingKeywordId) };
+    list += QProcess::splitCommand(extra);
+    return list;
+}
+
+int vxTrovikThread::timeBudget(const eoSearchEngine &job, int killTrovik)
+{
+    const qint64 budget = qint64(killTrovik) + qint64(job._PageLimit) * std::max(job._DelayMin, job._DelayMax);
+    return int(std::clamp<qint64>(budget, INT_MIN / 4, INT_MAX / 4));
+}
+
+QString vxTrovikThread::exitCodeText(int exitCode)
+{
+    switch (exitCode) {
+    case 1:
+        return QStringLiteral("Exit Code: No file specified for the results to be stored in (1)");
+    case 2:
+        return QStringLiteral("Exit Code: Missing options file on commandline (2)");
+    case 3:
+        return QStringLiteral("Exit Code: Missing or corrupt options file (3)");
+    case 4:
+        return QStringLiteral("Exit Code: Incorrect engine ID (4)");
+    case 5:
+        return QStringLiteral("Exit Code: Failed downloading engine file (5)");
+    case kNoResultPage:
+        return QStringLiteral("Exit Code: No result page could be fetched (6)");
+    case 7:
+        return QStringLiteral("Exit Code: Failed writing results file or empty results (7)");
+    case 8:
+        return QStringLiteral("Exit Code: Updates are blocked and the engine file is missing (8)");
+    case 9:
+        return QStringLiteral("Exit Code: The engine file is missing or incorrect id (9)");
+    default:
+        return QString();
+    }
+}
+
+void vxTrovikThread::post(QEvent *event) const
+{
+    if (_parent)
+        QCoreApplication::postEvent(_parent, event);
+    else
+        delete event;
+}
+
+bool vxTrovikThread::writeOptions(const QString &fileName, const eoSearchEngine &job, bool compressed)
+{
+    // A hand-over to the child, read once and removed by it: written in
+    // place, without the cost of a synced replace. A file that could not be
+    // written whole makes the child end with exit code 3.
+    const QString path = cacheFile(fileName);
+    if (path.isEmpty())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    if (compressed) {
+        const QByteArray bytes = job.toCompressed();
+        return file.write(bytes) == bytes.size() && file.flush();
+    }
+    return job.save(&file) && file.flush();
+}
+
+bool vxTrovikThread::readResults(const QString &fileName, reSearchEngine &results, bool compressed)
+{
+    results.clear();
+    const QString path = cacheFile(fileName);
+    if (path.isEmpty())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxResultsFile)
+        return false;
+    if (compressed) {
+        results.fromCompressed(file.readAll());
+        return true;
+    }
+    return results.load(&file);
+}
+
+void vxTrovikThread::run()
+{
+    const int engineId = _options._EngineID;
+    const int keywordId = _options._RankingKeywordID;
+    post(new vxTrovikStartEvent(engineId, keywordId));
+
+    const QString program = programPath();
+    const QString optionsName = QStringLiteral("%1.%2.o").arg(engineId).arg(keywordId);
+    const QString resultsName = QStringLiteral("%1.%2.r").arg(engineId).arg(keywordId);
+    const QString extra = cmdLine ? cmdLine->value(QStringLiteral("trovik")) : QString();
+    const QString line = commandLine(program, optionsName, resultsName, keywordId, extra);
+
+    // The same engine and keyword ids come back with every retry and
+    // requery: an earlier run's results must never pass for this one's.
+    const QString resultsPath = cacheFile(resultsName);
+    if (!resultsPath.isEmpty() && QFile::exists(resultsPath) && !QFile::remove(resultsPath)) {
+        mainLog->write(kLogTag, QStringLiteral("Failed removing old results: %1").arg(resultsPath));
+        post(new vxTrovikFailedEvent(false, engineId, keywordId));
+        return;
+    }
+    // A file that could not be written shows up as the child's exit code 3.
+    writeOptions(optionsName, _options, false);
+
+    QProcess child;
+    child.setProgram(program);
+    child.setArguments(arguments(optionsName, resultsName, keywordId, extra));
+    child.setWorkingDirectory(appFolder());
+    child.setStandardInputFile(QProcess::nullDevice());
+    child.setStandardOutputFile(QProcess::nullDevice());
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start();
+    if (!child.waitForStarted(-1)) {
+        autoLog->write(QStringLiteral("Failed starting Trovik: %1, '%2'").arg(systemError(child)).arg(line));
+        post(new vxTrovikFailedEvent(false, engineId, keywordId));
+        return;
+    }
+    _startTime = QDateTime::currentDateTime();
+
+    // The budget is counted in waits, and looked at before the abort flag.
+    qint64 waits = 4 * qint64(timeBudget(_options, vxPrefKeys::killTrovik.value()));
+    while (!child.waitForFinished(250) && child.state() != QProcess::NotRunning) {
+        if (--waits <= 0) {
+            killChild(child);
+            mainLog->write(kLogTag, QStringLiteral("TrovikThread crashed: %1, %2").arg(engineId).arg(keywordId));
+            post(new vxTrovikFailedEvent(true, engineId, keywordId));
+            return;
+        }
+        if (isAborted()) {
+            killChild(child);
+            mainLog->write(
+                kLogTag, QStringLiteral("Trovik killed by user abort! %1, %2").arg(engineId).arg(keywordId));
+            post(new vxTrovikFailedEvent(false, engineId, keywordId));
+            return;
+        }
+    }
+
+    const int exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+    const QString exitText = exitCodeText(exitCode);
+    if (!exitText.isNull())
+        mainLog->write(kLogTag, exitText);
+    if (exitCode == kNoResultPage) {
+        post(new vxTrovikFailedEvent(false, engineId, keywordId));
+        return;
+    }
+
+    bool stored = true;
+    if (!isAborted()) {
+        readResults(resultsName, _results, false);
+        // Workers queue among themselves first, so that the GUI thread waits
+        // for the project behind one store at most, not behind every worker.
+        QMutexLocker queue(&_storeQueue);
+        db = databaseLock.database();
+        if (db)
+            stored = storeResults() > 0;
+        db = nullptr;
+        databaseLock.unlock();
+        // A moment for a thread that waits for the project (the GUI) to
+        // take it before the next worker does.
+        QThread::usleep(200);
+        queue.unlock();
+        _results.clear();
+    }
+    if (!stored && !isAborted()) {
+        mainLog->write(kLogTag, QStringLiteral("Failed storing results: %1, %2").arg(engineId).arg(keywordId));
+        post(new vxTrovikFailedEvent(false, engineId, keywordId));
+        return;
+    }
+    post(new vxTrovikEndEvent(engineId, keywordId));
+}
+
+bool vxTrovikThread::checkSqlError(const QSqlQuery &query, const QString &where)
+{
+    const QSqlError error = query.lastError();
+    if (error.type() == QSqlError::NoError)
+        return true;
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    // Passed as data, never as a format.
+    qWarning().noquote() << QStringLiteral("SQLError(vxTrovikThread::%1): %2").arg(where, text.left(4096));
+    return false;
+}
+
+int vxTrovikThread::storeResults()
+{
+    if (!db)
+        return 0;
+    // On PostgreSQL a failed statement spoils the whole transaction. The
+    // store runs without savepoints first; only when a statement failed is
+    // it run again with one savepoint per statement, so that the failed row
+    // is missing and the rest is stored, as on the other drivers.
+    const QSqlDriver *driver = db->driver();
+    const bool spoils = driver && driver->dbmsType() == QSqlDriver::PostgreSQL;
+    QSet<QString> dropped;
+    for (int pass = 0;; ++pass) {
+        Store store(*db, dropped);
+        store.probing = spoils && pass == 0;
+        store.savepoints = spoils && pass > 0;
+        _store = &store;
+        const int engineRankingId = storePass(store);
+        _store = nullptr;
+        if (engineRankingId != kStoreAgain)
+            return engineRankingId;
+    }
+}
+
+int vxTrovikThread::storePass(Store &store)
+{
+    if (!db->transaction()) {
+        const QString text = db->lastError().text();
+        qWarning().noquote() << QStringLiteral("SQLError(vxTrovikThread::storeResults): %1").arg(text.left(4096));
+    }
+
+    const int rankingId = _options._RankingID;
+    const int keywordId = _options._RankingKeywordID;
+    const int engineRankingId = insertEngineRankingRecord(rankingId, keywordId);
+    _setTypeRanks.clear();
+    if (!isAborted() && engineRankingId > 0) {
+        for (const auto &[number, page] : _results.rePages) {
+            if (isAborted() || store.failed)
+                break;
+            const int pageId = insertPageRecord(engineRankingId, rankingId, number, page);
+            if (pageId <= 0)
+                continue;
+            if (_options._SendPages != 0)
+                insertPageTextRecord(pageId, rankingId, page._PageData);
+            insertPageItems(pageId, rankingId, page.rePageItems);
+            insertResultSets(pageId, rankingId, number, keywordId, page.reResultSets);
+        }
+    }
+
+    if (isAborted()) {
+        db->rollback();
+        return engineRankingId;
+    }
+    if (store.failed) {
+        db->rollback();
+        return kStoreAgain;
+    }
+    if (!db->commit()) {
+        const QString text = db->lastError().text();
+        qWarning().noquote() << QStringLiteral("SQLError(vxTrovikThread::storeResults): %1").arg(text.left(4096));
+        db->rollback();
+        return 0;
+    }
+    return engineRankingId;
+}
+
+int vxTrovikThread::insertEngineRankingRecord(int rankingId, int rankingKeywordId)
+{
+    Store &store = *_store;
+    // Page 0 is the home page: stored, never counted.
+    int totalPages = 0;
+    int totalNatural = 0;
+    QString totalEngine;
+    for (const auto &[number, page] : _results.rePages) {
+        if (number == 0)
+            continue;
+        ++totalPages;
+        const auto natural = page.reResultSets.find(QStringLiteral("natural"));
+        if (natural != page.reResultSets.end())
+            totalNatural += int(natural->second.size());
+        if (totalEngine.isEmpty()) {
+            const auto total = page.rePageItems.find(QStringLiteral("total_natural"));
+            if (total != page.rePageItems.end())
+                totalEngine = engineTotal(total->second);
+        }
+    }
+
+    // The job's engine: an empty or foreign results document must not make
+    // a row that belongs to no engine of the query.
+    const int engineId = _options._EngineID;
+    QSqlQuery &query = store.engineRanking;
+    query.bindValue(0, rankingId);
+    query.bindValue(1, rankingKeywordId);
+    query.bindValue(2, engineId);
+    query.bindValue(3, Store::fitted(nonNull(_results._Locale), store.localeLength));
+    query.bindValue(4, nonNull(_results._UserAgent));
+    query.bindValue(5, sixDigits(_results._TotalSeconds));
+    query.bindValue(6, nonNull(_startTime.toString(kFormatDateTime)));
+    query.bindValue(7, totalPages);
+    query.bindValue(8, totalNatural);
+    query.bindValue(9, Store::fitted(nonNull(totalEngine), store.totalEngineLength));
+    if (!store.exec(query)) {
+        if (!store.probing) {
+            checkSqlError(query,
+                QStringLiteral("insertEngineRankingRecord: engine_id=%1, ranking_keyword_id=%2")
+                    .arg(engineId)
+                    .arg(rankingKeywordId));
+            mainLog->write(QStringLiteral("cp"), query.lastQuery());
+        }
+        return 0;
+    }
+    return lastEngineRankingID(rankingId, rankingKeywordId, engineId);
+}
+
+int vxTrovikThread::lastEngineRankingID(int rankingId, int rankingKeywordId, int engineId)
+{
+    Store &store = *_store;
+    QSqlQuery &query = store.lastEngineRanking;
+    query.bindValue(0, rankingId);
+    query.bindValue(1, rankingKeywordId);
+    query.bindValue(2, engineId);
+    int id = 0;
+    if (store.exec(query)) {
+        if (query.next())
+            id = query.value(0).toInt();
+    } else {
+        store.report(query, QStringLiteral("lastEngineRankingID"));
+    }
+    query.finish();
+    return id;
+}
+
+int vxTrovikThread::insertPageRecord(int engineRankingId, int rankingId, int pageNumber, const rePageResults &page)
+{
+    Store &store = *_store;
+    QSqlQuery &query = store.page;
+    query.bindValue(0, engineRankingId);
+    query.bindValue(1, rankingId);
+    query.bindValue(2, pageNumber);
+    query.bindValue(3, sixDigits(page._DownloadSeconds));
+    query.bindValue(4, sixDigits(page._ProcessSeconds));
+    if (!store.exec(query)) {
+        store.report(query, QStringLiteral("insertPageRecord"));
+        return 0;
+    }
+    return lastPageID(engineRankingId, pageNumber);
+}
+
+int vxTrovikThread::lastPageID(int engineRankingId, int pageNumber)
+{
+    Store &store = *_store;
+    QSqlQuery &query = store.lastPage;
+    query.bindValue(0, engineRankingId);
+    query.bindValue(1, pageNumber);
+    int id = 0;
+    if (store.exec(query)) {
+        if (query.next())
+            id = query.value(0).toInt();
+    } else {
+        store.report(query, QStringLiteral("lastPageID"));
+    }
+    query.finish();
+    return id;
+}
+
+void vxTrovikThread::insertPageTextRecord(int pageId, int rankingId, const QString &text)
+{
+    Store &store = *_store;
+    QSqlQuery &query = store.pageText;
+    query.bindValue(0, pageId);
+    query.bindValue(1, rankingId);
+    query.bindValue(2, nonNull(text));
+    if (!store.exec(query))
+        store.report(query, QStringLiteral("insertPageTextRecord"));
+}
+
+void vxTrovikThread::insertPageItems(int pageId, int rankingId, const rePageItems &items)
+{
+    Store &store = *_store;
+    for (const auto &[name, value] : items) {
+        if (isAborted() || store.failed)
+            break;
+        QString text = value;
+        if (name == QLatin1String("total_natural"))
+            text = withoutSeparators(text.left(32));
+        else if (text.size() > 4096)
+            text.truncate(4096);
+        QSqlQuery &query = store.pageItem;
+        query.bindValue(0, pageId);
+        query.bindValue(1, rankingId);
+        query.bindValue(2, pageAttributeCode(name));
+        query.bindValue(3, nonNull(text));
+        if (!store.exec(query))
+            store.report(query, query.lastQuery());
+    }
+}
+
+void vxTrovikThread::insertResultSets(
+    int pageId, int rankingId, int pageNumber, int rankingKeywordId, const reResultSets &sets)
+{
+    Store &store = *_store;
+    for (const auto &[name, items] : sets) {
+        if (isAborted() || store.failed)
+            break;
+        insertResultItems(
+            rankingId, pageId, _options._EngineID, rankingKeywordId, resultTypeCode(name), pageNumber, items);
+    }
+}
+
+void vxTrovikThread::insertResultItems(int rankingId, int pageId, int engineId, int rankingKeywordId, int setType,
+    int pageNumber, const reResults &items)
+{
+    Store &store = *_store;
+    const QString url = QStringLiteral("url");
+    const QString host = QStringLiteral("host");
+    const QString title = QStringLiteral("title");
+    QStringList columns;
+    std::vector<const QString *> values;
+    for (int i = 0; i < int(items.size()); ++i) {
+        if (store.failed)
+            break;
+        const reResultItems &item = items[size_t(i)];
+        // Every item counts in the rank, also one that is not stored.
+        const int rank = ++_setTypeRanks[setType];
+
+        columns.clear();
+        values.clear();
+        bool hasUrl = false;
+        const QString *itemHost = nullptr;
+        for (const auto &[field, text] : item) {
+            if (field == url)
+                hasUrl = true;
+            else if (field == host)
+                itemHost = &text;
+            const QString column = store.columnOf(field);
+            if (column.isEmpty() || columns.contains(column)) {
+                if (!store.dropped.contains(field)) {
+                    store.dropped.insert(field);
+                    mainLog->write(kLogTag,
+                        QStringLiteral("Result field '%1' has no column in result_items, not stored: %2, %3")
+                            .arg(field)
+                            .arg(engineId)
+                            .arg(rankingKeywordId));
+                }
+                continue;
+            }
+            columns << column;
+            values.push_back(&text);
+        }
+
+        // A title that reads as an address stands in for a missing URL.
+        QString titleHost;
+        if (!hasUrl) {
+            const auto found = item.find(title);
+            const vxUrl titleUrl(found != item.end() ? found->second : QString());
+            if (found != item.end() && !titleUrl.isEmpty()) {
+                titleHost = titleUrl.domain().toLower();
+                itemHost = &titleHost;
+                for (const auto &[name, value] :
+                    { std::pair<QString, const QString *>(url, &found->second), { host, &titleHost } }) {
+                    const QString column = store.columns.value(name);
+                    if (column.isEmpty())
+                        continue;
+                    const int at = int(columns.indexOf(column));
+                    if (at >= 0) {
+                        values[size_t(at)] = value;
+                    } else {
+                        columns << column;
+                        values.push_back(value);
+                    }
+                }
+            }
+        }
+
+        if (_options._MatchingOnly != 0 && !_options.eoDomains.count(itemHost ? *itemHost : QString()))
+            continue;
+
+        QSqlQuery &query = store.itemInsert(columns);
+        query.bindValue(0, rankingId);
+        query.bindValue(1, pageId);
+        query.bindValue(2, engineId);
+        query.bindValue(3, rankingKeywordId);
+        query.bindValue(4, setType);
+        query.bindValue(5, rank);
+        query.bindValue(6, pageNumber);
+        query.bindValue(7, i + 1);
+        for (int v = 0; v < int(values.size()); ++v)
+            query.bindValue(8 + v, nonNull(*values[size_t(v)]));
+        if (!store.exec(query))
+            store.report(query, QStringLiteral("insertResultItems::%1").arg(i));
+    }
+}

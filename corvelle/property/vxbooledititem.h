@@ -1,0 +1,26 @@
+#pragma once
+
+#include "vxpropertylistviewitem.h"
+
+// A true/false row: shows the translated "true" or "false" or nothing, and
+// edits with a combo box of those three; its value is "1", "0" or empty.
+class vxBoolEditItem : public vxPropertyListViewItem
+{
+public:
+    // value: 1 true, 0 false, anything else empty.
+    vxBoolEditItem(QTreeWidgetItem *parent, const QString &key, const QString &caption, int value);
+
+    QString value() const override;
+    QString keyName() const override;
+    void setValue(const QString &value) override;
+    void takeEditorValue(QWidget *editor) override;
+    void restoreValue(QWidget *editor) override;
+    QWidget *createEditor(QWidget *parent) override;
+
+    static QString trueText();
+    static QString falseText();
+
+private:
+    QString _key;
+    QString _savedValue;
+};

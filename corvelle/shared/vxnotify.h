@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "aautooptions.h"
+
+// The batch action "notify": a mail through the outside mailer "sendemail"
+// (found by findProgram, so a program of that name in the program folder
+// wins). The action's keys: "from", "to", "cc", "subject", "message" (each
+// with placeholders expanded), "smtpserver" and "port" (else the server of the
+// preferences), "username" and "password" (both, else the login of the
+// preferences when authentication is on).
+//
+// The mailer gets the SMTP password as "-xp <password>", the only way it takes
+// one: the password never goes to a log, a debug line or a message.
+
+// The mailer's arguments (the program not included): "-f" from, "-t" to,
+// ["-cc" cc], ["-u" subject], ["-o" "message-file=<messageFile>"], "-s"
+// server:port, ["-xu" user "-xp" password]. messageFile is passed when not empty.
+QStringList notifyMailerArguments(const aParams &params, const QString &messageFile);
+
+// Writes the expanded message (when there is one) as UTF-8 to "msg.txt" in a
+// fresh folder of the cache, so a mail still being sent keeps its text, and
+// starts the mailer without waiting for it; a message file that cannot be
+// written leaves the mail without text. Shows nothing. Returns whether the
+// mailer started (false, with the warning "The e-mail program could not be
+// started." in the debug log, when it is missing or cannot be run).
+bool notifyByEmail(const aOption &option);

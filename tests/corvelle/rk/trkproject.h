@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+
+#include <QString>
+#include <QVariant>
+
+#include "vxproject.h"
+
+class vxFolders;
+
+// A project for the query-run tests and benchmarks: a SQLite file, or a fresh
+// database on the PostgreSQL or MariaDB test server (scripts/test-servers.sh),
+// made with the module scripts and opened as the program's "project"
+// connection, so the code under test reaches it through the database lock.
+// Statements of the fixture run on the calling thread's connection, under the
+// lock.
+class tRkProject
+{
+public:
+    tRkProject();
+    ~tRkProject();
+
+    tRkProject(const tRkProject &) = delete;
+    tRkProject &operator=(const tRkProject &) = delete;
+
+    // Sets up the folders object and the "sql" folder beside the program, once.
+    static bool prepareFolders();
+    // "sqlite", "postgresql" or "mariadb". False with skipReason() when the
+    // server is not there, else with error().
+    bool open(const QString &backend, const QString &folder);
+    void close();
+    QString skipReason() const { return _skip; }
+    QString error() const { return _error; }
+    QString backend() const { return _backend; }
+    bool isMySql() const { return _backend == QLatin1String("mariadb"); }
+    // CORVELLE_TEST_SERVERS is set: a missing server is a failure.
+    static bool serversRequired();
+
+    bool exec(const QString &sql, const QVariantList &values = {});
+    // The first column of the first row; an invalid value when there is none.
+    QVariant scalar(const QString &sql, const QVariantList &values = {});
+    // Every row, its columns joined by '|'.
+    QStringList rows(const QString &sql, const QVariantList &values = {});
+
+    // Fixture rows as the website module writes them; each returns the new id
+    // (the engine id for addEngine), 0 on failure.
+    int addCategory(const QString &table, const QString &name, int displayOrder, bool smart = false);
+    bool addEngine(int engineId, const QString &name, int categoryId, int displayOrder, bool inactive = false);
+    bool linkEngine(int engineId, int categoryId, int displayOrder);
+    int addKeyword(const QString &name, int categoryId, int displayOrder);
+    int addDomain(const QString &name);
+    // Sets one engine_options column of an engine (its row made when missing).
+    bool setOption(int engineId, const QString &column, const QVariant &value);
+
+private:
+    QString _backend;
+    QString _serverDatabase;
+    QString _skip;
+    QString _error;
+};

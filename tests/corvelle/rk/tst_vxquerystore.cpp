@@ -1,0 +1,408 @@
+// Storing one job's results (vxTrovikThread::storeResults) on SQLite,
+// PostgreSQL and MariaDB: ranks, positions and totals, the matching-only
+// filter, page texts, values byte for byte, fields without a column, the
+// empty document, an abort in the middle and a failed statement.
+
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "trkfixtures.h"
+#include "trkproject.h"
+#include "vxdatabaselock.h"
+#include "vxglobals.h"
+#include "vxtld.h"
+#include "vxtrovikthread.h"
+
+namespace {
+
+QStringList warnings;
+QMutex warningsMutex;
+
+void captureWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg) {
+        QMutexLocker guard(&warningsMutex);
+        warnings << message;
+    }
+}
+
+constexpr int kRanking = 3;
+constexpr int kKeyword = 11;
+constexpr int kEngine = 7;
+
+eoSearchEngine job()
+{
+    eoSearchEngine options;
+    options._EngineID = kEngine;
+    options._RankingID = kRanking;
+    options._RankingKeywordID = kKeyword;
+    options.setKeyword(QStringLiteral("red apples"));
+    return options;
+}
+
+} // namespace
+
+class tst_vxQueryStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void ranksTotalsAndPages_data() { backends(); }
+    void ranksTotalsAndPages();
+    void matchingOnly();
+    void valuesByteForByte_data() { backends(); }
+    void valuesByteForByte();
+    void fieldsWithoutColumn();
+    void emptyDocument();
+    void abortDuringStore_data() { backends(); }
+    void abortDuringStore();
+    void failedStatementLosesOnlyItsRow_data() { backends(); }
+    void failedStatementLosesOnlyItsRow();
+
+private:
+    void backends();
+    bool openProject(const QString &backend);
+    // Runs the store as the worker does, under the lock; -1 without a project.
+    int store(vxTrovikThread &worker);
+    int count(const QString &table) { return _project.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt(); }
+
+    QTemporaryDir _dir;
+    tRkProject _project;
+    tCaptureLog _log;
+    tRunReceiver _receiver;
+};
+
+#define OPEN_PROJECT(backend)                                                                                   \
+    do {                                                                                                        \
+        if (!openProject(backend)) {                                                                            \
+            if (!_project.error().isEmpty())                                                                    \
+                QFAIL(qPrintable(_project.error()));                                                            \
+            if (tRkProject::serversRequired())                                                                  \
+                QFAIL(qPrintable(QStringLiteral("CORVELLE_TEST_SERVERS is set: ") + _project.skipReason()));    \
+            QSKIP(qPrintable(_project.skipReason()));                                                           \
+        }                                                                                                       \
+    } while (false)
+
+void tst_vxQueryStore::initTestCase()
+{
+    QVERIFY(_dir.isValid());
+    QVERIFY(tRkProject::prepareFolders());
+    vxTLD::setListFile(QStringLiteral(CORVELLE_BIN_DIR "/tld-subs.txt"));
+    mainLog = &_log;
+    qInstallMessageHandler(captureWarnings);
+}
+
+void tst_vxQueryStore::init()
+{
+    _log.clear();
+    _log.onWrite = nullptr;
+    QMutexLocker guard(&warningsMutex);
+    warnings.clear();
+}
+
+void tst_vxQueryStore::cleanup()
+{
+    vxTrovikThread::setAbort(false);
+    _project.close();
+}
+
+void tst_vxQueryStore::backends()
+{
+    QTest::addColumn<QString>("backend");
+    for (const char *backend : { "sqlite", "postgresql", "mariadb" })
+        QTest::newRow(backend) << QString::fromLatin1(backend);
+}
+
+bool tst_vxQueryStore::openProject(const QString &backend)
+{
+    return _project.open(backend, _dir.path());
+}
+
+int tst_vxQueryStore::store(vxTrovikThread &worker)
+{
+    worker.db = databaseLock.database();
+    const int id = worker.db ? worker.storeResults() : -1;
+    worker.db = nullptr;
+    databaseLock.unlock();
+    return id;
+}
+
+void tst_vxQueryStore::ranksTotalsAndPages()
+{
+    QFETCH(QString, backend);
+    OPEN_PROJECT(backend);
+
+    vxTrovikThread worker(&_receiver);
+    worker._options = job();
+    worker._options._SendPages = 1;
+    worker._startTime = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9));
+    reSearchEngine &results = worker._results;
+    results._EngineID = kEngine;
+    results._Locale = QStringLiteral("en-US,en;q=0.9");
+    results._UserAgent = QStringLiteral("Mozilla/5.0 (test)");
+    results._TotalSeconds = 12.3456789;
+    // The home page: stored, never counted.
+    rePageResults &home = results.rePages[0];
+    home._PageData = QStringLiteral("<html>home</html>");
+    home.rePageItems.emplace(QStringLiteral("total_natural"), QStringLiteral("555"));
+    home.reResultSets[QStringLiteral("featured")].push_back(resultItem({ { "url", "https://feature.com/" } }));
+    rePageResults &first = results.rePages[1];
+    first._DownloadSeconds = 1.5;
+    first._ProcessSeconds = 0.000012345;
+    first._PageData = QStringLiteral("<html>page 1</html>");
+    first.rePageItems.emplace(QStringLiteral("total_natural"), QStringLiteral("1,234,567"));
+    first.rePageItems.emplace(QStringLiteral("spelling_suggestion"), QStringLiteral("red apple"));
+    first.reResultSets[QStringLiteral("natural")] = naturalResults(1, 10);
+    first.reResultSets[QStringLiteral("sponsored_top")] = naturalResults(100, 2);
+    rePageResults &second = results.rePages[2];
+    second.rePageItems.emplace(QStringLiteral("total_natural"), QStringLiteral("9.999"));
+    second.reResultSets[QStringLiteral("natural")] = naturalResults(11, 10);
+    second.reResultSets[QStringLiteral("sponsored_top")] = naturalResults(102, 1);
+
+    const int engineRanking = store(worker);
+    QVERIFY(engineRanking > 0);
+
+    QCOMPARE(_project.rows(QStringLiteral("SELECT engine_ranking_id, ranking_id, ranking_keyword_id, engine_id, "
+                                          "locale, user_agent, started, total_pages, total_natural, total_engine "
+                                          "FROM engine_rankings")),
+        QStringList { QStringLiteral("%1|3|11|7|en-US,en;q=0.9|Mozilla/5.0 (test)|2024-05-06T07:08:09|2|20|1234567")
+                          .arg(engineRanking) });
+    QCOMPARE(_project.scalar(QStringLiteral("SELECT total_time FROM engine_rankings")).toDouble(), 12.3457);
+
+    // Pages in order, seconds with six significant digits.
+    const QStringList pages = _project.rows(
+        QStringLiteral("SELECT page_num, ranking_id, engine_ranking_id FROM pages ORDER BY page_num"));
+    QCOMPARE(pages,
+        (QStringList { QStringLiteral("0|3|%1").arg(engineRanking), QStringLiteral("1|3|%1").arg(engineRanking),
+            QStringLiteral("2|3|%1").arg(engineRanking) }));
+    QCOMPARE(_project.scalar(QStringLiteral("SELECT download_seconds FROM pages WHERE page_num=1")).toDouble(), 1.5);
+    QCOMPARE(_project.scalar(QStringLiteral("SELECT process_seconds FROM pages WHERE page_num=1")).toDouble(),
+        1.2345e-05);
+    QCOMPARE(count(QStringLiteral("page_text")), 3);
+    QCOMPARE(_project.scalar(QStringLiteral("SELECT t.page_text FROM page_text t, pages p WHERE "
+                                            "t.page_id=p.page_id AND p.page_num=1"))
+                 .toString(),
+        QStringLiteral("<html>page 1</html>"));
+
+    // Attributes by code; the total without its separators.
+    QCOMPARE(_project.rows(QStringLiteral("SELECT p.page_num, i.item_name, i.item_text FROM page_items i, pages p "
+                                          "WHERE i.page_id=p.page_id ORDER BY p.page_num, i.item_name")),
+        (QStringList { "0|0|555", "1|0|1234567", "1|2|red apple", "2|0|9999" }));
+
+    // Ranks run on over the pages per result type; positions restart.
+    QStringList expected;
+    for (int i = 1; i <= 20; ++i)
+        expected << QStringLiteral("%1|%2|%3|https://site%4.com/p|site%4.com|Title %4")
+                        .arg(i <= 10 ? 1 : 2)
+                        .arg(i)
+                        .arg(i <= 10 ? i : i - 10)
+                        .arg(i);
+    QCOMPARE(_project.rows(QStringLiteral("SELECT item_page, item_rank, item_position, item_url, item_host, "
+                                          "item_title FROM result_items WHERE set_type=0 ORDER BY item_rank")),
+        expected);
+    QCOMPARE(_project.rows(QStringLiteral("SELECT item_page, item_rank, item_position FROM result_items WHERE "
+                                          "set_type=2 ORDER BY item_rank")),
+        (QStringList { "1|1|1", "1|2|2", "2|3|1" }));
+    QCOMPARE(_project.rows(QStringLiteral("SELECT item_page, item_rank, set_type, ranking_id, engine_id, "
+                                          "ranking_keyword_id FROM result_items WHERE set_type=7")),
+        QStringList { "0|1|7|3|7|11" });
+    QCOMPARE(count(QStringLiteral("result_items")), 24);
+
+    // Without "keep pages": no page texts, everything else.
+    QVERIFY(_project.exec(QStringLiteral("DELETE FROM engine_rankings")));
+    QVERIFY(_project.exec(QStringLiteral("DELETE FROM pages")));
+    QVERIFY(_project.exec(QStringLiteral("DELETE FROM page_text")));
+    worker._options._SendPages = 0;
+    QVERIFY(store(worker) > 0);
+    QCOMPARE(count(QStringLiteral("pages")), 3);
+    QCOMPARE(count(QStringLiteral("page_text")), 0);
+    QCOMPARE(count(QStringLiteral("result_items")), 48);
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+}
+
+void tst_vxQueryStore::matchingOnly()
+{
+    OPEN_PROJECT(QStringLiteral("sqlite"));
+    vxTrovikThread worker(&_receiver);
+    worker._options = job();
+    worker._options._MatchingOnly = 1;
+    worker._options.eoDomains.insert(QStringLiteral("mine.com"));
+    worker._options.eoDomains.insert(QStringLiteral("Other.com"));
+    reResults &natural = worker._results.rePages[1].reResultSets[QStringLiteral("natural")];
+    natural = naturalResults(1, 2);
+    natural.push_back(resultItem({ { "url", "https://www.mine.com/a" }, { "host", "mine.com" } }));
+    // No URL: a title that reads as an address stands in, with its domain.
+    natural.push_back(resultItem({ { "title", "http://www.Mine.com/b" } }));
+    natural.push_back(resultItem({ { "title", "" } }));
+    natural.push_back(resultItem({ { "body", "no address at all" } }));
+    // Exact comparison: "other.com" is not "Other.com".
+    natural.push_back(resultItem({ { "url", "https://other.com/" }, { "host", "other.com" } }));
+
+    QVERIFY(store(worker) > 0);
+    QCOMPARE(_project.rows(QStringLiteral("SELECT item_rank, item_position, item_url, item_host FROM result_items "
+                                          "ORDER BY item_rank")),
+        (QStringList { "3|3|https://www.mine.com/a|mine.com", "4|4|http://www.Mine.com/b|mine.com" }));
+    // The totals count every natural item.
+    QCOMPARE(_project.scalar(QStringLiteral("SELECT total_natural FROM engine_rankings")).toInt(), 7);
+
+    // Without the filter every item is stored; the title stands in for the
+    // URL only when there is none.
+    QVERIFY(_project.exec(QStringLiteral("DELETE FROM result_items")));
+    worker._options._MatchingOnly = 0;
+    QVERIFY(store(worker) > 0);
+    QCOMPARE(count(QStringLiteral("result_items")), 7);
+    QCOMPARE(_project.rows(QStringLiteral("SELECT item_rank, item_url, item_host FROM result_items WHERE "
+                                          "item_rank>=4 ORDER BY item_rank")),
+        (QStringList { "4|http://www.Mine.com/b|mine.com", "5||", "6||", "7|https://other.com/|other.com" }));
+}
+
+void tst_vxQueryStore::valuesByteForByte()
+{
+    QFETCH(QString, backend);
+    OPEN_PROJECT(backend);
+    // Web text goes in as it came: quotes, backslashes, SQL, format markers, any script.
+    const QString hostile = QStringLiteral("it's \"quoted\" \\' \\\\ \\n '); DROP TABLE result_items; -- %1 %s "
+                                           "\u00e4\u00df\u20ac \U0001F600 <b>&amp;</b>");
+    // Numbers do not follow the locale.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    vxTrovikThread worker(&_receiver);
+    worker._options = job();
+    worker._options._SendPages = 1;
+    worker._results._Locale = QStringLiteral("de'DE");
+    worker._results._UserAgent = hostile;
+    worker._results._TotalSeconds = 1234567.891;
+    rePageResults &page = worker._results.rePages[1];
+    page._PageData = hostile + QString(5000, QLatin1Char('x'));
+    page._DownloadSeconds = 0.25;
+    page.rePageItems.emplace(QStringLiteral("main_category"), hostile);
+    page.reResultSets[QStringLiteral("natural")].push_back(
+        resultItem({ { "url", "https://a.com/?q='x'" }, { "title", hostile }, { "body", hostile } }));
+
+    const int stored = store(worker);
+    QLocale::setDefault(QLocale::c());
+    QVERIFY(stored > 0);
+    QCOMPARE(_project.scalar(QStringLiteral("SELECT user_agent FROM engine_rankings")).toString(), hostile);
+    QCOMPARE(_project.scalar(QStringLiteral("SELECT locale FROM engine_rankings")).toString(), QStringLiteral("de'DE"));
+    QCOMPARE(_project.scalar(QStringLiteral("SELECT total_time FROM engine_rankings")).toDouble(), 1234570.0);
+    QCOMPARE(_project.scalar(QStringLiteral("SELECT download_seconds FROM pages")).toDouble(), 0.25);
+    QCOMPARE(_project.scalar(QStringLiteral("SELECT page_text FROM page_text")).toString(),
+        hostile + QString(5000, QLatin1Char('x')));
+    QCOMPARE(_project.scalar(QStringLiteral("SELECT item_text FROM page_items")).toString(), hostile);
+    QCOMPARE(_project.rows(QStringLiteral("SELECT item_url, item_title, item_body FROM result_items")),
+        QStringList { QStringLiteral("https://a.com/?q='x'|%1|%1").arg(hostile) });
+    QCOMPARE(count(QStringLiteral("result_items")), 1);
+}
+
+void tst_vxQueryStore::fieldsWithoutColumn()
+{
+    OPEN_PROJECT(QStringLiteral("sqlite"));
+    vxTrovikThread worker(&_receiver);
+    worker._options = job();
+    reResults &natural = worker._results.rePages[1].reResultSets[QStringLiteral("natural")];
+    for (int i = 1; i <= 3; ++i)
+        natural.push_back(resultItem({ { "url", QStringLiteral("https://s%1.com/").arg(i) },
+            { "title", QStringLiteral("T%1").arg(i) }, { "thumbnail", "x.png" }, { "bad-name", "y" },
+            { "rank", "99" } }));
+
+    QVERIFY(store(worker) > 0);
+    // The rest of each row is stored; the rank is the store's own.
+    QCOMPARE(_project.rows(QStringLiteral("SELECT item_rank, item_url, item_title FROM result_items ORDER BY "
+                                          "item_rank")),
+        (QStringList { "1|https://s1.com/|T1", "2|https://s2.com/|T2", "3|https://s3.com/|T3" }));
+    // Each dropped field is logged once per job.
+    QCOMPARE(_log.count(QStringLiteral("'thumbnail'")), 1);
+    QCOMPARE(_log.count(QStringLiteral("'bad-name'")), 1);
+    QCOMPARE(_log.count(QStringLiteral("'rank'")), 1);
+    QVERIFY(_log.lines().first().startsWith(QLatin1String("rk:")));
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+
+    // A further job logs them again.
+    QVERIFY(store(worker) > 0);
+    QCOMPARE(_log.count(QStringLiteral("'thumbnail'")), 2);
+}
+
+void tst_vxQueryStore::emptyDocument()
+{
+    OPEN_PROJECT(QStringLiteral("sqlite"));
+    vxTrovikThread worker(&_receiver);
+    worker._options = job();
+    worker._startTime = QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5));
+    QVERIFY(store(worker) > 0);
+    // The row carries the job's engine, so the keyword's results can be found and deleted.
+    QCOMPARE(_project.rows(QStringLiteral("SELECT ranking_id, ranking_keyword_id, engine_id, locale, user_agent, "
+                                          "total_time, started, total_pages, total_natural, total_engine FROM "
+                                          "engine_rankings")),
+        QStringList { "3|11|7|||0|2024-01-02T03:04:05|0|0|" });
+    QVERIFY(_project.scalar(QStringLiteral("SELECT locale FROM engine_rankings")).toString().isNull() == false);
+    QCOMPARE(count(QStringLiteral("pages")), 0);
+    QCOMPARE(count(QStringLiteral("result_items")), 0);
+}
+
+void tst_vxQueryStore::abortDuringStore()
+{
+    QFETCH(QString, backend);
+    OPEN_PROJECT(backend);
+    vxTrovikThread worker(&_receiver);
+    worker._options = job();
+    worker._options._SendPages = 1;
+    for (int number = 1; number <= 3; ++number) {
+        rePageResults &page = worker._results.rePages[number];
+        page._PageData = QStringLiteral("page");
+        page.rePageItems.emplace(QStringLiteral("total_natural"), QStringLiteral("1000"));
+        page.reResultSets[QStringLiteral("natural")] = naturalResults(number * 10, 10);
+    }
+    // The user stops the run while page 1's results are being stored.
+    worker._results.rePages[1].reResultSets[QStringLiteral("natural")][2].emplace(
+        QStringLiteral("no_such_column"), QStringLiteral("x"));
+    _log.onWrite = [](const QString &line) {
+        if (line.contains(QLatin1String("no_such_column")))
+            vxTrovikThread::setAbort(true);
+    };
+
+    store(worker);
+    QVERIFY(vxTrovikThread::isAborted());
+    for (const char *table : { "engine_rankings", "pages", "page_text", "page_items", "result_items" })
+        QVERIFY2(count(QString::fromLatin1(table)) == 0, table);
+
+    // The same job stores whole once the flag is down.
+    _log.onWrite = nullptr;
+    vxTrovikThread::setAbort(false);
+    QVERIFY(store(worker) > 0);
+    QCOMPARE(count(QStringLiteral("pages")), 3);
+    QCOMPARE(count(QStringLiteral("result_items")), 30);
+}
+
+void tst_vxQueryStore::failedStatementLosesOnlyItsRow()
+{
+    QFETCH(QString, backend);
+    OPEN_PROJECT(backend);
+    // Page texts cannot be written: every other row of the job still is (on
+    // PostgreSQL too, where a failed statement spoils its transaction).
+    QVERIFY2(_project.exec(QStringLiteral("DROP TABLE page_text")), qPrintable(_project.error()));
+    vxTrovikThread worker(&_receiver);
+    worker._options = job();
+    worker._options._SendPages = 1;
+    for (int number = 1; number <= 2; ++number) {
+        rePageResults &page = worker._results.rePages[number];
+        page._PageData = QStringLiteral("page");
+        page.reResultSets[QStringLiteral("natural")] = naturalResults(number * 10, 5);
+    }
+
+    QVERIFY(store(worker) > 0);
+    QCOMPARE(count(QStringLiteral("engine_rankings")), 1);
+    QCOMPARE(count(QStringLiteral("pages")), 2);
+    QCOMPARE(count(QStringLiteral("result_items")), 10);
+    QMutexLocker guard(&warningsMutex);
+    QCOMPARE(warnings.size(), 2);
+    for (const QString &warning : std::as_const(warnings))
+        QVERIFY2(warning.startsWith(QLatin1String("SQLError(vxTrovikThread::insertPageTextRecord): ")),
+            qPrintable(warning));
+}
+
+QTEST_GUILESS_MAIN(tst_vxQueryStore)
+#include "tst_vxquerystore.moc"

@@ -1,0 +1,375 @@
+// The query-run worker with a stand-in trovik (fake_trovik, linked as
+// "trovik" beside this test): the command line, the exit codes and their log
+// texts, the time budget and the abort (children killed and reaped), a child
+// that cannot start, and that no job ever stores old or failed results.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "trkfixtures.h"
+#include "trkproject.h"
+#include "vxcommandline.h"
+#include "vxfolders.h"
+#include "vxglobals.h"
+#include "vxpreferenceskeys.h"
+#include "vxtrovikthread.h"
+
+namespace {
+
+constexpr int kEngine = 7;
+constexpr int kKeyword = 11;
+
+eoSearchEngine job()
+{
+    eoSearchEngine options;
+    options._EngineID = kEngine;
+    options._RankingID = 1;
+    options._RankingKeywordID = kKeyword;
+    options.setKeyword(QStringLiteral("red & \"green\" <apples>"));
+    options._PageLimit = 1;
+    options.eoHeaders.emplace(QStringLiteral("user-agent"), QStringLiteral("UA"));
+    return options;
+}
+
+bool processGone(qint64 pid)
+{
+    // A zombie keeps its /proc entry until it is reaped.
+    return !QFile::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+} // namespace
+
+class tst_vxTrovikThread : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void commandLine_data();
+    void commandLine();
+    void timeBudget_data();
+    void timeBudget();
+    void childGetsTheJob();
+    void exitCodes_data();
+    void exitCodes();
+    void oldResultsAreNeverStoredAgain();
+    void timeBudgetKillsTheChild();
+    void abortKillsTheChild();
+    void childThatCannotStart();
+    void failedStoreIsAFailedJob();
+
+private:
+    // Starts the worker on the job and waits until it ended and its events arrived.
+    bool runJob(vxTrovikThread &worker, const eoSearchEngine &options);
+    // The fake's log lines: "start <pid> <ms> <cwd> <args...>", "end <pid> <ms>".
+    QStringList fakeLog() const;
+    qint64 fakePid() const;
+    bool writeResultsFile(int naturalItems);
+    int count(const QString &table) { return _project.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt(); }
+
+    QTemporaryDir _dir;
+    tRkProject _project;
+    tCaptureLog _mainLog;
+    tCaptureLog _autoLog;
+    tRunReceiver _receiver;
+    QString _trovik;
+    QString _resultsFile;
+};
+
+void tst_vxTrovikThread::initTestCase()
+{
+    QVERIFY(_dir.isValid());
+    QVERIFY(tRkProject::prepareFolders());
+    _trovik = vxTrovikThread::programPath();
+    QFile::remove(_trovik);
+    QVERIFY(QFile::link(QStringLiteral(CV_FAKE_TROVIK), _trovik));
+    mainLog = &_mainLog;
+    autoLog = &_autoLog;
+    _resultsFile = _dir.filePath(QStringLiteral("results.xml"));
+    qputenv("CV_FAKE_TROVIK_LOG", _dir.filePath(QStringLiteral("fake.log")).toUtf8());
+}
+
+void tst_vxTrovikThread::init()
+{
+    _mainLog.clear();
+    _autoLog.clear();
+    _receiver.events.clear();
+    QFile::remove(_dir.filePath(QStringLiteral("fake.log")));
+    for (const char *name : { "CV_FAKE_TROVIK_SLEEP_MS", "CV_FAKE_TROVIK_EXIT", "CV_FAKE_TROVIK_RESULTS",
+             "CV_FAKE_TROVIK_OPTIONS" })
+        qunsetenv(name);
+    QVERIFY(vxPrefKeys::killTrovik.setValue(30));
+    QVERIFY2(_project.open(QStringLiteral("sqlite"), _dir.path()), qPrintable(_project.error()));
+}
+
+void tst_vxTrovikThread::cleanup()
+{
+    vxTrovikThread::setAbort(false);
+    _project.close();
+}
+
+void tst_vxTrovikThread::cleanupTestCase()
+{
+    mainLog = autoLog = nullptr;
+}
+
+bool tst_vxTrovikThread::runJob(vxTrovikThread &worker, const eoSearchEngine &options)
+{
+    worker._options = options;
+    worker.start();
+    if (!worker.wait(60000))
+        return false;
+    // 1001, then one of 1002 or 1003.
+    return QTest::qWaitFor([this] { return _receiver.events.size() >= 2; }, 5000) && _receiver.events.size() == 2;
+}
+
+QStringList tst_vxTrovikThread::fakeLog() const
+{
+    QFile file(_dir.filePath(QStringLiteral("fake.log")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+qint64 tst_vxTrovikThread::fakePid() const
+{
+    const QStringList lines = fakeLog();
+    return lines.isEmpty() ? -1 : lines.first().split(QLatin1Char(' ')).value(1).toLongLong();
+}
+
+bool tst_vxTrovikThread::writeResultsFile(int naturalItems)
+{
+    reSearchEngine results;
+    results._EngineID = kEngine;
+    results._Locale = QStringLiteral("en-US");
+    rePageResults &page = results.rePages[1];
+    page.rePageItems.emplace(QStringLiteral("total_natural"), QStringLiteral("1,000"));
+    page.reResultSets[QStringLiteral("natural")] = naturalResults(1, naturalItems);
+    QFile file(_resultsFile);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && results.save(&file);
+}
+
+void tst_vxTrovikThread::commandLine_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("extra");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("arguments");
+
+    const QStringList base { "-options", "12.345.o", "-results", "12.345.r", "-id", "345" };
+    QTest::newRow("plain") << "/opt/cv/trovik" << QString() << "/opt/cv/trovik -options 12.345.o -results 12.345.r -id 345 "
+                           << base;
+    QTest::newRow("blank in the folder") << "/opt/my cv/trovik" << QString()
+                                         << "\"/opt/my cv/trovik\" -options 12.345.o -results 12.345.r -id 345 " << base;
+    QTest::newRow("trovik option") << "/opt/cv/trovik" << "\"a b\" zlib"
+                                   << "/opt/cv/trovik -options 12.345.o -results 12.345.r -id 345 \"a b\" zlib"
+                                   << base + QStringList { "a b", "zlib" };
+}
+
+void tst_vxTrovikThread::commandLine()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, extra);
+    QFETCH(QString, line);
+    QFETCH(QStringList, arguments);
+    QCOMPARE(vxTrovikThread::commandLine(program, "12.345.o", "12.345.r", 345, extra), line);
+    QCOMPARE(vxTrovikThread::arguments("12.345.o", "12.345.r", 345, extra), arguments);
+}
+
+void tst_vxTrovikThread::timeBudget_data()
+{
+    QTest::addColumn<int>("killTrovik");
+    QTest::addColumn<int>("pageLimit");
+    QTest::addColumn<int>("delayMin");
+    QTest::addColumn<int>("delayMax");
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("larger minimum") << 30 << 2 << 5 << 3 << 40;
+    QTest::newRow("larger maximum") << 30 << 3 << 4 << 7 << 51;
+    QTest::newRow("no pages") << 30 << 0 << 9 << 9 << 30;
+}
+
+void tst_vxTrovikThread::timeBudget()
+{
+    QFETCH(int, killTrovik);
+    QFETCH(int, pageLimit);
+    QFETCH(int, delayMin);
+    QFETCH(int, delayMax);
+    QFETCH(int, seconds);
+    eoSearchEngine options;
+    options._PageLimit = pageLimit;
+    options._DelayMin = delayMin;
+    options._DelayMax = delayMax;
+    QCOMPARE(vxTrovikThread::timeBudget(options, killTrovik), seconds);
+}
+
+void tst_vxTrovikThread::childGetsTheJob()
+{
+    const QString kept = _dir.filePath(QStringLiteral("options"));
+    QVERIFY(QDir().mkpath(kept));
+    qputenv("CV_FAKE_TROVIK_OPTIONS", kept.toUtf8());
+    int argc = 3;
+    QByteArray args[] = { "corvelle", "-trovik", "\"a b\" zlib" };
+    char *argv[] = { args[0].data(), args[1].data(), args[2].data() };
+    vxCommandLine commandLine(argc, argv, vxCommandLine::Program::Corvelle);
+
+    vxTrovikThread worker(&_receiver);
+    QVERIFY(runJob(worker, job()));
+    QCOMPARE(_receiver.texts(), (QStringList { "1001(7,11)", "1002(7,11)" }));
+
+    // Run in the program folder with the job's files and the main program's option.
+    const QStringList start = fakeLog().value(0).split(QLatin1Char(' '));
+    QCOMPARE(start.value(3) + QLatin1Char('/'), folders->path(QStringLiteral("app")));
+    QCOMPARE(start.mid(4), (QStringList { "-options", "7.11.o", "-results", "7.11.r", "-id", "11", "a", "b", "zlib" }));
+
+    // The options file the child read: the whole job, the keyword as typed.
+    QFile file(kept + QStringLiteral("/7.11.o"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    file.seek(0);
+    eoSearchEngine read;
+    QVERIFY(read.load(&file));
+    QCOMPARE(read._Keyword, job()._Keyword);
+    QCOMPARE(read._EngineID, kEngine);
+    QCOMPARE(read._RankingKeywordID, kKeyword);
+    QCOMPARE(read.eoHeaders, job().eoHeaders);
+    QVERIFY(!QFile::exists(folders->cacheFilePath(QStringLiteral("7.11.o"))));
+}
+
+void tst_vxTrovikThread::exitCodes_data()
+{
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("logged");
+    QTest::addColumn<bool>("stored");
+
+    QTest::newRow("0") << 0 << QString() << true;
+    QTest::newRow("1") << 1 << "Exit Code: No file specified for the results to be stored in (1)" << true;
+    QTest::newRow("2") << 2 << "Exit Code: Missing options file on commandline (2)" << true;
+    QTest::newRow("3") << 3 << "Exit Code: Missing or corrupt options file (3)" << true;
+    QTest::newRow("4") << 4 << "Exit Code: Incorrect engine ID (4)" << true;
+    QTest::newRow("5") << 5 << "Exit Code: Failed downloading engine file (5)" << true;
+    // No result page could be fetched: a failed job, whatever the file holds.
+    QTest::newRow("6") << 6 << "Exit Code: No result page could be fetched (6)" << false;
+    QTest::newRow("7") << 7 << "Exit Code: Failed writing results file or empty results (7)" << true;
+    QTest::newRow("8") << 8 << "Exit Code: Updates are blocked and the engine file is missing (8)" << true;
+    QTest::newRow("9") << 9 << "Exit Code: The engine file is missing or incorrect id (9)" << true;
+    QTest::newRow("other") << 42 << QString() << true;
+}
+
+void tst_vxTrovikThread::exitCodes()
+{
+    QFETCH(int, exitCode);
+    QFETCH(QString, logged);
+    QFETCH(bool, stored);
+    QVERIFY(writeResultsFile(3));
+    qputenv("CV_FAKE_TROVIK_RESULTS", _resultsFile.toUtf8());
+    qputenv("CV_FAKE_TROVIK_EXIT", QByteArray::number(exitCode));
+
+    vxTrovikThread worker(&_receiver);
+    QVERIFY(runJob(worker, job()));
+    QCOMPARE(_mainLog.lines(), logged.isNull() ? QStringList() : QStringList { QStringLiteral("rk:") + logged });
+    QCOMPARE(_receiver.events.last().text(), stored ? QStringLiteral("1002(7,11)") : QStringLiteral("1003(failed,7,11)"));
+    // The results file is read after any other code.
+    QCOMPARE(count(QStringLiteral("engine_rankings")), stored ? 1 : 0);
+    QCOMPARE(count(QStringLiteral("result_items")), stored ? 3 : 0);
+    if (stored)
+        QVERIFY(worker._startTime.isValid());
+}
+
+void tst_vxTrovikThread::oldResultsAreNeverStoredAgain()
+{
+    // An earlier run of the same engine and keyword left its results.
+    QVERIFY(writeResultsFile(10));
+    const QString old = folders->cacheFilePath(QStringLiteral("7.11.r"));
+    QFile::remove(old);
+    QVERIFY(QFile::copy(_resultsFile, old));
+    qputenv("CV_FAKE_TROVIK_EXIT", "5");
+
+    vxTrovikThread worker(&_receiver);
+    QVERIFY(runJob(worker, job()));
+    QVERIFY(!QFile::exists(old));
+    // The job's outcome is what this run produced: an empty document.
+    QCOMPARE(_project.rows(QStringLiteral("SELECT engine_id, total_pages, total_natural FROM engine_rankings")),
+        QStringList { "7|0|0" });
+    QCOMPARE(count(QStringLiteral("result_items")), 0);
+}
+
+void tst_vxTrovikThread::timeBudgetKillsTheChild()
+{
+    // A budget of one second: four waits of 250 ms.
+    QVERIFY(vxPrefKeys::killTrovik.setValue(1));
+    QVERIFY(writeResultsFile(3));
+    qputenv("CV_FAKE_TROVIK_RESULTS", _resultsFile.toUtf8());
+    qputenv("CV_FAKE_TROVIK_SLEEP_MS", "30000");
+    eoSearchEngine options = job();
+    options._PageLimit = 0;
+
+    QElapsedTimer timer;
+    timer.start();
+    vxTrovikThread worker(&_receiver);
+    QVERIFY(runJob(worker, options));
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(_receiver.texts(), (QStringList { "1001(7,11)", "1003(timeout,7,11)" }));
+    QCOMPARE(_mainLog.lines(), QStringList { "rk:TrovikThread crashed: 7, 11" });
+    QVERIFY(fakePid() > 0);
+    QVERIFY2(processGone(fakePid()), "the killed child is left as a zombie");
+    QCOMPARE(fakeLog().size(), 1); // it never came to its end
+    QCOMPARE(count(QStringLiteral("engine_rankings")), 0);
+}
+
+void tst_vxTrovikThread::abortKillsTheChild()
+{
+    qputenv("CV_FAKE_TROVIK_SLEEP_MS", "30000");
+    vxTrovikThread worker(&_receiver);
+    worker._options = job();
+    worker.start();
+    QTRY_VERIFY_WITH_TIMEOUT(fakePid() > 0, 10000);
+    vxTrovikThread::setAbort(true);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(worker.wait(10000));
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    QTRY_COMPARE(_receiver.texts(), (QStringList { "1001(7,11)", "1003(failed,7,11)" }));
+    QCOMPARE(_mainLog.lines(), QStringList { "rk:Trovik killed by user abort! 7, 11" });
+    QVERIFY2(processGone(fakePid()), "the killed child is left as a zombie");
+    QCOMPARE(count(QStringLiteral("engine_rankings")), 0);
+}
+
+void tst_vxTrovikThread::childThatCannotStart()
+{
+    QVERIFY(QFile::remove(_trovik));
+    vxTrovikThread worker(&_receiver);
+    const bool ran = runJob(worker, job());
+    QVERIFY(QFile::link(QStringLiteral(CV_FAKE_TROVIK), _trovik));
+    QVERIFY(ran);
+    QCOMPARE(_receiver.texts(), (QStringList { "1001(7,11)", "1003(failed,7,11)" }));
+    // errno 2 (no such file) and the command line as a user would type it.
+    QCOMPARE(_autoLog.lines(),
+        QStringList { QStringLiteral("Failed starting Trovik: 2, '%1 -options 7.11.o -results 7.11.r -id 11 '")
+                          .arg(_trovik) });
+    QCOMPARE(count(QStringLiteral("engine_rankings")), 0);
+}
+
+void tst_vxTrovikThread::failedStoreIsAFailedJob()
+{
+    // The job's row cannot be written: nothing is stored, and the job is
+    // not reported as done.
+    QVERIFY(_project.exec(QStringLiteral("DROP TABLE engine_rankings")));
+    QVERIFY(writeResultsFile(3));
+    qputenv("CV_FAKE_TROVIK_RESULTS", _resultsFile.toUtf8());
+    vxTrovikThread worker(&_receiver);
+    QVERIFY(runJob(worker, job()));
+    QCOMPARE(_receiver.events.last().text(), QStringLiteral("1003(failed,7,11)"));
+    QVERIFY(_mainLog.lines().contains(QStringLiteral("rk:Failed storing results: 7, 11")));
+    QCOMPARE(count(QStringLiteral("result_items")), 0);
+}
+
+QTEST_GUILESS_MAIN(tst_vxTrovikThread)
+#include "tst_vxtrovikthread.moc"

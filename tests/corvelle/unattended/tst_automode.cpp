@@ -1,0 +1,270 @@
+// The auto mode end to end: the real corvelle works through a scheduling
+// file's batches on two project files, querying the demo engine with the real
+// trovik, mailing a notice to a local SMTP sink and running a program, and
+// quits by itself.
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+#include "aautooptions.h"
+#include "cvtestsmtpsink.h"
+#include "trkproject.h"
+#include "tunattendedhome.h"
+
+namespace {
+
+struct ProjectFile
+{
+    QString path;
+    int engineCategory = 0;
+    int keywordCategory = 0;
+};
+
+// A project file holding two keywords and the demo engine, each in a
+// category of its own; selections: stored as the dialog's last choice, else
+// no last choice at all.
+bool makeProject(const QString &path, bool selections, ProjectFile &made)
+{
+    tRkProject project;
+    if (!project.open(QStringLiteral("sqlite"), QFileInfo(path).path())) {
+        qWarning().noquote() << project.error();
+        return false;
+    }
+    made.path = path;
+    made.engineCategory = project.addCategory(QStringLiteral("se_category"), QStringLiteral("Demo"), 3);
+    made.keywordCategory
+        = project.addCategory(QStringLiteral("keywords_category"), QStringLiteral("Batch"), 2);
+    bool ok = made.engineCategory > 0 && made.keywordCategory > 0
+        && project.addEngine(100, QStringLiteral("Corvelle demo search"), made.engineCategory, 1)
+        && project.addKeyword(QStringLiteral("red apples"), made.keywordCategory, 1) > 0
+        && project.addKeyword(QStringLiteral("green pears"), made.keywordCategory, 2) > 0;
+    ok = ok && project.exec(QStringLiteral("DELETE FROM engine_selections"));
+    if (ok && selections)
+        ok = project.exec(
+            QStringLiteral(
+                "INSERT INTO engine_selections (keywords_category_id, se_category_id) VALUES (?, ?)"),
+            { made.keywordCategory, made.engineCategory });
+    const QString file = currentProject.database();
+    project.close();
+    return ok && QFile::rename(file, path);
+}
+
+// name|results stored per query of a project file.
+QStringList storedQueries(const QString &path)
+{
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.exec(
+                QStringLiteral("SELECT r.name, (SELECT COUNT(*) FROM engine_rankings e WHERE "
+                               "e.ranking_id=r.ranking_id AND e.total_natural > 0) FROM rankings r ORDER BY "
+                               "r.ranking_id"));
+            while (query.next())
+                rows << query.value(0).toString() + QLatin1Char('|') + query.value(1).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return rows;
+}
+
+aOption option(const QString &name, const QList<QPair<QString, QString>> &params)
+{
+    aOption result;
+    result._Name = name;
+    for (const auto &[key, value] : params)
+        result.aParams.emplace(key, value);
+    return result;
+}
+
+aModule module(const QString &name, const QList<aTask> &tasks)
+{
+    aModule result;
+    result._Name = name;
+    for (const aTask &task : tasks)
+        result.aTasks.push_back(task);
+    return result;
+}
+
+aTask task(const QString &name, const QList<aOption> &options)
+{
+    aTask result;
+    result._Name = name;
+    for (const aOption &entry : options)
+        result.aOptions.push_back(entry);
+    return result;
+}
+
+aBatch batch(const QString &project, const QList<aModule> &modules)
+{
+    aBatch result;
+    result._ProjectName = project;
+    for (const aModule &entry : modules)
+        result.aModules.push_back(entry);
+    return result;
+}
+
+// The messages of the auto-run log, without the lines the project opening
+// adds about a file that does not open.
+QStringList autoRunLines(const QString &fileName)
+{
+    QStringList lines = tUnattendedHome::logMessages(fileName);
+    lines.removeIf([](const QString &line) {
+        return line.startsWith(QLatin1String("Failed opening project."))
+            || line.startsWith(QLatin1String("Failed opening server-based project."));
+    });
+    return lines;
+}
+
+} // namespace
+
+class tst_AutoMode : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void twoBatches();
+    void badInput_data();
+    void badInput();
+
+private:
+    tDemoServer _server;
+};
+
+void tst_AutoMode::initTestCase()
+{
+    QVERIFY2(QFile::exists(QStringLiteral(CORVELLE_BIN_DIR "/corvelle")), "corvelle must be built");
+    QVERIFY2(tRkProject::prepareFolders(), "the sql folder must be beside the test");
+    QVERIFY(_server.start());
+}
+
+void tst_AutoMode::twoBatches()
+{
+    cvTestSmtpSink sink;
+    QVERIFY2(sink.start(), qPrintable(sink.errorString()));
+    tUnattendedHome home;
+    QVERIFY(home.installDemoEngine(_server.port()));
+    ProjectFile alpha;
+    ProjectFile beta;
+    QVERIFY(makeProject(home.path("alpha.cvl"), false, alpha));
+    QVERIFY(makeProject(home.path("beta.cvl"), true, beta));
+
+    // The program of "exec" writes its arguments, one a line; the shell
+    // characters in one of them must reach it untouched.
+    const QString recorder = home.path("record-args");
+    QVERIFY(tWriteFile(recorder, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.out\"\n"));
+    QVERIFY(QFile::setPermissions(recorder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    aAutoOptions schedule;
+    schedule._LogFile = home.path("auto.log");
+    schedule.aBatches._StartTime = QStringLiteral("00:00:00");
+    schedule.aBatches.push_back(batch(alpha.path,
+        { module(QStringLiteral("1000"),
+            { task(QStringLiteral("1100"),
+                { option(QStringLiteral("nr"),
+                      { { "name", "Morning run" },
+                          { "se_category_id", QString::number(alpha.engineCategory) },
+                          { "keywords_category_id", QString::number(alpha.keywordCategory) } }),
+                    option(QStringLiteral("notify"),
+                        { { "from", "batch@corvelle.test" }, { "to", "team@corvelle.test" },
+                            { "subject", "Query of [[PROJECT_NAME]] done" },
+                            { "message", "The query of [[project_name]] has ended.\nCheck it." },
+                            { "smtpserver", "127.0.0.1" }, { "port", QString::number(sink.port()) },
+                            { "username", "mailer" }, { "password", "s3cret-pass" } }),
+                    option(QStringLiteral("exec"),
+                        { { "run", recorder }, { "arg", "first" }, { "arg2", "[[project_name]]" },
+                            { "arg1", "two words; echo injected" }, { "wait", "30" } }),
+                    // Neither the option nor the project names categories.
+                    option(QStringLiteral("nr"), {}) }) }) }));
+    schedule.aBatches.push_back(batch(beta.path,
+        { module(QStringLiteral("1000"),
+              { task(QStringLiteral("1100"),
+                    { option(QStringLiteral("NR"), {}), option(QStringLiteral("nr"), {}) }),
+                  task(QStringLiteral("9999"), {}) }),
+            module(QStringLiteral("abc"), { task(QStringLiteral("1100"), {}) }) }));
+    QVERIFY(tUnattendedHome::save(schedule, home.path("schedule.xml")));
+
+    const tRunResult result = home.run({ "-debug", "-auto", home.path("schedule.xml") });
+    T_VERIFY_EXIT(result, 0);
+
+    QCOMPARE(autoRunLines(home.path("auto.log")),
+        (QStringList { "Batch Started", "Project Opened: " + alpha.path, "New Ranking: Morning run",
+            "Completed!", "New Ranking: Untitled", "Missing engine category id.",
+            "Missing keyword category id.", "Project Opened: " + beta.path, "New Ranking: Untitled",
+            "Completed!", "Task not found: 9999", "Module not found: abc", "Batch Ended" }));
+
+    // Each project holds its query, every job with results.
+    QCOMPARE(storedQueries(alpha.path), (QStringList { "Morning run|2" }));
+    QCOMPARE(storedQueries(beta.path), (QStringList { "Untitled|2" }));
+
+    QVERIFY(sink.waitForMessages(1, 30000));
+    const cvTestSmtpSink::Message mail = sink.messages().at(0);
+    QCOMPARE(mail.mailFrom, QByteArray("batch@corvelle.test"));
+    QCOMPARE(mail.recipients, (QList<QByteArray> { "team@corvelle.test" }));
+    QCOMPARE(mail.authUser, QByteArray("mailer"));
+    QCOMPARE(mail.authPassword, QByteArray("s3cret-pass"));
+    QCOMPARE(mail.header("Subject"), QByteArray("Query of alpha done"));
+    const QList<cvTestSmtpSink::Part> parts = mail.parts();
+    QVERIFY(!parts.isEmpty());
+    QCOMPARE(parts.at(0).contentType(), QByteArray("text/plain"));
+    QCOMPARE(
+        QString::fromUtf8(parts.at(0).body).trimmed().replace(QLatin1String("\r\n"), QLatin1String("\n")),
+        QStringLiteral("The query of alpha has ended.\nCheck it."));
+
+    QCOMPARE(
+        tReadFile(recorder + QStringLiteral(".out")), QByteArray("first\ntwo words; echo injected\nalpha\n"));
+
+    // The SMTP password is nowhere in the logs.
+    for (const QString &log : { home.path("auto.log"), home.debugLog() })
+        QVERIFY2(!tReadFile(log).contains("s3cret-pass"), qPrintable(log));
+}
+
+void tst_AutoMode::badInput_data()
+{
+    QTest::addColumn<QByteArray>("schedule"); // %LOG% is the auto-run log's path
+    QTest::addColumn<QStringList>("lines");
+
+    // The log file's name is never read: the run logs nowhere, and ends.
+    QTest::newRow("not parsable") << QByteArray("<aAutoOptions><_LogFile>%LOG%</_LogFile><aBatches><vec")
+                                  << QStringList {};
+    QTest::newRow("project missing") << QByteArray(
+        "<aAutoOptions><_LogFile>%LOG%</_LogFile><aBatches><vector><aBatch>"
+        "<_ProjectName>'/no/such/folder/x.cvl'</_ProjectName><aModules><vector><aModule>"
+        "<_Name>1000</_Name></aModule></vector></aModules></aBatch></vector></aBatches>"
+        "</aAutoOptions>")
+                                     << QStringList { "Batch Started",
+                                            "Stripped Quotes from Project Name: /no/such/folder/x.cvl",
+                                            "Failed to Open Project: /no/such/folder/x.cvl", "Batch Ended" };
+    QTest::newRow("server project missing")
+        << QByteArray("<aAutoOptions><_LogFile>%LOG%</_LogFile><aBatches><vector><aBatch>"
+                      "<_DatabaseDriver>QPSQL7</_DatabaseDriver><_DatabaseName>nodb</_DatabaseName>"
+                      "<_HostName>127.0.0.1</_HostName><_HostPort>9</_HostPort><_Password>db-pass</_Password>"
+                      "</aBatch></vector></aBatches></aAutoOptions>")
+        << QStringList { "Batch Started", "Failed to Open Server-based Project: nodb", "Batch Ended" };
+}
+
+// Nothing waits for a user: each ends with the log lines and exit code 0.
+void tst_AutoMode::badInput()
+{
+    QFETCH(QByteArray, schedule);
+    QFETCH(QStringList, lines);
+
+    tUnattendedHome home;
+    QVERIFY(tWriteFile(home.path("schedule.xml"), schedule.replace("%LOG%", home.path("auto.log").toUtf8())));
+    const tRunResult result = home.run({ "-debug", "-auto", home.path("schedule.xml") },
+        QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 120000);
+    T_VERIFY_EXIT(result, 0);
+    QCOMPARE(autoRunLines(home.path("auto.log")), lines);
+    if (lines.isEmpty()) {
+        const QString debug = tUnattendedHome::logMessages(home.debugLog()).join(QLatin1Char('\n'));
+        QVERIFY2(debug.contains(QLatin1String(" in aAutoOptions at line=")), qPrintable(debug));
+    }
+    QVERIFY(!tReadFile(home.path("auto.log")).contains("db-pass"));
+}
+
+QTEST_GUILESS_MAIN(tst_AutoMode)
+#include "tst_automode.moc"

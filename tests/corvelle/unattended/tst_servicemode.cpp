@@ -1,0 +1,314 @@
+// The service mode end to end: the real corvelle answers a request file with
+// the real trovik querying the demo engine on a local server, and ends with
+// the service exit code.
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "aanswer.h"
+#include "cvtestsmtpsink.h"
+#include "rrequest.h"
+#include "tunattendedhome.h"
+
+namespace {
+
+const QString kTitle = QStringLiteral("Ten tips for better results");
+
+rRequest demoRequest(const QStringList &keywords, const QList<int> &engines)
+{
+    rRequest request;
+    request._GUID = QStringLiteral("G-42");
+    for (const QString &keyword : keywords)
+        request.rPressRelease.rDocument.rKeywords.push_back(keyword);
+    for (const int engine : engines)
+        request.rPressRelease.rEngines.push_back(engine);
+    request.rPressRelease.rDocument._Title = kTitle;
+    return request;
+}
+
+QByteArray bytesOf(const rRequest &request)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    request.save(&buffer);
+    return buffer.data();
+}
+
+bool loadAnswer(const QString &fileName, aAnswer &answer)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) && answer.load(&file);
+}
+
+bool isStamp(const QString &text)
+{
+    return QDateTime::fromString(text, QStringLiteral("yyyy-MM-ddTHH:mm:ss")).isValid();
+}
+
+} // namespace
+
+class tst_ServiceMode : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void answersTheRequest();
+    void exitCodes_data();
+    void exitCodes();
+    void runWithoutResults();
+    void titleMatchedLiterally_data();
+    void titleMatchedLiterally();
+    void mainJob();
+
+private:
+    tDemoServer _server;
+};
+
+void tst_ServiceMode::initTestCase()
+{
+    QVERIFY2(QFile::exists(QStringLiteral(CORVELLE_BIN_DIR "/corvelle")), "corvelle must be built");
+    QVERIFY2(QFile::exists(QStringLiteral(CORVELLE_BIN_DIR "/trovik")), "trovik must be built");
+    QVERIFY(_server.start());
+}
+
+void tst_ServiceMode::answersTheRequest()
+{
+    tUnattendedHome home;
+    QVERIFY(home.installDemoEngine(_server.port()));
+    rRequest request = demoRequest({ "beta", "alpha's" }, { 100 });
+    request.rPressRelease._IncludeHTML = 1;
+    request.rPressRelease._AddTitleSearch = 1;
+    request.rPressRelease._PagesDeep = 2; // still three pages
+    QVERIFY(tUnattendedHome::save(request, home.path("request.xml")));
+    // No display and no platform named: the program finds its own way.
+    for (const char *name : { "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY" })
+        home.environment().remove(QLatin1String(name));
+
+    const tRunResult result = home.run({ "-debug", "-service", "-request", home.path("request.xml"),
+        "-answer", home.path("answer.xml"), "-queued", "2026-12-01T08:00:00" });
+    T_VERIFY_EXIT(result, 0);
+
+    const QByteArray bytes = tReadFile(home.path("answer.xml"));
+    QVERIFY(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE aAnswer>"));
+    aAnswer answer;
+    QVERIFY(loadAnswer(home.path("answer.xml"), answer));
+    QCOMPARE(answer._GUID, QStringLiteral("G-42"));
+    QCOMPARE(answer._DateQueued, QStringLiteral("2026-12-01T08:00:00"));
+    QVERIFY2(isStamp(answer._DateBegin) && isStamp(answer._DateEnd), qPrintable(answer._DateBegin));
+    QVERIFY(answer._DateBegin <= answer._DateEnd);
+
+    // One entry per engine and keyword, in keyword order; the title phrase
+    // is not among them. The demo pages list the title fourth on page 1.
+    const aResults &results = answer.aPressRelease.aResults;
+    QCOMPARE(int(results.size()), 2);
+    QStringList keywords;
+    for (const aResult &entry : results) {
+        keywords << entry._Keyword;
+        QCOMPARE(entry._Engine, 100);
+        QCOMPARE(entry._PageRank, 4);
+        QCOMPARE(entry._ErrorCode, 0);
+        QVERIFY2(entry._Results.toLongLong() > 0, qPrintable(entry._Results));
+        QVERIFY(isStamp(entry._DateTime));
+        QVERIFY(entry._HTML.startsWith(QLatin1String("<![CDATA[")));
+        QVERIFY(entry._HTML.endsWith(QLatin1String("]]>")));
+        QVERIFY(entry._HTML.contains(kTitle));
+    }
+    QCOMPARE(keywords, (QStringList { "alpha's", "beta" }));
+
+    // The title search: every result of the phrase over the three pages, in
+    // ascending position.
+    const aTitleSearchResults &titles = answer.aPressRelease.aTitleSearchResults;
+    QCOMPARE(int(titles.size()), 1);
+    const aTitleSearchResult &title = titles.front();
+    QCOMPARE(title._Engine, 100);
+    QCOMPARE(title._ErrorCode, 0);
+    QVERIFY(title._Results.toLongLong() > 0);
+    QVERIFY2(title.aSERPS.size() >= 30, qPrintable(QString::number(title.aSERPS.size())));
+    int previous = 0;
+    for (const aSERP &serp : title.aSERPS) {
+        QVERIFY(serp._PageRank >= previous);
+        previous = serp._PageRank;
+    }
+
+    const QStringList log = tUnattendedHome::logMessages(home.debugLog());
+    QVERIFY(log.contains(QStringLiteral("Debug: doPressRelease() runServiceRanking() ended")));
+    QVERIFY(log.contains(QStringLiteral("Debug: addTitleSearchKeyword() : title = \"\"%1\"\"").arg(kTitle)));
+}
+
+void tst_ServiceMode::exitCodes_data()
+{
+    QTest::addColumn<QByteArray>("requestBytes"); // empty: no request file
+    QTest::addColumn<bool>("answerFolderMissing");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("answerWritten");
+
+    rRequest nothing;
+    nothing._GUID = QStringLiteral("G-0");
+    QTest::newRow("nothing requested") << bytesOf(nothing) << false << 0 << false;
+    QTest::newRow("request not parsable")
+        << QByteArray("<?xml version=\"1.0\"?><rRequest><rPressRelease") << false << 0 << false;
+    QTest::newRow("request file missing") << QByteArray() << false << 0 << false;
+    QTest::newRow("no keywords") << bytesOf(demoRequest({}, { 100 })) << false << 3 << false;
+    QTest::newRow("no engines") << bytesOf(demoRequest({ "alpha" }, {})) << false << 5 << false;
+    // No job: the answer is written, without any entry, and the exit code
+    // says that nothing was queried.
+    QTest::newRow("engine not in the catalogue")
+        << bytesOf(demoRequest({ "alpha" }, { 999 })) << false << 10 << true;
+    // The query program ends without results (it cannot fetch the
+    // definition from the closed update host): the entry says so.
+    QTest::newRow("engine definition missing")
+        << bytesOf(demoRequest({ "alpha" }, { 1 })) << false << 0 << true;
+    QTest::newRow("answer folder missing")
+        << bytesOf(demoRequest({ "alpha" }, { 100 })) << true << 8 << false;
+}
+
+void tst_ServiceMode::exitCodes()
+{
+    QFETCH(QByteArray, requestBytes);
+    QFETCH(bool, answerFolderMissing);
+    QFETCH(int, exitCode);
+    QFETCH(bool, answerWritten);
+
+    tUnattendedHome home;
+    QVERIFY(home.installDemoEngine(_server.port()));
+    if (!requestBytes.isEmpty())
+        QVERIFY(tWriteFile(home.path("request.xml"), requestBytes));
+    const QString answerFile
+        = answerFolderMissing ? home.path("no such folder/answer.xml") : home.path("answer.xml");
+    // A run that writes no answer leaves an earlier one as it was.
+    const QByteArray earlier("an earlier answer");
+    if (!answerFolderMissing)
+        QVERIFY(tWriteFile(answerFile, earlier));
+
+    const tRunResult result
+        = home.run({ "-debug", "-service", "-request", home.path("request.xml"), "-answer", answerFile });
+    T_VERIFY_EXIT(result, exitCode);
+
+    if (!answerWritten) {
+        if (!answerFolderMissing)
+            QCOMPARE(tReadFile(answerFile), earlier);
+        return;
+    }
+    aAnswer answer;
+    QVERIFY(loadAnswer(answerFile, answer));
+    QCOMPARE(answer._GUID, QStringLiteral("G-42"));
+    QVERIFY(isStamp(answer._DateEnd));
+    if (exitCode == 10) {
+        QVERIFY(answer.aPressRelease.aResults.empty());
+        QVERIFY(tUnattendedHome::logMessages(home.debugLog())
+                    .contains(QStringLiteral("Warning: doPressRelease() no query job stored a ranking")));
+        return;
+    }
+    QCOMPARE(int(answer.aPressRelease.aResults.size()), 1);
+    const aResult &entry = answer.aPressRelease.aResults.front();
+    QCOMPARE(entry._Keyword, QStringLiteral("alpha"));
+    QCOMPARE(entry._ErrorCode, 1);
+    QCOMPARE(entry._PageRank, 0);
+}
+
+// The engine answered, but with a page without any result: the entries say
+// so, and one service notice goes out for the first of them.
+void tst_ServiceMode::runWithoutResults()
+{
+    cvTestSmtpSink sink;
+    QVERIFY2(sink.start(), qPrintable(sink.errorString()));
+    tUnattendedHome home;
+    QVERIFY(tWriteFile(home.path("empty.json"), tDemoServer::emptyResultsConfig()));
+    tDemoServer emptyServer;
+    QVERIFY(emptyServer.start(home.path("empty.json")));
+    QVERIFY(home.installDemoEngine(emptyServer.port()));
+    home.setSetting("email/server", QStringLiteral("127.0.0.1"));
+    home.setSetting("email/port", QString::number(sink.port()));
+    home.setSetting("service/noticeFrom", QStringLiteral("service@corvelle.test"));
+    home.setSetting("service/noticeTo", QStringLiteral("ops@corvelle.test"));
+    rRequest request = demoRequest({ "alpha", "beta" }, { 100 });
+    request._GUID = QStringLiteral("G-7");
+    QVERIFY(tUnattendedHome::save(request, home.path("request.xml")));
+
+    const tRunResult result
+        = home.run({ "-service", "-request", home.path("request.xml"), "-answer", home.path("answer.xml") });
+    T_VERIFY_EXIT(result, 0);
+
+    aAnswer answer;
+    QVERIFY(loadAnswer(home.path("answer.xml"), answer));
+    QCOMPARE(int(answer.aPressRelease.aResults.size()), 2);
+    for (const aResult &entry : answer.aPressRelease.aResults) {
+        QCOMPARE(entry._Engine, 100);
+        QCOMPARE(entry._ErrorCode, 1);
+        QCOMPARE(entry._PageRank, 0);
+        QCOMPARE(entry._Results, QStringLiteral("0"));
+        QVERIFY(entry._Agency.isEmpty() && entry._HTML.isEmpty());
+    }
+
+    QVERIFY(sink.waitForMessages(1, 30000));
+    QTest::qWait(1500); // a second notice would have arrived by now
+    const QList<cvTestSmtpSink::Message> mails = sink.messages();
+    QCOMPARE(mails.size(), 1);
+    QCOMPARE(mails.at(0).mailFrom, QByteArray("service@corvelle.test"));
+    QCOMPARE(mails.at(0).recipients, (QList<QByteArray> { "ops@corvelle.test" }));
+    QCOMPARE(mails.at(0).header("Subject"),
+        QByteArray("FormMainWindow::vxMainWindow::extractServiceAnswers() failed."));
+    QCOMPARE(mails.at(0).parts().at(0).body.trimmed(), QByteArray("en: 100, kw: alpha, job: G-7"));
+}
+
+void tst_ServiceMode::titleMatchedLiterally_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("position");
+
+    QTest::newRow("prefix of the listed title") << QStringLiteral("Ten tips") << 4;
+    QTest::newRow("other letter case") << QStringLiteral("TEN TIPS FOR") << 4;
+    // The request's "%" and "_" are characters of the title, not wildcards.
+    QTest::newRow("percent sign") << QStringLiteral("Ten% tips") << 0;
+    QTest::newRow("underscore") << QStringLiteral("Ten_tips") << 0;
+}
+
+void tst_ServiceMode::titleMatchedLiterally()
+{
+    QFETCH(QString, title);
+    QFETCH(int, position);
+
+    tUnattendedHome home;
+    QVERIFY(home.installDemoEngine(_server.port()));
+    rRequest request = demoRequest({ "alpha" }, { 100 });
+    request.rPressRelease.rDocument._Title = title;
+    QVERIFY(tUnattendedHome::save(request, home.path("request.xml")));
+    const tRunResult result
+        = home.run({ "-service", "-request", home.path("request.xml"), "-answer", home.path("answer.xml") });
+    T_VERIFY_EXIT(result, 0);
+    aAnswer answer;
+    QVERIFY(loadAnswer(home.path("answer.xml"), answer));
+    QCOMPARE(int(answer.aPressRelease.aResults.size()), 1);
+    QCOMPARE(answer.aPressRelease.aResults.front()._PageRank, position);
+}
+
+// ./run.sh's main job: the service run on the demo engine, summarised.
+void tst_ServiceMode::mainJob()
+{
+    QProcess job;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("BUILD_DIR"), QDir::cleanPath(QStringLiteral(CORVELLE_BIN_DIR "/..")));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    job.setProcessEnvironment(environment);
+    job.setProcessChannelMode(QProcess::MergedChannels);
+    job.start(QStringLiteral("bash"),
+        { QStringLiteral(CORVELLE_SOURCE_DIR "/scripts/main-job.sh"), "blue widgets", "red apples" });
+    QVERIFY(job.waitForFinished(300000));
+    const QString output = QString::fromUtf8(job.readAll());
+    QVERIFY2(job.exitStatus() == QProcess::NormalExit && job.exitCode() == 0, qPrintable(output));
+    // The title is listed fourth for each keyword; the engine reports 2,340 results.
+    for (const char *line : { "exit code 0 \\(answer written\\)", "job main-job, queued 20",
+             "\\n +100 +blue widgets +4 +2340 +\\d+ characters\\n",
+             "\\n +100 +red apples +4 +2340 +\\d+ characters\\n",
+             "title search on engine 100: 30 results reported, 38 listed" }) {
+        QVERIFY2(output.contains(QRegularExpression(QString::fromUtf8(line))), qPrintable(output));
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_ServiceMode)
+#include "tst_servicemode.moc"
