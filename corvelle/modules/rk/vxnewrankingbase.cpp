@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
@@ -34,6 +35,19 @@ public:
     WaitCursor(const WaitCursor &) = delete;
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
+
+// Remembers a chosen category in the project's single selections row.
+void storeSelection(const QString &statement, int categoryId)
+{
+    vxDatabaseLocker locker;
+    if (!locker)
+        return;
+    QSqlQuery query(*locker.database());
+    query.prepare(statement);
+    query.bindValue(0, categoryId);
+    if (!query.exec())
+        qWarning("Failed remembering the chosen category: %s", qPrintable(query.lastError().text()));
+}
 
 } // namespace
 
@@ -264,13 +278,7 @@ void vxNewRankingBase::keywordsChanged(int index)
 
 void vxNewRankingBase::updateKeywordsCategory()
 {
-    vxDatabaseLocker locker;
-    if (!locker)
-        return;
-    QSqlQuery query(*locker.database());
-    query.prepare(QStringLiteral("UPDATE engine_selections SET keywords_category_id=?"));
-    query.bindValue(0, _keywordsCategoryID);
-    query.exec();
+    storeSelection(QStringLiteral("UPDATE engine_selections SET keywords_category_id=?"), _keywordsCategoryID);
 }
 
 void vxNewRankingBase::loadEngines()
@@ -324,13 +332,7 @@ void vxNewRankingBase::enginesChanged(int index)
 
 void vxNewRankingBase::updateEnginesCategory()
 {
-    vxDatabaseLocker locker;
-    if (!locker)
-        return;
-    QSqlQuery query(*locker.database());
-    query.prepare(QStringLiteral("UPDATE engine_selections SET se_category_id=?"));
-    query.bindValue(0, _seCategoryID);
-    query.exec();
+    storeSelection(QStringLiteral("UPDATE engine_selections SET se_category_id=?"), _seCategoryID);
 }
 
 void vxNewRankingBase::okClicked()
