@@ -9,6 +9,8 @@
 #include <QTextCodec>
 #include <QtEndian>
 
+#include <zlib.h>
+
 namespace {
 
 // Qt's reader refuses element names such as "std::map" (valid XML 1.0, but
@@ -29,7 +31,9 @@ bool isXmlChar(char16_t c)
 // feeds in attributes are written as references so that they survive parsing.
 void appendEscaped(QString &out, const QString &text, bool attribute)
 {
-    const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
+    // constData(), not utf16(): utf16() of a null string allocates behind
+    // the const and leaves the caller's text empty instead of null.
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype n = text.size();
     qsizetype run = 0;
     auto flushRun = [&](qsizetype end) {
@@ -395,7 +399,7 @@ bool isItemTag(const QString &tag, QLatin1String typeName)
 
 QString cleanText(const QString &text)
 {
-    const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype n = text.size();
     QString cleaned;
     for (qsizetype i = 0; i < n; ++i) {
@@ -415,7 +419,7 @@ QString cleanText(const QString &text)
 
 bool parse(QDomDocument &document, const QString &text, const char *className)
 {
-    if (!hasColonInElementName(reinterpret_cast<const char16_t *>(text.utf16()), text.size()))
+    if (!hasColonInElementName(reinterpret_cast<const char16_t *>(text.constData()), text.size()))
         return parseText(document, text, className);
     QString spelt = text;
     respellColonNames(spelt);
@@ -444,11 +448,36 @@ QByteArray compress(const QString &text, bool terminated)
     return qCompress(bytes);
 }
 
+QByteArray uncompressBytes(const QByteArray &bytes)
+{
+    // qUncompress trusts neither way: it allocates what the header declares,
+    // and keeps doubling when the stream holds more. Inflate into exactly the
+    // declared size instead; a stream that does not end there is corrupt.
+    if (bytes.size() <= 4)
+        return QByteArray();
+    const quint32 declared = qFromBigEndian<quint32>(bytes.constData());
+    if (declared > maxUncompressedSize)
+        return QByteArray();
+    QByteArray out(qsizetype(qMax<quint32>(declared, 1)), Qt::Uninitialized);
+    z_stream stream {};
+    if (inflateInit(&stream) != Z_OK)
+        return QByteArray();
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData() + 4));
+    stream.avail_in = uInt(bytes.size() - 4);
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int result = inflate(&stream, Z_FINISH);
+    const uLong produced = stream.total_out;
+    inflateEnd(&stream);
+    if (result != Z_STREAM_END)
+        return QByteArray();
+    out.truncate(qsizetype(produced));
+    return out;
+}
+
 QString uncompress(const QByteArray &bytes, bool terminated)
 {
-    if (bytes.size() < 4 || qFromBigEndian<quint32>(bytes.constData()) > maxUncompressedSize)
-        return QString();
-    QByteArray raw = qUncompress(bytes);
+    QByteArray raw = uncompressBytes(bytes);
     if (terminated) {
         if (raw.startsWith("\xEF\xBB\xBF"))
             raw.remove(0, 3);

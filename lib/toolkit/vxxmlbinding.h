@@ -171,9 +171,13 @@ bool parse(QDomDocument &document, const QByteArray &bytes, const char *classNam
 
 // qCompress of the UTF-8 text (plus a zero byte when terminated).
 QByteArray compress(const QString &text, bool terminated);
-// The text of a compressed form; empty when the bytes do not uncompress or
-// declare more than maxUncompressedSize. Terminated: a leading BOM is skipped
-// and the text ends at the first zero byte.
+// The bytes of a qCompress form (four bytes big-endian length, then a zlib
+// stream). Empty when the stream is damaged or truncated, when the length
+// declared is above maxUncompressedSize, or when the stream inflates to more
+// than it declares: nothing beyond the declared length is ever allocated.
+QByteArray uncompressBytes(const QByteArray &bytes);
+// The text of a compressed form; empty when uncompressBytes() gives nothing.
+// Terminated: a leading BOM is skipped and the text ends at the first zero byte.
 QString uncompress(const QByteArray &bytes, bool terminated);
 
 namespace detail {
@@ -512,11 +516,17 @@ public:
     }
 
     // On a parse error: a debug line, and the object keeps what it held.
-    void fromString(const QString &text)
+    // True when the text parsed and its root is this class's element, that is
+    // when something was read; a caller that writes the object back (over a
+    // stored text) must not do so after false.
+    bool fromString(const QString &text)
     {
         QDomDocument document;
-        if (vxXml::parse(document, text, T::xmlTag))
-            this->fromXml(document.documentElement());
+        if (!vxXml::parse(document, text, T::xmlTag))
+            return false;
+        const QDomElement root = document.documentElement();
+        this->fromXml(root);
+        return root.tagName() == QLatin1String(T::xmlTag);
     }
 
     // False, writing nothing, unless the device is open for writing; false too
@@ -530,9 +540,11 @@ public:
     {
         return vxXml::compress(toString(), Form == vxXmlCompression::Terminated);
     }
-    void fromCompressed(const QByteArray &bytes)
+    // As fromString() on the uncompressed text; bytes that do not uncompress
+    // read as an empty text (a debug line, nothing changed, false).
+    bool fromCompressed(const QByteArray &bytes)
     {
-        fromString(vxXml::uncompress(bytes, Form == vxXmlCompression::Terminated));
+        return fromString(vxXml::uncompress(bytes, Form == vxXmlCompression::Terminated));
     }
 
 private:

@@ -192,6 +192,7 @@ private slots:
     void terminatedCompressedForm();
     void devices();
     void forbiddenCharacters();
+    void writingChangesNothing();
     void domForm();
     void documentInsideDocument();
     void colonNamesInEncodedFiles();
@@ -256,6 +257,9 @@ void Tst_vxxmlbinding::roundTrips()
     QVERIFY(!doc.isDefault());
 
     QCOMPARE(readDoc(doc.toString()), doc);
+    tDoc read;
+    QVERIFY(read.fromString(doc.toString()));
+    QVERIFY(read.fromCompressed(doc.toCompressed()));
 
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -529,7 +533,7 @@ void Tst_vxxmlbinding::otherRootIsIgnored()
     for (const QString &xml :
         { QStringLiteral("<tLeaf _A=\"1\"/>"), QStringLiteral("<TDoc _Count=\"1\"/>") }) {
         tDoc doc = filled;
-        doc.fromString(xml);
+        QVERIFY(!doc.fromString(xml)); // nothing was read
         QCOMPARE(doc, filled);
         QBuffer buffer;
         buffer.setData(xml.toUtf8());
@@ -565,7 +569,7 @@ void Tst_vxxmlbinding::parseErrors()
 
     const tDoc filled = filledDoc();
     tDoc doc = filled;
-    doc.fromString(xml);
+    QVERIFY(!doc.fromString(xml));
     QCOMPARE(doc, filled);
     QCOMPARE(debugLines, QStringList { message });
 
@@ -580,6 +584,13 @@ void Tst_vxxmlbinding::parseErrors()
 
 void Tst_vxxmlbinding::compressedForm()
 {
+    // What qCompress writes inflates to exactly what went in, the empty text too.
+    for (const QByteArray &raw : { QByteArray("text"), QByteArray(), QByteArray(100000, 'z') })
+        QCOMPARE(vxXml::uncompressBytes(qCompress(raw)), raw);
+    QByteArray longer = qCompress(QByteArray("12345"));
+    qToBigEndian<quint32>(50, longer.data()); // declaring more than is there is harmless
+    QCOMPARE(vxXml::uncompressBytes(longer), QByteArray("12345"));
+
     const tDoc doc = filledDoc();
     const QByteArray packed = doc.toCompressed();
     const QByteArray text = doc.toString().toUtf8();
@@ -601,6 +612,17 @@ void Tst_vxxmlbinding::corruptCompressed_data()
     QTest::newRow("random bytes") << QByteArray("\x00\x00\x01\x00random bytes, not a zlib stream", 35);
     QTest::newRow("declared length above the limit") << tooLong;
     QTest::newRow("truncated stream") << cut;
+
+    // qUncompress would grow its buffer to whatever the stream holds.
+    QByteArray bomb = qCompress(QByteArray(4 * 1024 * 1024, 'x'));
+    qToBigEndian<quint32>(64, bomb.data());
+    QByteArray shortBy1 = qCompress(filledDoc().toString().toUtf8());
+    qToBigEndian<quint32>(qFromBigEndian<quint32>(shortBy1.constData()) - 1, shortBy1.data());
+    QByteArray checksum = qCompress(filledDoc().toString().toUtf8());
+    checksum[checksum.size() - 1] = char(checksum.back() ^ 1);
+    QTest::newRow("inflates far past the declared length") << bomb;
+    QTest::newRow("declared one byte short") << shortBy1;
+    QTest::newRow("wrong checksum") << checksum;
 }
 
 void Tst_vxxmlbinding::corruptCompressed()
@@ -608,8 +630,9 @@ void Tst_vxxmlbinding::corruptCompressed()
     QFETCH(QByteArray, bytes);
     const tDoc filled = filledDoc();
     tDoc doc = filled;
-    doc.fromCompressed(bytes);
+    QVERIFY(!doc.fromCompressed(bytes));
     QCOMPARE(doc, filled);
+    QVERIFY(vxXml::uncompressBytes(bytes).isEmpty());
     QCOMPARE(debugLines,
         QStringList { QStringLiteral("Premature end of document. in tDoc at line=1 and column=0") });
 }
@@ -685,6 +708,31 @@ void Tst_vxxmlbinding::forbiddenCharacters()
     tDoc fromDom;
     fromDom.fromString(dom.toString());
     QCOMPARE(fromDom._Name, expectedName);
+}
+
+void Tst_vxxmlbinding::writingChangesNothing()
+{
+    // Writing reads the texts; a null text must stay null (and the object
+    // default), whichever writer runs.
+    tDoc doc;
+    doc.tItems.push_back(tLeaf());
+    doc.tItems._OwnText = QStringLiteral("own");
+    const tDoc before = doc;
+    QDomDocument dom;
+    doc.toXml(dom, QDomElement());
+    doc.toString();
+    doc.toCompressed();
+    QCOMPARE(doc, before);
+    QVERIFY(doc._Name.isNull());
+    QVERIFY(doc.tItems.front()._T.isNull());
+    doc.tItems._OwnText = QString();
+    doc.tItems.clear();
+    doc.toXml(dom, QDomElement());
+    QVERIFY(doc.isDefault());
+
+    tDoc read;
+    read.fromXml(dom.documentElement());
+    QVERIFY(read._Name.isNull());
 }
 
 void Tst_vxxmlbinding::domForm()
