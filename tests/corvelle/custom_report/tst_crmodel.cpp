@@ -5,6 +5,8 @@
 #include <QDomDocument>
 
 #include "crpositionsummary.h"
+#include "crreportfilters.h"
+#include "crreportsettings.h"
 #include "crfill.h"
 
 // The report definition classes: every class writes the names and order it
@@ -128,6 +130,32 @@ struct ClassCase
 const QList<ClassCase> &classCases()
 {
     static const QList<ClassCase> cases {
+        { "crReportSettings", checkClass<crReportSettings>,
+            "@_Troubleshooting @_LimitResults _Title _Footer _Header _SubTitle _Name _Font crNotes crLegend "
+            "crLayout crExporting crEmail" },
+        { "crReportFilters", checkClass<crReportFilters>,
+            "crRankings crDomains crKeywords crEngines crResultSet" },
+        { "crRankings", checkClass<crRankings>, "crByList crByCompare" },
+        { "crByList", checkClass<crByList>, "@_Use @_RankingsToUse crDateRange crField crSelected" },
+        { "crByCompare", checkClass<crByCompare>, "@_Second @_Use @_First @_Preset" },
+        { "crDateRange", checkClass<crDateRange>, "@_Preset _DateFrom _DateTo" },
+        { "crSelected", checkClass<crSelected>, "set*" },
+        { "crDomains", checkClass<crDomains>, "@_NotIn @_CategorySort crCategories" },
+        { "crKeywords", checkClass<crKeywords>, "@_NotIn @_CategorySort @_UseSelection crCategories" },
+        { "crEngines", checkClass<crEngines>, "@_NotIn @_CategorySort @_UseSelection crCategories" },
+        { "crResultSet", checkClass<crResultSet>, "crCategories" },
+        { "crCategories", checkClass<crCategories>, "set*" },
+        { "crLayout", checkClass<crLayout>, "@_Orientation @_Units crMargins" },
+        { "crMargins", checkClass<crMargins>, "@_Top @_Left @_Right @_Bottom" },
+        { "crLegend", checkClass<crLegend>, "vector*" },
+        { "crLegendItem", checkClass<crLegendItem>, "_Prompt _Content" },
+        { "crNotes", checkClass<crNotes>, "@_Position _Text" },
+        { "crExporting", checkClass<crExporting>, "crCsv crXml crSql" },
+        { "crCsv", checkClass<crCsv>, "@_ShowHeader _RowSep _Sep" },
+        { "crXml", checkClass<crXml>, "@_UseHeaders" },
+        { "crSql", checkClass<crSql>, "@_ExtendedInsert @_DropTable @_CreateTable" },
+        { "crEmail", checkClass<crEmail>,
+            "_SentTo _SentFrom _Filename _Subject _MessageBody _BlindCarbonCopy _CarbonCopy" },
         { "crPositionSummary", checkClass<crPositionSummary>,
             "@_ShowAllZeroRows @_NextAlias @_ChartStyle @_Type @_Style @_ChartType @_ChartSubType "
             "crColumns" },
@@ -177,6 +205,8 @@ private slots:
     void parseErrors_data();
     void parseErrors();
 
+    void floats_data();
+    void floats();
     void integers_data();
     void integers();
     void textRules();
@@ -194,6 +224,12 @@ private slots:
     void minimumColumns_data();
     void minimumColumns();
     void readingReplacesOnlyAfterClear();
+
+    void reportSettingsText();
+    void filterSets();
+    void layoutAndLegend();
+    void marginPixels_data();
+    void marginPixels();
 };
 
 void Tst_crModel::everyClass_data()
@@ -228,6 +264,8 @@ void Tst_crModel::documents_data()
         QTest::newRow(T::xmlTag) << QString::fromLatin1(T::xmlTag) << full.toString() << T().toString()
                                  << readsEqual;
     };
+    row(crReportSettings());
+    row(crReportFilters());
     row(crPositionSummary());
 }
 
@@ -265,6 +303,8 @@ void Tst_crModel::parseErrors_data()
         };
         QTest::newRow(T::xmlTag) << QString::fromLatin1(T::xmlTag) << fromString;
     };
+    row(crReportSettings());
+    row(crReportFilters());
     row(crPositionSummary());
 }
 
@@ -284,6 +324,38 @@ void Tst_crModel::parseErrors()
         QStringList { QStringLiteral("Premature end of document. in %1 at line=2 and column=%2")
                           .arg(name)
                           .arg(name.size() + 10) });
+}
+
+void Tst_crModel::floats_data()
+{
+    QTest::addColumn<float>("value");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<float>("read");
+
+    QTest::newRow("2.5") << 2.5f << "2.5" << 2.5f;
+    QTest::newRow("0.75") << 0.75f << "0.75" << 0.75f;
+    QTest::newRow("0.0000001") << 0.0000001f << "1e-07" << 1e-07f;
+    QTest::newRow("0.1234567") << 0.1234567f << "0.123457" << 0.123457f;
+    QTest::newRow("half an inch") << 0.5f << "0.5" << 0.5f;
+    QTest::newRow("negative") << -1.25f << "-1.25" << -1.25f;
+    QTest::newRow("large") << 1234567.0f << "1.23457e+06" << 1234570.0f;
+}
+
+void Tst_crModel::floats()
+{
+    QFETCH(float, value);
+    QFETCH(QString, written);
+    QFETCH(float, read);
+
+    crMargins margins;
+    margins._Top = margins._Left = margins._Right = margins._Bottom = value;
+    QDomDocument dom;
+    margins.toXml(dom, QDomElement());
+    for (const char *name : { "_Top", "_Left", "_Right", "_Bottom" })
+        QCOMPARE(dom.documentElement().attribute(QLatin1String(name)), written);
+    const crMargins back = readBack(margins);
+    QCOMPARE(back._Left, read);
+    QCOMPARE(back._Bottom, read);
 }
 
 void Tst_crModel::integers_data()
@@ -642,6 +714,126 @@ void Tst_crModel::readingReplacesOnlyAfterClear()
     crPositionSummary merged = crFill::filled<crPositionSummary>(50);
     QVERIFY(merged.fromString(text));
     QCOMPARE(merged.crColumns.size(), size_t(4));
+}
+
+void Tst_crModel::reportSettingsText()
+{
+    // Markup in a text is the element's text, escaped on the way out.
+    crReportSettings header;
+    header._Header = QStringLiteral("<p><font size=+3><b>[[title]]</b></font><br>[[sub_title]]</p>");
+    QVERIFY(header.toString().contains(QLatin1String("<_Header>&lt;p&gt;&lt;font size=+3&gt;&lt;b&gt;")));
+    crReportSettings withHeader;
+    QVERIFY(withHeader.fromString(header.toString()));
+    QCOMPARE(withHeader._Header, header._Header);
+
+    crReportSettings settings = crFill::filled<crReportSettings>();
+    settings._Font = QStringLiteral("Verdana,8,-1,5,50,0,0,0,0,0");
+    settings.crEmail._SentFrom = QStringLiteral("[[contact]] <[[email]]>");
+
+    // Without crEmail the e-mail settings of a cleared object stay default.
+    QString text = settings.toString();
+    const qsizetype from = text.indexOf(QLatin1String(" <crEmail>"));
+    const qsizetype to = text.indexOf(QLatin1String("</crEmail>\n"));
+    QVERIFY(from > 0 && to > from);
+    text.remove(from, to + 11 - from);
+    crReportSettings read = settings;
+    read.clear();
+    QVERIFY(read.fromString(text));
+    QVERIFY(read.crEmail.isDefault());
+    QCOMPARE(read._Font, settings._Font);
+    QCOMPARE(read.crLegend, settings.crLegend);
+    read.crEmail = settings.crEmail;
+    QCOMPARE(read, settings);
+}
+
+void Tst_crModel::filterSets()
+{
+    crReportFilters filters;
+    crSelected &selected = filters.crRankings.crByList.crSelected;
+    for (int id : { 9, 4, 12, 4 }) // ticked in this order, one twice
+        selected.insert(id);
+    filters.crRankings.crByCompare._Second = 2;
+    filters.crRankings.crByCompare._Preset = -1;
+    filters.crResultSet.crCategories.insert(7);
+    filters.crResultSet.crCategories.insert(0);
+
+    const QString text = filters.toString();
+    QDomDocument dom;
+    const QDomElement root = rootOf(dom, text);
+    QStringList values;
+    const QDomElement set = root.firstChildElement(QStringLiteral("crRankings"))
+                                .firstChildElement(QStringLiteral("crByList"))
+                                .firstChildElement(QStringLiteral("crSelected"));
+    for (QDomElement item = set.firstChildElement(); !item.isNull(); item = item.nextSiblingElement()) {
+        QCOMPARE(item.tagName(), QStringLiteral("set"));
+        QVERIFY(!item.hasChildNodes());
+        values << item.attribute(QStringLiteral("value"));
+    }
+    QCOMPARE(values, (QStringList { "4", "9", "12" }));
+    QCOMPARE(crSelected::containerTag(QStringLiteral("std::set")), QStringLiteral("set"));
+
+    crReportFilters read;
+    QVERIFY(read.fromString(text));
+    QCOMPARE(read, filters);
+    QCOMPARE(read.crRankings.crByCompare._Second, 2);
+    QCOMPARE(read.crRankings.crByCompare._Preset, -1);
+    QCOMPARE(std::vector<int>(read.crResultSet.crCategories.begin(), read.crResultSet.crCategories.end()),
+        (std::vector<int> { 0, 7 }));
+}
+
+void Tst_crModel::layoutAndLegend()
+{
+    crLegend legend;
+    for (const char *prompt : { "Project:", "Run Date:", "Engine:" }) {
+        crLegendItem item;
+        item._Prompt = QLatin1String(prompt);
+        item._Content = QStringLiteral("<b>[[project]]</b>");
+        legend.push_back(item);
+    }
+    QDomDocument dom;
+    legend.toXml(dom, QDomElement());
+    crLegend back;
+    back.fromXml(dom.documentElement());
+    QCOMPARE(back, legend);
+    QCOMPARE(back[2]._Prompt, QStringLiteral("Engine:"));
+
+    // Reading into a legend of two lines adds the three.
+    crLegend two;
+    two.push_back(crLegendItem());
+    two.push_back(crLegendItem());
+    two.fromXml(dom.documentElement());
+    QCOMPARE(two.size(), size_t(5));
+    QCOMPARE(two[4]._Prompt, QStringLiteral("Engine:"));
+
+    crLayout layout;
+    QVERIFY(!layout.landscape());
+    layout._Orientation = 2;
+    QVERIFY(layout.landscape());
+}
+
+void Tst_crModel::marginPixels_data()
+{
+    QTest::addColumn<float>("margin");
+    QTest::addColumn<int>("units");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<int>("pixels");
+
+    QTest::newRow("1 inch at 600") << 1.0f << 0 << 600 << 600;
+    QTest::newRow("1 cm at 600") << 1.0f << 1 << 600 << 236;
+    QTest::newRow("any other unit is cm") << 1.0f << 5 << 600 << 236;
+    QTest::newRow("0.5 inch at 96") << 0.5f << 0 << 96 << 48;
+    QTest::newRow("truncated, not rounded") << 0.337f << 0 << 100 << 33;
+}
+
+void Tst_crModel::marginPixels()
+{
+    QFETCH(float, margin);
+    QFETCH(int, units);
+    QFETCH(int, dpi);
+    QFETCH(int, pixels);
+    crLayout layout;
+    layout._Units = units;
+    QCOMPARE(layout.marginPixels(margin, dpi), pixels);
 }
 
 QTEST_APPLESS_MAIN(Tst_crModel)
