@@ -4,9 +4,7 @@
 
 #include <QDomDocument>
 
-#include "crpositionsummary.h"
-#include "crreportfilters.h"
-#include "crreportsettings.h"
+#include "crcustomreport.h"
 #include "crfill.h"
 
 // The report definition classes: every class writes the names and order it
@@ -130,6 +128,10 @@ struct ClassCase
 const QList<ClassCase> &classCases()
 {
     static const QList<ClassCase> cases {
+        { "crCustomReport", checkClass<crCustomReport>,
+            "@_TaskID @_ModuleID @_LastTime @_LastRecordCount @_StandardReportID @_GroupID "
+            "@_LastMaxRecordCount "
+            "_FileName crReportSettings crReportFilters crPositionSummary" },
         { "crReportSettings", checkClass<crReportSettings>,
             "@_Troubleshooting @_LimitResults _Title _Footer _Header _SubTitle _Name _Font crNotes crLegend "
             "crLayout crExporting crEmail" },
@@ -267,6 +269,7 @@ void Tst_crModel::documents_data()
     row(crReportSettings());
     row(crReportFilters());
     row(crPositionSummary());
+    row(crCustomReport());
 }
 
 // The three column texts and the file text: whole documents with a document
@@ -306,6 +309,7 @@ void Tst_crModel::parseErrors_data()
     row(crReportSettings());
     row(crReportFilters());
     row(crPositionSummary());
+    row(crCustomReport());
 }
 
 void Tst_crModel::parseErrors()

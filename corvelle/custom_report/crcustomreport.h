@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "crpositionsummary.h"
+#include "crreportfilters.h"
+#include "crreportsettings.h"
+#include "vxxmlbinding.h"
+
+// A whole custom report: the identity of its stock report and its three
+// documents. It is the content of a custom report file (".cr").
+//
+// Where a definition lives, and how it is read and written:
+// - In a project (rk_custom_reports), as three texts:
+//     rs = crReportSettings::toString(), rf = crReportFilters::toString(),
+//     rc = crPositionSummary::toString().
+//   Reading one: an empty text changes nothing; otherwise clear() the object,
+//   then fromString(text). fromString() gives false when nothing was read
+//   (the text does not parse, or holds another document); the object must
+//   then never be written back over the stored text.
+// - In a ".cr" file: toCompressed() / fromCompressed() on the file's bytes,
+//   or writeFile() / readFile() on a path. A file that is not a custom
+//   report leaves a fresh object at its defaults: test isDefault().
+//
+// File layout: four bytes, the uncompressed size N (big-endian, counting the
+// terminating zero), then a zlib stream of the UTF-8 text of toString() and
+// one zero byte. Reading refuses an N above vxXml::maxUncompressedSize and a
+// stream that inflates past N.
+//
+// _TaskID, _LastTime, _LastRecordCount, _LastMaxRecordCount and _FileName
+// are carried, never set; the three "long" fields are 32-bit as in the files.
+class crCustomReport
+    : public vxXmlDocument<crCustomReport, vxXmlObject<crCustomReport>, vxXmlCompression::Terminated>
+{
+public:
+    static constexpr char xmlTag[] = "crCustomReport";
+
+    // A ".cr" file larger than this is not read (the largest stream the
+    // uncompressed limit allows, with room for zlib's overhead).
+    static constexpr qint64 maxFileSize = qint64(vxXml::maxUncompressedSize) + 1024 * 1024;
+
+    int _TaskID = 0;
+    int _ModuleID = 0; // module of the report manager that exported it (2000: Run Reports)
+    qint32 _LastTime = 0;
+    qint32 _LastRecordCount = 0;
+    int _StandardReportID = 0; // the stock report's id ...
+    int _GroupID = 0; // ... and its report group (1 ranking reports, 2 article report)
+    qint32 _LastMaxRecordCount = 0;
+    QString _FileName;
+    ::crReportSettings crReportSettings;
+    ::crReportFilters crReportFilters;
+    ::crPositionSummary crPositionSummary;
+
+    static auto xmlFields()
+    {
+        return vxXml::fields(VX_FIELD(_TaskID), VX_FIELD(_ModuleID), VX_FIELD(_LastTime),
+            VX_FIELD(_LastRecordCount), VX_FIELD(_StandardReportID), VX_FIELD(_GroupID),
+            VX_FIELD(_LastMaxRecordCount), VX_FIELD(_FileName), VX_FIELD(crReportSettings),
+            VX_FIELD(crReportFilters), VX_FIELD(crPositionSummary));
+    }
+
+    // Reads a ".cr" file whole. False only when it cannot be opened for
+    // reading. A file larger than maxFileSize, or one that is no custom
+    // report, leaves the object as it was (with the debug line of a text
+    // that does not parse).
+    bool readFile(const QString &path);
+    // Writes toCompressed() as the whole file, through a temporary file: on
+    // false the file that was there is unchanged.
+    bool writeFile(const QString &path) const;
+
+    // The plain-XML device forms of other documents; a ".cr" file is always
+    // the compressed form.
+    bool save(QIODevice *device) const = delete;
+    bool load(QIODevice *device) = delete;
+};
