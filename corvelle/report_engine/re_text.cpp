@@ -1,0 +1,173 @@
+#include "re_text.h"
+
+#include "vxxmlbinding.h"
+
+namespace {
+
+bool isAsciiLetter(char32_t c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool isAsciiDigit(char32_t c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// XML 1.0 name characters. Beyond ASCII, only the letters (and, inside a
+// name, digits) of the name ranges, which readers of the older character
+// tables accept as well.
+bool inXmlNameRanges(char32_t c)
+{
+    return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF)
+        || (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x2070 && c <= 0x218F)
+        || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF)
+        || (c >= 0xFDF0 && c <= 0xFFFD);
+}
+
+bool isXmlNameStart(char32_t c)
+{
+    if (c < 0x80)
+        return isAsciiLetter(c) || c == '_';
+    return inXmlNameRanges(c) && QChar::isLetter(c);
+}
+
+bool isXmlNameChar(char32_t c)
+{
+    if (c < 0x80)
+        return isAsciiLetter(c) || isAsciiDigit(c) || c == '_' || c == '-' || c == '.';
+    return inXmlNameRanges(c) && QChar::isLetterOrNumber(c);
+}
+
+// Maps every code point (a surrogate pair counts once, a lone surrogate as
+// an invalid one) through keep(); invalid ones become "_".
+template <typename Keep> QString mapCodePoints(const QString &text, Keep keep)
+{
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            out.append(QLatin1Char('_')); // beyond the BMP: never kept
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate()) {
+            out.append(QLatin1Char('_'));
+            continue;
+        }
+        out.append(keep(c.unicode()) ? c : QLatin1Char('_'));
+    }
+    return out;
+}
+
+} // namespace
+
+QString strip_markup(const QString &text)
+{
+    QString out;
+    if (text.isEmpty())
+        return out;
+    out.reserve(text.size());
+    QString tag;
+    bool inTag = false;
+    for (const QChar c : text) {
+        if (!inTag) {
+            if (c == QLatin1Char('<')) {
+                inTag = true;
+                tag = c;
+            } else {
+                out.append(c);
+            }
+            continue;
+        }
+        if (c == QLatin1Char('<')) {
+            out.append(tag);
+            tag = c;
+        } else if (c == QLatin1Char('>')) {
+            if (tag.startsWith(QLatin1String("<br"), Qt::CaseInsensitive))
+                out.append(QLatin1Char(' '));
+            inTag = false;
+            tag.clear();
+        } else {
+            tag.append(c);
+        }
+    }
+    return out;
+}
+
+QString to_identifier(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return out;
+}
+
+QString to_xml_name(const QString &text)
+{
+    const QString id = to_identifier(text);
+    if (id.isEmpty())
+        return QStringLiteral("_");
+    // An invalid character becomes "_", which can start a name; a name
+    // character that cannot (a digit, "-", ".") gets "_" before it.
+    QString out = mapCodePoints(id, [](char16_t c) { return isXmlNameChar(c); });
+    if (!isXmlNameStart(out.at(0).unicode()))
+        out.prepend(QLatin1Char('_'));
+    return out;
+}
+
+QString to_sql_name(const QString &text)
+{
+    QString out = mapCodePoints(
+        to_identifier(text), [](char16_t c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == '_'; });
+    if (out.isEmpty() || isAsciiDigit(out.at(0).unicode()))
+        out.prepend(QLatin1Char('_'));
+    return out;
+}
+
+QString to_sql_type(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (isAsciiLetter(u) || isAsciiDigit(u) || u == '_' || u == ' ' || u == '(' || u == ')' || u == ',')
+            out.append(c);
+    }
+    return out;
+}
+
+QString re_html_text(const QString &text, reTextOrigin origin)
+{
+    static const QLatin1String open("<html>");
+    static const QLatin1String close("</html>");
+    if (origin == reTextOrigin::definition && text.startsWith(open, Qt::CaseInsensitive)) {
+        QStringView inner = QStringView(text).mid(open.size());
+        if (inner.endsWith(close, Qt::CaseInsensitive))
+            inner.chop(close.size());
+        return inner.toString();
+    }
+    if (!text.contains(QLatin1Char('<')))
+        return text;
+    QString out = text;
+    out.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    return out;
+}
+
+void append_xml_text(QString &out, const QString &text)
+{
+    const QString clean = vxXml::cleanText(text);
+    qsizetype run = 0;
+    const qsizetype n = clean.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = clean.at(i).unicode();
+        const char *entity = c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : nullptr;
+        if (!entity)
+            continue;
+        out.append(QStringView(clean).mid(run, i - run));
+        out.append(QLatin1String(entity));
+        run = i + 1;
+    }
+    out.append(QStringView(clean).mid(run));
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+// Text functions of the printers.
+
+// The text without markup tags; a line-break tag becomes one space and an
+// unfinished tag at the end is dropped.
+QString strip_markup(const QString &text);
+// Every space replaced by "_".
+QString to_identifier(const QString &text);
+// to_identifier() made a valid XML element name: characters that cannot
+// stand in a name become "_" (colons too, for namespace-aware readers), and
+// "_" goes before a first character that cannot start one. Never empty.
+QString to_xml_name(const QString &text);
+// An unquoted SQL table or column name: every character outside
+// [A-Za-z0-9_] becomes "_", and "_" goes before a leading digit. Never empty.
+QString to_sql_name(const QString &text);
+// A column type of a table definition, which may come from an imported
+// report file: only letters, digits, "_", blanks, parentheses and commas are
+// kept, so it cannot end the statement.
+QString to_sql_type(const QString &text);
+
+// Where a text of an HTML page comes from. Data is every value read from the
+// project, above all text scraped from search engine pages: its markup is
+// always escaped. Only text the report definition itself produced (a case
+// column's value, a rule's replacement) may pass markup through the
+// "<html>...</html>" wrapper.
+enum class reTextOrigin
+{
+    data,
+    definition
+};
+
+// The text for an HTML page: definition text wrapped in "<html>" (any case)
+// loses the wrapper and keeps its markup; any other text has every "<"
+// written as "&lt;" (nothing else is escaped).
+QString re_html_text(const QString &text, reTextOrigin origin);
+
+// Appends text as an XML element's content: "&", "<" and ">" escaped,
+// characters XML 1.0 forbids replaced by blanks.
+void append_xml_text(QString &out, const QString &text);
