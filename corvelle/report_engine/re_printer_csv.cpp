@@ -1,0 +1,113 @@
+#include "re_printer_csv.h"
+
+#include <QDebug>
+#include <QTextStream>
+
+#include "re_assert.h"
+#include "re_detail.h"
+#include "re_printer_headings.h"
+#include "re_report.h"
+#include "re_text.h"
+#include "re_visitor.h"
+
+namespace {
+constexpr const char *sourceFile = "report_engine/re_printer_csv.cpp";
+
+// A field in double quotes; an inner quote is doubled so that readers keep
+// the field boundaries.
+void writeQuoted(QTextStream &out, const QString &text)
+{
+    out << '"';
+    if (text.contains(QLatin1Char('"'))) {
+        QString doubled = text;
+        doubled.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        out << doubled;
+    } else {
+        out << text;
+    }
+    out << '"';
+}
+} // namespace
+
+rePrinterCSV::rePrinterCSV(const QString &separator, const QString &row_separator)
+    : _separator(separator)
+    , _row_separator(row_separator)
+{ }
+
+bool rePrinterCSV::writing() const
+{
+    return _output && !reVisitor::is_cancelled();
+}
+
+void rePrinterCSV::field(const QString &text)
+{
+    if (!_row_empty)
+        *_output << _separator;
+    _row_empty = false;
+    writeQuoted(*_output, text);
+}
+
+void rePrinterCSV::begin_report(QTextStream *stream, reReport *report)
+{
+    if (reVisitor::is_cancelled())
+        return;
+    _group.clear();
+    _current_report = report;
+    _output = stream;
+    if (!stream) {
+        qDebug("No output stream assigned to report!");
+        return;
+    }
+    if (!_headings || !_show_header)
+        return;
+    _row_empty = true;
+    for (const rePrinterHeading &heading : std::as_const(_headings->_items)) {
+        if (!heading._hidden)
+            field(strip_markup(heading._title));
+    }
+    if (!_row_empty)
+        *_output << _row_separator;
+}
+
+void rePrinterCSV::end_report(reReport *) { }
+
+void rePrinterCSV::begin_group(reGroup *group)
+{
+    if (writing())
+        _group.append(group);
+}
+
+void rePrinterCSV::end_group(reGroup *)
+{
+    if (!writing())
+        return;
+    if (_group.isEmpty()) {
+        RE_WARN_ASSERT("!_group.empty()", sourceFile);
+        return;
+    }
+    _group.removeLast();
+}
+
+void rePrinterCSV::begin_detail(reDetail *)
+{
+    if (!writing())
+        return;
+    _row_empty = true;
+    for (qsizetype i = 0; i < _group.size(); ++i) {
+        if (!is_hidden(int(i)))
+            field(group_field_text(_group.at(i)));
+    }
+}
+
+void rePrinterCSV::cell(reDetail *detail, int index)
+{
+    if (!writing() || is_hidden(int(_group.size()) + index))
+        return;
+    field(cell_field_text(detail, index));
+}
+
+void rePrinterCSV::end_detail(reDetail *)
+{
+    if (writing())
+        *_output << _row_separator;
+}

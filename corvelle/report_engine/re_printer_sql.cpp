@@ -1,0 +1,166 @@
+#include "re_printer_sql.h"
+
+#include <QDebug>
+#include <QTextStream>
+
+#include "re_assert.h"
+#include "re_detail.h"
+#include "re_printer_headings.h"
+#include "re_report.h"
+#include "re_text.h"
+#include "re_visitor.h"
+
+namespace {
+constexpr const char *sourceFile = "report_engine/re_printer_sql.cpp";
+}
+
+rePrinterSQL::rePrinterSQL(bool drop_table, bool create_table, bool extended_insert)
+    : _drop_table(drop_table)
+    , _create_table(create_table)
+    , _extended_insert(extended_insert)
+{ }
+
+bool rePrinterSQL::writing() const
+{
+    return _output && !reVisitor::is_cancelled();
+}
+
+QString rePrinterSQL::column_definitions(reReport *)
+{
+    QString text;
+    if (!_headings)
+        return text;
+    int last = -1;
+    for (int i = 0; i < _headings->_items.size(); ++i) {
+        if (!_headings->_items.at(i)._hidden)
+            last = i;
+    }
+    for (int i = 0; i <= last; ++i) {
+        const rePrinterHeading &heading = _headings->_items.at(i);
+        if (heading._hidden)
+            continue;
+        text += QLatin1Char('\t') + to_sql_name(heading._title) + QLatin1Char(' ')
+            + to_sql_type(heading._type);
+        if (i != last)
+            text += QLatin1Char(',');
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+QString rePrinterSQL::column_names(reDetail *)
+{
+    QStringList names;
+    if (_headings) {
+        for (const rePrinterHeading &heading : std::as_const(_headings->_items)) {
+            if (!heading._hidden)
+                names.append(to_sql_name(heading._title));
+        }
+    }
+    return names.join(QLatin1Char(','));
+}
+
+void rePrinterSQL::field(const QString &text)
+{
+    _literal.truncate(0);
+    if (!_row_empty)
+        _literal += QLatin1Char(',');
+    _row_empty = false;
+    _literal += QLatin1Char('\'');
+    if (text.contains(QLatin1Char('\''))) {
+        QString doubled = text;
+        doubled.replace(QLatin1Char('\''), QLatin1String("''"));
+        _literal += doubled;
+    } else {
+        _literal += text;
+    }
+    _literal += QLatin1Char('\'');
+    *_output << _literal;
+}
+
+void rePrinterSQL::begin_report(QTextStream *stream, reReport *report)
+{
+    if (reVisitor::is_cancelled())
+        return;
+    _group.clear();
+    _current_report = report;
+    _output = stream;
+    _insert.clear();
+    if (!stream) {
+        qDebug("No output stream assigned to sql!");
+        return;
+    }
+    _first_row = true;
+    _insert_open = false;
+    _table = to_sql_name(report->get_value(0).toString());
+    QTextStream &out = *_output;
+    if (_drop_table || _create_table) {
+        out << "---\n--- Table structure for table '" << _table << "'\n---\n\n";
+        if (_drop_table)
+            out << "DROP TABLE IF EXISTS " << _table << ";\n";
+        if (_create_table)
+            out << "CREATE TABLE " << _table << " (\n" << column_definitions(report) << ");\n\n";
+    }
+    out << "---\n--- Dumping data for table '" << _table << "'\n---\n\n";
+}
+
+void rePrinterSQL::end_report(reReport *)
+{
+    if (writing() && _extended_insert)
+        *_output << ';';
+}
+
+void rePrinterSQL::begin_group(reGroup *group)
+{
+    if (writing())
+        _group.append(group);
+}
+
+void rePrinterSQL::end_group(reGroup *)
+{
+    if (!writing())
+        return;
+    if (_group.isEmpty()) {
+        RE_WARN_ASSERT("!_group.empty()", sourceFile);
+        return;
+    }
+    _group.removeLast();
+}
+
+void rePrinterSQL::begin_detail(reDetail *detail)
+{
+    if (!writing())
+        return;
+    QTextStream &out = *_output;
+    if (!_extended_insert || !_insert_open) {
+        // The names depend on the headings only, which a print does not change.
+        if (_insert.isNull())
+            _insert = QStringLiteral("INSERT INTO ") + _table + QStringLiteral(" (") + column_names(detail)
+                + QStringLiteral(") VALUES ");
+        out << _insert;
+        if (_extended_insert) {
+            out << '\n';
+            _insert_open = true;
+        }
+    }
+    out << (_extended_insert && !_first_row ? ",\n(" : "(");
+    _first_row = false;
+    _row_empty = true;
+    for (qsizetype i = 0; i < _group.size(); ++i) {
+        if (!is_hidden(int(i)))
+            field(group_field_text(_group.at(i)));
+    }
+}
+
+void rePrinterSQL::cell(reDetail *detail, int index)
+{
+    if (!writing() || is_hidden(int(_group.size()) + index))
+        return;
+    field(cell_field_text(detail, index));
+}
+
+void rePrinterSQL::end_detail(reDetail *)
+{
+    if (writing())
+        *_output << (_extended_insert ? ")" : ");\n");
+}

@@ -1,0 +1,536 @@
+#include <QtTest>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QXmlStreamReader>
+
+#include "re_printer_csv.h"
+#include "re_printer_sql.h"
+#include "re_printer_xml.h"
+#include "retesttree.h"
+
+namespace {
+
+const QString summaryRows[4][5] = {
+    { "Bing", "red shoes", "http://a.example/", "1", "A & B" },
+    { "Bing", "red shoes", "http://b.example/?q=<x>", "2", "Shoes" },
+    { "Google", "red shoes", "http://c.example/", "3", "C" },
+    { "Google", "blue hats", "http://d.example/", "1", "Hats" },
+};
+
+// Runs a program with arguments, returns its standard output; fails the test
+// on a non-zero exit.
+QByteArray run(const QString &program, const QStringList &arguments, const QByteArray &input = QByteArray())
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted(10000))
+        return QByteArray("not started");
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(60000);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        qWarning("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
+    return process.readAllStandardOutput();
+}
+
+bool writeFile(const QString &path, const QString &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0;
+}
+
+} // namespace
+
+class tst_rePrinters : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void headings();
+    void baseFormatter();
+    void exactOutput_data();
+    void exactOutput();
+    void csvHeader();
+    void stripMarkup_data();
+    void stripMarkup();
+    void names_data();
+    void names();
+    void sqlForms();
+    void hostileValueSurvivesEveryFormat();
+    void failures();
+};
+
+void tst_rePrinters::headings()
+{
+    rePrinterHeadings headings;
+    QVERIFY(!headings.is_last_visible(0));
+    QCOMPARE(headings.visible_count(), 0);
+    headings.append(rePrinterHeading(QStringLiteral("X"), 5, false, 1, 2));
+    headings.append(rePrinterHeading(QStringLiteral("Y"), 5, false, 1, 2));
+    headings.append(rePrinterHeading(QStringLiteral("Z"), 5, true, 1, 2));
+    QVERIFY(!headings.is_last_visible(0));
+    QVERIFY(headings.is_last_visible(1));
+    QVERIFY(!headings.is_last_visible(2));
+    QVERIFY(!headings.is_last_visible(3));
+    QCOMPARE(headings.visible_count(), 2);
+
+    const rePrinterHeading &beyond = headings.at(3);
+    QCOMPARE(beyond._width, -1);
+    QVERIFY(!beyond._hidden);
+    QCOMPARE(beyond._header_align, -1);
+    QCOMPARE(beyond._align, -1);
+    QCOMPARE(beyond._valign, -1);
+    QVERIFY(beyond._title.isEmpty() && beyond._type.isEmpty());
+    QCOMPARE(headings.at(-1)._title, QString());
+    QCOMPARE(headings.at(1)._title, QStringLiteral("Y"));
+    QCOMPARE(rePrinterHeading(QString(), -1, false, -1, -1).width_text(), QStringLiteral("-1"));
+    QCOMPARE(rePrinterHeading(QString(), 0, false, -1, -1).width_text(), QStringLiteral("0"));
+}
+
+void tst_rePrinters::baseFormatter()
+{
+    reGroup group(QStringLiteral("key"));
+    reDetail detail(QStringLiteral("v0"));
+    detail._values.append(7);
+    rePrinterFormatter formatter;
+    QCOMPARE(formatter.heading_text(&group), QStringLiteral("key"));
+    QCOMPARE(formatter.subheading_text(&group), QStringLiteral("key"));
+    QCOMPARE(formatter.group_text(&group), QStringLiteral("key"));
+    QCOMPARE(formatter.cell_text(&detail, 1), QStringLiteral("7"));
+    QCOMPARE(formatter.cell_text(&detail, 2), QString());
+    QVERIFY(!formatter.heading_bold(&group) && !formatter.subheading_bold(&group)
+        && !formatter.group_bold(&group) && !formatter.cell_bold(&detail, 0)
+        && !formatter.row_start(&detail));
+}
+
+void tst_rePrinters::exactOutput_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("withHeadings");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("csv") << "csv" << true
+                         << "\"Engine\",\"Keyword\",\"URL\",\"Position\",\"Title\"\n"
+                            "\"Bing\",\"red shoes\",\"http://a.example/\",\"1\",\"A & B\"\n"
+                            "\"Bing\",\"red shoes\",\"http://b.example/?q=<x>\",\"2\",\"Shoes\"\n"
+                            "\"Google\",\"red shoes\",\"http://c.example/\",\"3\",\"C\"\n"
+                            "\"Google\",\"blue hats\",\"http://d.example/\",\"1\",\"Hats\"\n";
+    QTest::newRow("csv, tabs, no header")
+        << "csv-tab" << true
+        << "\"Bing\"\t\"red shoes\"\t\"http://a.example/\"\t\"1\"\t\"A & B\"\r\n"
+           "\"Bing\"\t\"red shoes\"\t\"http://b.example/?q=<x>\"\t\"2\"\t\"Shoes\"\r\n"
+           "\"Google\"\t\"red shoes\"\t\"http://c.example/\"\t\"3\"\t\"C\"\r\n"
+           "\"Google\"\t\"blue hats\"\t\"http://d.example/\"\t\"1\"\t\"Hats\"\r\n";
+    QTest::newRow("csv without headings")
+        << "csv" << false
+        << "\"Bing\",\"red shoes\",\"http://a.example/\",\"11\",\"1\",\"A & B\"\n"
+           "\"Bing\",\"red shoes\",\"http://b.example/?q=<x>\",\"12\",\"2\",\"Shoes\"\n"
+           "\"Google\",\"red shoes\",\"http://c.example/\",\"13\",\"3\",\"C\"\n"
+           "\"Google\",\"blue hats\",\"http://d.example/\",\"14\",\"1\",\"Hats\"\n";
+    QTest::newRow("xml") << "xml" << true
+                         << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                            "<Position_Summary>\n"
+                            "\t<Record>\n"
+                            "\t\t<Engine>Bing</Engine>\n"
+                            "\t\t<Keyword>red shoes</Keyword>\n"
+                            "\t\t<URL>http://a.example/</URL>\n"
+                            "\t\t<Position>1</Position>\n"
+                            "\t\t<Title>A &amp; B</Title>\n"
+                            "\t</Record>\n"
+                            "\t<Record>\n"
+                            "\t\t<Engine>Bing</Engine>\n"
+                            "\t\t<Keyword>red shoes</Keyword>\n"
+                            "\t\t<URL>http://b.example/?q=&lt;x&gt;</URL>\n"
+                            "\t\t<Position>2</Position>\n"
+                            "\t\t<Title>Shoes</Title>\n"
+                            "\t</Record>\n"
+                            "\t<Record>\n"
+                            "\t\t<Engine>Google</Engine>\n"
+                            "\t\t<Keyword>red shoes</Keyword>\n"
+                            "\t\t<URL>http://c.example/</URL>\n"
+                            "\t\t<Position>3</Position>\n"
+                            "\t\t<Title>C</Title>\n"
+                            "\t</Record>\n"
+                            "\t<Record>\n"
+                            "\t\t<Engine>Google</Engine>\n"
+                            "\t\t<Keyword>blue hats</Keyword>\n"
+                            "\t\t<URL>http://d.example/</URL>\n"
+                            "\t\t<Position>1</Position>\n"
+                            "\t\t<Title>Hats</Title>\n"
+                            "\t</Record>\n"
+                            "</Position_Summary>\n";
+    QTest::newRow("xml without headings") << "xml" << false
+                                          << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                             "<Position_Summary>\n"
+                                             "\t<Record>\n"
+                                             "\t\t<Col1>Bing</Col1>\n"
+                                             "\t\t<Col2>red shoes</Col2>\n"
+                                             "\t\t<Col3>http://a.example/</Col3>\n"
+                                             "\t\t<Col4>11</Col4>\n"
+                                             "\t\t<Col5>1</Col5>\n"
+                                             "\t\t<Col6>A &amp; B</Col6>\n"
+                                             "\t</Record>\n"
+                                             "\t<Record>\n"
+                                             "\t\t<Col1>Bing</Col1>\n"
+                                             "\t\t<Col2>red shoes</Col2>\n"
+                                             "\t\t<Col3>http://b.example/?q=&lt;x&gt;</Col3>\n"
+                                             "\t\t<Col4>12</Col4>\n"
+                                             "\t\t<Col5>2</Col5>\n"
+                                             "\t\t<Col6>Shoes</Col6>\n"
+                                             "\t</Record>\n"
+                                             "\t<Record>\n"
+                                             "\t\t<Col1>Google</Col1>\n"
+                                             "\t\t<Col2>red shoes</Col2>\n"
+                                             "\t\t<Col3>http://c.example/</Col3>\n"
+                                             "\t\t<Col4>13</Col4>\n"
+                                             "\t\t<Col5>3</Col5>\n"
+                                             "\t\t<Col6>C</Col6>\n"
+                                             "\t</Record>\n"
+                                             "\t<Record>\n"
+                                             "\t\t<Col1>Google</Col1>\n"
+                                             "\t\t<Col2>blue hats</Col2>\n"
+                                             "\t\t<Col3>http://d.example/</Col3>\n"
+                                             "\t\t<Col4>14</Col4>\n"
+                                             "\t\t<Col5>1</Col5>\n"
+                                             "\t\t<Col6>Hats</Col6>\n"
+                                             "\t</Record>\n"
+                                             "</Position_Summary>\n";
+    QTest::newRow("sql") << "sql" << true
+                         << "---\n"
+                            "--- Table structure for table 'Position_Summary'\n"
+                            "---\n"
+                            "\n"
+                            "DROP TABLE IF EXISTS Position_Summary;\n"
+                            "CREATE TABLE Position_Summary (\n"
+                            "\tEngine VARCHAR(64),\n"
+                            "\tKeyword VARCHAR(255),\n"
+                            "\tURL TEXT,\n"
+                            "\tPosition INTEGER,\n"
+                            "\tTitle TEXT\n"
+                            ");\n"
+                            "\n"
+                            "---\n"
+                            "--- Dumping data for table 'Position_Summary'\n"
+                            "---\n"
+                            "\n"
+                            "INSERT INTO Position_Summary (Engine,Keyword,URL,Position,Title) VALUES "
+                            "('Bing','red shoes','http://a.example/','1','A & B');\n"
+                            "INSERT INTO Position_Summary (Engine,Keyword,URL,Position,Title) VALUES "
+                            "('Bing','red shoes','http://b.example/?q=<x>','2','Shoes');\n"
+                            "INSERT INTO Position_Summary (Engine,Keyword,URL,Position,Title) VALUES "
+                            "('Google','red shoes','http://c.example/','3','C');\n"
+                            "INSERT INTO Position_Summary (Engine,Keyword,URL,Position,Title) VALUES "
+                            "('Google','blue hats','http://d.example/','1','Hats');\n";
+    QTest::newRow("sql extended, data only")
+        << "sql-extended" << true
+        << "---\n"
+           "--- Dumping data for table 'Position_Summary'\n"
+           "---\n"
+           "\n"
+           "INSERT INTO Position_Summary (Engine,Keyword,URL,Position,Title) "
+           "VALUES \n"
+           "('Bing','red shoes','http://a.example/','1','A & B'),\n"
+           "('Bing','red shoes','http://b.example/?q=<x>','2','Shoes'),\n"
+           "('Google','red shoes','http://c.example/','3','C'),\n"
+           "('Google','blue hats','http://d.example/','1','Hats');";
+}
+
+void tst_rePrinters::exactOutput()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, withHeadings);
+    QFETCH(QString, expected);
+
+    std::unique_ptr<reVisitorPrinter> printer;
+    if (kind == QLatin1String("csv")) {
+        auto csv = std::make_unique<rePrinterCSV>(QStringLiteral(","), QStringLiteral("\n"));
+        csv->_show_header = true;
+        printer = std::move(csv);
+    } else if (kind == QLatin1String("csv-tab")) {
+        printer = std::make_unique<rePrinterCSV>(QStringLiteral("\t"), QStringLiteral("\r\n"));
+    } else if (kind == QLatin1String("xml")) {
+        printer = std::make_unique<rePrinterXML>();
+    } else if (kind == QLatin1String("sql")) {
+        printer = std::make_unique<rePrinterSQL>(true, true, false);
+    } else {
+        printer = std::make_unique<rePrinterSQL>(false, false, true);
+    }
+    rePrinterHeadings headings;
+    makeSummaryHeadings(headings);
+    if (withHeadings)
+        printer->set_headings(&headings);
+    auto report = makeSummaryTree();
+    QCOMPARE(printTree(report.get(), *printer), expected);
+    // Reused for the next print, the printer starts afresh.
+    QCOMPARE(printTree(report.get(), *printer), expected);
+}
+
+void tst_rePrinters::csvHeader()
+{
+    // Headings K, E, P with E hidden; one group level; a row with E and P.
+    reReport report(QStringLiteral("r"));
+    reGroup *k = static_cast<reGroup *>(report.add(new reGroup(QStringLiteral("k1"))));
+    static_cast<reDetail *>(k->add(new reDetail()))->add_values(QStringLiteral("e1"), QStringLiteral("p1"));
+    rePrinterHeadings headings;
+    headings.append(rePrinterHeading(QStringLiteral("<b>K</b>ey<br/>word"), -1, false, -1, -1));
+    headings.append(rePrinterHeading(QStringLiteral("E"), -1, true, -1, -1));
+    headings.append(rePrinterHeading(QStringLiteral("Say \"P\"<i"), -1, false, -1, -1));
+    rePrinterCSV csv(QStringLiteral(","), QStringLiteral("\n"));
+    csv._show_header = true;
+    csv.set_headings(&headings);
+    QCOMPARE(printTree(&report, csv), QStringLiteral("\"Key word\",\"Say \"\"P\"\"\"\n\"k1\",\"p1\"\n"));
+
+    // No visible heading: no header line, and rows without fields.
+    for (rePrinterHeading &h : headings._items)
+        h._hidden = true;
+    QCOMPARE(printTree(&report, csv), QStringLiteral("\n"));
+}
+
+void tst_rePrinters::stripMarkup_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("stripped");
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("plain") << "Position"
+                           << "Position";
+    QTest::newRow("tags") << "<b>Avg</b> <font size=2>Rank</font>"
+                          << "Avg Rank";
+    QTest::newRow("line breaks") << "Best<br>Position<BR />x"
+                                 << "Best Position x";
+    QTest::newRow("unfinished tag at the end") << "Rank<b class"
+                                               << "Rank";
+    QTest::newRow("a second < restarts") << "x<y<z>w"
+                                         << "x<yw";
+    QTest::newRow("lone >") << "a>b"
+                            << "a>b";
+}
+
+void tst_rePrinters::stripMarkup()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, stripped);
+    QCOMPARE(strip_markup(text), stripped);
+}
+
+void tst_rePrinters::names_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("identifier");
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("spaces") << "Position Summary"
+                            << "Position_Summary"
+                            << "Position_Summary"
+                            << "Position_Summary";
+    QTest::newRow("point") << "Avg. Position"
+                           << "Avg._Position"
+                           << "Avg._Position"
+                           << "Avg__Position";
+    QTest::newRow("punctuation") << "Title #1 (x)"
+                                 << "Title_#1_(x)"
+                                 << "Title__1__x_"
+                                 << "Title__1__x_";
+    QTest::newRow("leading digit") << "1st Page"
+                                   << "1st_Page"
+                                   << "_1st_Page"
+                                   << "_1st_Page";
+    QTest::newRow("leading hyphen") << "-x"
+                                    << "-x"
+                                    << "_-x"
+                                    << "_x";
+    QTest::newRow("colon and quotes") << "a:b'c\"d"
+                                      << "a:b'c\"d"
+                                      << "a_b_c_d"
+                                      << "a_b_c_d";
+    QTest::newRow("letters beyond ASCII")
+        << QString::fromUtf8("Größe") << QString::fromUtf8("Größe") << QString::fromUtf8("Größe") << "Gr__e";
+    QTest::newRow("beyond the BMP") << QString::fromUtf8("a\xF0\x9F\x98\x80")
+                                    << QString::fromUtf8("a\xF0\x9F\x98\x80") << "a_"
+                                    << "a_";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "_"
+                           << "_";
+    QTest::newRow("injection") << "t; DROP TABLE x; --"
+                               << "t;_DROP_TABLE_x;_--"
+                               << "t__DROP_TABLE_x__--"
+                               << "t__DROP_TABLE_x____";
+}
+
+void tst_rePrinters::names()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, identifier);
+    QFETCH(QString, xml);
+    QFETCH(QString, sql);
+    QCOMPARE(to_identifier(title), identifier);
+    QCOMPARE(to_xml_name(title), xml);
+    QCOMPARE(to_sql_name(title), sql);
+}
+
+void tst_rePrinters::sqlForms()
+{
+    reReport empty(QStringLiteral("No Rows"));
+    rePrinterSQL extended(false, false, true);
+    QCOMPARE(
+        printTree(&empty, extended), QStringLiteral("---\n--- Dumping data for table 'No_Rows'\n---\n\n;"));
+
+    // A hidden heading between printed columns; a type that would end the
+    // statement; a value with a quote.
+    reReport report(QStringLiteral("t"));
+    static_cast<reDetail *>(report.add(new reDetail()))
+        ->add_values(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("it's"));
+    rePrinterHeadings headings;
+    headings.append(rePrinterHeading(QStringLiteral("A"), -1, false, -1, -1));
+    headings.append(rePrinterHeading(QStringLiteral("B"), -1, true, -1, -1));
+    headings.append(rePrinterHeading(QStringLiteral("C"), -1, false, -1, -1));
+    headings._items[0]._type = QStringLiteral("DECIMAL(5,2)");
+    headings._items[2]._type = QStringLiteral("TEXT); DROP TABLE t; --");
+    rePrinterSQL sql(false, true, false);
+    sql.set_headings(&headings);
+    QCOMPARE(printTree(&report, sql),
+        QStringLiteral("---\n--- Table structure for table 't'\n---\n\n"
+                       "CREATE TABLE t (\n"
+                       "\tA DECIMAL(5,2),\n"
+                       "\tC TEXT) DROP TABLE t \n"
+                       ");\n\n"
+                       "---\n--- Dumping data for table 't'\n---\n\n"
+                       "INSERT INTO t (A,C) VALUES ('a','it''s');\n"));
+}
+
+void tst_rePrinters::hostileValueSurvivesEveryFormat()
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (python.isEmpty() || sqlite.isEmpty())
+        QSKIP("python3 and the sqlite3 program are needed to read the outputs back");
+
+    const QString hostile
+        = QString::fromUtf8("He said \"hi\" & <b>it's</b> C:\\path\\ \\' -- é \xF0\x9F\x98\x80\n"
+                            "second\tline ]]> %bgcolor%");
+    const QStringList values { hostile, QStringLiteral("plain"), QStringLiteral("'); DROP TABLE x; --") };
+    reReport report(QStringLiteral("Hostile Report (v2)"));
+    reGroup *group = static_cast<reGroup *>(report.add(new reGroup(hostile)));
+    for (int i = 0; i < 2; ++i) {
+        auto *d = static_cast<reDetail *>(group->add(new reDetail()));
+        for (const QString &v : values)
+            d->_values.append(v);
+    }
+    rePrinterHeadings headings;
+    for (const char *title : { "Key \"word\"", "Avg. Position", "Title #1 (x)", "1st <i>Page</i>" })
+        headings.append(rePrinterHeading(QString::fromUtf8(title), -1, false, -1, -1));
+    for (rePrinterHeading &h : headings._items)
+        h._type = QStringLiteral("TEXT");
+    const QStringList row = QStringList { hostile } + values;
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+
+    rePrinterCSV csv(QStringLiteral(","), QStringLiteral("\r\n"));
+    csv._show_header = true;
+    csv.set_headings(&headings);
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("out.csv")), printTree(&report, csv)));
+    rePrinterXML xml;
+    xml.set_headings(&headings);
+    const QString xmlText = printTree(&report, xml);
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("out.xml")), xmlText));
+
+    // Read back by Python's csv module and its XML parser.
+    const QByteArray script = "import csv, json, sys, xml.etree.ElementTree as ET\n"
+                              "d = sys.argv[1]\n"
+                              "with open(d + '/out.csv', newline='', encoding='utf-8') as f:\n"
+                              "    rows = list(csv.reader(f))\n"
+                              "root = ET.parse(d + '/out.xml').getroot()\n"
+                              "records = [[[c.tag, c.text or ''] for c in r] for r in root]\n"
+                              "print(json.dumps({'csv': rows, 'root': root.tag, 'xml': records}))\n";
+    const QJsonObject read
+        = QJsonDocument::fromJson(run(python, { QStringLiteral("-"), dir.path() }, script)).object();
+    const QJsonArray csvRows = read.value(QLatin1String("csv")).toArray();
+    QCOMPARE(csvRows.size(), 3);
+    QCOMPARE(csvRows.at(0).toVariant().toStringList(),
+        QStringList({ "Key \"word\"", "Avg. Position", "Title #1 (x)", "1st Page" }));
+    QCOMPARE(csvRows.at(1).toVariant().toStringList(), row);
+    QCOMPARE(csvRows.at(2).toVariant().toStringList(), row);
+
+    QCOMPARE(read.value(QLatin1String("root")).toString(), QStringLiteral("Hostile_Report__v2_"));
+    const QJsonArray records = read.value(QLatin1String("xml")).toArray();
+    QCOMPARE(records.size(), 2);
+    const QStringList tags { "Key__word_", "Avg._Position", "Title__1__x_", "_1st__i_Page__i_" };
+    for (const QJsonValue &record : records) {
+        const QJsonArray fields = record.toArray();
+        QCOMPARE(fields.size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(fields.at(i).toArray().at(0).toString(), tags.at(i));
+            QCOMPARE(fields.at(i).toArray().at(1).toString(), row.at(i));
+        }
+    }
+    QXmlStreamReader reader(xmlText);
+    while (!reader.atEnd())
+        reader.readNext();
+    QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+
+    // The SQL dump loads into SQLite as printed, in both insert forms.
+    for (bool extended : { false, true }) {
+        rePrinterSQL sql(true, true, extended);
+        sql.set_headings(&headings);
+        const QString dump = printTree(&report, sql);
+        const QString db = dir.filePath(QStringLiteral("load%1.sqlite").arg(extended));
+        run(sqlite, { db }, dump.toUtf8());
+        run(sqlite, { db }, dump.toUtf8()); // DROP TABLE IF EXISTS: loads twice
+        const QJsonArray loaded = QJsonDocument::fromJson(run(sqlite,
+                                                              { QStringLiteral("-json"), db,
+                                                                  QStringLiteral("SELECT * FROM "
+                                                                                 "Hostile_Report__v2_") }))
+                                      .array();
+        QCOMPARE(loaded.size(), 2);
+        for (const QJsonValue &r : loaded) {
+            const QJsonObject o = r.toObject();
+            QCOMPARE(o.keys().size(), 4);
+            QCOMPARE(o.value(QLatin1String("Key__word_")).toString(), row.at(0));
+            QCOMPARE(o.value(QLatin1String("Avg__Position")).toString(), row.at(1));
+            QCOMPARE(o.value(QLatin1String("Title__1__x_")).toString(), row.at(2));
+            QCOMPARE(o.value(QLatin1String("_1st__i_Page__i_")).toString(), row.at(3));
+        }
+    }
+}
+
+void tst_rePrinters::failures()
+{
+    auto report = makeSummaryTree();
+    rePrinterCSV csv(QStringLiteral(","), QStringLiteral("\n"));
+    rePrinterXML xml;
+    rePrinterSQL sql(true, true, false);
+    reMessageLog log;
+    for (reVisitorPrinter *printer : std::initializer_list<reVisitorPrinter *> { &csv, &xml, &sql }) {
+        reVisitor visitor;
+        visitor.set_printer(printer); // no stream stored: nothing written, no crash
+        report->accept(visitor);
+    }
+    QCOMPARE(reMessageLog::lines(),
+        QStringList({ "No output stream assigned to report!", "No output stream assigned to xml!",
+            "No output stream assigned to sql!" }));
+
+    reMessageLog ends;
+    QString out;
+    QTextStream stream(&out);
+    csv.begin_report(&stream, report.get());
+    csv.end_group(nullptr);
+    xml.begin_report(&stream, report.get());
+    xml.end_group(nullptr);
+    sql.begin_report(&stream, report.get());
+    sql.end_group(nullptr);
+    const QStringList lines = reMessageLog::lines();
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines.at(0).startsWith(
+        QStringLiteral("ASSERT: \"!_group.empty()\" in report_engine/re_printer_csv.cpp (")));
+    QVERIFY(lines.at(1).startsWith(
+        QStringLiteral("ASSERT: \"!_group.empty()\" in report_engine/re_printer_xml.cpp (")));
+    QVERIFY(lines.at(2).startsWith(
+        QStringLiteral("ASSERT: \"!_group.empty()\" in report_engine/re_printer_sql.cpp (")));
+}
+
+QTEST_APPLESS_MAIN(tst_rePrinters)
+#include "tst_reprinters.moc"
