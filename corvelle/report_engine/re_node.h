@@ -26,6 +26,8 @@ public:
     reGroup *get_parent() const { return _parent; }
     // A copy of value i; an invalid value beyond the end.
     reValue get_value(int i) const;
+    // The same without the copy, for the printers' inner loops.
+    const reValue &value_at(int i) const;
     // Appends v1 always and each further value that is valid; invalid ones are
     // skipped, so later values move left. Append to _values directly to keep
     // invalid cells in place.

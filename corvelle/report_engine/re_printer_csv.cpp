@@ -15,17 +15,17 @@ constexpr const char *sourceFile = "report_engine/re_printer_csv.cpp";
 
 // A field in double quotes; an inner quote is doubled so that readers keep
 // the field boundaries.
-void writeQuoted(QTextStream &out, const QString &text)
+void appendQuoted(QString &out, const QString &text)
 {
-    out << '"';
-    if (text.contains(QLatin1Char('"'))) {
-        QString doubled = text;
-        doubled.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        out << doubled;
-    } else {
-        out << text;
+    out += QLatin1Char('"');
+    qsizetype run = 0;
+    for (qsizetype at = text.indexOf(QLatin1Char('"')); at >= 0; at = text.indexOf(QLatin1Char('"'), run)) {
+        out += QStringView(text).mid(run, at + 1 - run);
+        out += QLatin1Char('"');
+        run = at + 1;
     }
-    out << '"';
+    out += QStringView(text).mid(run);
+    out += QLatin1Char('"');
 }
 } // namespace
 
@@ -42,9 +42,16 @@ bool rePrinterCSV::writing() const
 void rePrinterCSV::field(const QString &text)
 {
     if (!_row_empty)
-        *_output << _separator;
+        _line += _separator;
     _row_empty = false;
-    writeQuoted(*_output, text);
+    appendQuoted(_line, text);
+}
+
+void rePrinterCSV::write_line()
+{
+    if (!_line.isEmpty())
+        *_output << _line;
+    _line.truncate(0); // keeps the capacity for the next line
 }
 
 void rePrinterCSV::begin_report(QTextStream *stream, reReport *report)
@@ -58,6 +65,7 @@ void rePrinterCSV::begin_report(QTextStream *stream, reReport *report)
         qDebug("No output stream assigned to report!");
         return;
     }
+    _line.truncate(0);
     if (!_headings || !_show_header)
         return;
     _row_empty = true;
@@ -66,7 +74,8 @@ void rePrinterCSV::begin_report(QTextStream *stream, reReport *report)
             field(strip_markup(heading._title));
     }
     if (!_row_empty)
-        *_output << _row_separator;
+        _line += _row_separator;
+    write_line();
 }
 
 void rePrinterCSV::end_report(reReport *) { }
@@ -92,6 +101,7 @@ void rePrinterCSV::begin_detail(reDetail *)
 {
     if (!writing())
         return;
+    _line.truncate(0);
     _row_empty = true;
     for (qsizetype i = 0; i < _group.size(); ++i) {
         if (!is_hidden(int(i)))
@@ -106,8 +116,12 @@ void rePrinterCSV::cell(reDetail *detail, int index)
     field(cell_field_text(detail, index));
 }
 
+// A line is written whole; cancelled within it, the fields so far.
 void rePrinterCSV::end_detail(reDetail *)
 {
-    if (writing())
-        *_output << _row_separator;
+    if (!_output)
+        return;
+    if (!reVisitor::is_cancelled())
+        _line += _row_separator;
+    write_line();
 }

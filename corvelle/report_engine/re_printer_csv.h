@@ -32,6 +32,8 @@ public:
 private:
     bool writing() const;
     void field(const QString &text);
+    void write_line();
 
-    bool _row_empty = true; // no field written yet on the current line
+    bool _row_empty = true; // no field yet on the current line
+    QString _line; // the current line, written out whole
 };

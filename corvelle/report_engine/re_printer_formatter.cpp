@@ -10,7 +10,7 @@ void rePrinterFormatter::attach(reVisitorPrinter *printer)
 
 QString rePrinterFormatter::heading_text(reGroup *group)
 {
-    return group->get_value(0).toString();
+    return group->value_at(0).toString();
 }
 
 bool rePrinterFormatter::heading_bold(reGroup *)
@@ -20,7 +20,7 @@ bool rePrinterFormatter::heading_bold(reGroup *)
 
 QString rePrinterFormatter::subheading_text(reGroup *group)
 {
-    return group->get_value(0).toString();
+    return group->value_at(0).toString();
 }
 
 bool rePrinterFormatter::subheading_bold(reGroup *)
@@ -30,7 +30,7 @@ bool rePrinterFormatter::subheading_bold(reGroup *)
 
 QString rePrinterFormatter::group_text(reGroup *group)
 {
-    return group->get_value(0).toString();
+    return group->value_at(0).toString();
 }
 
 bool rePrinterFormatter::group_bold(reGroup *)
@@ -40,7 +40,7 @@ bool rePrinterFormatter::group_bold(reGroup *)
 
 QString rePrinterFormatter::cell_text(reDetail *detail, int index)
 {
-    return detail->get_value(index).toString();
+    return detail->value_at(index).toString();
 }
 
 bool rePrinterFormatter::row_start(reDetail *)

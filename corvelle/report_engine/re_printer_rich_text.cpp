@@ -146,51 +146,57 @@ void rePrinterRichText::set_notes(reRichTextNotes *notes)
 
 // ---------------------------------------------------------------- elements
 
+void rePrinterRichText::put(QTextStream *row, const QString &text)
+{
+    // The row stream only ever appends to _row: append there directly.
+    if (row == &_row_stream)
+        _row += text;
+    else
+        *(row ? row : _stream) << text;
+}
+
 void rePrinterRichText::table_begin(
     const QString &width, const QString &bgcolor, int border, int cellspacing, int cellpadding)
 {
     if (!writing())
         return;
-    QTextStream &out = *_stream;
-    write_tabs(out, 1);
-    out << "<table";
+    _tag = QStringLiteral("\t<table");
     if (!bgcolor.isEmpty())
-        out << " bgcolor=" << bgcolor;
+        _tag += QLatin1String(" bgcolor=") + bgcolor;
     if (!width.isEmpty() && width != QLatin1String("-1") && width != QLatin1String("0"))
-        out << " width=" << width;
+        _tag += QLatin1String(" width=") + width;
     if (border != -1)
-        out << " border=" << border;
+        _tag += QLatin1String(" border=") + QString::number(border);
     if (cellspacing != -1)
-        out << " cellspacing=" << cellspacing;
+        _tag += QLatin1String(" cellspacing=") + QString::number(cellspacing);
     if (cellpadding != -1)
-        out << " cellpadding=" << cellpadding;
-    out << ">\n";
+        _tag += QLatin1String(" cellpadding=") + QString::number(cellpadding);
+    _tag += QLatin1String(">\n");
+    put(nullptr, _tag);
 }
 
 void rePrinterRichText::table_end()
 {
-    if (!writing())
-        return;
-    write_tabs(*_stream, 1);
-    *_stream << "</table>\n";
+    if (writing())
+        *_stream << "\t</table>\n";
 }
 
-void rePrinterRichText::write_cell_attributes(QTextStream &out, const QString &width, const QString &bgcolor,
-    int colspan, int rowspan, int align, int valign)
+void rePrinterRichText::append_cell_attributes(
+    const QString &width, const QString &bgcolor, int colspan, int rowspan, int align, int valign)
 {
     if (!bgcolor.isEmpty())
-        out << " bgcolor=" << bgcolor;
+        _tag += QLatin1String(" bgcolor=") + bgcolor;
     if (!width.isEmpty() && width != QLatin1String("-1") && width != QLatin1String("0"))
-        out << " width=" << width;
+        _tag += QLatin1String(" width=") + width;
     if (colspan != -1)
-        out << " colspan=" << colspan;
+        _tag += QLatin1String(" colspan=") + QString::number(colspan);
     if (rowspan != -1)
-        out << " rowspan=" << rowspan;
+        _tag += QLatin1String(" rowspan=") + QString::number(rowspan);
     if (const char *a = alignText(align))
-        out << a;
+        _tag += QLatin1String(a);
     if (const char *v = valignText(valign))
-        out << v;
-    out << '>';
+        _tag += QLatin1String(v);
+    _tag += QLatin1Char('>');
 }
 
 void rePrinterRichText::th_begin(
@@ -198,35 +204,31 @@ void rePrinterRichText::th_begin(
 {
     if (!writing())
         return;
-    QTextStream &out = *_stream;
-    write_tabs(out, 3);
-    out << "<th";
-    write_cell_attributes(out, width, bgcolor, colspan, rowspan, align, valign);
+    _tag = QStringLiteral("\t\t\t<th");
+    append_cell_attributes(width, bgcolor, colspan, rowspan, align, valign);
+    put(nullptr, _tag);
 }
 
 void rePrinterRichText::th_end()
 {
-    if (!writing())
-        return;
-    *_stream << "</th>\n";
+    if (writing())
+        *_stream << "</th>\n";
 }
 
 void rePrinterRichText::tr_begin(QTextStream *row)
 {
     if (!writing())
         return;
-    QTextStream &out = row ? *row : *_stream;
-    write_tabs(out, 2);
-    out << (row ? "<tr%bgcolor%>\n" : "<tr>\n");
+    static const QString rowTag = QStringLiteral("\t\t<tr%bgcolor%>\n");
+    static const QString plainTag = QStringLiteral("\t\t<tr>\n");
+    put(row, row ? rowTag : plainTag);
 }
 
 void rePrinterRichText::tr_end(QTextStream *row)
 {
-    if (!writing())
-        return;
-    QTextStream &out = row ? *row : *_stream;
-    write_tabs(out, 2);
-    out << "</tr>\n";
+    static const QString tag = QStringLiteral("\t\t</tr>\n");
+    if (writing())
+        put(row, tag);
 }
 
 void rePrinterRichText::td_begin(const QString &width, const QString &bgcolor, int colspan, int rowspan,
@@ -234,17 +236,16 @@ void rePrinterRichText::td_begin(const QString &width, const QString &bgcolor, i
 {
     if (!writing())
         return;
-    QTextStream &out = row ? *row : *_stream;
-    write_tabs(out, 3);
-    out << "<td";
-    write_cell_attributes(out, width, bgcolor, colspan, rowspan, align, valign);
+    _tag = QStringLiteral("\t\t\t<td");
+    append_cell_attributes(width, bgcolor, colspan, rowspan, align, valign);
+    put(row, _tag);
 }
 
 void rePrinterRichText::td_end(QTextStream *row)
 {
-    if (!writing())
-        return;
-    (row ? *row : *_stream) << "</td>\n";
+    static const QString tag = QStringLiteral("</td>\n");
+    if (writing())
+        put(row, tag);
 }
 
 void rePrinterRichText::span_begin()
@@ -522,7 +523,7 @@ void rePrinterRichText::write_group_heading(reGroup *group)
         if (bold)
             out << "</b>";
     } else {
-        out << group->get_value(0).toString();
+        out << group->value_at(0).toString();
     }
     out << "<hr></font>\n";
     table_begin(QString(), QString(), -1, -1, -1);
@@ -584,7 +585,7 @@ void rePrinterRichText::begin_group_style2(reGroup *group)
         if (bold)
             out << "</b>";
     } else {
-        out << group->get_value(0).toString();
+        out << group->value_at(0).toString();
     }
     td_end(nullptr);
     tr_end(nullptr);
@@ -615,7 +616,7 @@ void rePrinterRichText::begin_detail(reDetail *detail)
     tr_begin(&_row_stream);
     if (_group_style != 0) {
         td_begin(QStringLiteral("16"), QStringLiteral("white"), -1, -1, -1, -1, &_row_stream);
-        _row_stream << nbsp;
+        _row += nbsp;
         td_end(&_row_stream);
     }
     const int levels = heading_levels();
@@ -630,12 +631,12 @@ void rePrinterRichText::begin_detail(reDetail *detail)
         if (_formatter) {
             const bool bold = _formatter->group_bold(group);
             if (bold)
-                _row_stream << "<b>";
-            _row_stream << _formatter->group_text(group);
+                _row += QLatin1String("<b>");
+            _row += _formatter->group_text(group);
             if (bold)
-                _row_stream << "</b>";
+                _row += QLatin1String("</b>");
         } else {
-            _row_stream << group->get_value(0).toString();
+            _row += group->value_at(0).toString();
         }
         td_end(&_row_stream);
     }
@@ -661,12 +662,12 @@ void rePrinterRichText::cell(reDetail *detail, int index)
     if (_formatter) {
         const bool bold = _formatter->cell_bold(detail, index);
         if (bold)
-            _row_stream << "<b>";
-        _row_stream << _formatter->cell_text(detail, index);
+            _row += QLatin1String("<b>");
+        _row += _formatter->cell_text(detail, index);
         if (bold)
-            _row_stream << "</b>";
+            _row += QLatin1String("</b>");
     } else {
-        _row_stream << detail->get_value(index).toString();
+        _row += detail->value_at(index).toString();
     }
     td_end(&_row_stream);
 }
@@ -678,7 +679,6 @@ void rePrinterRichText::end_detail(reDetail *)
     if (_formatter)
         _formatter->row_end();
     tr_end(&_row_stream);
-    _row_stream.flush();
     // Only the row's own tag: a cell text holding the mark stays as it is.
     const qsizetype at = _row.indexOf(bgcolorMark);
     if (at >= 0) {

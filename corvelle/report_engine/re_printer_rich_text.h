@@ -100,8 +100,11 @@ protected:
 private:
     bool writing() const;
     void write_tabs(QTextStream &out, int n);
-    void write_cell_attributes(QTextStream &out, const QString &width, const QString &bgcolor, int colspan,
-        int rowspan, int align, int valign);
+    void put(QTextStream *row, const QString &text);
+    void append_cell_attributes(
+        const QString &width, const QString &bgcolor, int colspan, int rowspan, int align, int valign);
     void write_group_heading(reGroup *group);
     void end_inner_group();
+
+    QString _tag; // the element being written
 };

@@ -60,22 +60,21 @@ QString rePrinterSQL::column_names(reDetail *)
     return names.join(QLatin1Char(','));
 }
 
+// A string literal with every single quote doubled.
 void rePrinterSQL::field(const QString &text)
 {
-    _literal.truncate(0);
     if (!_row_empty)
-        _literal += QLatin1Char(',');
+        _line += QLatin1Char(',');
     _row_empty = false;
-    _literal += QLatin1Char('\'');
-    if (text.contains(QLatin1Char('\''))) {
-        QString doubled = text;
-        doubled.replace(QLatin1Char('\''), QLatin1String("''"));
-        _literal += doubled;
-    } else {
-        _literal += text;
+    _line += QLatin1Char('\'');
+    qsizetype run = 0;
+    for (qsizetype at = text.indexOf(QLatin1Char('\'')); at >= 0; at = text.indexOf(QLatin1Char('\''), run)) {
+        _line += QStringView(text).mid(run, at + 1 - run);
+        _line += QLatin1Char('\'');
+        run = at + 1;
     }
-    _literal += QLatin1Char('\'');
-    *_output << _literal;
+    _line += QStringView(text).mid(run);
+    _line += QLatin1Char('\'');
 }
 
 void rePrinterSQL::begin_report(QTextStream *stream, reReport *report)
@@ -83,6 +82,7 @@ void rePrinterSQL::begin_report(QTextStream *stream, reReport *report)
     if (reVisitor::is_cancelled())
         return;
     _group.clear();
+    _line.truncate(0);
     _current_report = report;
     _output = stream;
     _insert.clear();
@@ -131,19 +131,19 @@ void rePrinterSQL::begin_detail(reDetail *detail)
 {
     if (!writing())
         return;
-    QTextStream &out = *_output;
+    _line.truncate(0); // keeps the capacity for the next row
     if (!_extended_insert || !_insert_open) {
         // The names depend on the headings only, which a print does not change.
         if (_insert.isNull())
             _insert = QStringLiteral("INSERT INTO ") + _table + QStringLiteral(" (") + column_names(detail)
                 + QStringLiteral(") VALUES ");
-        out << _insert;
+        _line += _insert;
         if (_extended_insert) {
-            out << '\n';
+            _line += QLatin1Char('\n');
             _insert_open = true;
         }
     }
-    out << (_extended_insert && !_first_row ? ",\n(" : "(");
+    _line += QLatin1String(_extended_insert && !_first_row ? ",\n(" : "(");
     _first_row = false;
     _row_empty = true;
     for (qsizetype i = 0; i < _group.size(); ++i) {
@@ -159,8 +159,14 @@ void rePrinterSQL::cell(reDetail *detail, int index)
     field(cell_field_text(detail, index));
 }
 
+// A row is written whole; cancelled within it, the part so far.
 void rePrinterSQL::end_detail(reDetail *)
 {
-    if (writing())
-        *_output << (_extended_insert ? ")" : ");\n");
+    if (!_output)
+        return;
+    if (!reVisitor::is_cancelled())
+        _line += QLatin1String(_extended_insert ? ")" : ");\n");
+    if (!_line.isEmpty())
+        *_output << _line;
+    _line.truncate(0);
 }

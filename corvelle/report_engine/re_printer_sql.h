@@ -43,5 +43,5 @@ private:
     QString _table; // the table name of this print
     QString _insert; // "INSERT INTO ... VALUES ", made at the first row of a print
     bool _row_empty = true;
-    QString _literal;
+    QString _line; // the current row, written out whole
 };

@@ -33,7 +33,6 @@ const QString &rePrinterXML::name(int k)
 void rePrinterXML::field(int k, const QString &text)
 {
     const QString &n = name(k);
-    _line.truncate(0);
     _line += QLatin1String("\t\t<");
     _line += n;
     _line += QLatin1Char('>');
@@ -41,7 +40,6 @@ void rePrinterXML::field(int k, const QString &text)
     _line += QLatin1String("</");
     _line += n;
     _line += QLatin1String(">\n");
-    *_output << _line;
 }
 
 void rePrinterXML::begin_report(QTextStream *stream, reReport *report)
@@ -88,7 +86,8 @@ void rePrinterXML::begin_detail(reDetail *)
 {
     if (!writing())
         return;
-    *_output << "\t<Record>\n";
+    _line.truncate(0); // keeps the capacity for the next record
+    _line += QLatin1String("\t<Record>\n");
     for (qsizetype i = 0; i < _group.size(); ++i) {
         if (!is_hidden(int(i)))
             field(int(i), group_field_text(_group.at(i)));
@@ -103,8 +102,14 @@ void rePrinterXML::cell(reDetail *detail, int index)
     field(k, cell_field_text(detail, index));
 }
 
+// A record is written whole; cancelled within it, the fields so far.
 void rePrinterXML::end_detail(reDetail *)
 {
-    if (writing())
-        *_output << "\t</Record>\n";
+    if (!_output)
+        return;
+    if (!reVisitor::is_cancelled())
+        _line += QLatin1String("\t</Record>\n");
+    if (!_line.isEmpty())
+        *_output << _line;
+    _line.truncate(0);
 }

@@ -34,5 +34,5 @@ private:
 
     QString _root_name;
     QStringList _names; // element names by row position, for this print
-    QString _line; // one field, built before it is written
+    QString _line; // the current record, written out whole
 };

@@ -41,10 +41,10 @@ bool reVisitorPrinter::is_hidden(int index) const
 
 QString reVisitorPrinter::group_field_text(reGroup *group) const
 {
-    return _formatter ? _formatter->group_text(group) : group->get_value(0).toString();
+    return _formatter ? _formatter->group_text(group) : group->value_at(0).toString();
 }
 
 QString reVisitorPrinter::cell_field_text(reDetail *detail, int index) const
 {
-    return _formatter ? _formatter->cell_text(detail, index) : detail->get_value(index).toString();
+    return _formatter ? _formatter->cell_text(detail, index) : detail->value_at(index).toString();
 }
