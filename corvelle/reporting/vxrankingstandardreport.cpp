@@ -949,7 +949,7 @@ qint64 vxRankingStandardReport::runCount(const QString &statement)
 {
     qCDebug(lcReportEstimate).noquote() << statement;
     qint64 count = 0;
-    if (vxReportSql::hasStatementSeparator(statement)) {
+    if (vxReportSql::hasStatementSeparator(statement, dialect())) {
         qWarning("SQLError(%s) The statement holds more than one statement and was not run.",
             qUtf8Printable(statement));
     } else {
@@ -1073,7 +1073,7 @@ bool vxRankingStandardReport::runStatement(QSqlQuery &query, const QString &stat
     if (statement.isEmpty())
         return true;
     logStatement(statement);
-    if (vxReportSql::hasStatementSeparator(statement)) {
+    if (vxReportSql::hasStatementSeparator(statement, dialect())) {
         error = tr("The statement holds more than one SQL statement; it was not run.");
         qWarning("SQLError() %s", qUtf8Printable(error));
         return false;
@@ -1123,7 +1123,7 @@ QString vxRankingStandardReport::definitionError() const
 bool vxRankingStandardReport::readStatement(const QString &statement, const char *place, Rows &rows, QString *error)
 {
     QString problem = definitionError();
-    if (problem.isEmpty() && vxReportSql::hasStatementSeparator(statement))
+    if (problem.isEmpty() && vxReportSql::hasStatementSeparator(statement, dialect()))
         problem = tr("The statement holds more than one SQL statement; it was not run.");
     if (!problem.isEmpty()) {
         qWarning("SQLError(%s) %s", place, qUtf8Printable(problem));
@@ -1138,7 +1138,7 @@ bool vxRankingStandardReport::readStatement(const QString &statement, const char
     QSqlQuery query(*locker.database());
     query.setForwardOnly(true);
     const bool ok = query.prepare(statement) && query.exec();
-    if (!ok || !checkSqlError(query, QLatin1String(place))) {
+    if (!checkSqlError(query, QLatin1String(place)) || !ok) {
         *error = query.lastError().text();
         if (error->isEmpty())
             *error = tr("The statement failed.");
@@ -1389,11 +1389,11 @@ bool vxRankingStandardReport::doCrosstabReport()
             showErrorPage(tr("No project is open."));
             return true;
         }
-        {
+        if (!vxReportSql::hasStatementSeparator(drop, dialect())) {
             // Fails while the table does not exist: that is expected.
+            logStatement(drop);
             QSqlQuery dropQuery(*locker.database());
-            QString dropError;
-            runStatement(dropQuery, drop, dropError);
+            dropQuery.exec(drop);
         }
         QSqlQuery query(*locker.database());
         QString error;

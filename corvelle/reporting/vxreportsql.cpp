@@ -97,6 +97,7 @@ struct Reading
     bool dollarQuotes = false; // PostgreSQL: $tag$...$tag$
     bool hashComments = false; // MySQL: "#" starts a comment
     bool doubleQuotedStrings = false; // MySQL: "..." is a string, with backslash escapes
+    bool nestedComments = false; // PostgreSQL: /* /* */ */ is one comment
 };
 
 bool isIdentifierChar(QChar c)
@@ -154,8 +155,20 @@ bool separatorOutsideQuotes(const QString &s, const Reading &reading)
             const int end = s.indexOf(QLatin1Char('\n'), i);
             i = end < 0 ? n : end + 1;
         } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-            const int end = s.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
+            int depth = 1;
+            i += 2;
+            while (i < n && depth > 0) {
+                if (s.at(i) == QLatin1Char('*') && i + 1 < n && s.at(i + 1) == QLatin1Char('/')) {
+                    --depth;
+                    i += 2;
+                } else if (reading.nestedComments && s.at(i) == QLatin1Char('/') && i + 1 < n
+                    && s.at(i + 1) == QLatin1Char('*')) {
+                    ++depth;
+                    i += 2;
+                } else {
+                    ++i;
+                }
+            }
         } else if (reading.dollarQuotes && c == QLatin1Char('$') && (i == 0 || !isIdentifierChar(s.at(i - 1)))) {
             int j = i + 1;
             while (j < n && (s.at(j).isLetterOrNumber() || s.at(j) == QLatin1Char('_')))
@@ -176,18 +189,24 @@ bool separatorOutsideQuotes(const QString &s, const Reading &reading)
 
 } // namespace
 
-bool hasStatementSeparator(const QString &statement)
+bool hasStatementSeparator(const QString &statement, Dialect dialect)
 {
-    Reading sqlite;
-    Reading mysql;
-    mysql.backslashEscapes = true;
-    mysql.hashComments = true;
-    mysql.doubleQuotedStrings = true;
-    Reading postgres;
-    postgres.escapeStrings = true;
-    postgres.dollarQuotes = true;
-    return separatorOutsideQuotes(statement, sqlite) || separatorOutsideQuotes(statement, mysql)
-        || separatorOutsideQuotes(statement, postgres);
+    Reading reading;
+    switch (dialect) {
+    case Dialect::MySql:
+        reading.backslashEscapes = true;
+        reading.hashComments = true;
+        reading.doubleQuotedStrings = true;
+        break;
+    case Dialect::PostgreSql:
+        reading.escapeStrings = true;
+        reading.dollarQuotes = true;
+        reading.nestedComments = true;
+        break;
+    case Dialect::SQLite:
+        break;
+    }
+    return separatorOutsideQuotes(statement, reading);
 }
 
 QString escapeRich(const QString &text)

@@ -45,9 +45,10 @@ bool isIsoDate(const QString &text);
 bool isAggregateName(const QString &name);
 
 // True when the statement holds a ";" outside quoted text, identifiers and
-// comments, as any of SQLite, MySQL and PostgreSQL would read it; such a
-// statement is never run.
-bool hasStatementSeparator(const QString &statement);
+// comments, read as the dialect's server reads it (MySQL: backslash escapes
+// and "#" comments; PostgreSQL: E'' strings, dollar quotes and nested block
+// comments); such a statement is never run.
+bool hasStatementSeparator(const QString &statement, Dialect dialect);
 
 // Rich-text escape of texts shown on a report page: "<", ">" and "&" become
 // entities; nothing else changes (quotes stay).
