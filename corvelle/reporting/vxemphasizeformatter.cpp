@@ -155,7 +155,7 @@ void vxEmphasizeFormatter::resetRules()
         }
     }
     _crosstabColumn = _valueColumn - 1;
-    if (_crosstabColumn == -1)
+    if (_crosstabColumn == -1 && _layout && _layout->_Type == crPositionSummary::Crosstab)
         qWarning("ASSERT: \"%s\" in %s (%d)", "crosstabColumnIndex != -1", __FILE__, __LINE__);
 }
 

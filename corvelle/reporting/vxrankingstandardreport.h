@@ -174,6 +174,16 @@ protected:
     // Why the definition cannot run (an unknown aggregate), or empty.
     QString definitionError() const;
     static bool readRows(QSqlQuery &query, Rows &rows);
+
+    // The runs' second halves, on rows already read: the report tree by
+    // style (under _report), the cross-tab's rows (headings and _dataMap
+    // prepared), the chart data by chart style.
+    void buildFlatTree(const Rows &rows);
+    void buildGroupedTree(const Rows &rows);
+    void buildSubgroupedTree(const Rows &rows);
+    bool buildCrosstab(const Rows &rows);
+    void fillFlatSeriesChart(const Rows &rows);
+    void fillGroupedSeriesChart(const Rows &rows);
     // Runs a statement under the database lock and reads its rows; false with
     // error set when it failed or was refused (a warning names place).
     bool readStatement(const QString &statement, const char *place, Rows &rows, QString *error);
@@ -211,20 +221,12 @@ private:
 
     int visibleColumnCount() const;
     QString fieldNameAt(int column) const;
-    void buildFlatTree(const Rows &rows);
-    void buildGroupedTree(const Rows &rows);
-    void buildSubgroupedTree(const Rows &rows);
     void appendValues(reNode *node, const Rows &rows, int row, int firstColumn, int firstResult) const;
-
     bool prepareCrosstabColumns();
     bool fillCrosstab();
-    bool buildCrosstab(const Rows &rows);
     QString crosstabRowKey(const Rows &rows, int row) const;
     void resetCrosstabCells();
     void emitCrosstabCells(reNode *detail);
-
-    void fillFlatSeriesChart(const Rows &rows);
-    void fillGroupedSeriesChart(const Rows &rows);
 
     QStringList _crosstabKeys; // pivot values in heading order
     int _replacedValueColumn = -1; // while the zero-rows statement is built ...

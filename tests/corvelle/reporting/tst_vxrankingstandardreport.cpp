@@ -5,10 +5,60 @@
 
 #include <QtTest>
 
+#include "re_report.h"
 #include "treportcolumns.h"
+#include "treportfixture.h"
 #include "vxproject.h"
 
 namespace {
+
+// Feeds rows straight to the tree builders and chart fillers.
+class tRowsReport : public tStandardReport
+{
+public:
+    // Rows of texts; a null QString stands for NULL.
+    static Rows rows(int columns, const QList<QStringList> &values)
+    {
+        Rows result;
+        result.columns = columns;
+        for (const QStringList &row : values)
+            for (const QString &value : row)
+                result.values.push_back(value.isNull() ? QVariant() : QVariant(value));
+        return result;
+    }
+    QStringList tree(int style, const Rows &rows)
+    {
+        delete _report;
+        _report = new reReport(QStringLiteral("T"));
+        if (style == 0)
+            buildFlatTree(rows);
+        else if (style == 1)
+            buildGroupedTree(rows);
+        else
+            buildSubgroupedTree(rows);
+        return tDump(_report);
+    }
+    void chart(const Rows &rows)
+    {
+        _chartRecordCount = rows.count();
+        if (_rc._ChartStyle == 0)
+            fillFlatSeriesChart(rows);
+        else
+            fillGroupedSeriesChart(rows);
+    }
+};
+
+QString cells(const vxChartData &data)
+{
+    QStringList lines;
+    for (int r = 0; r < data.rows(); ++r) {
+        QStringList row;
+        for (int c = 0; c < data.cols(); ++c)
+            row << (data.cell(r, c) ? QString::number(*data.cell(r, c)) : QStringLiteral("-"));
+        lines << row.join(QLatin1Char(' '));
+    }
+    return lines.join(QLatin1Char('/'));
+}
 
 crPositionSummary layout(std::initializer_list<crColumn> columns, int type = 0, int style = 0)
 {
@@ -73,6 +123,9 @@ private slots:
     void crosstabColumnNames();
     void serverForms();
     void estimateStatements();
+    void treeShapes();
+    void flatSeriesCharts();
+    void groupedSeriesCharts();
     void formatValue_data();
     void formatValue();
     void columnsXml();
@@ -461,6 +514,105 @@ void tst_vxRankingStandardReport::estimateStatements()
         QStringLiteral("SELECT DISTINCT re.engine_id FROM ranking_engines re, rankings r WHERE re.engine_id  IN  "
                        "(select se_link.engine_id from se_link where category_id IN (1) )  AND "
                        "re.ranking_id=r.ranking_id AND r.ranking_id=(SELECT MAX(ranking_id) FROM rankings) "));
+}
+
+void tst_vxRankingStandardReport::treeShapes()
+{
+    tRowsReport report;
+    const crColumn a = tColumn(QStringLiteral("A"), QStringLiteral("se"), QStringLiteral("se"), QStringLiteral("a"),
+        QStringLiteral("VARCHAR(255)"), QStringLiteral("a"));
+    crColumn b = a;
+    crColumn c = a;
+    report.use(layout({ a, b, c }));
+    // Only consecutive equal keys share a group.
+    QCOMPARE(report.tree(1, tRowsReport::rows(3, { { "a", "1", "x" }, { "a", "2", "y" }, { "b", "3", "z" }, { "a", "4", "w" } })),
+        (QStringList { "[a]", "  1|x", "  2|y", "[b]", "  3|z", "[a]", "  4|w" }));
+    // NULL keys open a group each; empty keys share one.
+    QCOMPARE(report.tree(1, tRowsReport::rows(3, { { QString(), "1", "x" }, { QString(), "2", "y" }, { "", "3", "z" }, { "", "4", "w" } })),
+        (QStringList { "[]", "  1|x", "[]", "  2|y", "[]", "  3|z", "  4|w" }));
+    // A new group opens a new sub-group even when the second key repeats.
+    QCOMPARE(report.tree(2, tRowsReport::rows(3, { { "a", "s", "1" }, { "a", "s", "2" }, { "b", "s", "3" } })),
+        (QStringList { "[a]", "  [s]", "    1", "    2", "[b]", "  [s]", "    3" }));
+    // A hidden column between visible ones is empty; the later ones keep their values.
+    b._Hidden = 1;
+    report.use(layout({ a, b, c }));
+    QCOMPARE(report.tree(0, tRowsReport::rows(2, { { "x", "y" } })), (QStringList { "x||y" }));
+    // Grouped with one visible column: a row per run of equal values.
+    c._Hidden = 1;
+    report.use(layout({ a, b, c }));
+    QCOMPARE(report.tree(1, tRowsReport::rows(1, { { "a" }, { "a" }, { "b" } })), (QStringList { "a", "b" }));
+    // Sub-grouped with two visible columns: groups of rows per run of the second value.
+    b._Hidden = 0;
+    report.use(layout({ a, b, c }));
+    QCOMPARE(report.tree(2, tRowsReport::rows(2, { { "a", "s" }, { "a", "s" }, { "a", "t" } })),
+        (QStringList { "[a]", "  s", "  t" }));
+}
+
+void tst_vxRankingStandardReport::flatSeriesCharts()
+{
+    tRowsReport report;
+    const crColumn label = tColumn(QStringLiteral("Label"), QStringLiteral("se"), QStringLiteral("se"),
+        QStringLiteral("name"), QStringLiteral("VARCHAR(255)"), QStringLiteral("l"));
+    crColumn a = tRank(QStringLiteral("a"));
+    a._Name = QStringLiteral("A");
+    crColumn b = tRank(QStringLiteral("b"));
+    b._Name = QStringLiteral("B");
+    b._Format = 2;
+    crPositionSummary bars = layout({ label, a, b }, 2);
+    report.use(bars);
+    report.chart(tRowsReport::rows(3, { { "x1", "1", "2" }, { "x2", "3", "4.5" } }));
+    QCOMPARE(cells(report.chartData()), QStringLiteral("1 3/2 4.5"));
+    QCOMPARE(report.chartParams().legendText(0), QStringLiteral("A"));
+    QCOMPARE(report.chartParams().legendText(1), QStringLiteral("B"));
+    QCOMPARE(report.chartParams().axisLabels(0), (QStringList { "x1", "x2" }));
+    QCOMPARE(report.chartParams().headerFooterText(vxChartParams::Header0), QStringLiteral("<qt><nobr>Label</nobr></qt>"));
+    QCOMPARE(report.chartParams().legendPosition(), int(vxChartParams::LegendTop));
+    // Two rows with the same label share one position; the later values win.
+    report.chart(tRowsReport::rows(3, { { "x", "1", "2" }, { "x", "5", "6" } }));
+    QCOMPARE(cells(report.chartData()), QStringLiteral("5 -/6 -"));
+    // A pie of one row: a slice per value column, the row's label on top.
+    bars._ChartType = 3;
+    report.use(bars);
+    report.chart(tRowsReport::rows(3, { { "<only>", "7", "8" } }));
+    QCOMPARE(cells(report.chartData()), QStringLiteral("7 8"));
+    QCOMPARE(report.chartParams().legendText(1), QStringLiteral("B"));
+    QCOMPARE(report.chartParams().headerFooterText(vxChartParams::Header0),
+        QStringLiteral("<qt><nobr>&lt;only&gt;</nobr></qt>"));
+    // A pie of several rows: a slice per label.
+    report.chart(tRowsReport::rows(3, { { "p", "1", "9" }, { "q", "2", "9" } }));
+    QCOMPARE(cells(report.chartData()), QStringLiteral("9 9"));
+    QCOMPARE(report.chartParams().legendText(0), QStringLiteral("p"));
+    QCOMPARE(report.chartParams().legendPosition(), int(vxChartParams::LegendRight));
+    // A hidden second column: labels only, no data set.
+    a._Hidden = 1;
+    report.use(layout({ label, a, b }, 2));
+    report.chart(tRowsReport::rows(2, { { "x1", "2" } }));
+    QCOMPARE(report.chartData().rows(), 0);
+    QCOMPARE(report.chartParams().axisLabels(0), QStringList { "x1" });
+}
+
+void tst_vxRankingStandardReport::groupedSeriesCharts()
+{
+    tRowsReport report;
+    crColumn x = tColumn(QStringLiteral("X"), QStringLiteral("se"), QStringLiteral("se"), QStringLiteral("name"),
+        QStringLiteral("VARCHAR(255)"), QStringLiteral("x"));
+    crColumn series = x;
+    series._Name = QStringLiteral("Series");
+    crPositionSummary grouped = layout({ x, series, tRank() }, 2);
+    grouped._ChartStyle = 1;
+    report.use(grouped);
+    report.chart(tRowsReport::rows(3, { { "a", "s2", "5" }, { "b", "s1", "7" } }));
+    QCOMPARE(report.chartParams().axisLabels(0), (QStringList { "a", "b" }));
+    QCOMPARE(report.chartParams().legendText(0), QStringLiteral("s1"));
+    QCOMPARE(report.chartParams().legendText(1), QStringLiteral("s2"));
+    QCOMPARE(cells(report.chartData()), QStringLiteral("0 7/5 0"));
+    QCOMPARE(report.chartParams().legendTitleText(), QStringLiteral("Series"));
+    // Labels sort by character code: "B" before "b".
+    report.chart(tRowsReport::rows(3, { { "b", "s", "1" }, { "B", "s", "2" } }));
+    QCOMPARE(report.chartParams().axisLabels(0), (QStringList { "B", "b" }));
+    // Texts with "~" keep their own cells.
+    report.chart(tRowsReport::rows(3, { { "p~q", "r", "1" }, { "p", "q~r", "2" } }));
+    QCOMPARE(cells(report.chartData()), QStringLiteral("2 0/0 1"));
 }
 
 void tst_vxRankingStandardReport::formatValue_data()
