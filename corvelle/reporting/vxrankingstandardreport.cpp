@@ -1,5 +1,6 @@
 #include "vxrankingstandardreport.h"
 
+#include <algorithm>
 #include <limits>
 #include <set>
 
@@ -9,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThreadPool>
 #include <QTime>
 
 #include "re_detail.h"
@@ -84,6 +86,17 @@ const QVariant &invalidVariant()
 {
     static const QVariant none;
     return none;
+}
+
+// Freeing millions of values takes a while: the pool does it, so a run (a
+// cancelled one above all) ends at once. The texts the tree shares with them
+// are reference counted across threads.
+template <class T> void disposeLater(T &&rows)
+{
+    if (rows.values.size() < 100000)
+        return;
+    auto *kept = new std::decay_t<T>(std::move(rows));
+    QThreadPool::globalInstance()->start([kept] { delete kept; });
 }
 
 } // namespace
@@ -1017,6 +1030,11 @@ QString vxRankingStandardReport::formatValue(const QString &value, int format) c
             const double number = value.toDouble(&ok);
             return ok ? _locale.toString(number, 'g', 6) : QStringLiteral("0");
         }
+        // Small whole numbers read the same in every locale with Latin digits.
+        if (value.size() <= 3 && _locale.zeroDigit() == QLatin1Char('0') && !value.isEmpty()
+            && std::all_of(value.cbegin(), value.cend(), [](QChar c) { return c.isDigit() && c.unicode() < 128; })
+            && (value.size() == 1 || value.at(0) != QLatin1Char('0')))
+            return value;
         const qlonglong whole = value.trimmed().toLongLong(&ok);
         if (ok)
             return _locale.toString(whole);
@@ -1249,6 +1267,7 @@ bool vxRankingStandardReport::doColumnarReport()
     default:
         break;
     }
+    disposeLater(std::move(rows));
     return true;
 }
 
@@ -1479,6 +1498,7 @@ bool vxRankingStandardReport::fillCrosstab()
         built = buildCrosstab(rows);
     if (!built)
         resetNoRecordsPage();
+    disposeLater(std::move(rows));
     return true;
 }
 
@@ -1619,6 +1639,7 @@ bool vxRankingStandardReport::doChartReport()
         fillFlatSeriesChart(rows);
     else if (_rc._ChartStyle == 1)
         fillGroupedSeriesChart(rows);
+    disposeLater(std::move(rows));
     return true;
 }
 
