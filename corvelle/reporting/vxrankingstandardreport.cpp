@@ -300,7 +300,7 @@ QString vxRankingStandardReport::aggregateExpression(const crColumn &column, con
         argument = QStringLiteral("CAST(") + expression + QStringLiteral(" AS NUMERIC)");
     if (column.crAggregate._RoundValue != 0 && function == QLatin1String("AVG"))
         return QStringLiteral("ROUND(") + function + QLatin1Char('(') + argument + QStringLiteral("), ")
-            + QString::number(column.crAggregate._DecimalPlaces) + QStringLiteral(" )");
+            + QString::number(std::clamp(column.crAggregate._DecimalPlaces, 0, 33)) + QStringLiteral(" )");
     return function + QLatin1Char('(') + argument + QLatin1Char(')');
 }
 
