@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <utility>
 
 #include <QApplication>
 #include <QDate>
@@ -134,6 +135,8 @@ vxDetailListView::~vxDetailListView()
     ++_loadGeneration;
     if (_columnWidthsKey)
         saveColumnWidths();
+    qDeleteAll(_pendingRows);
+    qDeleteAll(_discardedRows);
 }
 
 // ---- virtual operations of the subclasses ---------------------------------
@@ -326,21 +329,23 @@ void vxDetailListView::updateDetails(QTreeWidgetItem *category)
     if (!row)
         return;
     vxWaitCursor wait;
-    ++_loadGeneration;
-    _loading = false;
-    _pendingRename = nullptr;
-    _renamingRow = nullptr;
-    clear();
+    discardRows();
     _shownCategoryId = row->id();
     _shownIsLibrary = row->_info.isLibrary;
     _pagePosition = PagePosition();
-    _loading = true;
+    _reading = true;
     // The first page shows at once; the rest follows from the event loop.
     loadPage(loadChunkRows);
-    if (!_loading) {
+    showPendingRows();
+    if (!isLoading()) {
         endLoading();
         return;
     }
+    scheduleLoading();
+}
+
+void vxDetailListView::scheduleLoading()
+{
     const int generation = _loadGeneration;
     QTimer::singleShot(0, this, [this, generation] {
         if (generation == _loadGeneration)
@@ -351,12 +356,11 @@ void vxDetailListView::updateDetails(QTreeWidgetItem *category)
 bool vxDetailListView::loadPage(int rows)
 {
     const bool first = !_pagePosition.started;
-    QList<QTreeWidgetItem *> items;
     bool more = false;
     {
         vxDatabaseLocker locker;
         if (!locker) {
-            _loading = false;
+            _reading = false;
             return false;
         }
         QSqlQuery query(*locker.database());
@@ -364,6 +368,7 @@ bool vxDetailListView::loadPage(int rows)
         QString sql
             = QStringLiteral("SELECT %1 FROM %2 lnk, %3 dtl WHERE lnk.%4=dtl.%4 AND lnk.category_id=?")
                   .arg(detailsColumns(), linkTable(), detailTable(), idColumn());
+        // The next page starts after the last row read (display order, then link id).
         if (!first)
             sql += QStringLiteral(" AND lnk.display_order>=? AND (lnk.display_order>? OR lnk.link_id>?)");
         sql += QStringLiteral(" ORDER BY lnk.display_order, lnk.link_id LIMIT %1").arg(rows);
@@ -376,7 +381,7 @@ bool vxDetailListView::loadPage(int rows)
         }
         query.exec();
         if (!checkSqlError(&query, QStringLiteral("updateDetails"))) {
-            _loading = false;
+            _reading = false;
             return false;
         }
         int count = 0;
@@ -386,70 +391,110 @@ bool vxDetailListView::loadPage(int rows)
             const QString date = dateText(query.value(_shownIsLibrary ? 5 : 6).toString());
             vxDetailListViewItem *item = createDetailItem(date, detailId, displayOrder, query);
             item->setIcon(0, iconFor(detailId));
-            items.append(item);
+            _pendingRows.append(item);
             _pagePosition = { true, displayOrder, query.value(2).toInt() };
             ++count;
         }
         more = count == rows;
     }
-    addTopLevelItems(items);
-    if (!currentItem()) {
-        for (QTreeWidgetItem *item : std::as_const(items)) {
-            if (static_cast<vxDetailListViewItem *>(item)->_detailId == _currentDetailId) {
-                setCurrentItem(item);
-                item->setSelected(true);
-                break;
-            }
+    if (!more)
+        _reading = false;
+    return true;
+}
+
+void vxDetailListView::showPendingRows()
+{
+    if (_pendingRows.isEmpty())
+        return;
+    const QList<QTreeWidgetItem *> rows = std::exchange(_pendingRows, {});
+    addTopLevelItems(rows);
+    if (currentItem())
+        return;
+    for (QTreeWidgetItem *item : rows) {
+        if (static_cast<vxDetailListViewItem *>(item)->_detailId == _currentDetailId) {
+            setCurrentItem(item);
+            item->setSelected(true);
+            break;
         }
     }
-    if (!more)
-        _loading = false;
-    return true;
 }
 
 void vxDetailListView::continueLoading()
 {
-    if (!_loading)
+    if (!isLoading())
         return;
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (_loading && elapsed.elapsed() < 20)
-        loadPage(loadChunkRows);
-    if (!_loading) {
+    // A step either reads pages for a while or shows what was read. Rows are
+    // shown in batches that double the list: every insertion lays out the
+    // whole list again, so few large batches cost less than many small ones.
+    if (!_reading || _pendingRows.size() >= std::max(topLevelItemCount(), loadChunkRows)) {
+        showPendingRows();
+    } else {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (_reading && elapsed.elapsed() < 20)
+            loadPage(loadChunkRows);
+    }
+    if (!isLoading()) {
         endLoading();
         return;
     }
-    const int generation = _loadGeneration;
-    QTimer::singleShot(0, this, [this, generation] {
-        if (generation == _loadGeneration)
-            continueLoading();
-    });
+    scheduleLoading();
 }
 
 void vxDetailListView::finishLoading()
 {
-    if (!_loading)
+    if (!isLoading())
         return;
     vxWaitCursor wait;
-    while (_loading)
+    while (_reading)
         loadPage(loadChunkRows * 10);
+    showPendingRows();
     endLoading();
 }
 
 void vxDetailListView::endLoading()
 {
-    _loading = false;
+    _reading = false;
     ++_loadGeneration; // a pending step finds nothing to do
     emit detailsUpdated(topLevelItemCount(), currentItem());
 }
 
-void vxDetailListView::clearDetails()
+void vxDetailListView::discardRows()
 {
     ++_loadGeneration;
-    _loading = false;
+    ++_rowsGeneration;
+    _reading = false;
     _pendingRename = nullptr;
     _renamingRow = nullptr;
-    clear();
+    // Taken out at once, deleted from the event loop a batch at a time: a
+    // large list would otherwise hold up the window while it goes.
+    _discardedRows += std::exchange(_pendingRows, {});
+    _discardedRows += invisibleRootItem()->takeChildren();
+    if (_discardedRows.isEmpty() || _deleting)
+        return;
+    _deleting = true;
+    QTimer::singleShot(0, this, &vxDetailListView::deleteDiscardedRows);
+}
+
+void vxDetailListView::deleteDiscardedRows()
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!_discardedRows.isEmpty() && elapsed.elapsed() < 20) {
+        const qsizetype count = std::min<qsizetype>(_discardedRows.size(), 2000);
+        for (qsizetype i = _discardedRows.size() - count; i < _discardedRows.size(); ++i)
+            delete _discardedRows.at(i);
+        _discardedRows.resize(_discardedRows.size() - count);
+    }
+    if (_discardedRows.isEmpty())
+        _deleting = false;
+    else
+        QTimer::singleShot(0, this, &vxDetailListView::deleteDiscardedRows);
+}
+
+void vxDetailListView::clearDetails()
+{
+    discardRows();
     _shownCategoryId = -1;
 }
 
@@ -906,13 +951,13 @@ void vxDetailListView::refuseRename(vxDetailListViewItem *row, const QString &te
 {
     // After the editor has closed: the warning, then the editor again on the
     // refused text.
-    const int generation = _loadGeneration;
+    const int generation = _rowsGeneration;
     QTimer::singleShot(0, this, [this, row, text, answer, generation] {
-        if (generation != _loadGeneration || indexOfTopLevelItem(row) < 0)
+        if (generation != _rowsGeneration || indexOfTopLevelItem(row) < 0)
             return;
         vxMessageBox::warning(
             this, row->invalidTitle(), answer == -1 ? row->invalidText() : row->duplicateText(), tr("OK"));
-        if (generation != _loadGeneration || indexOfTopLevelItem(row) < 0)
+        if (generation != _rowsGeneration || indexOfTopLevelItem(row) < 0)
             return;
         _pendingRename = row;
         _pendingText = text;

@@ -94,7 +94,7 @@ public:
     // category, else the current row's, else -1.
     int targetCategoryId() const;
     // Rows still to come from a load in progress.
-    bool isLoading() const { return _loading; }
+    bool isLoading() const { return _reading || !_pendingRows.isEmpty(); }
     // Loads the rest of the category now.
     void finishLoading();
     // Stops any load and removes every row.
@@ -235,8 +235,12 @@ private:
     int duplicateCheck(vxListStatements &statements, const QString &text, int detailId);
 
     bool loadPage(int rows);
+    void showPendingRows();
+    void scheduleLoading();
     void continueLoading();
     void endLoading();
+    void discardRows();
+    void deleteDiscardedRows();
     QIcon iconFor(int detailId);
     QString dateText(const QString &iso);
     int addNewDetail(int categoryId, vxDetailListViewItem **row);
@@ -250,8 +254,12 @@ private:
 
     int _shownCategoryId = -1;
     bool _shownIsLibrary = false;
-    bool _loading = false;
-    int _loadGeneration = 0;
+    bool _reading = false; // pages still to read
+    QList<QTreeWidgetItem *> _pendingRows; // read, not yet shown
+    QList<QTreeWidgetItem *> _discardedRows; // out of the list, deleted from the event loop
+    bool _deleting = false;
+    int _loadGeneration = 0; // grows when a load ends or starts anew
+    int _rowsGeneration = 0; // grows whenever every row is replaced
     PagePosition _pagePosition;
     bool _fetching = false;
     int _pageTimeout = 60;
