@@ -3,7 +3,11 @@
 // clipboard; drops from elsewhere are refused.
 #include <QClipboard>
 #include <QDropEvent>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -15,6 +19,7 @@
 #include "vxdetaillinkdrag.h"
 #include "vxkeywordlistview.h"
 #include "vxkeywordsourcelistview.h"
+#include "vxlistkeys.h"
 #include "vxurllistview.h"
 #include "vxurlsourcelistview.h"
 
@@ -84,6 +89,7 @@ private slots:
     void importFiles_data();
     void importFiles();
     void dropFilesOnCategories();
+    void importThroughDialog();
     void tenThousandLines();
     void copyAndPaste_data();
     void copyAndPaste();
@@ -404,6 +410,32 @@ void tst_vxListTransfers::dropFilesOnCategories()
     QCOMPARE(lists.names(), QStringList { "delta" });
     QCOMPARE(lists.shownCount(created), 1);
     QCOMPARE(lists.shownCount(1), 4);
+}
+
+void tst_vxListTransfers::importThroughDialog()
+{
+    TWS_OPEN(_project, QStringLiteral("sqlite"), _folder.path());
+    QTemporaryDir chosen;
+    const QString file = chosen.filePath(QStringLiteral("words.txt"));
+    QVERIFY(writeFile(file, "first\nsecond\n"));
+    tKeywordLists lists;
+    QVERIFY(lists.select(1));
+    tDialogAnswers dialogs;
+    QString startFolder;
+    dialogs.handler = [&](QDialog *dialog) {
+        if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
+            startFolder = files->directory().absolutePath();
+            files->selectFile(file);
+            QMetaObject::invokeMethod(files, "accept");
+        }
+    };
+    lists.detail->importDetails();
+    QCOMPARE(dialogs.seen, QStringList { QStringLiteral("Import") });
+    QCOMPARE(startFolder,
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absolutePath());
+    QCOMPARE(lists.names(), QStringList({ "first", "second" }));
+    // The folder of the file is where the next import starts.
+    QCOMPARE(vxListKeys::importFolder.value(), QFileInfo(file).absolutePath());
 }
 
 void tst_vxListTransfers::tenThousandLines()

@@ -258,6 +258,20 @@ void tst_vxWebsiteLists::failuresLeaveNothingHalfDone()
     QCOMPARE(
         _project.rows(QStringLiteral("SELECT name FROM keywords")), QStringList { QStringLiteral("kept") });
 
+    // A default name the project refuses is numbered until one is taken.
+    QVERIFY(refuse(_project, QStringLiteral("vx_no_default"), QStringLiteral("INSERT"),
+        QStringLiteral("keywords"), QStringLiteral("NEW.name IN ('keyword', 'keyword1')")));
+    for (int i = 0; i < 2; ++i)
+        QTest::ignoreMessage(QtWarningMsg,
+            QRegularExpression(QStringLiteral("^SQLError\\(vxDetailListView::insertDetail_a\\)")));
+    lists.detail->addDetail();
+    QLineEdit *edit = editor(lists.detail);
+    QVERIFY(edit);
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QCOMPARE(lists.names(), QStringList({ "kept", "keyword2" }));
+    QCOMPARE(_project.rows(QStringLiteral("SELECT name FROM keywords ORDER BY keyword_id")),
+        QStringList({ "kept", "keyword2" }));
+
     // Without its library link no detail is committed.
     QVERIFY(refuse(_project, QStringLiteral("vx_no_library"), QStringLiteral("INSERT"),
         QStringLiteral("keywords_link"), QStringLiteral("NEW.category_id = 1")));
@@ -267,9 +281,9 @@ void tst_vxWebsiteLists::failuresLeaveNothingHalfDone()
         QRegularExpression(QStringLiteral("^SQLError\\(vxDetailListView::insertCategoryLink_c\\)")));
     QVERIFY(!lists.detail->appendDetail(category, name));
     QCOMPARE(added.count(), 0);
-    QCOMPARE(
-        _project.rows(QStringLiteral("SELECT name FROM keywords")), QStringList { QStringLiteral("kept") });
-    QCOMPARE(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM keywords_link")).toInt(), 1);
+    QCOMPARE(_project.rows(QStringLiteral("SELECT name FROM keywords ORDER BY keyword_id")),
+        QStringList({ "kept", "keyword2" }));
+    QCOMPARE(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM keywords_link")).toInt(), 2);
     verifyCounts(lists);
 
     // A failed validation query refuses the name.
