@@ -20,6 +20,7 @@
 #include "vxkeywordlistview.h"
 #include "vxkeywordsourcelistview.h"
 #include "vxlistkeys.h"
+#include "vxsettings.h"
 #include "vxurllistview.h"
 #include "vxurlsourcelistview.h"
 
@@ -415,6 +416,7 @@ void tst_vxListTransfers::dropFilesOnCategories()
 void tst_vxListTransfers::importThroughDialog()
 {
     TWS_OPEN(_project, QStringLiteral("sqlite"), _folder.path());
+    vxSettings().remove(vxListKeys::importFolder.path()); // left by an earlier run
     QTemporaryDir chosen;
     const QString file = chosen.filePath(QStringLiteral("words.txt"));
     QVERIFY(writeFile(file, "first\nsecond\n"));
