@@ -123,10 +123,6 @@ vxDetailListView::vxDetailListView(QWidget *parent, const QString &name, Qt::Win
     header()->setSectionsClickable(true);
     header()->setSortIndicatorShown(false);
     connect(header(), &QHeaderView::sectionClicked, this, &vxDetailListView::headerClicked);
-    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (_editable && index.column() == 0)
-            editDetail(itemFromIndex(index));
-    });
     readColors();
 }
 
@@ -255,6 +251,8 @@ int vxDetailListView::checkDetailText(QString &text) const
 void vxDetailListView::enableEditing()
 {
     _editable = true;
+    // A click on a row that is already selected renames it, too.
+    setEditTriggers(QAbstractItemView::SelectedClicked);
     for (int i = 0; i < topLevelItemCount(); ++i)
         topLevelItem(i)->setFlags(topLevelItem(i)->flags() | Qt::ItemIsEditable);
 }
@@ -937,11 +935,9 @@ bool vxDetailListView::commitRename(vxDetailListViewItem *row, const QString &te
             }
         }
     }
-    if (!ok) {
-        // The project kept the old name: so does the row.
-        row->setText(0, row->_oldName);
+    // The row shows the new name only once it is stored.
+    if (!ok)
         return false;
-    }
     row->setText(0, name);
     detailEditedOK(row->_detailId);
     return true;
@@ -961,7 +957,6 @@ void vxDetailListView::refuseRename(vxDetailListViewItem *row, const QString &te
             return;
         _pendingRename = row;
         _pendingText = text;
-        _renamingRow = row;
         editItem(row, 0);
     });
 }
@@ -1208,6 +1203,17 @@ void vxDetailListView::contextMenuEvent(QContextMenuEvent *event)
 {
     const QPoint position = event->pos();
     emit contextMenuRequested(itemAt(position), event->globalPos(), columnAt(position.x()));
+}
+
+bool vxDetailListView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    // Every rename, however it starts, keeps the name it started from.
+    auto *row = dynamic_cast<vxDetailListViewItem *>(itemFromIndex(index));
+    if (!row || index.column() != 0 || !QTreeWidget::edit(index, trigger, event))
+        return false;
+    row->_oldName = row->text(0);
+    _renamingRow = row;
+    return true;
 }
 
 void vxDetailListView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)

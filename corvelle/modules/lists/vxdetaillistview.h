@@ -5,7 +5,6 @@
 #include <QIcon>
 #include <QList>
 #include <QPoint>
-#include <QPointer>
 #include <QStringList>
 #include <QTreeWidget>
 
@@ -31,9 +30,9 @@ class vxSourceListView;
 // that is rolled back on any failure (screen and project then stay as they
 // were). No message box shows while the lock is held.
 //
-// Large categories load in chunks: updateDetails() shows the first rows at
-// once and appends the rest from the event loop, so the window stays
-// responsive. detailsUpdated is emitted when the last row is in. Operations
+// Large categories load in pages: updateDetails() shows the first page at
+// once and reads and shows the rest from the event loop, so the window stays
+// responsive; detailsUpdated is emitted when the last row is in. Operations
 // that need every row (sorting, reordering, adding, select all) first finish
 // the load.
 //
@@ -129,7 +128,7 @@ public:
     void setPageTimeout(int seconds);
     int pageTimeout() const { return _pageTimeout; }
 
-    // Rows shown by a load per step of the event loop.
+    // Rows per page a load reads; the first page shows at once.
     static constexpr int loadChunkRows = 1000;
 
 public slots:
@@ -176,6 +175,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
     // Refuses texts before the duplicate check (base: empty or longer than
@@ -189,6 +189,7 @@ protected:
     void readColors();
 
 public:
+    // The list's state, read by its rows and by tests.
     bool _editable = false;
     int _currentDetailId = 1;
     bool _headerSorting = false;

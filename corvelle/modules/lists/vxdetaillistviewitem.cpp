@@ -47,8 +47,7 @@ void vxDetailListViewItem::startRename(int column)
     vxDetailListView *list = detailList();
     if (column != 0 || !list || !(flags() & Qt::ItemIsEditable))
         return;
-    _oldName = text(0);
-    list->_renamingRow = this;
+    // The list notes _oldName when the editor opens.
     list->editItem(this, 0);
 }
 
