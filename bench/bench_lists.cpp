@@ -7,12 +7,15 @@
 //  2. the category list itself loading with those 100,000 links;
 //  3. importing a file of 10,000 new keywords into a category (one
 //     transaction).
+// Targets: first rows in under 1 s, no stall over 100 ms while the category
+// loads, the import in under 5 s on SQLite.
 // On SQLite and, when the test servers run, PostgreSQL and MariaDB.
 // Start the servers first for those: source scripts/test-servers.sh; start_test_servers
 // Arguments: backend names to run ("sqlite", "postgresql", "mariadb"); none: all.
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -36,11 +39,55 @@ double msSince(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// CPU time of the calling thread: what a step costs, whatever else the machine runs.
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 QString numbers(int n)
 {
     return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
         .arg(n);
 }
+
+// Times the handling of every event the loop delivers (outermost only): the
+// longest one and its type tell what a stall was made of.
+class tTimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!measuring || _depth > 0)
+            return QApplication::notify(receiver, event);
+        const int type = int(event->type());
+        ++_depth;
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuStart = threadCpuMs();
+        const bool done = QApplication::notify(receiver, event);
+        const double ms = msSince(timer);
+        longestCpuMs = std::max(longestCpuMs, threadCpuMs() - cpuStart);
+        --_depth;
+        if (ms > longestMs) {
+            longestMs = ms;
+            longestType = type;
+        }
+        return done;
+    }
+
+    bool measuring = false;
+    double longestMs = 0;
+    double longestCpuMs = 0;
+    int longestType = 0;
+
+private:
+    int _depth = 0;
+};
 
 // Watches the event loop: the longest gap between two ticks of a 1 ms timer.
 class tStallMeter : public QObject
@@ -131,6 +178,7 @@ void run(const QString &backend, const QString &folder)
     const double categoriesMs = msSince(clock);
 
     // Opening the big category.
+    auto *timed = static_cast<tTimedApplication *>(QCoreApplication::instance());
     tStallMeter meter;
     meter.start();
     QCoreApplication::processEvents();
@@ -141,8 +189,13 @@ void run(const QString &backend, const QString &folder)
     detail->viewport()->repaint();
     const double firstRowsMs = msSince(clock);
     const int firstRows = detail->topLevelItemCount();
+    timed->longestMs = 0;
+    timed->longestCpuMs = 0;
+    timed->measuring = true;
     while (detail->isLoading())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::processEvents();
+    timed->measuring = false;
     const double allRowsMs = msSince(clock);
     const double loadStall = std::max(meter.stop(), firstRowsMs);
     const int rows = detail->topLevelItemCount();
@@ -182,6 +235,8 @@ void run(const QString &backend, const QString &folder)
     std::printf(
         "%-10s open %d keywords: first %d rows %8.1f ms, all %d rows %8.1f ms, longest stall %6.1f ms\n",
         qPrintable(backend), kKeywords, firstRows, firstRowsMs, rows, allRowsMs, loadStall);
+    std::printf("%-10s longest event while loading: %6.1f ms (type %d), longest in CPU time %6.1f ms\n",
+        qPrintable(backend), timed->longestMs, timed->longestType, timed->longestCpuMs);
     std::printf("%-10s leave the big category: %8.1f ms\n", qPrintable(backend), leaveMs);
     std::printf(
         "%-10s import %d lines: %d added in %8.1f ms\n", qPrintable(backend), kImported, added, importMs);
@@ -194,7 +249,7 @@ int main(int argc, char **argv)
 {
     if (!qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    tTimedApplication app(argc, argv);
     QTemporaryDir folder;
     if (!folder.isValid() || !tRkProject::prepareFolders())
         return 1;

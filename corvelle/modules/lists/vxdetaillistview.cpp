@@ -1,6 +1,7 @@
 #include "vxdetaillistview.h"
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <utility>
 
@@ -400,11 +401,17 @@ bool vxDetailListView::loadPage(int rows)
     return true;
 }
 
-void vxDetailListView::showPendingRows()
+void vxDetailListView::showPendingRows(qsizetype limit)
 {
     if (_pendingRows.isEmpty())
         return;
-    const QList<QTreeWidgetItem *> rows = std::exchange(_pendingRows, {});
+    QList<QTreeWidgetItem *> rows;
+    if (_pendingRows.size() <= limit) {
+        rows = std::exchange(_pendingRows, {});
+    } else {
+        rows = _pendingRows.first(limit);
+        _pendingRows.remove(0, limit);
+    }
     addTopLevelItems(rows);
     if (currentItem())
         return;
@@ -422,14 +429,16 @@ void vxDetailListView::continueLoading()
     if (!isLoading())
         return;
     // A step either reads pages for a while or shows what was read. Rows are
-    // shown in batches that double the list: every insertion lays out the
-    // whole list again, so few large batches cost less than many small ones.
-    if (!_reading || _pendingRows.size() >= std::max(topLevelItemCount(), loadChunkRows)) {
-        showPendingRows();
+    // shown in batches that double the list (up to a limit that bounds the
+    // step): every insertion lays out the whole list again, so few large
+    // batches cost less than many small ones.
+    const qsizetype batch = std::min(std::max(topLevelItemCount(), loadChunkRows), maxShowRows);
+    if (!_reading || _pendingRows.size() >= batch) {
+        showPendingRows(batch);
     } else {
         QElapsedTimer elapsed;
         elapsed.start();
-        while (_reading && elapsed.elapsed() < 20)
+        while (_reading && elapsed.elapsed() < 10)
             loadPage(loadChunkRows);
     }
     if (!isLoading()) {
@@ -767,6 +776,10 @@ QList<vxDetailListViewItem *> vxDetailListView::appendRows(int categoryId, const
 
 int vxDetailListView::nextDisplayOrder(vxListStatements &statements, int categoryId)
 {
+    // Within one section the orders handed out follow on from the first.
+    auto cached = statements.nextOrders.find(categoryId);
+    if (cached != statements.nextOrders.end())
+        return cached->second++;
     QSqlQuery &query = statements.prepared(
         QStringLiteral("SELECT MAX(display_order)+1 FROM %1 WHERE category_id=?").arg(linkTable()));
     query.addBindValue(categoryId);
@@ -776,7 +789,9 @@ int vxDetailListView::nextDisplayOrder(vxListStatements &statements, int categor
     if (query.next())
         next = query.value(0).toInt();
     query.finish();
-    return next >= 2 ? next : 1;
+    next = next >= 2 ? next : 1;
+    statements.nextOrders[categoryId] = next + 1;
+    return next;
 }
 
 bool vxDetailListView::insertDetail(vxListStatements &statements, int &detailId, QString &name)
@@ -788,13 +803,16 @@ bool vxDetailListView::insertDetail(vxListStatements &statements, int &detailId,
         QStringLiteral("INSERT INTO %1 ( name, date_created ) VALUES( ?, ? )").arg(detailTable()));
     for (int attempt = 0; attempt < 10; ++attempt) {
         const QString candidate = attempt == 0 ? name : numberedName(name, attempt);
-        vxSavepoint savepoint(db, "vx_detail_insert");
+        std::optional<vxSavepoint> savepoint;
+        if (statements.abortsOnError())
+            savepoint.emplace(db, "vx_detail_insert");
         query.addBindValue(candidate);
         query.addBindValue(vxListSql::today());
         query.exec();
         if (!checkSqlError(&query, QStringLiteral("insertDetail_a")))
             continue; // the savepoint undoes the failed statement
-        savepoint.release();
+        if (savepoint)
+            savepoint->release();
         const int id = statements.insertedId(query, detailTable(), idColumn());
         if (id <= 0) {
             qWarning().noquote() << QStringLiteral("SQLError(vxDetailListView::insertDetail_b): no key");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 #include <QColor>
 #include <QHash>
 #include <QIcon>
@@ -236,7 +238,8 @@ private:
     int duplicateCheck(vxListStatements &statements, const QString &text, int detailId);
 
     bool loadPage(int rows);
-    void showPendingRows();
+    void showPendingRows(qsizetype limit = std::numeric_limits<qsizetype>::max());
+    static constexpr int maxShowRows = 25000;
     void scheduleLoading();
     void continueLoading();
     void endLoading();

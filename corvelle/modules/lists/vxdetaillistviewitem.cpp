@@ -12,8 +12,8 @@ vxDetailListViewItem::vxDetailListViewItem(const QString &label0, const QString 
 {
     setText(0, label0);
     setText(1, label1);
-    if (renameEnabled)
-        setFlags(flags() | Qt::ItemIsEditable);
+    // Rows of a flat list: the view need not look for children when it lays them out.
+    setFlags(flags() | Qt::ItemNeverHasChildren | (renameEnabled ? Qt::ItemIsEditable : Qt::NoItemFlags));
 }
 
 vxDetailListViewItem::vxDetailListViewItem(vxDetailListView *list, QTreeWidgetItem *after,

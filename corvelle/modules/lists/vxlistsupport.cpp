@@ -38,6 +38,12 @@ QSqlQuery &vxListStatements::prepared(const QString &sql)
     return result;
 }
 
+bool vxListStatements::abortsOnError() const
+{
+    const QString driver = _db.driverName();
+    return driver == QLatin1String("QPSQL") || driver == QLatin1String("QODBC");
+}
+
 int vxListStatements::insertedId(const QSqlQuery &query, const QString &table, const QString &column)
 {
     if (_db.driver() && _db.driver()->hasFeature(QSqlDriver::LastInsertId)) {

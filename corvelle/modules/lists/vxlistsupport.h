@@ -36,8 +36,14 @@ public:
     // holds the lock, so it is this insert's).
     int insertedId(const QSqlQuery &query, const QString &table, const QString &column);
 
-    // Cached per section: the flag a caller computed once.
+    // True where one failed statement spoils the rest of the transaction
+    // (PostgreSQL, and ODBC, which may lead to it): retries then need a savepoint.
+    bool abortsOnError() const;
+
+    // Cached per section: the flags and next display orders a caller
+    // computed once (the section holds the lock, so nobody else changes them).
     std::map<int, bool> libraryFlags;
+    std::map<int, int> nextOrders;
 
 private:
     QSqlDatabase &_db;
