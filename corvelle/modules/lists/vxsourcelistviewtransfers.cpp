@@ -22,10 +22,18 @@ vxSourceListView::DragKind vxSourceListView::dragKind(const QMimeData *data) con
 {
     if (!data)
         return DragKind::None;
-    if (data->hasFormat(QString::fromLatin1(vxCategoryDrag::mimeType)))
-        return DragKind::Category;
-    if (data->hasFormat(QString::fromLatin1(vxDetailLinkDrag::mimeType)))
-        return DragKind::Detail;
+    // Categories only of this list, rows only of the paired detail list: data
+    // of another list (another table) or program is refused.
+    if (data->hasFormat(QString::fromLatin1(vxCategoryDrag::mimeType))) {
+        const auto *drag = qobject_cast<const vxCategoryDrag *>(data);
+        return drag && drag->dragSource() == this ? DragKind::Category : DragKind::None;
+    }
+    if (data->hasFormat(QString::fromLatin1(vxDetailLinkDrag::mimeType))) {
+        QList<vxDetailLinkDrag::Row> rows;
+        vxDetailListView *from = nullptr;
+        return vxDetailLinkDrag::decode(data, rows, &from) && from && from == _detailList ? DragKind::Detail
+                                                                                          : DragKind::None;
+    }
     if (data->hasUrls())
         return DragKind::Files;
     return DragKind::None;
@@ -150,15 +158,8 @@ void vxSourceListView::dropEvent(QDropEvent *event)
         else if (_detailList)
             _detailList->dropFiles(event, row->id());
     } else if (kind == DragKind::Detail) {
-        QList<vxDetailLinkDrag::Row> rows;
-        vxDetailListView *from = nullptr;
-        // Only rows of the paired list make a new category.
-        if (_detailList && vxDetailLinkDrag::decode(event->mimeData(), rows, &from) && from == _detailList) {
-            event->acceptProposedAction();
-            _detailList->selectionDetail();
-        } else {
-            event->ignore();
-        }
+        event->acceptProposedAction();
+        _detailList->selectionDetail();
     } else if (kind == DragKind::Files) {
         event->acceptProposedAction();
         dropFilesOnNewCategory(event);

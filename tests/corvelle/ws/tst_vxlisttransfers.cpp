@@ -223,7 +223,7 @@ void tst_vxListTransfers::dropRowsOnCategories()
     domains.addTopLevelItem(foreignRow);
     QVERIFY(_project.exec(QStringLiteral("DELETE FROM keywords_link WHERE category_id=?"), { target }));
     drag = new vxDetailLinkDrag({ foreignRow }, &domains);
-    dropOn(lists.source, centre(lists.source, lists.source->findCategory(target)), drag);
+    QVERIFY(!dropOn(lists.source, centre(lists.source, lists.source->findCategory(target)), drag));
     QVERIFY(!dropOn(lists.source, below(lists.source), drag));
     delete drag;
     QCOMPARE(linked.count(), 2);
@@ -289,7 +289,7 @@ void tst_vxListTransfers::reorderCategories()
     vxKeywordSourceListView other;
     auto *foreign = new vxCategoryDrag(lists.source->findCategory(ids.at(4))->_info, &other);
     lists.source->setCurrentItem(lists.source->findCategory(ids.at(4)));
-    dropOn(lists.source, centre(lists.source, lists.source->findCategory(ids.at(0))), foreign);
+    QVERIFY(!dropOn(lists.source, centre(lists.source, lists.source->findCategory(ids.at(0))), foreign));
     delete foreign;
     QCOMPARE(names(), QStringList({ "Library", "c1", "c4", "c2", "c3", "c5" }));
     QCOMPARE(
