@@ -418,7 +418,7 @@ int main(int argc, char **argv)
     for (const tCase &c : std::as_const(cases))
         if (only.isEmpty() || QLatin1String(c.name).startsWith(only))
             measure(c, file);
-    if (only.isEmpty())
+    if (only.isEmpty() || only == QLatin1String("cancel"))
         cancelLatency(file);
     databaseLock.removeProject();
     if (!indexes.isEmpty())
