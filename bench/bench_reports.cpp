@@ -87,8 +87,7 @@ public:
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
         })
-    {
-    }
+    { }
     ~tLockProbe()
     {
         _stop = true;
@@ -133,7 +132,8 @@ protected:
 };
 
 crColumn column(const QString &heading, const QString &table, const QString &alias, const QString &field,
-    const QString &type, const QString &fieldAlias, int format = 0, int sort = 0, const QString &function = QString())
+    const QString &type, const QString &fieldAlias, int format = 0, int sort = 0,
+    const QString &function = QString())
 {
     crColumn c;
     c._Name = heading;
@@ -157,9 +157,11 @@ crPositionSummary positionSummary()
     keyword.crEmphasize2._Prepend = QStringLiteral("<b>");
     keyword.crEmphasize2._Append = QStringLiteral("</b>");
     rc.crColumns.push_back(keyword);
-    rc.crColumns.push_back(column("Rank", "result_items", "ri", "item_rank", "SMALLINT", "ri_item_rank2", 1, 1));
+    rc.crColumns.push_back(
+        column("Rank", "result_items", "ri", "item_rank", "SMALLINT", "ri_item_rank2", 1, 1));
     rc.crColumns.push_back(column("Page", "result_items", "ri", "item_page", "TINYINT", "ri_item_page3", 1));
-    rc.crColumns.push_back(column("Position", "result_items", "ri", "item_position", "SMALLINT", "ri_item_position4", 1));
+    rc.crColumns.push_back(
+        column("Position", "result_items", "ri", "item_position", "SMALLINT", "ri_item_position4", 1));
     rc.crColumns.push_back(column("URL", "result_items", "ri", "item_url", "VARCHAR(255)", "ri_item_url5"));
     return rc;
 }
@@ -168,10 +170,14 @@ crPositionSummary aggregates()
 {
     crPositionSummary rc;
     rc.crColumns.push_back(column("Engine", "se", "se", "name", "VARCHAR(255)", "se_name0", 0, 1));
-    rc.crColumns.push_back(column("Keyword", "ranking_keywords", "rk", "keyword", "VARCHAR(255)", "rk_keyword1", 0, 1));
-    rc.crColumns.push_back(column("Best", "result_items", "ri", "item_rank", "SMALLINT", "ri_item_rank2", 1, 0, "MIN"));
-    rc.crColumns.push_back(column("Results", "result_items", "ri", "item_rank", "SMALLINT", "ri_item_rank3", 1, 0, "COUNT"));
-    crColumn average = column("Average", "result_items", "ri", "item_rank", "SMALLINT", "ri_item_rank4", 2, 0, "AVG");
+    rc.crColumns.push_back(
+        column("Keyword", "ranking_keywords", "rk", "keyword", "VARCHAR(255)", "rk_keyword1", 0, 1));
+    rc.crColumns.push_back(
+        column("Best", "result_items", "ri", "item_rank", "SMALLINT", "ri_item_rank2", 1, 0, "MIN"));
+    rc.crColumns.push_back(
+        column("Results", "result_items", "ri", "item_rank", "SMALLINT", "ri_item_rank3", 1, 0, "COUNT"));
+    crColumn average
+        = column("Average", "result_items", "ri", "item_rank", "SMALLINT", "ri_item_rank4", 2, 0, "AVG");
     average.crAggregate._RoundValue = 1;
     average.crAggregate._DecimalPlaces = 2;
     rc.crColumns.push_back(average);
@@ -182,9 +188,11 @@ crPositionSummary crosstab()
 {
     crPositionSummary rc;
     rc._Type = 1;
-    rc.crColumns.push_back(column("Keyword", "ranking_keywords", "rk", "keyword", "VARCHAR(255)", "rk_keyword0"));
+    rc.crColumns.push_back(
+        column("Keyword", "ranking_keywords", "rk", "keyword", "VARCHAR(255)", "rk_keyword0"));
     rc.crColumns.push_back(column("Engine", "se", "se", "name", "VARCHAR(255)", "se_name1"));
-    rc.crColumns.push_back(column("Best", "result_items", "ri", "item_rank", "SMALLINT", "ri_item_rank2", 1, 0, "MIN"));
+    rc.crColumns.push_back(
+        column("Best", "result_items", "ri", "item_rank", "SMALLINT", "ri_item_rank2", 1, 0, "MIN"));
     return rc;
 }
 
@@ -195,7 +203,8 @@ QString script(tReport &report)
         return report.statement() + QStringLiteral(";\n");
     const QString table = QStringLiteral("xtab");
     QStringList statements { report.createTableStatement(table), report.insertSelectStatement(table),
-        report.zeroRowsStatement(table), report.distinctValuesStatement(table), report.crosstabSelectStatement(table) };
+        report.zeroRowsStatement(table), report.distinctValuesStatement(table),
+        report.crosstabSelectStatement(table) };
     return statements.join(QStringLiteral(";\n")) + QStringLiteral(";\n");
 }
 
@@ -271,7 +280,8 @@ void measure(const tCase &c, const QString &file)
         report.prepare();
         const bool ok = report.generateReport();
         if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
-            std::printf("    round %d: build %.1f ms, lock %.1f ms\n", round, msSince(timer), probe ? probe->longestMs() : 0.0);
+            std::printf("    round %d: build %.1f ms, lock %.1f ms\n", round, msSince(timer),
+                probe ? probe->longestMs() : 0.0);
         buildMs = std::min(buildMs, msSince(timer));
         lockMs = std::min(lockMs, probe ? probe->longestMs() : 0.0);
         if (!ok || report.runFailed())
@@ -337,7 +347,8 @@ void cancelLatency(const QString &file)
     whole.start();
     report.run(1);
     const double afterPress = pressed.isValid() ? msSince(pressed) : -1;
-    std::printf("  cancel: pressed %.0f ms into the run, the run ended %.1f ms after the press (rows kept: %d)\n",
+    std::printf(
+        "  cancel: pressed %.0f ms into the run, the run ended %.1f ms after the press (rows kept: %d)\n",
         msSince(whole) - afterPress, afterPress, report.rows());
     vxReportBuilder::progressReset();
     vxReportBuilder::progressDialog = nullptr;
@@ -373,7 +384,8 @@ int main(int argc, char **argv)
     const tGenTier tier = genTier(tierName);
     const QString data = QCoreApplication::applicationDirPath() + QStringLiteral("/data");
     QDir().mkpath(data);
-    const QString generated = data + QStringLiteral("/tier-%1-seed-%2.cvl").arg(QLatin1Char(tier.name)).arg(seed);
+    const QString generated
+        = data + QStringLiteral("/tier-%1-seed-%2.cvl").arg(QLatin1Char(tier.name)).arg(seed);
     if (!QFile::exists(generated)) {
         QElapsedTimer timer;
         timer.start();

@@ -17,7 +17,9 @@ namespace {
 class tRandom
 {
 public:
-    explicit tRandom(quint32 seed) : _state(seed * 2654435761u + 1) { }
+    explicit tRandom(quint32 seed)
+        : _state(seed * 2654435761u + 1)
+    { }
     quint32 next()
     {
         _state = _state * 1103515245u + 12345u;
@@ -35,9 +37,11 @@ class tBatch
 {
 public:
     tBatch(QSqlDatabase &db, const QString &table, const QStringList &columns)
-        : _query(db), _table(table), _columns(columns), _rows(std::max(1, 400 / int(columns.size()) * 4))
-    {
-    }
+        : _query(db)
+        , _table(table)
+        , _columns(columns)
+        , _rows(std::max(1, 400 / int(columns.size()) * 4))
+    { }
     bool add(const QVariantList &row)
     {
         _values << row;
@@ -48,9 +52,11 @@ public:
         const int count = int(_values.size() / _columns.size());
         if (count == 0)
             return true;
-        const QString one = QLatin1Char('(') + QStringList(int(_columns.size()), QStringLiteral("?")).join(QLatin1Char(','))
+        const QString one = QLatin1Char('(')
+            + QStringList(int(_columns.size()), QStringLiteral("?")).join(QLatin1Char(','))
             + QLatin1Char(')');
-        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(_table, _columns.join(QLatin1Char(',')))
+        const QString sql
+            = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(_table, _columns.join(QLatin1Char(',')))
             + QStringList(count, one).join(QLatin1Char(','));
         if (_prepared != count) {
             if (!_query.prepare(sql))
@@ -83,9 +89,10 @@ bool fill(QSqlDatabase &db, const tGenTier &tier, quint32 seed, QString *error)
 {
     tRandom random(seed);
     tBatch se(db, QStringLiteral("se"),
-        { "engine_id", "engine_type", "engine_set", "short_name", "name", "locale", "no_delete", "date_inactive",
-            "date_created" });
-    tBatch seLink(db, QStringLiteral("se_link"), { "engine_id", "category_id", "display_order", "date_created" });
+        { "engine_id", "engine_type", "engine_set", "short_name", "name", "locale", "no_delete",
+            "date_inactive", "date_created" });
+    tBatch seLink(
+        db, QStringLiteral("se_link"), { "engine_id", "category_id", "display_order", "date_created" });
     for (int e = 1; e <= tier.engines; ++e) {
         const QString name = QStringLiteral("Engine %1").arg(e, 2, 10, QLatin1Char('0'));
         if (!se.add({ e, 0, "natural", name, name, "en_US", 1, "", "2024-01-01" })
@@ -93,7 +100,8 @@ bool fill(QSqlDatabase &db, const tGenTier &tier, quint32 seed, QString *error)
             return *error = se.error + seLink.error, false;
     }
     tBatch keywords(db, QStringLiteral("keywords"), { "keyword_id", "name", "date_created" });
-    tBatch keywordLinks(db, QStringLiteral("keywords_link"), { "keyword_id", "category_id", "display_order", "date_created" });
+    tBatch keywordLinks(db, QStringLiteral("keywords_link"),
+        { "keyword_id", "category_id", "display_order", "date_created" });
     for (int k = 1; k <= tier.keywords; ++k) {
         if (!keywords.add({ k, QStringLiteral("keyword %1").arg(k, 4, 10, QLatin1Char('0')), "2024-01-01" })
             || !keywordLinks.add({ k, 1, k, "2024-01-01" }))
@@ -106,10 +114,11 @@ bool fill(QSqlDatabase &db, const tGenTier &tier, quint32 seed, QString *error)
         { "ranking_id", "name", "started", "keywords_category_id", "se_category_id", "imported_from" });
     tBatch rankingKeywords(db, QStringLiteral("ranking_keywords"),
         { "ranking_keyword_id", "ranking_id", "keyword", "display_order" });
-    tBatch rankingEngines(db, QStringLiteral("ranking_engines"), { "ranking_id", "engine_id", "display_order" });
+    tBatch rankingEngines(
+        db, QStringLiteral("ranking_engines"), { "ranking_id", "engine_id", "display_order" });
     tBatch engineRankings(db, QStringLiteral("engine_rankings"),
-        { "engine_ranking_id", "ranking_id", "ranking_keyword_id", "engine_id", "locale", "started", "total_pages",
-            "total_natural" });
+        { "engine_ranking_id", "ranking_id", "ranking_keyword_id", "engine_id", "locale", "started",
+            "total_pages", "total_natural" });
     tBatch pages(db, QStringLiteral("pages"), { "page_id", "engine_ranking_id", "ranking_id", "page_num" });
     tBatch pageItems(db, QStringLiteral("page_items"), { "page_id", "ranking_id", "item_name", "item_text" });
     tBatch items(db, QStringLiteral("result_items"),
@@ -134,8 +143,8 @@ bool fill(QSqlDatabase &db, const tGenTier &tier, quint32 seed, QString *error)
                 return *error = rankingKeywords.error, false;
             for (int e = 1; e <= tier.engines; ++e) {
                 ++engineRankingId;
-                if (!engineRankings.add({ engineRankingId, r, rankingKeywordId, e, "en_US", started, pagesPerJob,
-                        tier.results }))
+                if (!engineRankings.add({ engineRankingId, r, rankingKeywordId, e, "en_US", started,
+                        pagesPerJob, tier.results }))
                     return *error = engineRankings.error, false;
                 const qint64 firstPage = pageId + 1;
                 for (int p = 1; p <= pagesPerJob; ++p) {
@@ -143,7 +152,8 @@ bool fill(QSqlDatabase &db, const tGenTier &tier, quint32 seed, QString *error)
                     if (!pages.add({ pageId, engineRankingId, r, p }))
                         return *error = pages.error, false;
                     for (int attribute = 0; attribute < 4; ++attribute)
-                        if (!pageItems.add({ pageId, r, attribute, QStringLiteral("attribute %1").arg(attribute) }))
+                        if (!pageItems.add(
+                                { pageId, r, attribute, QStringLiteral("attribute %1").arg(attribute) }))
                             return *error = pageItems.error, false;
                 }
                 int naturalRank = 0;
@@ -157,14 +167,16 @@ bool fill(QSqlDatabase &db, const tGenTier &tier, quint32 seed, QString *error)
                         : QStringLiteral("site%1.com").arg(random.next() % 500, 3, 10, QLatin1Char('0'));
                     const int page = (n - 1) / perPage + 1;
                     if (!items.add({ r, firstPage + page - 1, e, rankingKeywordId, setType, rank, page,
-                            (n - 1) % perPage + 1, QStringLiteral("http://%1/%2/%3.html").arg(host).arg(k).arg(n),
+                            (n - 1) % perPage + 1,
+                            QStringLiteral("http://%1/%2/%3.html").arg(host).arg(k).arg(n),
                             QStringLiteral("%1 result %2").arg(keyword).arg(n), host }))
                         return *error = items.error, false;
                 }
             }
         }
     }
-    for (tBatch *batch : { &rankings, &rankingKeywords, &rankingEngines, &engineRankings, &pages, &pageItems, &items })
+    for (tBatch *batch :
+        { &rankings, &rankingKeywords, &rankingEngines, &engineRankings, &pages, &pageItems, &items })
         if (!batch->flush())
             return *error = batch->error, false;
     return true;

@@ -28,7 +28,8 @@
 namespace {
 
 // One header or footer line laid out for a width.
-std::unique_ptr<QTextDocument> sectionDocument(const vxChartParams::SectionText &section, qreal width, qreal side)
+std::unique_ptr<QTextDocument> sectionDocument(
+    const vxChartParams::SectionText &section, qreal width, qreal side)
 {
     if (section.text.isEmpty())
         return nullptr;
@@ -244,12 +245,13 @@ QChart *buildChart(const vxChartParams &params, const vxChartData &data)
 
 } // namespace
 
-void vxChartPainter::paint(QPainter *painter, const QRectF &rect, const vxChartParams &params, const vxChartData &data)
+void vxChartPainter::paint(
+    QPainter *painter, const QRectF &rect, const vxChartParams &params, const vxChartData &data)
 {
     if (!painter || rect.isEmpty())
         return;
-    const QRectF inner = rect.adjusted(params.leadingLeft(), params.leadingTop(), -params.leadingRight(),
-        -params.leadingBottom());
+    const QRectF inner = rect.adjusted(
+        params.leadingLeft(), params.leadingTop(), -params.leadingRight(), -params.leadingBottom());
     if (inner.width() < 1 || inner.height() < 1)
         return;
     const qreal side = std::min(inner.width(), inner.height());
@@ -291,7 +293,8 @@ void vxChartPainter::paint(QPainter *painter, const QRectF &rect, const vxChartP
             legendRect = chart->legend()->geometry();
             auto *title = scene.addText(QString());
             title->setHtml(legendTitle);
-            title->setPos(legendRect.left(), std::max<qreal>(0, legendRect.top() - title->boundingRect().height()));
+            title->setPos(
+                legendRect.left(), std::max<qreal>(0, legendRect.top() - title->boundingRect().height()));
         }
         scene.setSceneRect(QRectF(QPointF(0, 0), area.size()));
         scene.render(painter, area, QRectF(QPointF(0, 0), area.size()));
@@ -311,8 +314,8 @@ QImage vxChartPainter::image(const QSize &size, const vxChartParams &params, con
     return image;
 }
 
-bool vxChartPainter::savePng(
-    const QString &path, const QSize &size, const vxChartParams &params, const vxChartData &data, QString *error)
+bool vxChartPainter::savePng(const QString &path, const QSize &size, const vxChartParams &params,
+    const vxChartData &data, QString *error)
 {
     const QImage picture = image(size, params, data);
     QSaveFile file(path);

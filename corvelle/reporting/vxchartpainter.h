@@ -22,7 +22,8 @@ class vxChartParams;
 class vxChartPainter
 {
 public:
-    static void paint(QPainter *painter, const QRectF &rect, const vxChartParams &params, const vxChartData &data);
+    static void paint(
+        QPainter *painter, const QRectF &rect, const vxChartParams &params, const vxChartData &data);
     // A white picture of the given size with the chart on it.
     static QImage image(const QSize &size, const vxChartParams &params, const vxChartData &data);
     // Writes image() as a PNG file through a temporary file: on false (with

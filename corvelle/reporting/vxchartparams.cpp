@@ -43,7 +43,8 @@ QString vxChartParams::headerFooterText(int section) const
     return headerFooter(section).text;
 }
 
-void vxChartParams::setHeaderFooterFont(int section, const QFont &font, bool useRelativeSize, int relativeSize)
+void vxChartParams::setHeaderFooterFont(
+    int section, const QFont &font, bool useRelativeSize, int relativeSize)
 {
     if (section < 0 || section >= SectionCount)
         return;

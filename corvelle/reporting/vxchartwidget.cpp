@@ -4,7 +4,8 @@
 
 #include "vxchartpainter.h"
 
-vxChartWidget::vxChartWidget(QWidget *parent) : QWidget(parent)
+vxChartWidget::vxChartWidget(QWidget *parent)
+    : QWidget(parent)
 {
     setAutoFillBackground(true);
     QPalette palette = this->palette();

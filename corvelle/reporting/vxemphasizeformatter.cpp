@@ -99,7 +99,9 @@ void loadCategory(const QString &sql, const QString &name, QSet<QString> &member
 
 } // namespace
 
-vxEmphasizeFormatter::vxEmphasizeFormatter(const crPositionSummary *layout) : _layout(layout) { }
+vxEmphasizeFormatter::vxEmphasizeFormatter(const crPositionSummary *layout)
+    : _layout(layout)
+{ }
 
 int vxEmphasizeFormatter::operatorCode(const QString &value, QString *operand)
 {
@@ -250,8 +252,8 @@ void vxEmphasizeFormatter::compileRules(const crEmphasize2 &settings)
     _compiled[size_t(_currentColumn)] = true;
 }
 
-bool vxEmphasizeFormatter::matches(
-    int code, const crEmphasis2 &rule, const QString &value, const QString &compare, const QString &words, qint64 diff)
+bool vxEmphasizeFormatter::matches(int code, const crEmphasis2 &rule, const QString &value,
+    const QString &compare, const QString &words, qint64 diff)
 {
     const bool hasCompare = !compare.isNull();
     const QString &v = rule._Value;
@@ -308,8 +310,8 @@ bool vxEmphasizeFormatter::matches(
     }
 }
 
-QString vxEmphasizeFormatter::emphasize(
-    const QString &value, const crEmphasize2 &settings, const QString &compare, const QString &words, bool fromDefinition)
+QString vxEmphasizeFormatter::emphasize(const QString &value, const crEmphasize2 &settings,
+    const QString &compare, const QString &words, bool fromDefinition)
 {
     QString shown = re_html_text(value, fromDefinition ? reTextOrigin::definition : reTextOrigin::data);
     QString prefix = settings._Prepend;

@@ -29,8 +29,7 @@ QString notOperator(int negate)
 
 vxRankingReport::vxRankingReport(int customReportId, QObject *parent, const QString &name)
     : vxReportBuilder(customReportId, parent, name)
-{
-}
+{ }
 
 vxRankingReport::~vxRankingReport() = default;
 
@@ -154,14 +153,15 @@ QString vxRankingReport::rankingCondition(const QString &alias) const
         if (from.isEmpty() || to.isEmpty())
             return QString();
         // started holds the time too: the last day counts whole.
-        return alias + QStringLiteral(".ranking_id IN (SELECT ranking_id FROM rankings WHERE started>='") + from
-            + QStringLiteral("' AND substr(started,1,10)<='") + to + QStringLiteral("') ");
+        return alias + QStringLiteral(".ranking_id IN (SELECT ranking_id FROM rankings WHERE started>='")
+            + from + QStringLiteral("' AND substr(started,1,10)<='") + to + QStringLiteral("') ");
     }
     case 2:
         return filterCondition(list.crField, list.crField.crFilter, false);
     case 3: {
         const QString ids = rankingIds();
-        return ids.isEmpty() ? QString() : alias + QStringLiteral(".ranking_id IN (") + ids + QStringLiteral(") ");
+        return ids.isEmpty() ? QString()
+                             : alias + QStringLiteral(".ranking_id IN (") + ids + QStringLiteral(") ");
     }
     case 4: {
         const QString latest = QStringLiteral("SELECT ranking_id FROM rankings ORDER BY started DESC LIMIT ")
@@ -254,16 +254,19 @@ QString vxRankingReport::crosstabRestriction() const
     return QString();
 }
 
-QString vxRankingReport::filterCondition(const crField &field, const crFilter &filter, bool useFieldAlias) const
+QString vxRankingReport::filterCondition(
+    const crField &field, const crFilter &filter, bool useFieldAlias) const
 {
     // SQLite compares an aggregate's number with a quoted number as unequal
     // types (12 <= '5' holds): on the aggregate, numbers go in bare.
     const bool bareNumbers = useFieldAlias && vxReportSql::projectDialect() == vxReportSql::Dialect::SQLite;
-    return conditionText(useFieldAlias ? field._FieldAlias : field._TableAlias + QLatin1Char('.') + field._Name,
-        filter, bareNumbers);
+    return conditionText(
+        useFieldAlias ? field._FieldAlias : field._TableAlias + QLatin1Char('.') + field._Name, filter,
+        bareNumbers);
 }
 
-QString vxRankingReport::conditionText(const QString &fieldText, const crFilter &filter, bool bareNumbers) const
+QString vxRankingReport::conditionText(
+    const QString &fieldText, const crFilter &filter, bool bareNumbers) const
 {
     if (filter.empty())
         return QString();
@@ -284,10 +287,12 @@ QString vxRankingReport::conditionText(const QString &fieldText, const crFilter 
         first = false;
         switch (c._Type) {
         case 0:
-            text += fieldText + (c._Not != 0 ? QStringLiteral(" != ") : QStringLiteral(" = ")) + literal(c._EqualTo);
+            text += fieldText + (c._Not != 0 ? QStringLiteral(" != ") : QStringLiteral(" = "))
+                + literal(c._EqualTo);
             break;
         case 1:
-            text += fieldText + (c._Not != 0 ? QStringLiteral(" >= ") : QStringLiteral(" < ")) + literal(c._LessThan);
+            text += fieldText + (c._Not != 0 ? QStringLiteral(" >= ") : QStringLiteral(" < "))
+                + literal(c._LessThan);
             break;
         case 2:
             text += fieldText + (c._Not != 0 ? QStringLiteral(" <= ") : QStringLiteral(" > "))

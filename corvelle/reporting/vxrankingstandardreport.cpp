@@ -104,7 +104,8 @@ template <class T> void disposeLater(T &&rows)
 // --- the class -------------------------------------------------------------
 
 vxRankingStandardReport::vxRankingStandardReport(int customReportId, QObject *parent, const QString &name)
-    : vxRankingReport(customReportId, parent, name), _emphasizeFormatter(&_rc)
+    : vxRankingReport(customReportId, parent, name)
+    , _emphasizeFormatter(&_rc)
 {
     _richTextPrinter.set_formatter(&_emphasizeFormatter);
 }
@@ -347,7 +348,8 @@ QString vxRankingStandardReport::selectClause(bool zeroRows) const
     return selectList(zeroRows ? Clause::ZeroRows : Clause::Select);
 }
 
-QString vxRankingStandardReport::caseExpression(const crCaseFunction &caseFunction, const crField &field) const
+QString vxRankingStandardReport::caseExpression(
+    const crCaseFunction &caseFunction, const crField &field) const
 {
     const vxReportSql::Dialect sql = dialect();
     const auto quoted = [sql](const QString &value) {
@@ -484,7 +486,8 @@ QString vxRankingStandardReport::whereClause(bool zeroRows) const
             conditions << domainCondition() << resultSetCondition();
         } else if (usesTable(QStringLiteral("page_items"))) {
             central = QStringLiteral("er");
-            conditions << QStringLiteral("pi.page_id = p.page_id and p.engine_ranking_id = er.engine_ranking_id ");
+            conditions << QStringLiteral(
+                "pi.page_id = p.page_id and p.engine_ranking_id = er.engine_ranking_id ");
         }
         if (!central.isEmpty()) {
             if (isCategorySort(1))
@@ -514,7 +517,8 @@ QString vxRankingStandardReport::whereClause(bool zeroRows) const
         if (counts("ranking_keywords"))
             conditions << rankingCondition(QStringLiteral("rk")) << keywordCondition(QStringLiteral("rk"));
         if (counts("se"))
-            conditions << rankingCondition(QStringLiteral("re")) << QStringLiteral("re.engine_id = se.engine_id ")
+            conditions << rankingCondition(QStringLiteral("re"))
+                       << QStringLiteral("re.engine_id = se.engine_id ")
                        << engineCondition(QStringLiteral("se"));
         if (counts("result_items"))
             conditions << rankingCondition(QStringLiteral("ri")) << domainCondition() << resultSetCondition();
@@ -586,7 +590,8 @@ QString vxRankingStandardReport::groupByClause(bool zeroRows) const
     int index = 0;
     for (const crColumn &column : _rc.crColumns) {
         const int i = index++;
-        if (column._Hidden != 0 || !column.crAggregate._FunctionName.isEmpty() || (zeroRows && i == valueColumn))
+        if (column._Hidden != 0 || !column.crAggregate._FunctionName.isEmpty()
+            || (zeroRows && i == valueColumn))
             continue;
         if (!text.isEmpty())
             text += QStringLiteral(", ");
@@ -594,7 +599,8 @@ QString vxRankingStandardReport::groupByClause(bool zeroRows) const
     }
     // PostgreSQL wants every selected column grouped, the display orders too.
     if (!zeroRows && !text.isEmpty() && dialect() == vxReportSql::Dialect::PostgreSql) {
-        const char *const orders[] = { "urls_link.display_order", "keywords_link.display_order", "se_link.display_order" };
+        const char *const orders[]
+            = { "urls_link.display_order", "keywords_link.display_order", "se_link.display_order" };
         for (int which = 0; which < 3; ++which)
             if (isCategorySort(which))
                 text += QStringLiteral(", ") + QLatin1String(orders[which]);
@@ -777,7 +783,8 @@ QString vxRankingStandardReport::createTableStatement(const QString &table) cons
         }
         items << crosstabColumnName(i) + QLatin1Char(' ') + type;
     }
-    return (sql == vxReportSql::Dialect::MySql ? QStringLiteral("CREATE TABLE ") : QStringLiteral("CREATE TEMP TABLE "))
+    return (sql == vxReportSql::Dialect::MySql ? QStringLiteral("CREATE TABLE ")
+                                               : QStringLiteral("CREATE TEMP TABLE "))
         + table + QStringLiteral(" ( ") + items.join(QStringLiteral(", ")) + QStringLiteral(" )");
 }
 
@@ -805,8 +812,9 @@ QString vxRankingStandardReport::zeroRowsStatement(const QString &table)
     _savedValueColumn = _rc.crColumns.at(size_t(index));
     _rc.crColumns[size_t(index)] = zero;
     _replacedValueColumn = index;
-    const QString text = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" SELECT ") + selectClause(true)
-        + fromClause(true) + whereClause(true) + groupByClause(true) + havingClause(true) + orderByClause(true);
+    const QString text = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" SELECT ")
+        + selectClause(true) + fromClause(true) + whereClause(true) + groupByClause(true) + havingClause(true)
+        + orderByClause(true);
     _rc.crColumns[size_t(index)] = _savedValueColumn;
     _replacedValueColumn = -1;
     _savedValueColumn = crColumn();
@@ -819,7 +827,8 @@ QString vxRankingStandardReport::crosstabRestriction() const
     const bool mysql = sql == vxReportSql::Dialect::MySql;
     const QString separator = mysql ? QStringLiteral(",'~',") : QStringLiteral(" || '~' || ");
     QString rowValues = mysql ? QStringLiteral("CONCAT(") : QStringLiteral("(");
-    QString stored = mysql ? QStringLiteral(") IN (SELECT DISTINCT(CONCAT(") : QStringLiteral(") IN (SELECT DISTINCT(");
+    QString stored
+        = mysql ? QStringLiteral(") IN (SELECT DISTINCT(CONCAT(") : QStringLiteral(") IN (SELECT DISTINCT(");
     const int pivot = crosstabPivotColumn();
     bool added = false;
     for (int i = 0; i < pivot && i < int(_rc.crColumns.size()); ++i) {
@@ -832,7 +841,8 @@ QString vxRankingStandardReport::crosstabRestriction() const
         }
         added = true;
         // SQLite alone knows the select list's names in WHERE.
-        rowValues += sql == vxReportSql::Dialect::SQLite ? column.crField._FieldAlias : valueExpression(column, true);
+        rowValues += sql == vxReportSql::Dialect::SQLite ? column.crField._FieldAlias
+                                                         : valueExpression(column, true);
         stored += crosstabColumnName(i);
     }
     return rowValues + stored + (mysql ? QStringLiteral(")) FROM xtab) ") : QStringLiteral(") FROM xtab) "));
@@ -860,12 +870,13 @@ QString vxRankingStandardReport::crosstabSelectStatement(const QString &table) c
             select << name;
             if (aggregated)
                 group << name;
-            order << orderDirection(isTextField(column.crField) ? QStringLiteral("lower(") + name + QLatin1Char(')') : name,
+            order << orderDirection(
+                isTextField(column.crField) ? QStringLiteral("lower(") + name + QLatin1Char(')') : name,
                 column);
         }
     }
-    QString text = QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table
-        + QLatin1Char(' ');
+    QString text = QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+        + table + QLatin1Char(' ');
     if (!group.isEmpty())
         text += QStringLiteral("GROUP BY ") + group.join(QStringLiteral(", ")) + QLatin1Char(' ');
     if (!order.isEmpty())
@@ -882,13 +893,15 @@ QString vxRankingStandardReport::distinctValuesStatement(const QString &table) c
         return QString();
     const crColumn &column = _rc.crColumns.at(size_t(pivot));
     const QString name = crosstabColumnName(pivot);
-    const QString expression = isTextField(column.crField) ? QStringLiteral("lower(") + name + QLatin1Char(')') : name;
+    const QString expression
+        = isTextField(column.crField) ? QStringLiteral("lower(") + name + QLatin1Char(')') : name;
     // PostgreSQL sorts DISTINCT rows only by what they select.
     if (dialect() == vxReportSql::Dialect::PostgreSql)
-        return QStringLiteral("SELECT ") + name + QStringLiteral(" FROM ") + table + QStringLiteral(" GROUP BY ") + name
-            + QStringLiteral(" ORDER BY ") + orderDirection(expression, column);
-    return QStringLiteral("SELECT DISTINCT(") + name + QStringLiteral(") FROM ") + table + QStringLiteral(" ORDER BY ")
-        + orderDirection(expression, column);
+        return QStringLiteral("SELECT ") + name + QStringLiteral(" FROM ") + table
+            + QStringLiteral(" GROUP BY ") + name + QStringLiteral(" ORDER BY ")
+            + orderDirection(expression, column);
+    return QStringLiteral("SELECT DISTINCT(") + name + QStringLiteral(") FROM ") + table
+        + QStringLiteral(" ORDER BY ") + orderDirection(expression, column);
 }
 
 // --- size estimate ----------------------------------------------------------
@@ -1032,7 +1045,8 @@ QString vxRankingStandardReport::formatValue(const QString &value, int format) c
         }
         // Small whole numbers read the same in every locale with Latin digits.
         if (value.size() <= 3 && _locale.zeroDigit() == QLatin1Char('0') && !value.isEmpty()
-            && std::all_of(value.cbegin(), value.cend(), [](QChar c) { return c.isDigit() && c.unicode() < 128; })
+            && std::all_of(
+                value.cbegin(), value.cend(), [](QChar c) { return c.isDigit() && c.unicode() < 128; })
             && (value.size() == 1 || value.at(0) != QLatin1Char('0')))
             return value;
         const qlonglong whole = value.trimmed().toLongLong(&ok);
@@ -1098,7 +1112,8 @@ bool vxRankingStandardReport::runStatement(QSqlQuery &query, const QString &stat
     }
     // PostgreSQL prepares no table definitions; they run as they are.
     const QString head = statement.left(7).toUpper();
-    const bool definition = head.startsWith(QLatin1String("CREATE")) || head.startsWith(QLatin1String("DROP"));
+    const bool definition
+        = head.startsWith(QLatin1String("CREATE")) || head.startsWith(QLatin1String("DROP"));
     bool ok = false;
     if (definition && dialect() == vxReportSql::Dialect::PostgreSql)
         ok = query.exec(statement);
@@ -1131,14 +1146,16 @@ QString vxRankingStandardReport::definitionError() const
     for (const crColumn &column : _rc.crColumns) {
         const QString &function = column.crAggregate._FunctionName;
         if (!function.isEmpty() && !vxReportSql::isAggregateName(function))
-            return tr("The column \"%1\" asks for the aggregate \"%2\", which is not one of AVG, COUNT, MAX, MIN "
-                      "and SUM.")
+            return tr(
+                "The column \"%1\" asks for the aggregate \"%2\", which is not one of AVG, COUNT, MAX, MIN "
+                "and SUM.")
                 .arg(column._Name, function);
     }
     return QString();
 }
 
-bool vxRankingStandardReport::readStatement(const QString &statement, const char *place, Rows &rows, QString *error)
+bool vxRankingStandardReport::readStatement(
+    const QString &statement, const char *place, Rows &rows, QString *error)
 {
     QString problem = definitionError();
     if (problem.isEmpty() && vxReportSql::hasStatementSeparator(statement, dialect()))
@@ -1170,10 +1187,11 @@ void vxRankingStandardReport::showErrorPage(const QString &errorText, const QStr
 {
     if (!_report)
         return;
-    _report->_no_records = QStringLiteral("<p><center><b>%1</b></center><br><br><blockquote>%2<br><br><center><i>%3"
-                                          "</i></center></blockquote><br><br></p>")
-                               .arg(title.isEmpty() ? tr("Unable to Generate Custom Report!") : title, _sqlLog,
-                                   vxReportSql::escapeRich(errorText.left(4096)));
+    _report->_no_records
+        = QStringLiteral("<p><center><b>%1</b></center><br><br><blockquote>%2<br><br><center><i>%3"
+                         "</i></center></blockquote><br><br></p>")
+              .arg(title.isEmpty() ? tr("Unable to Generate Custom Report!") : title, _sqlLog,
+                  vxReportSql::escapeRich(errorText.left(4096)));
     setRunFailed(errorText);
 }
 
@@ -1181,9 +1199,10 @@ void vxRankingStandardReport::showQueryErrorPage(const QString &title, const QSt
 {
     if (!_report)
         return;
-    const QString page = QStringLiteral("<p><center><b>%1</b></center><br><br><blockquote>[[query]]<br><br><center>"
-                                        "<i>%2</i></center></blockquote><br><br></p>")
-                             .arg(title, vxReportSql::escapeRich(errorText.left(4096)));
+    const QString page
+        = QStringLiteral("<p><center><b>%1</b></center><br><br><blockquote>[[query]]<br><br><center>"
+                         "<i>%2</i></center></blockquote><br><br></p>")
+              .arg(title, vxReportSql::escapeRich(errorText.left(4096)));
     _report->_no_records = substitutePlaceholders(page);
     setRunFailed(errorText);
 }
@@ -1192,8 +1211,9 @@ void vxRankingStandardReport::showTroubleshootingPage(const QString &text)
 {
     if (!_report)
         return;
-    _report->_no_records = QStringLiteral("<p><center><b>%1</b></center><br><blockquote>%2</blockquote><br><br></p>")
-                               .arg(tr("SQL Query"), text);
+    _report->_no_records
+        = QStringLiteral("<p><center><b>%1</b></center><br><blockquote>%2</blockquote><br><br></p>")
+              .arg(tr("SQL Query"), text);
 }
 
 void vxRankingStandardReport::setQueryText(const QString &statement)
@@ -1271,7 +1291,8 @@ bool vxRankingStandardReport::doColumnarReport()
     return true;
 }
 
-void vxRankingStandardReport::appendValues(reNode *node, const Rows &rows, int row, int firstColumn, int firstResult) const
+void vxRankingStandardReport::appendValues(
+    reNode *node, const Rows &rows, int row, int firstColumn, int firstResult) const
 {
     int k = firstResult;
     const int count = int(_rc.crColumns.size());
@@ -1392,9 +1413,11 @@ bool vxRankingStandardReport::doCrosstabReport()
     }
     const int value = valueColumnIndex();
     const int pivot = value - 1;
-    if (value < 2 || _rc.crColumns.at(size_t(value))._Hidden != 0 || _rc.crColumns.at(size_t(pivot))._Hidden != 0) {
-        showErrorPage(tr("A cross-tab report needs a visible cross-tab column and a visible data column after at "
-                         "least one row column."));
+    if (value < 2 || _rc.crColumns.at(size_t(value))._Hidden != 0
+        || _rc.crColumns.at(size_t(pivot))._Hidden != 0) {
+        showErrorPage(
+            tr("A cross-tab report needs a visible cross-tab column and a visible data column after at "
+               "least one row column."));
         return true;
     }
     const QString problem = definitionError();
@@ -1466,8 +1489,8 @@ bool vxRankingStandardReport::prepareCrosstabColumns()
     const bool fromDefinition = !pivotColumn.crCaseFunction.isDefault();
     for (const QString &key : keys) {
         _emphasizeFormatter.setCurrentColumn(pivot);
-        const QString title
-            = _emphasizeFormatter.emphasize(key, pivotColumn.crEmphasize2, QString(), QString(), fromDefinition);
+        const QString title = _emphasizeFormatter.emphasize(
+            key, pivotColumn.crEmphasize2, QString(), QString(), fromDefinition);
         _headings.append(makeHeading(_rc.crColumns.at(size_t(value)), title));
     }
     return _crosstabColumnCount > 0;
@@ -1695,7 +1718,8 @@ void vxRankingStandardReport::fillFlatSeriesChart(const Rows &rows)
         header = labels.isEmpty() ? QString() : vxReportSql::escapeRich(labels.first());
     else if (!_rc.crColumns.empty())
         header = _rc.crColumns.front()._Name;
-    _chartParams.setHeaderFooterText(vxChartParams::Header0, QStringLiteral("<qt><nobr>%1</nobr></qt>").arg(header));
+    _chartParams.setHeaderFooterText(
+        vxChartParams::Header0, QStringLiteral("<qt><nobr>%1</nobr></qt>").arg(header));
     _chartParams.setLegendTitleText(QString());
     _chartParams.setLegendPosition(pie ? vxChartParams::LegendRight : vxChartParams::LegendTop);
     _chartParams.setLegendOrientation(pie ? Qt::Vertical : Qt::Horizontal);

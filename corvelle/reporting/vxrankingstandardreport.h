@@ -45,7 +45,8 @@ class reNode;
 class vxRankingStandardReport : public vxRankingReport
 {
 public:
-    vxRankingStandardReport(int customReportId = 0, QObject *parent = nullptr, const QString &name = QString());
+    vxRankingStandardReport(
+        int customReportId = 0, QObject *parent = nullptr, const QString &name = QString());
     ~vxRankingStandardReport() override;
 
     void initialize() override;

@@ -395,14 +395,15 @@ QString vxReportBuilder::run(int outputType, reProgress *progress)
         prepare();
         if (!generateReport()) {
             beep();
-            _output = QStringLiteral("<p><font size=+3><b>%1</b></font><br>%2</p><p>%3</p>")
-                          .arg(tr("Failed Creating Report"), tr("No Data or SQL Syntax Problem"),
-                              tr("If your project does not yet contain any search engine result data, go to the "
-                                 "Query Engines task and perform a query before running a report. There may "
-                                 "also be no data available for one or more of the columns in your report."
-                                 "<br><br>Otherwise, try changing column or filter options on the report to "
-                                 "see if this corrects the issue. Not all combinations of columns and filters "
-                                 "will always generate a correct report."));
+            _output
+                = QStringLiteral("<p><font size=+3><b>%1</b></font><br>%2</p><p>%3</p>")
+                      .arg(tr("Failed Creating Report"), tr("No Data or SQL Syntax Problem"),
+                          tr("If your project does not yet contain any search engine result data, go to the "
+                             "Query Engines task and perform a query before running a report. There may "
+                             "also be no data available for one or more of the columns in your report."
+                             "<br><br>Otherwise, try changing column or filter options on the report to "
+                             "see if this corrects the issue. Not all combinations of columns and filters "
+                             "will always generate a correct report."));
             if (!canceled && !_failed)
                 setRunFailed(tr("Failed Creating Report"));
         } else {
@@ -502,10 +503,11 @@ void vxReportBuilder::footer()
 
 QString vxReportBuilder::defaultFooter()
 {
-    return tr("<hr><p align=center>This report was produced by <span style='font-weight:600'>Corvelle 6.0</span>"
-              "<br>Corvelle is a trademark of Bexmoor. Copyright &copy; Bexmoor. All rights reserved."
-              "<br>Bexmoor Software, support and sales: support@bexmoor.com"
-              "<br><a href=\"http://www.bexmoor.com\">www.bexmoor.com</a></p>");
+    return tr(
+        "<hr><p align=center>This report was produced by <span style='font-weight:600'>Corvelle 6.0</span>"
+        "<br>Corvelle is a trademark of Bexmoor. Copyright &copy; Bexmoor. All rights reserved."
+        "<br>Bexmoor Software, support and sales: support@bexmoor.com"
+        "<br><a href=\"http://www.bexmoor.com\">www.bexmoor.com</a></p>");
 }
 
 void vxReportBuilder::resetCustomReport() { }
@@ -637,6 +639,7 @@ QString noRecordsText()
             tr("A firewall may be blocking the program. Add both corvelle and trovik to its allow list."))
         .arg(tr("Positions that change from query to query, or differ from a search in a browser, may come "
                 "from engines updating their indexes. Try again later."),
-            tr("Pages targeted at Google may be in its supplemental results. Validate the pages with a public "
+            tr("Pages targeted at Google may be in its supplemental results. Validate the pages with a "
+               "public "
                "HTML validator, correct the errors and wait a couple of weeks."));
 }

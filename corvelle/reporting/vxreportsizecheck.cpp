@@ -17,11 +17,14 @@ namespace {
 const char *const kItems[] = {
     "<li>Uncheck the <b>Show All Zero Rows</b> option on the Columns tab in the Custom Report dialog.</li>",
     "<li>Limit the Rankings included on the Rankings tab in the Custom Report dialog.</li>",
-    "<li>Limit the Domains included by creating a new category and selecting it on the Domains tab in the Custom "
+    "<li>Limit the Domains included by creating a new category and selecting it on the Domains tab in the "
+    "Custom "
     "Report dialog.</li>",
-    "<li>Limit the Keywords included by creating a new category and selecting it on the Keywords tab in the Custom "
+    "<li>Limit the Keywords included by creating a new category and selecting it on the Keywords tab in the "
+    "Custom "
     "Report dialog.</li>",
-    "<li>Limit the Engines included by creating a new category and selecting it on the Engines tab in the Custom "
+    "<li>Limit the Engines included by creating a new category and selecting it on the Engines tab in the "
+    "Custom "
     "Report dialog.</li>",
     "<li>Select and delete any unnecessary query data from your project in the Query Engines task using the "
     "<b>Delete this Query</b> button.</li>",
@@ -47,7 +50,8 @@ QString reportSizeMessage(int variant, qint64 count)
 {
     const QString number = QLocale().toString(count);
     const QString ending = QStringLiteral(
-        "<blockquote>The only way to stop this report if it is taking too much time is through Task Manager using "
+        "<blockquote>The only way to stop this report if it is taking too much time is through Task Manager "
+        "using "
         "End Task on Corvelle. Ending task on Corvelle while a report is generating will not harm your "
         "data.</blockquote></p>");
     switch (variant) {
@@ -55,35 +59,43 @@ QString reportSizeMessage(int variant, qint64 count)
         return QStringLiteral("<qt><p><font size=+3><b>This report is too large to display!</b></font></p>")
             + QStringLiteral("<p>The report you are about to run will generate as many as <b>") + number
             + QStringLiteral("</b> records.</p>")
-            + QStringLiteral("<p>You can decrease the size of this report by trying one or more of the following:")
+            + QStringLiteral(
+                "<p>You can decrease the size of this report by trying one or more of the following:")
             + QStringLiteral("<ul>") + items(true) + QStringLiteral("</ul></p>")
-            + QStringLiteral("<p><B>IMPORTANT NOTE:</b><br>Although you can continue to run this report, it will "
-                             "take minutes, or even hours to generate. While the report is running, the program "
-                             "will appear to not respond &mdash; but it is working hard on your report.<br>")
+            + QStringLiteral(
+                "<p><B>IMPORTANT NOTE:</b><br>Although you can continue to run this report, it will "
+                "take minutes, or even hours to generate. While the report is running, the program "
+                "will appear to not respond &mdash; but it is working hard on your report.<br>")
             + ending + QStringLiteral("</qt>");
     case 2:
-        return QStringLiteral("<qt><p><font size=+3><b>This report could be too large to display!</b></font></p>")
+        return QStringLiteral(
+                   "<qt><p><font size=+3><b>This report could be too large to display!</b></font></p>")
             + QStringLiteral("<p>The report you are about to run could generate as many as <b>") + number
-            + QStringLiteral("</b> records, but could be significantly less depending on filter options and the "
-                             "number of matching records in your database.</p>")
-            + QStringLiteral("<p>If you would like to decrease the size of this report before running it, you could "
-                             "try one or more of the following:")
+            + QStringLiteral(
+                "</b> records, but could be significantly less depending on filter options and the "
+                "number of matching records in your database.</p>")
+            + QStringLiteral(
+                "<p>If you would like to decrease the size of this report before running it, you could "
+                "try one or more of the following:")
             + QStringLiteral("<ul>") + items(false) + QStringLiteral("</ul></p>")
-            + QStringLiteral("<p><B>IMPORTANT NOTE:</b><br>You can still continue and run this report, but while "
-                             "the report is generating the program may appear to not respond &mdash; but it is "
-                             "working hard on your report. This report could take a few seconds, minutes, or even "
-                             "hours to generate depending on the capabilities of your computer, the filters options "
-                             "set, and the number of possible matching records in your database.<br>")
+            + QStringLiteral(
+                "<p><B>IMPORTANT NOTE:</b><br>You can still continue and run this report, but while "
+                "the report is generating the program may appear to not respond &mdash; but it is "
+                "working hard on your report. This report could take a few seconds, minutes, or even "
+                "hours to generate depending on the capabilities of your computer, the filters options "
+                "set, and the number of possible matching records in your database.<br>")
             + ending + QStringLiteral("</qt>");
     default:
         return QStringLiteral("<qt><font size=+3><b>This report is large and could take serveral minutes to "
                               "display!</b></font><br><br>")
             + QStringLiteral("<p>The report you are about to run could generate as many as <b>") + number
             + QStringLiteral("</b> records.</p>")
-            + QStringLiteral("<p>While the report is generating, the program may appear to not respond &mdash; but "
-                             "it is working hard on your report.</p>")
-            + QStringLiteral("<p>If you would like to decrease the size of this report before running it, you could "
-                             "try one or more of the following:")
+            + QStringLiteral(
+                "<p>While the report is generating, the program may appear to not respond &mdash; but "
+                "it is working hard on your report.</p>")
+            + QStringLiteral(
+                "<p>If you would like to decrease the size of this report before running it, you could "
+                "try one or more of the following:")
             + QStringLiteral("<ul>") + items(false) + QStringLiteral("</ul></p>") + QStringLiteral("</qt>");
     }
 }
@@ -118,8 +130,9 @@ bool checkReportSize(vxReportBuilder *report, QWidget *parent)
 
     vxReportSizeWarningDialog dialog(
         parent, QString(), true, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    dialog.setWindowTitle(variant == 1 ? QCoreApplication::translate("vxReportManager", "Report Size Warning")
-                                       : QCoreApplication::translate("vxReportManager", "Report Size Information"));
+    dialog.setWindowTitle(variant == 1
+            ? QCoreApplication::translate("vxReportManager", "Report Size Warning")
+            : QCoreApplication::translate("vxReportManager", "Report Size Information"));
     if (folders)
         dialog.messageText->setSearchPaths({ folders->path(QStringLiteral("images")) });
     dialog.messageText->setHtml(reportSizeMessage(variant, count));

@@ -15,7 +15,8 @@
 
 #include "vximages.h"
 
-vxReportSizeWarningBase::vxReportSizeWarningBase(QWidget *parent, const QString &name, bool modal, Qt::WindowFlags flags)
+vxReportSizeWarningBase::vxReportSizeWarningBase(
+    QWidget *parent, const QString &name, bool modal, Qt::WindowFlags flags)
     : QDialog(parent, flags)
 {
     setObjectName(name.isEmpty() ? QStringLiteral("vxReportSizeWarningBase") : name);
@@ -140,8 +141,8 @@ void vxReportSizeWarningBase::setContinueDefault(bool continueDefault)
 
 void vxReportSizeWarningBase::setWarningIcon(int kind)
 {
-    iconLabel->setPixmap(loadPixmap(kind == 0 ? QStringLiteral("report_warning.png")
-                                              : QStringLiteral("report_information.png")));
+    iconLabel->setPixmap(loadPixmap(
+        kind == 0 ? QStringLiteral("report_warning.png") : QStringLiteral("report_information.png")));
 }
 
 void vxReportSizeWarningBase::thresholdChanged(int value)

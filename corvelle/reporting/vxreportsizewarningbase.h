@@ -18,8 +18,8 @@ class vxReportSizeWarningBase : public QDialog
     Q_OBJECT
 
 public:
-    explicit vxReportSizeWarningBase(QWidget *parent = nullptr, const QString &name = QString(), bool modal = false,
-        Qt::WindowFlags flags = Qt::WindowFlags());
+    explicit vxReportSizeWarningBase(QWidget *parent = nullptr, const QString &name = QString(),
+        bool modal = false, Qt::WindowFlags flags = Qt::WindowFlags());
 
     // The threshold the slider's far right end stands for; shown in maxThresholdLabel.
     virtual void setMaxThreshold(int maximum);

@@ -169,7 +169,8 @@ bool separatorOutsideQuotes(const QString &s, const Reading &reading)
                     ++i;
                 }
             }
-        } else if (reading.dollarQuotes && c == QLatin1Char('$') && (i == 0 || !isIdentifierChar(s.at(i - 1)))) {
+        } else if (reading.dollarQuotes && c == QLatin1Char('$')
+            && (i == 0 || !isIdentifierChar(s.at(i - 1)))) {
             int j = i + 1;
             while (j < n && (s.at(j).isLetterOrNumber() || s.at(j) == QLatin1Char('_')))
                 ++j;

@@ -7,8 +7,8 @@
 
 // Column definitions for the report tests, the way the designer writes them.
 
-inline crColumn tColumn(const QString &heading, const QString &table, const QString &alias, const QString &field,
-    const QString &type, const QString &fieldAlias)
+inline crColumn tColumn(const QString &heading, const QString &table, const QString &alias,
+    const QString &field, const QString &type, const QString &fieldAlias)
 {
     crColumn column;
     column._Name = heading;
@@ -22,8 +22,8 @@ inline crColumn tColumn(const QString &heading, const QString &table, const QStr
 
 inline crColumn tEngine(const QString &fieldAlias = QStringLiteral("se_name0"))
 {
-    return tColumn(QStringLiteral("Engine"), QStringLiteral("se"), QStringLiteral("se"), QStringLiteral("name"),
-        QStringLiteral("VARCHAR(255)"), fieldAlias);
+    return tColumn(QStringLiteral("Engine"), QStringLiteral("se"), QStringLiteral("se"),
+        QStringLiteral("name"), QStringLiteral("VARCHAR(255)"), fieldAlias);
 }
 
 inline crColumn tKeyword(const QString &fieldAlias = QStringLiteral("rk_keyword1"))
@@ -32,7 +32,8 @@ inline crColumn tKeyword(const QString &fieldAlias = QStringLiteral("rk_keyword1
         QStringLiteral("keyword"), QStringLiteral("VARCHAR(255)"), fieldAlias);
 }
 
-inline crColumn tRank(const QString &fieldAlias = QStringLiteral("ri_item_rank2"), const QString &function = QString())
+inline crColumn tRank(
+    const QString &fieldAlias = QStringLiteral("ri_item_rank2"), const QString &function = QString())
 {
     crColumn column = tColumn(QStringLiteral("Rank"), QStringLiteral("result_items"), QStringLiteral("ri"),
         QStringLiteral("item_rank"), QStringLiteral("SMALLINT"), fieldAlias);

@@ -18,7 +18,8 @@
 //   the result items below.
 inline bool tFillReportProject(tRkProject &p)
 {
-    bool ok = p.addEngine(10, QStringLiteral("Alpha Search"), 1, 1) && p.addEngine(20, QStringLiteral("Beta Find"), 1, 2)
+    bool ok = p.addEngine(10, QStringLiteral("Alpha Search"), 1, 1)
+        && p.addEngine(20, QStringLiteral("Beta Find"), 1, 2)
         && p.addEngine(30, QStringLiteral("Gamma News"), 1, 3)
         && p.exec(QStringLiteral("UPDATE se SET engine_type = 1 WHERE engine_id = 30"));
     const int rival = p.addDomain(QStringLiteral("rival.com"));
@@ -26,7 +27,8 @@ inline bool tFillReportProject(tRkProject &p)
     ok = ok && rival > 0 && competitors > 0;
     for (int category : { 1, competitors })
         ok = ok
-            && p.exec(QStringLiteral("INSERT INTO urls_link (url_id, category_id, display_order) VALUES (?, ?, 1)"),
+            && p.exec(
+                QStringLiteral("INSERT INTO urls_link (url_id, category_id, display_order) VALUES (?, ?, 1)"),
                 { rival, category });
     const int sample = p.addCategory(QStringLiteral("keywords_category"), QStringLiteral("Sample"), 2);
     int order = 1;
@@ -37,23 +39,29 @@ inline bool tFillReportProject(tRkProject &p)
             { QStringLiteral("January"), QStringLiteral("2024-01-10T09:00:00"), 0 })
         && p.exec(QStringLiteral("INSERT INTO rankings (name, started, imported_from) VALUES (?, ?, ?)"),
             { QStringLiteral("February"), QStringLiteral("2024-02-10T09:00:00"), 2 });
-    const QList<QVariantList> keywords { { 1, QStringLiteral("widgets"), 1 }, { 1, QStringLiteral("blue widgets"), 2 },
-        { 2, QStringLiteral("widgets"), 1 }, { 2, QStringLiteral("blue widgets"), 2 },
-        { 2, QStringLiteral("cheap widgets"), 3 } };
+    const QList<QVariantList> keywords { { 1, QStringLiteral("widgets"), 1 },
+        { 1, QStringLiteral("blue widgets"), 2 }, { 2, QStringLiteral("widgets"), 1 },
+        { 2, QStringLiteral("blue widgets"), 2 }, { 2, QStringLiteral("cheap widgets"), 3 } };
     for (const QVariantList &row : keywords)
         ok = ok
-            && p.exec(QStringLiteral("INSERT INTO ranking_keywords (ranking_id, keyword, display_order) VALUES (?, ?, ?)"),
+            && p.exec(
+                QStringLiteral(
+                    "INSERT INTO ranking_keywords (ranking_id, keyword, display_order) VALUES (?, ?, ?)"),
                 row);
-    const QList<QVariantList> engines { { 1, 10, 1 }, { 1, 20, 2 }, { 2, 10, 1 }, { 2, 20, 2 }, { 2, 30, 3 } };
+    const QList<QVariantList> engines { { 1, 10, 1 }, { 1, 20, 2 }, { 2, 10, 1 }, { 2, 20, 2 },
+        { 2, 30, 3 } };
     for (const QVariantList &row : engines)
         ok = ok
-            && p.exec(QStringLiteral("INSERT INTO ranking_engines (ranking_id, engine_id, display_order) VALUES (?, ?, ?)"),
+            && p.exec(
+                QStringLiteral(
+                    "INSERT INTO ranking_engines (ranking_id, engine_id, display_order) VALUES (?, ?, ?)"),
                 row);
     // ranking, engine, ranking keyword, set type, rank, page, position, url, title, host
     const QList<QVariantList> items {
         { 2, 10, 3, 0, 1, 1, 1, "http://example.com/a", "Widgets at Example", "example.com" },
         { 2, 10, 3, 0, 2, 1, 2, "http://rival.com/x", "Rival widgets", "rival.com" },
-        { 2, 10, 3, 0, 3, 1, 3, "http://example.com/b", "<html><script>alert(1)</script></html>", "example.com" },
+        { 2, 10, 3, 0, 3, 1, 3, "http://example.com/b", "<html><script>alert(1)</script></html>",
+            "example.com" },
         { 2, 20, 3, 0, 1, 1, 1, "http://rival.com/y", "Rival Y", "rival.com" },
         { 2, 20, 3, 0, 4, 1, 4, "http://example.com/a", "Widgets at Example", "example.com" },
         { 2, 30, 3, 0, 1, 1, 1, "http://example.com/news", "News", "example.com" },
@@ -68,9 +76,10 @@ inline bool tFillReportProject(tRkProject &p)
     };
     for (const QVariantList &row : items) {
         ok = ok
-            && p.exec(QStringLiteral("INSERT INTO result_items (ranking_id, engine_id, ranking_keyword_id, set_type, "
-                                     "item_rank, item_page, item_position, item_url, item_title, item_host) VALUES "
-                                     "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            && p.exec(QStringLiteral(
+                          "INSERT INTO result_items (ranking_id, engine_id, ranking_keyword_id, set_type, "
+                          "item_rank, item_page, item_position, item_url, item_title, item_host) VALUES "
+                          "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 row);
     }
     return ok;

@@ -111,7 +111,8 @@ void tst_vxChart::types()
     QCOMPARE(image.size(), QSize(800, 600));
     // For a look at the pictures: CORVELLE_CHART_DIR=folder.
     if (qEnvironmentVariableIsSet("CORVELLE_CHART_DIR"))
-        image.save(qEnvironmentVariable("CORVELLE_CHART_DIR") + QLatin1Char('/') + QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".png"));
+        image.save(qEnvironmentVariable("CORVELLE_CHART_DIR") + QLatin1Char('/')
+            + QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".png"));
     QVERIFY2(colouredSamples(image) > 80, qPrintable(QString::number(colouredSamples(image))));
     // An empty table still draws the headers, and never fails.
     const QImage empty = vxChartPainter::image(QSize(320, 200), params(type, subType), vxChartData());

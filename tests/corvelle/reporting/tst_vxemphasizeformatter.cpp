@@ -12,8 +12,8 @@
 
 namespace {
 
-crEmphasis2 rule(const QString &value, const QString &prepend = QString(), const QString &append = QString(),
-    int stop = 0)
+crEmphasis2 rule(
+    const QString &value, const QString &prepend = QString(), const QString &append = QString(), int stop = 0)
 {
     crEmphasis2 r;
     r._Value = value;
@@ -101,7 +101,8 @@ void tst_vxEmphasizeFormatter::escaping()
     // Only a column whose text the definition makes may pass markup.
     QCOMPARE(formatter.cell_text(row.detail, 1), QStringLiteral("<b>x</b>"));
     tRow scraped({ QStringLiteral("<HTML><script>x</script></HTML>"), QString() });
-    QCOMPARE(formatter.cell_text(scraped.detail, 0), QStringLiteral("&lt;HTML>&lt;script>x&lt;/script>&lt;/HTML>"));
+    QCOMPARE(formatter.cell_text(scraped.detail, 0),
+        QStringLiteral("&lt;HTML>&lt;script>x&lt;/script>&lt;/HTML>"));
     // A replacement is the definition's own text.
     crEmphasis2 replace = rule(QStringLiteral("<b>"));
     replace._ReplaceWith = QStringLiteral("<html><i>bold</i></html>");
@@ -143,26 +144,46 @@ void tst_vxEmphasizeFormatter::operators_data()
     QTest::addColumn<QString>("rule");
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("matches");
-    QTest::newRow("equal") << "abc" << "abc" << true;
-    QTest::newRow("equal is exact") << "abc" << "ABC" << false;
-    QTest::newRow("'= ' is no operator") << "= 5" << "5" << false;
-    QTest::newRow("not equal") << "!= 5" << "6" << true;
-    QTest::newRow("not equal, other form") << "<> 5" << "5" << false;
-    QTest::newRow("in") << "in a,,b" << "b" << true;
-    QTest::newRow("in, items not trimmed") << "in a, b" << "b" << false;
-    QTest::newRow("not in") << "!in a,b" << "c" << true;
-    QTest::newRow("less, as numbers") << "< 10" << "9" << true;
-    QTest::newRow("less, text counts 0") << "< 1" << "abc" << true;
-    QTest::newRow("less or equal") << "<= 10" << "10" << true;
-    QTest::newRow("greater") << "> 3" << "5" << true;
-    QTest::newRow("greater, 64-bit") << "> 2147483648" << "4294967296" << true;
-    QTest::newRow("greater or equal") << ">= 3" << "2" << false;
-    QTest::newRow("starts with") << "sw ab" << "abc" << true;
-    QTest::newRow("ends with") << "ew bc" << "abc" << true;
-    QTest::newRow("search engines: as text") << "in(search engines) Google" << "Google" << true;
-    QTest::newRow("zero") << "zero" << "0" << true;
-    QTest::newRow("zero, not") << "ZERO" << "1" << false;
-    QTest::newRow("added needs a cell to the left") << "added" << "3" << false;
+    QTest::newRow("equal") << "abc"
+                           << "abc" << true;
+    QTest::newRow("equal is exact") << "abc"
+                                    << "ABC" << false;
+    QTest::newRow("'= ' is no operator") << "= 5"
+                                         << "5" << false;
+    QTest::newRow("not equal") << "!= 5"
+                               << "6" << true;
+    QTest::newRow("not equal, other form") << "<> 5"
+                                           << "5" << false;
+    QTest::newRow("in") << "in a,,b"
+                        << "b" << true;
+    QTest::newRow("in, items not trimmed") << "in a, b"
+                                           << "b" << false;
+    QTest::newRow("not in") << "!in a,b"
+                            << "c" << true;
+    QTest::newRow("less, as numbers") << "< 10"
+                                      << "9" << true;
+    QTest::newRow("less, text counts 0") << "< 1"
+                                         << "abc" << true;
+    QTest::newRow("less or equal") << "<= 10"
+                                   << "10" << true;
+    QTest::newRow("greater") << "> 3"
+                             << "5" << true;
+    QTest::newRow("greater, 64-bit") << "> 2147483648"
+                                     << "4294967296" << true;
+    QTest::newRow("greater or equal") << ">= 3"
+                                      << "2" << false;
+    QTest::newRow("starts with") << "sw ab"
+                                 << "abc" << true;
+    QTest::newRow("ends with") << "ew bc"
+                               << "abc" << true;
+    QTest::newRow("search engines: as text") << "in(search engines) Google"
+                                             << "Google" << true;
+    QTest::newRow("zero") << "zero"
+                          << "0" << true;
+    QTest::newRow("zero, not") << "ZERO"
+                               << "1" << false;
+    QTest::newRow("added needs a cell to the left") << "added"
+                                                    << "3" << false;
 }
 
 void tst_vxEmphasizeFormatter::operators()
@@ -175,7 +196,8 @@ void tst_vxEmphasizeFormatter::operators()
     tFormatter formatter(&rc);
     formatter.resetRules();
     tRow row({ value });
-    QCOMPARE(formatter.cell_text(row.detail, 0), matches ? QLatin1Char('[') + value + QLatin1Char(']') : value);
+    QCOMPARE(
+        formatter.cell_text(row.detail, 0), matches ? QLatin1Char('[') + value + QLatin1Char(']') : value);
 }
 
 void tst_vxEmphasizeFormatter::evaluationOrder()
@@ -243,7 +265,8 @@ void tst_vxEmphasizeFormatter::highlightAndGroups()
     crPositionSummary rc = columns(5);
     rc.crColumns[0].crEmphasize2._Prepend = QStringLiteral("G:");
     rc.crColumns[1].crEmphasize2._Prepend = QStringLiteral("S:");
-    rc.crColumns[2].crEmphasize2.push_back(rule(QStringLiteral("highlight"), QStringLiteral("<u>"), QStringLiteral("</u>")));
+    rc.crColumns[2].crEmphasize2.push_back(
+        rule(QStringLiteral("highlight"), QStringLiteral("<u>"), QStringLiteral("</u>")));
     rc.crColumns[3].crEmphasize2._Prepend = QStringLiteral("3:");
     rc.crColumns[4].crEmphasize2._Prepend = QStringLiteral("4:");
     tFormatter formatter(&rc);
@@ -295,7 +318,8 @@ void tst_vxEmphasizeFormatter::rowColour()
 void tst_vxEmphasizeFormatter::categories()
 {
     crPositionSummary rc = columns(2);
-    rc.crColumns[0].crEmphasize2.push_back(rule(QStringLiteral("in(domain names) Mine,Competitors"), QStringLiteral("*")));
+    rc.crColumns[0].crEmphasize2.push_back(
+        rule(QStringLiteral("in(domain names) Mine,Competitors"), QStringLiteral("*")));
     rc.crColumns[1].crEmphasize2.push_back(rule(QStringLiteral("!IN(KEYWORDS) Money"), QStringLiteral("-")));
     tFormatter formatter(&rc);
     formatter.resetRules();
@@ -317,7 +341,8 @@ void tst_vxEmphasizeFormatter::outOfRange()
     crPositionSummary rc = columns(1, crPositionSummary::Crosstab);
     rc.crColumns[0].crEmphasize2.push_back(rule(QStringLiteral("up"), QStringLiteral("U")));
     tFormatter formatter(&rc);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("ASSERT: \"crosstabColumnIndex != -1\".*")));
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("ASSERT: \"crosstabColumnIndex != -1\".*")));
     formatter.resetRules();
     tRow row({ QStringLiteral("<1"), QStringLiteral("2"), QStringLiteral("1") });
     for (int i = 0; i < 3; ++i)

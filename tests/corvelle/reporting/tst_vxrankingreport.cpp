@@ -119,21 +119,25 @@ void tst_vxRankingReport::rankingCondition_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("latest") << "QSQLITE" << 0 << QList<int>() << 0
                             << "r.ranking_id=(SELECT MAX(ranking_id) FROM rankings) ";
-    QTest::newRow("unknown mode is latest") << "QSQLITE" << 9 << QList<int>() << 0
-                                            << "r.ranking_id=(SELECT MAX(ranking_id) FROM rankings) ";
+    QTest::newRow("unknown mode is latest")
+        << "QSQLITE" << 9 << QList<int>() << 0 << "r.ranking_id=(SELECT MAX(ranking_id) FROM rankings) ";
     QTest::newRow("specific, none chosen") << "QSQLITE" << 3 << QList<int>() << 0 << "";
     QTest::newRow("specific") << "QSQLITE" << 3 << QList<int> { 7, 3 } << 0 << "r.ranking_id IN (3,7) ";
-    QTest::newRow("latest n") << "QSQLITE" << 4 << QList<int>() << 2
-                              << "r.ranking_id IN (SELECT ranking_id FROM rankings ORDER BY started DESC LIMIT 2) ";
-    QTest::newRow("latest 0 selects none") << "QPSQL7" << 4 << QList<int>() << 0
-                                           << "r.ranking_id IN (SELECT ranking_id FROM rankings ORDER BY started "
-                                              "DESC LIMIT 0) ";
-    QTest::newRow("latest n, negative") << "QSQLITE" << 4 << QList<int>() << -5
-                                        << "r.ranking_id IN (SELECT ranking_id FROM rankings ORDER BY started DESC "
-                                           "LIMIT 0) ";
-    QTest::newRow("latest n on mysql") << "QMYSQL3" << 4 << QList<int>() << 3
-                                       << "r.ranking_id IN (SELECT ranking_id FROM (SELECT ranking_id FROM rankings "
-                                          "ORDER BY started DESC LIMIT 3) AS latest_rankings) ";
+    QTest::newRow("latest n")
+        << "QSQLITE" << 4 << QList<int>() << 2
+        << "r.ranking_id IN (SELECT ranking_id FROM rankings ORDER BY started DESC LIMIT 2) ";
+    QTest::newRow("latest 0 selects none")
+        << "QPSQL7" << 4 << QList<int>() << 0
+        << "r.ranking_id IN (SELECT ranking_id FROM rankings ORDER BY started "
+           "DESC LIMIT 0) ";
+    QTest::newRow("latest n, negative")
+        << "QSQLITE" << 4 << QList<int>() << -5
+        << "r.ranking_id IN (SELECT ranking_id FROM rankings ORDER BY started DESC "
+           "LIMIT 0) ";
+    QTest::newRow("latest n on mysql")
+        << "QMYSQL3" << 4 << QList<int>() << 3
+        << "r.ranking_id IN (SELECT ranking_id FROM (SELECT ranking_id FROM rankings "
+           "ORDER BY started DESC LIMIT 3) AS latest_rankings) ";
 }
 
 void tst_vxRankingReport::rankingCondition()
@@ -168,7 +172,8 @@ void tst_vxRankingReport::categoryConditions()
     filters.crResultSet.crCategories.insert({ 5, 2, 3, 4 });
     report.setFilters(filters);
     QCOMPARE(report.domainCondition(),
-        QStringLiteral("ri.item_host  NOT IN  (SELECT DISTINCT u.name FROM urls_link l, urls u WHERE l.url_id = u.url_id "
+        QStringLiteral("ri.item_host  NOT IN  (SELECT DISTINCT u.name FROM urls_link l, urls u WHERE "
+                       "l.url_id = u.url_id "
                        "AND l.category_id IN (1,4) ) "));
     // Keywords and engines of the selected rankings: no category condition.
     QVERIFY(report.keywordCondition(QStringLiteral("ri")).isEmpty());
@@ -178,11 +183,13 @@ void tst_vxRankingReport::categoryConditions()
     filters.crEngines._NotIn = 1;
     report.setFilters(filters);
     QCOMPARE(report.keywordCondition(QStringLiteral("rk")),
-        QStringLiteral("rk.ranking_keyword_id  IN  (select ranking_keyword_id from ranking_keywords where keyword in "
-                       "( select distinct k.name from keywords_link l, keywords k where l.keyword_id = k.keyword_id "
-                       "and l.category_id IN (2) ) ) "));
+        QStringLiteral(
+            "rk.ranking_keyword_id  IN  (select ranking_keyword_id from ranking_keywords where keyword in "
+            "( select distinct k.name from keywords_link l, keywords k where l.keyword_id = k.keyword_id "
+            "and l.category_id IN (2) ) ) "));
     QCOMPARE(report.engineCondition(QStringLiteral("se")),
-        QStringLiteral("se.engine_id  NOT IN  (select se_link.engine_id from se_link where category_id IN (3,5) ) "));
+        QStringLiteral(
+            "se.engine_id  NOT IN  (select se_link.engine_id from se_link where category_id IN (3,5) ) "));
     QCOMPARE(report.resultSetCondition(), QStringLiteral("ri.set_type IN (2,3,4,5) "));
     filters.crDomains.crCategories.clear();
     filters.crKeywords.crCategories.clear();
@@ -199,10 +206,11 @@ void tst_vxRankingReport::filterCondition_data()
     QTest::addColumn<QList<crCondition>>("conditions");
     QTest::addColumn<bool>("aggregated");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("apostrophe doubled") << "QSQLITE" << QList<crCondition> { condition(0, QStringLiteral("O'Brien")) }
-                                        << false << " (ri.item_rank = 'O''Brien' ) ";
-    QTest::newRow("not equal") << "QSQLITE" << QList<crCondition> { condition(0, QStringLiteral("3"), 1) } << false
-                               << " (ri.item_rank != '3' ) ";
+    QTest::newRow("apostrophe doubled")
+        << "QSQLITE" << QList<crCondition> { condition(0, QStringLiteral("O'Brien")) } << false
+        << " (ri.item_rank = 'O''Brien' ) ";
+    QTest::newRow("not equal") << "QSQLITE" << QList<crCondition> { condition(0, QStringLiteral("3"), 1) }
+                               << false << " (ri.item_rank != '3' ) ";
     QTest::newRow("less / not less") << "QSQLITE"
                                      << QList<crCondition> { condition(1, QStringLiteral("3")),
                                             condition(1, QStringLiteral("9"), 1) }
@@ -211,30 +219,35 @@ void tst_vxRankingReport::filterCondition_data()
                                    << QList<crCondition> { condition(2, QStringLiteral("3")),
                                           condition(2, QStringLiteral("10"), 1, 1) }
                                    << false << " (ri.item_rank > '3'  OR ri.item_rank <= '10' ) ";
-    QTest::newRow("numeric set bare") << "QSQLITE" << QList<crCondition> { condition(3, QStringLiteral("1,2,3")) }
-                                      << false << " (ri.item_rank IN  (1,2,3) ) ";
-    QTest::newRow("text set quoted") << "QSQLITE" << QList<crCondition> { condition(3, QStringLiteral("a,b"), 1) }
-                                     << false << " (ri.item_rank NOT IN  ('a','b') ) ";
+    QTest::newRow("numeric set bare")
+        << "QSQLITE" << QList<crCondition> { condition(3, QStringLiteral("1,2,3")) } << false
+        << " (ri.item_rank IN  (1,2,3) ) ";
+    QTest::newRow("text set quoted") << "QSQLITE"
+                                     << QList<crCondition> { condition(3, QStringLiteral("a,b"), 1) } << false
+                                     << " (ri.item_rank NOT IN  ('a','b') ) ";
     QTest::newRow("hostile set") << "QPSQL7"
-                                 << QList<crCondition> { condition(3, QStringLiteral("'; DROP TABLE urls; --")) }
+                                 << QList<crCondition> { condition(
+                                        3, QStringLiteral("'; DROP TABLE urls; --")) }
                                  << false << " (ri.item_rank IN  ('''; DROP TABLE urls; --') ) ";
-    QTest::newRow("between") << "QSQLITE" << QList<crCondition> { condition(4, QStringLiteral("11|20")) } << false
-                             << " (ri.item_rank  between '11' and '20' ) ";
+    QTest::newRow("between") << "QSQLITE" << QList<crCondition> { condition(4, QStringLiteral("11|20")) }
+                             << false << " (ri.item_rank  between '11' and '20' ) ";
     QTest::newRow("not between") << "QSQLITE" << QList<crCondition> { condition(4, QStringLiteral("1|5"), 1) }
                                  << false << " (ri.item_rank NOT  between '1' and '5' ) ";
-    QTest::newRow("like") << "QSQLITE" << QList<crCondition> { condition(5, QStringLiteral("%blue%")) } << false
-                          << " (ri.item_rank  like '%blue%' ) ";
+    QTest::newRow("like") << "QSQLITE" << QList<crCondition> { condition(5, QStringLiteral("%blue%")) }
+                          << false << " (ri.item_rank  like '%blue%' ) ";
     QTest::newRow("unknown type") << "QSQLITE" << QList<crCondition> { condition(7, QString()) } << false
                                   << " ( 1=1 ) ";
-    QTest::newRow("mysql backslash") << "QMYSQL3" << QList<crCondition> { condition(0, QStringLiteral("x\\")) } << false
+    QTest::newRow("mysql backslash") << "QMYSQL3"
+                                     << QList<crCondition> { condition(0, QStringLiteral("x\\")) } << false
                                      << " (ri.item_rank = 'x\\\\' ) ";
     // SQLite compares an aggregate with a quoted number as text.
-    QTest::newRow("aggregate on sqlite") << "QSQLITE"
-                                         << QList<crCondition> { condition(2, QStringLiteral("5"), 1),
-                                                condition(0, QStringLiteral("x")) }
-                                         << true << " (ri_item_rank2 <= 5  AND ri_item_rank2 = 'x' ) ";
-    QTest::newRow("aggregate on mysql") << "QMYSQL3" << QList<crCondition> { condition(2, QStringLiteral("5"), 1) }
-                                        << true << " (ri_item_rank2 <= '5' ) ";
+    QTest::newRow("aggregate on sqlite")
+        << "QSQLITE"
+        << QList<crCondition> { condition(2, QStringLiteral("5"), 1), condition(0, QStringLiteral("x")) }
+        << true << " (ri_item_rank2 <= 5  AND ri_item_rank2 = 'x' ) ";
+    QTest::newRow("aggregate on mysql")
+        << "QMYSQL3" << QList<crCondition> { condition(2, QStringLiteral("5"), 1) } << true
+        << " (ri_item_rank2 <= '5' ) ";
     QTest::newRow("no conditions") << "QSQLITE" << QList<crCondition>() << false << "";
 }
 
@@ -293,7 +306,8 @@ void tst_vxRankingReport::presets_data()
     QTest::newRow("last month, leap") << 3 << QDate(2024, 3, 1) << QDate(2024, 2, 1) << QDate(2024, 2, 29);
     QTest::newRow("this quarter") << 4 << july15 << QDate(2024, 7, 1) << july15;
     QTest::newRow("last quarter") << 5 << july15 << QDate(2024, 4, 1) << QDate(2024, 6, 30);
-    QTest::newRow("last quarter in January") << 5 << QDate(2025, 1, 5) << QDate(2024, 10, 1) << QDate(2024, 12, 31);
+    QTest::newRow("last quarter in January")
+        << 5 << QDate(2025, 1, 5) << QDate(2024, 10, 1) << QDate(2024, 12, 31);
     QTest::newRow("this year") << 6 << july15 << QDate(2024, 1, 1) << july15;
     QTest::newRow("last year") << 7 << july15 << QDate(2023, 1, 1) << QDate(2023, 12, 31);
     QTest::newRow("unknown") << 42 << july15 << july15 << july15;

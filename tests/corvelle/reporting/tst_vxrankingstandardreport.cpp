@@ -1,6 +1,6 @@
 // The standard report's statements, built from column definitions: the
-// worked examples and edge lines of its specification on SQLite, the forms
-// MySQL and PostgreSQL need, the size estimate's statements, cell formatting
+// exact SQLite texts of worked examples and edge cases, the forms MySQL and
+// PostgreSQL need, the size estimate's statements, cell formatting
 // and reading a definition from XML. No database is touched.
 
 #include <QtTest>
@@ -138,12 +138,13 @@ void tst_vxRankingStandardReport::workedExample()
     report.latestRankingOnly();
     report.use(example());
     QCOMPARE(report.statement(),
-        QStringLiteral("SELECT se.name AS se_name0, rk.keyword AS rk_keyword1, MIN(ri.item_rank) AS ri_item_rank2 "
-                       "FROM result_items ri, se, ranking_keywords rk "
-                       "WHERE ri.engine_id = se.engine_id AND ri.ranking_keyword_id = rk.ranking_keyword_id AND "
-                       "ri.ranking_id=(SELECT MAX(ranking_id) FROM rankings) AND se.engine_type IN (0,3,5,99) "
-                       "GROUP BY se.name, rk.keyword "
-                       "ORDER BY MIN(ri.item_rank) asc "));
+        QStringLiteral(
+            "SELECT se.name AS se_name0, rk.keyword AS rk_keyword1, MIN(ri.item_rank) AS ri_item_rank2 "
+            "FROM result_items ri, se, ranking_keywords rk "
+            "WHERE ri.engine_id = se.engine_id AND ri.ranking_keyword_id = rk.ranking_keyword_id AND "
+            "ri.ranking_id=(SELECT MAX(ranking_id) FROM rankings) AND se.engine_type IN (0,3,5,99) "
+            "GROUP BY se.name, rk.keyword "
+            "ORDER BY MIN(ri.item_rank) asc "));
     QCOMPARE(report.name(), QStringLiteral("Standard Ranking Report"));
     QCOMPARE(report.headings().visible_count(), 3);
 }
@@ -167,7 +168,8 @@ void tst_vxRankingStandardReport::selectItems()
     report.use(layout({ zero }));
     QCOMPARE(report.selectClause(false), QStringLiteral("0 AS item_rank "));
     // A hidden column writes nothing, its filter still restricts the rows.
-    crColumn hidden = tResultField(QStringLiteral("Host"), QStringLiteral("item_host"), QStringLiteral("ri_item_host3"));
+    crColumn hidden
+        = tResultField(QStringLiteral("Host"), QStringLiteral("item_host"), QStringLiteral("ri_item_host3"));
     hidden._Hidden = 1;
     hidden.crField.crFilter.push_back(tCondition(0, QStringLiteral("example.com")));
     report.use(layout({ tEngine(), hidden }));
@@ -185,21 +187,26 @@ void tst_vxRankingStandardReport::caseExpressions_data()
         QStringLiteral("Other")) << "CASE ri.item_rank WHEN '1' THEN 'Top' ELSE 'Other' END";
     QTest::newRow("else is the field") << caseOf({ tWhenThen(QStringLiteral("1"), QStringLiteral("Top")) },
         QStringLiteral("item_rank")) << "CASE ri.item_rank WHEN '1' THEN 'Top' ELSE ri.item_rank END";
-    QTest::newRow("no pairs") << caseOf({}, QStringLiteral("x")) << "CASE ri.item_rank WHEN '' THEN '' ELSE x END";
-    QTest::newRow("empty else") << caseOf({ tWhenThen(QStringLiteral("1"), QStringLiteral("Top")) }, QString())
-                                << "CASE ri.item_rank WHEN '1' THEN 'Top'  END";
-    QTest::newRow("when expression, any case") << caseOf({ tWhenThen(QStringLiteral("Upper(x)"), QStringLiteral("a")) },
-        QStringLiteral("b")) << "CASE ri.item_rank WHEN Upper(x) THEN 'a' ELSE 'b' END";
+    QTest::newRow("no pairs") << caseOf({}, QStringLiteral("x"))
+                              << "CASE ri.item_rank WHEN '' THEN '' ELSE x END";
+    QTest::newRow("empty else") << caseOf({ tWhenThen(QStringLiteral("1"), QStringLiteral("Top")) },
+        QString()) << "CASE ri.item_rank WHEN '1' THEN 'Top'  END";
+    QTest::newRow("when expression, any case")
+        << caseOf({ tWhenThen(QStringLiteral("Upper(x)"), QStringLiteral("a")) }, QStringLiteral("b"))
+        << "CASE ri.item_rank WHEN Upper(x) THEN 'a' ELSE 'b' END";
     QTest::newRow("else keeps its case") << caseOf({ tWhenThen(QStringLiteral("1"), QStringLiteral("a")) },
         QStringLiteral("Upper(x)")) << "CASE ri.item_rank WHEN '1' THEN 'a' ELSE 'Upper(x)' END";
-    QTest::newRow("then with select is quoted") << caseOf({ tWhenThen(QStringLiteral("1"), QStringLiteral("select")) },
-        QStringLiteral("b")) << "CASE ri.item_rank WHEN '1' THEN 'select' ELSE 'b' END";
-    QTest::newRow("when with select is SQL") << caseOf({ tWhenThen(QStringLiteral("select 1"), QStringLiteral("a")) },
-        QStringLiteral("b")) << "CASE ri.item_rank WHEN select 1 THEN 'a' ELSE 'b' END";
+    QTest::newRow("then with select is quoted")
+        << caseOf({ tWhenThen(QStringLiteral("1"), QStringLiteral("select")) }, QStringLiteral("b"))
+        << "CASE ri.item_rank WHEN '1' THEN 'select' ELSE 'b' END";
+    QTest::newRow("when with select is SQL")
+        << caseOf({ tWhenThen(QStringLiteral("select 1"), QStringLiteral("a")) }, QStringLiteral("b"))
+        << "CASE ri.item_rank WHEN select 1 THEN 'a' ELSE 'b' END";
     // SQLite compares the condition's integer with '1' as text: as an integer it matches.
-    QTest::newRow("condition") << caseOf({ tWhenThen(QStringLiteral("1"), QStringLiteral("1")) }, QStringLiteral("0"),
-        { tCondition(2, QStringLiteral("10"), QString(), 1) })
-                               << "CASE CAST( (ri.item_rank <= '10' ) AS INTEGER) WHEN '1' THEN '1' ELSE '0' END";
+    QTest::newRow("condition") << caseOf({ tWhenThen(QStringLiteral("1"), QStringLiteral("1")) },
+        QStringLiteral("0"),
+        { tCondition(2, QStringLiteral("10"), QString(),
+            1) }) << "CASE CAST( (ri.item_rank <= '10' ) AS INTEGER) WHEN '1' THEN '1' ELSE '0' END";
 }
 
 void tst_vxRankingStandardReport::caseExpressions()
@@ -223,7 +230,8 @@ void tst_vxRankingStandardReport::orderBy()
     // Sub-grouped: the two leading columns always, later ones only with a direction.
     crColumn rank = tRank();
     report.use(layout({ tEngine(), tKeyword(), rank }, 0, 2));
-    QCOMPARE(report.orderByClause(false), QStringLiteral("ORDER BY lower(se.name) asc, lower(rk.keyword) asc "));
+    QCOMPARE(
+        report.orderByClause(false), QStringLiteral("ORDER BY lower(se.name) asc, lower(rk.keyword) asc "));
     rank._Sort = 2;
     report.use(layout({ tEngine(), tKeyword(), rank }, 0, 1));
     QCOMPARE(report.orderByClause(false), QStringLiteral("ORDER BY lower(se.name) asc, ri.item_rank desc "));
@@ -234,8 +242,9 @@ void tst_vxRankingStandardReport::orderBy()
     top._Sort = 2;
     report.use(layout({ top }));
     QCOMPARE(report.orderByClause(false),
-        QStringLiteral("ORDER BY SUM(CASE CAST( (ri.item_rank <= '10' ) AS INTEGER) WHEN '1' THEN '1' ELSE '0' END) "
-                       "desc "));
+        QStringLiteral(
+            "ORDER BY SUM(CASE CAST( (ri.item_rank <= '10' ) AS INTEGER) WHEN '1' THEN '1' ELSE '0' END) "
+            "desc "));
 }
 
 void tst_vxRankingStandardReport::categorySort()
@@ -276,7 +285,8 @@ void tst_vxRankingStandardReport::tablesAndJoins()
     engine.crField.crFilter.push_back(tCondition(5, QStringLiteral("A%")));
     report.use(layout({ engine }));
     QCOMPARE(report.fromClause(false), QStringLiteral("FROM se "));
-    QCOMPARE(report.whereClause(false), QStringLiteral("WHERE  (se.name  like 'A%' ) AND se.engine_type IN (0,3,5,99) "));
+    QCOMPARE(report.whereClause(false),
+        QStringLiteral("WHERE  (se.name  like 'A%' ) AND se.engine_type IN (0,3,5,99) "));
 
     // Page-level columns join around the engine rankings.
     crColumn pageItem = tColumn(QStringLiteral("Text"), QStringLiteral("page_items"), QStringLiteral("pi"),
@@ -285,18 +295,21 @@ void tst_vxRankingStandardReport::tablesAndJoins()
     QCOMPARE(report.fromClause(false),
         QStringLiteral("FROM page_items pi, pages p, engine_rankings er, se, ranking_keywords rk "));
     QCOMPARE(report.whereClause(false),
-        QStringLiteral("WHERE pi.page_id = p.page_id and p.engine_ranking_id = er.engine_ranking_id AND er.engine_id = "
-                       "se.engine_id AND er.ranking_keyword_id = rk.ranking_keyword_id AND "
-                       "er.ranking_id=(SELECT MAX(ranking_id) FROM rankings) AND se.engine_type IN (0,3,5,99) "));
+        QStringLiteral(
+            "WHERE pi.page_id = p.page_id and p.engine_ranking_id = er.engine_ranking_id AND er.engine_id = "
+            "se.engine_id AND er.ranking_keyword_id = rk.ranking_keyword_id AND "
+            "er.ranking_id=(SELECT MAX(ranking_id) FROM rankings) AND se.engine_type IN (0,3,5,99) "));
 
     // A hidden template column counts only for the zero rows.
-    crColumn url = tResultField(QStringLiteral("URL"), QStringLiteral("item_url"), QStringLiteral("ri_item_url9"));
+    crColumn url
+        = tResultField(QStringLiteral("URL"), QStringLiteral("item_url"), QStringLiteral("ri_item_url9"));
     url._Hidden = 1;
     url._Standard = 1;
     report.use(layout({ tEngine(), url }));
     QVERIFY(!report.usesTable(QStringLiteral("result_items")));
     QVERIFY(report.hiddenColumnUsesTable(QStringLiteral("result_items")));
-    QVERIFY(report.fromClause(true).startsWith(QStringLiteral("FROM result_items ri, se, ranking_engines re")));
+    QVERIFY(
+        report.fromClause(true).startsWith(QStringLiteral("FROM result_items ri, se, ranking_engines re")));
 
     // The worked WHERE clause with the keyword category sort.
     tStandardReport sorted;
@@ -309,12 +322,14 @@ void tst_vxRankingStandardReport::tablesAndJoins()
     f.crRankings.crByList.crSelected.insert(5);
     sorted.use(layout({ tEngine(), tKeyword(), tRank() }));
     QCOMPARE(sorted.whereClause(false),
-        QStringLiteral("WHERE ri.ranking_keyword_id = rk.ranking_keyword_id AND rk.keyword = keywords.name AND "
-                       "keywords.keyword_id = keywords_link.keyword_id AND keywords_link.category_id in (2) AND "
-                       "ri.engine_id = se.engine_id AND ri.ranking_keyword_id = rk.ranking_keyword_id AND "
-                       "ri.ranking_id = r.ranking_id AND ri.ranking_id IN (5) AND se.engine_type IN (0,3,5,99) "));
+        QStringLiteral(
+            "WHERE ri.ranking_keyword_id = rk.ranking_keyword_id AND rk.keyword = keywords.name AND "
+            "keywords.keyword_id = keywords_link.keyword_id AND keywords_link.category_id in (2) AND "
+            "ri.engine_id = se.engine_id AND ri.ranking_keyword_id = rk.ranking_keyword_id AND "
+            "ri.ranking_id = r.ranking_id AND ri.ranking_id IN (5) AND se.engine_type IN (0,3,5,99) "));
     QCOMPARE(sorted.fromClause(false),
-        QStringLiteral("FROM result_items ri, se, ranking_keywords rk, rankings r, keywords_link, keywords  "));
+        QStringLiteral(
+            "FROM result_items ri, se, ranking_keywords rk, rankings r, keywords_link, keywords  "));
 }
 
 void tst_vxRankingStandardReport::havingAndLimit()
@@ -340,28 +355,33 @@ void tst_vxRankingStandardReport::crosstabStatements()
     report.initialize();
     report.use(crosstabExample());
     QCOMPARE(report.createTableStatement(QStringLiteral("xtab")),
-        QStringLiteral("CREATE TEMP TABLE xtab ( keyword VARCHAR(255), name VARCHAR(255), item_rank SMALLINT )"));
+        QStringLiteral(
+            "CREATE TEMP TABLE xtab ( keyword VARCHAR(255), name VARCHAR(255), item_rank SMALLINT )"));
     QCOMPARE(report.crosstabSelectStatement(QStringLiteral("xtab")),
-        QStringLiteral("SELECT keyword, name, MAX(item_rank) AS item_rank FROM xtab GROUP BY keyword, name ORDER BY "
-                       "lower(keyword) asc, lower(name) asc "));
-    QCOMPARE(report.crosstabRestriction(), QStringLiteral("(rk_keyword0) IN (SELECT DISTINCT(keyword) FROM xtab) "));
+        QStringLiteral(
+            "SELECT keyword, name, MAX(item_rank) AS item_rank FROM xtab GROUP BY keyword, name ORDER BY "
+            "lower(keyword) asc, lower(name) asc "));
+    QCOMPARE(report.crosstabRestriction(),
+        QStringLiteral("(rk_keyword0) IN (SELECT DISTINCT(keyword) FROM xtab) "));
     QCOMPARE(report.dropTableStatement(QStringLiteral("xtab")), QStringLiteral("DROP TABLE xtab"));
     QCOMPARE(report.distinctValuesStatement(QStringLiteral("xtab")),
         QStringLiteral("SELECT DISTINCT(name) FROM xtab ORDER BY lower(name) asc"));
     QCOMPARE(report.insertSelectStatement(QStringLiteral("xtab")),
-        QStringLiteral("INSERT INTO xtab SELECT rk.keyword AS rk_keyword0, se.name AS se_name1, MIN(ri.item_rank) AS "
-                       "ri_item_rank2 FROM result_items ri, se, ranking_keywords rk WHERE ri.item_host  IN  (SELECT "
-                       "DISTINCT u.name FROM urls_link l, urls u WHERE l.url_id = u.url_id AND l.category_id IN (1) ) "
-                       "AND ri.set_type IN (0) AND ri.engine_id = se.engine_id AND ri.ranking_keyword_id = "
-                       "rk.ranking_keyword_id AND ri.ranking_id=(SELECT MAX(ranking_id) FROM rankings) AND "
-                       "se.engine_type IN (0,3,5,99) GROUP BY rk.keyword, se.name "));
+        QStringLiteral(
+            "INSERT INTO xtab SELECT rk.keyword AS rk_keyword0, se.name AS se_name1, MIN(ri.item_rank) AS "
+            "ri_item_rank2 FROM result_items ri, se, ranking_keywords rk WHERE ri.item_host  IN  (SELECT "
+            "DISTINCT u.name FROM urls_link l, urls u WHERE l.url_id = u.url_id AND l.category_id IN (1) ) "
+            "AND ri.set_type IN (0) AND ri.engine_id = se.engine_id AND ri.ranking_keyword_id = "
+            "rk.ranking_keyword_id AND ri.ranking_id=(SELECT MAX(ranking_id) FROM rankings) AND "
+            "se.engine_type IN (0,3,5,99) GROUP BY rk.keyword, se.name "));
     // The zero rows: the value column is the constant 0 under its table name.
     QCOMPARE(report.zeroRowsStatement(QStringLiteral("xtab")),
-        QStringLiteral("INSERT INTO xtab SELECT rk.keyword AS rk_keyword0, se.name AS se_name1, 0 AS item_rank FROM se, "
-                       "ranking_engines re, ranking_keywords rk WHERE rk.ranking_id=(SELECT MAX(ranking_id) FROM "
-                       "rankings) AND re.ranking_id=(SELECT MAX(ranking_id) FROM rankings) AND re.engine_id = "
-                       "se.engine_id AND (rk_keyword0) IN (SELECT DISTINCT(keyword) FROM xtab) AND se.engine_type IN "
-                       "(0,3,5,99) GROUP BY rk.keyword, se.name "));
+        QStringLiteral(
+            "INSERT INTO xtab SELECT rk.keyword AS rk_keyword0, se.name AS se_name1, 0 AS item_rank FROM se, "
+            "ranking_engines re, ranking_keywords rk WHERE rk.ranking_id=(SELECT MAX(ranking_id) FROM "
+            "rankings) AND re.ranking_id=(SELECT MAX(ranking_id) FROM rankings) AND re.engine_id = "
+            "se.engine_id AND (rk_keyword0) IN (SELECT DISTINCT(keyword) FROM xtab) AND se.engine_type IN "
+            "(0,3,5,99) GROUP BY rk.keyword, se.name "));
     QCOMPARE(report.columns(), crosstabExample()); // the value column is back
     report.rc()._ShowAllZeroRows = 1;
     QVERIFY(!report.zeroRowsStatement(QStringLiteral("xtab")).contains(QStringLiteral("FROM xtab")));
@@ -372,8 +392,9 @@ void tst_vxRankingStandardReport::crosstabStatements()
     plain.crColumns[1]._Sort = 2;
     report.use(plain);
     QCOMPARE(report.crosstabSelectStatement(QStringLiteral("xtab")),
-        QStringLiteral("SELECT keyword, name, item_rank FROM xtab ORDER BY lower(keyword) asc, lower(name) desc, "
-                       "item_rank "));
+        QStringLiteral(
+            "SELECT keyword, name, item_rank FROM xtab ORDER BY lower(keyword) asc, lower(name) desc, "
+            "item_rank "));
     QCOMPARE(report.distinctValuesStatement(QStringLiteral("xtab")),
         QStringLiteral("SELECT DISTINCT(name) FROM xtab ORDER BY lower(name) desc"));
 
@@ -386,7 +407,8 @@ void tst_vxRankingStandardReport::crosstabStatements()
     report.use(templated);
     QCOMPARE(report.valueColumnIndex(), 2);
     QCOMPARE(report.crosstabPivotColumn(), 1);
-    QCOMPARE(report.crosstabRestriction(), QStringLiteral("(rk_keyword0) IN (SELECT DISTINCT(keyword) FROM xtab) "));
+    QCOMPARE(report.crosstabRestriction(),
+        QStringLiteral("(rk_keyword0) IN (SELECT DISTINCT(keyword) FROM xtab) "));
     templated.crColumns[0]._Standard = 1;
     report.use(templated);
     QCOMPARE(report.valueColumnIndex(), -1);
@@ -396,20 +418,23 @@ void tst_vxRankingStandardReport::crosstabRestrictionForms()
 {
     tStandardReport report;
     report.initialize();
-    crPositionSummary two = layout({ tEngine(QStringLiteral("a")), tKeyword(QStringLiteral("b")),
-                                       tColumn(QStringLiteral("Ranking"), QStringLiteral("rankings"), QStringLiteral("r"),
-                                           QStringLiteral("started"), QStringLiteral("DATETIME"), QStringLiteral("c")),
-                                       tRank(QStringLiteral("d"), QStringLiteral("MIN")) },
-        1);
+    crPositionSummary two
+        = layout({ tEngine(QStringLiteral("a")), tKeyword(QStringLiteral("b")),
+                     tColumn(QStringLiteral("Ranking"), QStringLiteral("rankings"), QStringLiteral("r"),
+                         QStringLiteral("started"), QStringLiteral("DATETIME"), QStringLiteral("c")),
+                     tRank(QStringLiteral("d"), QStringLiteral("MIN")) },
+            1);
     report.use(two);
     QCOMPARE(report.crosstabRestriction(),
         QStringLiteral("(a || '~' || b) IN (SELECT DISTINCT(name || '~' || keyword) FROM xtab) "));
     currentProject.setDriver(QStringLiteral("QMYSQL3"));
     QCOMPARE(report.crosstabRestriction(),
-        QStringLiteral("CONCAT(se.name,'~',rk.keyword) IN (SELECT DISTINCT(CONCAT(name,'~',keyword)) FROM xtab) "));
+        QStringLiteral(
+            "CONCAT(se.name,'~',rk.keyword) IN (SELECT DISTINCT(CONCAT(name,'~',keyword)) FROM xtab) "));
     currentProject.setDriver(QStringLiteral("QPSQL7"));
     QCOMPARE(report.crosstabRestriction(),
-        QStringLiteral("(se.name || '~' || rk.keyword) IN (SELECT DISTINCT(name || '~' || keyword) FROM xtab) "));
+        QStringLiteral(
+            "(se.name || '~' || rk.keyword) IN (SELECT DISTINCT(name || '~' || keyword) FROM xtab) "));
     currentProject.setFileDriver();
     // A stored definition of two columns: nothing to restrict on.
     report.use(layout({ tKeyword(), tRank(QStringLiteral("r"), QStringLiteral("MIN")) }, 1));
@@ -422,13 +447,17 @@ void tst_vxRankingStandardReport::crosstabColumnNames()
     // Engine name and ranking name are both "name": the table keeps them apart.
     tStandardReport report;
     report.initialize();
-    report.use(layout({ tColumn(QStringLiteral("Ranking"), QStringLiteral("rankings"), QStringLiteral("r"),
-                            QStringLiteral("name"), QStringLiteral("VARCHAR(255)"), QStringLiteral("r_name0")),
-                          tEngine(QStringLiteral("se_name1")), tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("MIN")) },
-        1));
+    report.use(
+        layout({ tColumn(QStringLiteral("Ranking"), QStringLiteral("rankings"), QStringLiteral("r"),
+                     QStringLiteral("name"), QStringLiteral("VARCHAR(255)"), QStringLiteral("r_name0")),
+                   tEngine(QStringLiteral("se_name1")),
+                   tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("MIN")) },
+            1));
     QCOMPARE(report.createTableStatement(QStringLiteral("xtab")),
-        QStringLiteral("CREATE TEMP TABLE xtab ( name_0 VARCHAR(255), name_1 VARCHAR(255), item_rank SMALLINT )"));
-    QCOMPARE(report.crosstabRestriction(), QStringLiteral("(r_name0) IN (SELECT DISTINCT(name_0) FROM xtab) "));
+        QStringLiteral(
+            "CREATE TEMP TABLE xtab ( name_0 VARCHAR(255), name_1 VARCHAR(255), item_rank SMALLINT )"));
+    QCOMPARE(
+        report.crosstabRestriction(), QStringLiteral("(r_name0) IN (SELECT DISTINCT(name_0) FROM xtab) "));
     QCOMPARE(report.distinctValuesStatement(QStringLiteral("xtab")),
         QStringLiteral("SELECT DISTINCT(name_1) FROM xtab ORDER BY lower(name_1) asc"));
 }
@@ -438,9 +467,10 @@ void tst_vxRankingStandardReport::serverForms()
     tStandardReport report;
     report.initialize();
     report.latestRankingOnly();
-    crColumn type = tResultField(QStringLiteral("Set"), QStringLiteral("set_type"), QStringLiteral("ri_set_type1"),
-        QStringLiteral("TINYINT"));
-    type.crCaseFunction = caseOf({ tWhenThen(QStringLiteral("0"), QStringLiteral("Natural")) }, QStringLiteral("set_type"));
+    crColumn type = tResultField(QStringLiteral("Set"), QStringLiteral("set_type"),
+        QStringLiteral("ri_set_type1"), QStringLiteral("TINYINT"));
+    type.crCaseFunction
+        = caseOf({ tWhenThen(QStringLiteral("0"), QStringLiteral("Natural")) }, QStringLiteral("set_type"));
     crColumn top = tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("SUM"));
     top.crCaseFunction = caseOf({ tWhenThen(QStringLiteral("1"), QStringLiteral("1")) }, QStringLiteral("0"),
         { tCondition(2, QStringLiteral("10"), QString(), 1) });
@@ -451,29 +481,36 @@ void tst_vxRankingStandardReport::serverForms()
 
     currentProject.setDriver(QStringLiteral("QPSQL7"));
     const QString pg = report.statement();
-    QVERIFY2(pg.contains(QStringLiteral("SUM(CAST(CASE  (ri.item_rank <= '10' ) WHEN '1' THEN '1' ELSE '0' END AS "
-                                        "NUMERIC)) AS ri_item_rank2")),
+    QVERIFY2(
+        pg.contains(QStringLiteral("SUM(CAST(CASE  (ri.item_rank <= '10' ) WHEN '1' THEN '1' ELSE '0' END AS "
+                                   "NUMERIC)) AS ri_item_rank2")),
         qPrintable(pg));
-    QVERIFY2(pg.contains(QStringLiteral("ELSE CAST(ri.set_type AS TEXT) END AS ri_set_type1")), qPrintable(pg));
+    QVERIFY2(
+        pg.contains(QStringLiteral("ELSE CAST(ri.set_type AS TEXT) END AS ri_set_type1")), qPrintable(pg));
     QVERIFY2(pg.contains(QStringLiteral("HAVING  (SUM(CAST(CASE")), qPrintable(pg));
-    QVERIFY2(pg.contains(QStringLiteral("GROUP BY se.name, ri.set_type, se_link.display_order ")), qPrintable(pg));
-    QCOMPARE(report.countStatement(QStringLiteral("SELECT 1")), QStringLiteral("SELECT COUNT(*) FROM (SELECT 1) AS PassTwoCount"));
+    QVERIFY2(
+        pg.contains(QStringLiteral("GROUP BY se.name, ri.set_type, se_link.display_order ")), qPrintable(pg));
+    QCOMPARE(report.countStatement(QStringLiteral("SELECT 1")),
+        QStringLiteral("SELECT COUNT(*) FROM (SELECT 1) AS PassTwoCount"));
     QCOMPARE(report.createTableStatement(QStringLiteral("xtab")),
         QStringLiteral("CREATE TEMP TABLE xtab ( name TEXT, set_type SMALLINT, item_rank SMALLINT )"));
 
     currentProject.setDriver(QStringLiteral("QMYSQL3"));
     const QString my = report.statement();
-    QVERIFY2(my.contains(QStringLiteral("SUM(CASE  (ri.item_rank <= '10' ) WHEN '1' THEN '1' ELSE '0' END) AS")),
+    QVERIFY2(
+        my.contains(QStringLiteral("SUM(CASE  (ri.item_rank <= '10' ) WHEN '1' THEN '1' ELSE '0' END) AS")),
         qPrintable(my));
     QVERIFY2(my.contains(QStringLiteral("HAVING  (ri_item_rank2 > '0' ) ")), qPrintable(my));
     QCOMPARE(report.dropTableStatement(QStringLiteral("xtab")), QStringLiteral("DROP TABLE IF EXISTS xtab"));
-    QVERIFY(report.createTableStatement(QStringLiteral("xtab")).startsWith(QStringLiteral("CREATE TABLE xtab ( ")));
+    QVERIFY(report.createTableStatement(QStringLiteral("xtab"))
+                .startsWith(QStringLiteral("CREATE TABLE xtab ( ")));
 
     currentProject.setFileDriver();
     const QString lite = report.statement();
     QVERIFY2(lite.contains(QStringLiteral("HAVING  (ri_item_rank2 > 0 ) ")), qPrintable(lite));
     QVERIFY2(lite.contains(QStringLiteral("GROUP BY se.name, ri.set_type HAVING")), qPrintable(lite));
-    QCOMPARE(report.countStatement(QStringLiteral("SELECT 1")), QStringLiteral("SELECT COUNT(*) FROM (SELECT 1)"));
+    QCOMPARE(
+        report.countStatement(QStringLiteral("SELECT 1")), QStringLiteral("SELECT COUNT(*) FROM (SELECT 1)"));
 }
 
 void tst_vxRankingStandardReport::estimateStatements()
@@ -481,19 +518,22 @@ void tst_vxRankingStandardReport::estimateStatements()
     tStandardReport report;
     report.initialize();
     QCOMPARE(report.rankingCountStatement(),
-        QStringLiteral("SELECT COUNT(*) FROM rankings r WHERE r.ranking_id=(SELECT MAX(ranking_id) FROM rankings) "));
+        QStringLiteral(
+            "SELECT COUNT(*) FROM rankings r WHERE r.ranking_id=(SELECT MAX(ranking_id) FROM rankings) "));
     QCOMPARE(report.keywordsStatement(),
-        QStringLiteral("SELECT DISTINCT rk.keyword FROM ranking_keywords rk, rankings r WHERE "
-                       "rk.ranking_id=r.ranking_id AND r.ranking_id=(SELECT MAX(ranking_id) FROM rankings) "));
+        QStringLiteral(
+            "SELECT DISTINCT rk.keyword FROM ranking_keywords rk, rankings r WHERE "
+            "rk.ranking_id=r.ranking_id AND r.ranking_id=(SELECT MAX(ranking_id) FROM rankings) "));
     QCOMPARE(report.resultItemCountStatement(),
-        QStringLiteral("SELECT COUNT(*) FROM result_items ri, rankings r, ranking_keywords rk WHERE "
-                       "ri.ranking_id=r.ranking_id AND ri.item_host  IN  (SELECT DISTINCT u.name FROM urls_link l, "
-                       "urls u WHERE l.url_id = u.url_id AND l.category_id IN (1) )  AND r.ranking_id=(SELECT "
-                       "MAX(ranking_id) FROM rankings) AND ri.engine_id IN (SELECT DISTINCT re.engine_id FROM "
-                       "ranking_engines re, rankings r WHERE re.ranking_id=r.ranking_id AND r.ranking_id=(SELECT "
-                       "MAX(ranking_id) FROM rankings) ) AND ri.ranking_keyword_id=rk.ranking_keyword_id AND "
-                       "rk.keyword IN (SELECT DISTINCT rk.keyword FROM ranking_keywords rk, rankings r WHERE "
-                       "rk.ranking_id=r.ranking_id AND r.ranking_id=(SELECT MAX(ranking_id) FROM rankings) ) "));
+        QStringLiteral(
+            "SELECT COUNT(*) FROM result_items ri, rankings r, ranking_keywords rk WHERE "
+            "ri.ranking_id=r.ranking_id AND ri.item_host  IN  (SELECT DISTINCT u.name FROM urls_link l, "
+            "urls u WHERE l.url_id = u.url_id AND l.category_id IN (1) )  AND r.ranking_id=(SELECT "
+            "MAX(ranking_id) FROM rankings) AND ri.engine_id IN (SELECT DISTINCT re.engine_id FROM "
+            "ranking_engines re, rankings r WHERE re.ranking_id=r.ranking_id AND r.ranking_id=(SELECT "
+            "MAX(ranking_id) FROM rankings) ) AND ri.ranking_keyword_id=rk.ranking_keyword_id AND "
+            "rk.keyword IN (SELECT DISTINCT rk.keyword FROM ranking_keywords rk, rankings r WHERE "
+            "rk.ranking_id=r.ranking_id AND r.ranking_id=(SELECT MAX(ranking_id) FROM rankings) ) "));
     crReportFilters &f = report.filtersRef();
     f.crRankings.crByList._Use = 3; // none chosen: no ranking condition
     f.crKeywords._UseSelection = 0;
@@ -502,36 +542,44 @@ void tst_vxRankingStandardReport::estimateStatements()
     f.crEngines.crCategories.insert(1);
     QCOMPARE(report.rankingCountStatement(), QStringLiteral("SELECT COUNT(*) FROM rankings r "));
     QCOMPARE(report.keywordsStatement(),
-        QStringLiteral("SELECT DISTINCT rk.keyword FROM ranking_keywords rk WHERE rk.ranking_keyword_id  IN  (select "
-                       "ranking_keyword_id from ranking_keywords where keyword in ( select distinct k.name from "
-                       "keywords_link l, keywords k where l.keyword_id = k.keyword_id and l.category_id IN (2) ) ) "
-                       " "));
+        QStringLiteral(
+            "SELECT DISTINCT rk.keyword FROM ranking_keywords rk WHERE rk.ranking_keyword_id  IN  (select "
+            "ranking_keyword_id from ranking_keywords where keyword in ( select distinct k.name from "
+            "keywords_link l, keywords k where l.keyword_id = k.keyword_id and l.category_id IN (2) ) ) "
+            " "));
     QCOMPARE(report.enginesStatement(),
         QStringLiteral("SELECT DISTINCT re.engine_id FROM ranking_engines re WHERE re.engine_id  IN  (select "
                        "se_link.engine_id from se_link where category_id IN (1) )  "));
     f.crRankings.crByList._Use = 0;
     QCOMPARE(report.enginesStatement(),
-        QStringLiteral("SELECT DISTINCT re.engine_id FROM ranking_engines re, rankings r WHERE re.engine_id  IN  "
-                       "(select se_link.engine_id from se_link where category_id IN (1) )  AND "
-                       "re.ranking_id=r.ranking_id AND r.ranking_id=(SELECT MAX(ranking_id) FROM rankings) "));
+        QStringLiteral(
+            "SELECT DISTINCT re.engine_id FROM ranking_engines re, rankings r WHERE re.engine_id  IN  "
+            "(select se_link.engine_id from se_link where category_id IN (1) )  AND "
+            "re.ranking_id=r.ranking_id AND r.ranking_id=(SELECT MAX(ranking_id) FROM rankings) "));
 }
 
 void tst_vxRankingStandardReport::treeShapes()
 {
     tRowsReport report;
-    const crColumn a = tColumn(QStringLiteral("A"), QStringLiteral("se"), QStringLiteral("se"), QStringLiteral("a"),
-        QStringLiteral("VARCHAR(255)"), QStringLiteral("a"));
+    const crColumn a = tColumn(QStringLiteral("A"), QStringLiteral("se"), QStringLiteral("se"),
+        QStringLiteral("a"), QStringLiteral("VARCHAR(255)"), QStringLiteral("a"));
     crColumn b = a;
     crColumn c = a;
     report.use(layout({ a, b, c }));
     // Only consecutive equal keys share a group.
-    QCOMPARE(report.tree(1, tRowsReport::rows(3, { { "a", "1", "x" }, { "a", "2", "y" }, { "b", "3", "z" }, { "a", "4", "w" } })),
+    QCOMPARE(report.tree(1,
+                 tRowsReport::rows(
+                     3, { { "a", "1", "x" }, { "a", "2", "y" }, { "b", "3", "z" }, { "a", "4", "w" } })),
         (QStringList { "[a]", "  1|x", "  2|y", "[b]", "  3|z", "[a]", "  4|w" }));
     // NULL keys open a group each; empty keys share one.
-    QCOMPARE(report.tree(1, tRowsReport::rows(3, { { QString(), "1", "x" }, { QString(), "2", "y" }, { "", "3", "z" }, { "", "4", "w" } })),
+    QCOMPARE(
+        report.tree(1,
+            tRowsReport::rows(
+                3, { { QString(), "1", "x" }, { QString(), "2", "y" }, { "", "3", "z" }, { "", "4", "w" } })),
         (QStringList { "[]", "  1|x", "[]", "  2|y", "[]", "  3|z", "  4|w" }));
     // A new group opens a new sub-group even when the second key repeats.
-    QCOMPARE(report.tree(2, tRowsReport::rows(3, { { "a", "s", "1" }, { "a", "s", "2" }, { "b", "s", "3" } })),
+    QCOMPARE(
+        report.tree(2, tRowsReport::rows(3, { { "a", "s", "1" }, { "a", "s", "2" }, { "b", "s", "3" } })),
         (QStringList { "[a]", "  [s]", "    1", "    2", "[b]", "  [s]", "    3" }));
     // A hidden column between visible ones is empty; the later ones keep their values.
     b._Hidden = 1;
@@ -565,7 +613,8 @@ void tst_vxRankingStandardReport::flatSeriesCharts()
     QCOMPARE(report.chartParams().legendText(0), QStringLiteral("A"));
     QCOMPARE(report.chartParams().legendText(1), QStringLiteral("B"));
     QCOMPARE(report.chartParams().axisLabels(0), (QStringList { "x1", "x2" }));
-    QCOMPARE(report.chartParams().headerFooterText(vxChartParams::Header0), QStringLiteral("<qt><nobr>Label</nobr></qt>"));
+    QCOMPARE(report.chartParams().headerFooterText(vxChartParams::Header0),
+        QStringLiteral("<qt><nobr>Label</nobr></qt>"));
     QCOMPARE(report.chartParams().legendPosition(), int(vxChartParams::LegendTop));
     // Two rows with the same label share one position; the later values win.
     report.chart(tRowsReport::rows(3, { { "x", "1", "2" }, { "x", "5", "6" } }));
@@ -594,8 +643,8 @@ void tst_vxRankingStandardReport::flatSeriesCharts()
 void tst_vxRankingStandardReport::groupedSeriesCharts()
 {
     tRowsReport report;
-    crColumn x = tColumn(QStringLiteral("X"), QStringLiteral("se"), QStringLiteral("se"), QStringLiteral("name"),
-        QStringLiteral("VARCHAR(255)"), QStringLiteral("x"));
+    crColumn x = tColumn(QStringLiteral("X"), QStringLiteral("se"), QStringLiteral("se"),
+        QStringLiteral("name"), QStringLiteral("VARCHAR(255)"), QStringLiteral("x"));
     crColumn series = x;
     series._Name = QStringLiteral("Series");
     crPositionSummary grouped = layout({ x, series, tRank() }, 2);
@@ -631,10 +680,11 @@ void tst_vxRankingStandardReport::formatValue_data()
     QTest::newRow("no date") << "March 5" << 3 << "March 5";
     QTest::newRow("time") << "13:45:00" << 4 << QLocale().toString(QTime(13, 45), QLocale::ShortFormat);
     QTest::newRow("date and time") << "2024-02-10T09:30:00" << 5
-                                   << QLocale().toString(QDateTime(QDate(2024, 2, 10), QTime(9, 30)), QLocale::ShortFormat);
-    QTest::newRow("date and time, blank") << "2024-02-10 09:30:00.000" << 5
-                                          << QLocale().toString(
-                                                 QDateTime(QDate(2024, 2, 10), QTime(9, 30)), QLocale::ShortFormat);
+                                   << QLocale().toString(
+                                          QDateTime(QDate(2024, 2, 10), QTime(9, 30)), QLocale::ShortFormat);
+    QTest::newRow("date and time, blank")
+        << "2024-02-10 09:30:00.000" << 5
+        << QLocale().toString(QDateTime(QDate(2024, 2, 10), QTime(9, 30)), QLocale::ShortFormat);
     QTest::newRow("unknown code") << "x<y" << 9 << "x<y";
 }
 

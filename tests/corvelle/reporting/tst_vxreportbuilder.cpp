@@ -77,7 +77,9 @@ protected:
 class tCanceller : public QObject
 {
 public:
-    tCanceller(QProgressDialog *dialog, const QString &label) : _dialog(dialog), _label(label)
+    tCanceller(QProgressDialog *dialog, const QString &label)
+        : _dialog(dialog)
+        , _label(label)
     {
         _timer.setInterval(1);
         QObject::connect(&_timer, &QTimer::timeout, this, [this] {
@@ -143,7 +145,8 @@ void tst_vxReportBuilder::defaults()
     QCOMPARE(s.crLayout.crMargins._Left, 0.5f);
     QCOMPARE(s._Font, QStringLiteral("Verdana,8,-1,5,50,0,0,0,0,0"));
     QCOMPARE(s._Header, QStringLiteral("<p><font size=+3><b>[[title]]</b></font><br>[[sub_title]]</p>"));
-    QVERIFY(s._Footer.contains(QStringLiteral("This report was produced by <span style='font-weight:600'>Corvelle 6.0</span>")));
+    QVERIFY(s._Footer.contains(
+        QStringLiteral("This report was produced by <span style='font-weight:600'>Corvelle 6.0</span>")));
     QCOMPARE(s.crExporting.crCsv._Sep, QStringLiteral(","));
     QCOMPARE(s.crExporting.crCsv._RowSep, QStringLiteral("\\r\\n"));
     QCOMPARE(s.crExporting.crCsv._ShowHeader, 1);
@@ -152,7 +155,8 @@ void tst_vxReportBuilder::defaults()
     QCOMPARE(s.crExporting.crSql._ExtendedInsert, 0);
     QCOMPARE(s.crEmail._SentFrom, QStringLiteral("[[contact]] <[[email]]>"));
     QCOMPARE(s.crEmail._Subject, QStringLiteral("Attached is your [[title]] Report"));
-    QCOMPARE(s.crEmail._Filename, QStringLiteral("[[project_name]]_[[clean_report_name]]_[[yyyy]][[MM]][[dd]]"));
+    QCOMPARE(
+        s.crEmail._Filename, QStringLiteral("[[project_name]]_[[clean_report_name]]_[[yyyy]][[MM]][[dd]]"));
     QCOMPARE(s.crNotes._Position, 0);
     QVERIFY(s.crNotes._Text.isNull());
     QCOMPARE(report.font().family(), QStringLiteral("Verdana"));
@@ -214,7 +218,8 @@ void tst_vxReportBuilder::placeholders()
         QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat) + QStringLiteral("-"));
     QCOMPARE(report.substitutePlaceholders(QStringLiteral("[[query]] [[unknown]]")),
         QStringLiteral("SELECT 1 WHERE a &lt; 2 [[unknown]]"));
-    QCOMPARE(report.substitutePlaceholders(QStringLiteral("[[project]]")), QStringLiteral("temporary (memory)"));
+    QCOMPARE(
+        report.substitutePlaceholders(QStringLiteral("[[project]]")), QStringLiteral("temporary (memory)"));
     QCOMPARE(report.substitutePlaceholders(QStringLiteral("[[date]]")),
         QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
     // Values go in as they are.
@@ -237,7 +242,8 @@ void tst_vxReportBuilder::runSequence()
     // Another type only prints the tree again.
     const QString csv = report.run(2);
     QCOMPARE(report.builds, 1);
-    QCOMPARE(csv, QStringLiteral("\"Name\",\"N\"\r\n\"a<b&c>\",\"0\"\r\n\"a<b&c>\",\"1\"\r\n\"a<b&c>\",\"2\"\r\n"));
+    QCOMPARE(csv,
+        QStringLiteral("\"Name\",\"N\"\r\n\"a<b&c>\",\"0\"\r\n\"a<b&c>\",\"1\"\r\n\"a<b&c>\",\"2\"\r\n"));
     QCOMPARE(report.lastOutputType(), 2);
     report.setStale(true);
     report.run(2);
@@ -266,7 +272,8 @@ void tst_vxReportBuilder::failedBuild()
     const int beeps = vxReportBuilder::beepCount();
     const QString page = report.run(1);
     QCOMPARE(page,
-        QStringLiteral("<p><font size=+3><b>Failed Creating Report</b></font><br>No Data or SQL Syntax Problem</p><p>")
+        QStringLiteral(
+            "<p><font size=+3><b>Failed Creating Report</b></font><br>No Data or SQL Syntax Problem</p><p>")
             + page.section(QStringLiteral("<p>"), 2));
     QVERIFY(page.contains(QStringLiteral("go to the Query Engines task")));
     QCOMPARE(vxReportBuilder::beepCount(), beeps + 1);
@@ -318,8 +325,8 @@ void tst_vxReportBuilder::progressPasses()
     report.rows = 10;
     vxReportProgress sink;
     report.run(1, &sink);
-    QCOMPARE(report.labels,
-        (QStringList { "Running SQL Query (pass 1 of 4)", "Processing Data (pass 2 of 4)" }));
+    QCOMPARE(
+        report.labels, (QStringList { "Running SQL Query (pass 1 of 4)", "Processing Data (pass 2 of 4)" }));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Test Title - By Test"));
     QCOMPARE(sink.dialog(), &dialog); // pass 3 handed the dialog to the sink
     QCOMPARE(dialog.labelText(), QStringLiteral("Displaying Report (pass 4 of 4)"));
@@ -367,7 +374,8 @@ void tst_vxReportBuilder::cancelWhilePrinting()
     QVERIFY(canceller.pressed());
     QVERIFY(vxReportBuilder::canceled);
     QCOMPARE(report.steps, report.rows); // the tree was whole
-    QVERIFY2(csv.count(QLatin1Char('\n')) < report.rows, qPrintable(QString::number(csv.count(QLatin1Char('\n')))));
+    QVERIFY2(csv.count(QLatin1Char('\n')) < report.rows,
+        qPrintable(QString::number(csv.count(QLatin1Char('\n')))));
     QCOMPARE(report.canceledOutput(), QStringLiteral("<p><font size=+3><b>Report Canceled</b></font>"));
     vxReportBuilder::progressReset();
     vxReportBuilder::progressDialog = nullptr;

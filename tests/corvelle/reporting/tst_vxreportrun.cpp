@@ -69,26 +69,31 @@ QList<Definition> definitions()
 {
     QList<Definition> list;
 
-    crColumn best = named(tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("MIN")), QStringLiteral("Best"));
-    crColumn results = named(tRank(QStringLiteral("ri_item_rank3"), QStringLiteral("COUNT")), QStringLiteral("Results"));
-    list << Definition { "columnar with aggregates", layout({ sorted(tEngine()), sorted(tKeyword()), best, results }),
-        ownDomain,
+    crColumn best
+        = named(tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("MIN")), QStringLiteral("Best"));
+    crColumn results
+        = named(tRank(QStringLiteral("ri_item_rank3"), QStringLiteral("COUNT")), QStringLiteral("Results"));
+    list << Definition { "columnar with aggregates",
+        layout({ sorted(tEngine()), sorted(tKeyword()), best, results }), ownDomain,
         { "Alpha Search|blue widgets|5|1", "Alpha Search|cheap widgets|12|1", "Alpha Search|widgets|1|2",
             "Beta Find|cheap widgets|7|1", "Beta Find|widgets|4|1" } };
 
     crColumn bestAtMost5 = best;
     bestAtMost5.crAggregate.crFilter.push_back(tCondition(2, QStringLiteral("5"), QString(), 1));
-    list << Definition { "having", layout({ sorted(tEngine()), sorted(tKeyword()), bestAtMost5, results }), ownDomain,
-        { "Alpha Search|blue widgets|5|1", "Alpha Search|widgets|1|2", "Beta Find|widgets|4|1" } };
+    list << Definition { "having", layout({ sorted(tEngine()), sorted(tKeyword()), bestAtMost5, results }),
+        ownDomain, { "Alpha Search|blue widgets|5|1", "Alpha Search|widgets|1|2", "Beta Find|widgets|4|1" } };
 
     // Grouped by where the ranking came from (a case with the field as else),
     // counting the top 3 ranks (a case over a condition).
-    crColumn origin = tColumn(QStringLiteral("Imported From"), QStringLiteral("rankings"), QStringLiteral("r"),
-        QStringLiteral("imported_from"), QStringLiteral("SMALLINT"), QStringLiteral("r_imported_from0"));
-    origin.crCaseFunction.crWhenThens.push_back(tWhenThen(QStringLiteral("1"), QStringLiteral("Gremble Pro")));
+    crColumn origin
+        = tColumn(QStringLiteral("Imported From"), QStringLiteral("rankings"), QStringLiteral("r"),
+            QStringLiteral("imported_from"), QStringLiteral("SMALLINT"), QStringLiteral("r_imported_from0"));
+    origin.crCaseFunction.crWhenThens.push_back(
+        tWhenThen(QStringLiteral("1"), QStringLiteral("Gremble Pro")));
     origin.crCaseFunction.crWhenThens.push_back(tWhenThen(QStringLiteral("2"), QStringLiteral("Corvelle")));
     origin.crCaseFunction._ElseValue = QStringLiteral("imported_from");
-    crColumn top3 = named(tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("SUM")), QStringLiteral("Top 3"));
+    crColumn top3
+        = named(tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("SUM")), QStringLiteral("Top 3"));
     top3.crCaseFunction.crWhenThens.push_back(tWhenThen(QStringLiteral("1"), QStringLiteral("1")));
     top3.crCaseFunction._ElseValue = QStringLiteral("0");
     top3.crCaseFunction.crFilter.push_back(tCondition(2, QStringLiteral("3"), QString(), 1));
@@ -103,13 +108,15 @@ QList<Definition> definitions()
             "  widgets|2" } };
 
     // Sub-grouped by engine and keyword, a row per result, best rank first.
-    crColumn url = named(tResultField(QStringLiteral("URL"), QStringLiteral("item_url"), QStringLiteral("ri_item_url3")),
+    crColumn url = named(
+        tResultField(QStringLiteral("URL"), QStringLiteral("item_url"), QStringLiteral("ri_item_url3")),
         QStringLiteral("URL"));
-    list << Definition { "sub-grouped", layout({ tEngine(), tKeyword(), sorted(tRank()), url }, 0, 2), ownDomain,
+    list << Definition { "sub-grouped", layout({ tEngine(), tKeyword(), sorted(tRank()), url }, 0, 2),
+        ownDomain,
         { "[Alpha Search]", "  [blue widgets]", "    5|http://example.com/blue", "  [cheap widgets]",
-            "    12|http://example.com/cheap", "  [widgets]", "    1|http://example.com/a", "    3|http://example.com/b",
-            "[Beta Find]", "  [cheap widgets]", "    7|http://example.com/cheap", "  [widgets]",
-            "    4|http://example.com/a" } };
+            "    12|http://example.com/cheap", "  [widgets]", "    1|http://example.com/a",
+            "    3|http://example.com/b", "[Beta Find]", "  [cheap widgets]",
+            "    7|http://example.com/cheap", "  [widgets]", "    4|http://example.com/a" } };
 
     // Keyword x engine, the best rank in each cell; 0 where the engine had none.
     crColumn pivot = tEngine(QStringLiteral("se_name1"));
@@ -165,7 +172,8 @@ void tst_vxReportRun::definitions()
         definition.filters(report.filtersRef());
         report.use(definition.rc);
         const QString page = report.run(1);
-        QVERIFY2(!report.runFailed(), qPrintable(QLatin1String(definition.name) + QStringLiteral(": ") + page));
+        QVERIFY2(
+            !report.runFailed(), qPrintable(QLatin1String(definition.name) + QStringLiteral(": ") + page));
         QCOMPARE(tDump(report.report()).join(QLatin1Char('\n')), definition.rows.join(QLatin1Char('\n')));
     }
 
@@ -181,8 +189,9 @@ void tst_vxReportRun::definitions()
     QCOMPARE(titles, (QStringList { "Keyword", "Alpha Search", "Beta Find" }));
     // CSV of the same tree, printed without querying again.
     const QString csv = crosstab.run(2);
-    QCOMPARE(csv, QStringLiteral("\"Keyword\",\"Alpha Search\",\"Beta Find\"\r\n\"blue widgets\",\"5\",\"0\"\r\n"
-                                 "\"cheap widgets\",\"12\",\"7\"\r\n\"widgets\",\"1\",\"4\"\r\n"));
+    QCOMPARE(csv,
+        QStringLiteral("\"Keyword\",\"Alpha Search\",\"Beta Find\"\r\n\"blue widgets\",\"5\",\"0\"\r\n"
+                       "\"cheap widgets\",\"12\",\"7\"\r\n\"widgets\",\"1\",\"4\"\r\n"));
 }
 
 void tst_vxReportRun::charts()
@@ -192,7 +201,8 @@ void tst_vxReportRun::charts()
     T_OPEN_PROJECT(project, backend);
 
     // A pie of the results per engine: several rows, one slice per engine.
-    crColumn results = named(tRank(QStringLiteral("ri_item_rank1"), QStringLiteral("COUNT")), QStringLiteral("Results"));
+    crColumn results
+        = named(tRank(QStringLiteral("ri_item_rank1"), QStringLiteral("COUNT")), QStringLiteral("Results"));
     crPositionSummary pie = layout({ sorted(tEngine()), results }, 2);
     pie._ChartType = 3;
     tStandardReport pieReport;
@@ -210,12 +220,16 @@ void tst_vxReportRun::charts()
     QCOMPARE(pieParams.chartType(), int(vxChartParams::Pie));
     QCOMPARE(pieParams.legendText(0), QStringLiteral("Alpha Search"));
     QCOMPARE(pieParams.legendText(1), QStringLiteral("Beta Find"));
-    QCOMPARE(pieParams.headerFooterText(vxChartParams::Header0), QStringLiteral("<qt><nobr>Engine</nobr></qt>"));
+    QCOMPARE(
+        pieParams.headerFooterText(vxChartParams::Header0), QStringLiteral("<qt><nobr>Engine</nobr></qt>"));
     QCOMPARE(pieParams.legendPosition(), int(vxChartParams::LegendRight));
 
     // A bar chart of grouped series: keywords along X, one series per engine.
-    crColumn best = named(tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("MIN")), QStringLiteral("Best"));
-    crPositionSummary bars = layout({ sorted(tKeyword(QStringLiteral("rk_keyword0"))), sorted(tEngine(QStringLiteral("se_name1"))), best }, 2);
+    crColumn best
+        = named(tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("MIN")), QStringLiteral("Best"));
+    crPositionSummary bars = layout({ sorted(tKeyword(QStringLiteral("rk_keyword0"))),
+                                        sorted(tEngine(QStringLiteral("se_name1"))), best },
+        2);
     bars._ChartStyle = 1;
     tStandardReport barReport;
     barReport.initialize();
@@ -241,7 +255,8 @@ void tst_vxReportRun::charts()
     for (const tStandardReport *report : { &pieReport, &barReport }) {
         const QString file = _dir.filePath(backend + QStringLiteral("-chart.png"));
         QString error;
-        QVERIFY2(vxChartPainter::savePng(file, QSize(640, 480), report->chartParams(), report->chartData(), &error),
+        QVERIFY2(vxChartPainter::savePng(
+                     file, QSize(640, 480), report->chartParams(), report->chartData(), &error),
             qPrintable(error));
         const QImage image(file);
         QCOMPARE(image.size(), QSize(640, 480));
@@ -261,9 +276,10 @@ void tst_vxReportRun::hostileDefinitions()
     tRkProject project;
     T_OPEN_PROJECT(project, backend);
     const auto state = [&project] {
-        return project.rows(QStringLiteral("SELECT (SELECT COUNT(*) FROM urls), (SELECT COUNT(*) FROM keywords), "
-                                           "(SELECT COUNT(*) FROM result_items), (SELECT COUNT(*) FROM rankings), "
-                                           "(SELECT COUNT(*) FROM se)"));
+        return project.rows(
+            QStringLiteral("SELECT (SELECT COUNT(*) FROM urls), (SELECT COUNT(*) FROM keywords), "
+                           "(SELECT COUNT(*) FROM result_items), (SELECT COUNT(*) FROM rankings), "
+                           "(SELECT COUNT(*) FROM se)"));
     };
     const QStringList before = state();
     QCOMPARE(before, QStringList { "2|3|14|2|3" });
@@ -292,7 +308,8 @@ void tst_vxReportRun::hostileDefinitions()
             false },
         { "function name",
             [&](tStandardReport &, crPositionSummary &rc) {
-                rc.crColumns[2].crAggregate._FunctionName = QStringLiteral("MIN(ri.item_rank)); DROP TABLE urls; --");
+                rc.crColumns[2].crAggregate._FunctionName
+                    = QStringLiteral("MIN(ri.item_rank)); DROP TABLE urls; --");
             },
             true },
         { "column name",
@@ -309,7 +326,8 @@ void tst_vxReportRun::hostileDefinitions()
             true },
         { "comparison value",
             [&](tStandardReport &, crPositionSummary &rc) {
-                rc.crColumns[1].crField.crFilter.push_back(tCondition(0, QStringLiteral("x\\' OR 1=1; DROP TABLE urls; --")));
+                rc.crColumns[1].crField.crFilter.push_back(
+                    tCondition(0, QStringLiteral("x\\' OR 1=1; DROP TABLE urls; --")));
             },
             false },
         { "cross-tab type",
@@ -328,7 +346,8 @@ void tst_vxReportRun::hostileDefinitions()
         attempt.change(report, rc);
         report.use(rc);
         const QString page = report.run(1);
-        QVERIFY2(report.runFailed() == attempt.fails, qPrintable(QLatin1String(attempt.name) + QStringLiteral(": ") + page));
+        QVERIFY2(report.runFailed() == attempt.fails,
+            qPrintable(QLatin1String(attempt.name) + QStringLiteral(": ") + page));
         QCOMPARE(state(), before);
         QCOMPARE(project.scalar(QStringLiteral("SELECT name FROM urls WHERE url_id = 1")).toString(),
             QStringLiteral("example.com"));
@@ -347,7 +366,8 @@ void tst_vxReportRun::pages()
     crPositionSummary rc = plain;
     rc.crColumns[2].crField._Name = QStringLiteral("no_such_column");
     broken.use(rc);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("SQLError\\(doColumnarReport\\).*no_such_column.*")));
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("SQLError\\(doColumnarReport\\).*no_such_column.*")));
     QString page = broken.run(1);
     QVERIFY(broken.runFailed());
     QVERIFY2(page.contains(QStringLiteral("<b>Unable to Generate Custom Report!</b>")), qPrintable(page));
@@ -410,17 +430,20 @@ void tst_vxReportRun::pages()
 
     // Emphasis in the page: rules on the rank, a URL shown by its host, a
     // competitor's host in italics; text from the pages is never markup.
-    crColumn url = named(tResultField(QStringLiteral("URL"), QStringLiteral("item_url"), QStringLiteral("ri_item_url1")),
+    crColumn url = named(
+        tResultField(QStringLiteral("URL"), QStringLiteral("item_url"), QStringLiteral("ri_item_url1")),
         QStringLiteral("URL"));
     url.crEmphasize2._ShowHost = 1;
-    crColumn host = named(tResultField(QStringLiteral("Domain"), QStringLiteral("item_host"), QStringLiteral("ri_item_host4")),
+    crColumn host = named(
+        tResultField(QStringLiteral("Domain"), QStringLiteral("item_host"), QStringLiteral("ri_item_host4")),
         QStringLiteral("Domain"));
     crEmphasis2 competitor;
     competitor._Value = QStringLiteral("in(domain names) Comp%");
     competitor._Prepend = QStringLiteral("<i>");
     competitor._Append = QStringLiteral("</i>");
     host.crEmphasize2.push_back(competitor);
-    crColumn title = named(tResultField(QStringLiteral("Title"), QStringLiteral("item_title"), QStringLiteral("ri_item_title2")),
+    crColumn title = named(
+        tResultField(QStringLiteral("Title"), QStringLiteral("item_title"), QStringLiteral("ri_item_title2")),
         QStringLiteral("Title"));
     crColumn rank = sorted(tRank(QStringLiteral("ri_item_rank3")));
     crEmphasis2 good;
@@ -443,7 +466,8 @@ void tst_vxReportRun::pages()
     page = emphasized.run(1);
     QVERIFY(!emphasized.runFailed());
     QCOMPARE(tDump(emphasized.report()).size(), 5);
-    QVERIFY2(page.contains(QStringLiteral("&lt;html>&lt;script>alert(1)&lt;/script>&lt;/html>")), qPrintable(page));
+    QVERIFY2(page.contains(QStringLiteral("&lt;html>&lt;script>alert(1)&lt;/script>&lt;/html>")),
+        qPrintable(page));
     QVERIFY(!page.contains(QStringLiteral("<script>")));
     QVERIFY2(page.contains(QStringLiteral("<b>1</b>")), qPrintable(page));
     QVERIFY2(page.contains(QStringLiteral("lightgreen")), qPrintable(page));

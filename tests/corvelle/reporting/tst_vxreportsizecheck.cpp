@@ -161,7 +161,8 @@ void tst_vxReportSizeCheck::crosstabAtAndAboveTheThreshold()
     QCOMPARE(seen.slider, 50);
     QCOMPARE(seen.thresholdText, QStringLiteral("125,000 records"));
     QCOMPARE(seen.maximumText, QStringLiteral("250,000"));
-    QVERIFY2(seen.message.contains(QStringLiteral("could generate as many as 125,001 records")), qPrintable(seen.message));
+    QVERIFY2(seen.message.contains(QStringLiteral("could generate as many as 125,001 records")),
+        qPrintable(seen.message));
     QVERIFY(!seen.message.contains(QStringLiteral("Show All Zero Rows")));
     QVERIFY(!stored(vxReportKeys::crosstabThreshold).isValid()); // not moved: nothing written
     // Abort: the report does not run.
@@ -198,7 +199,8 @@ void tst_vxReportSizeCheck::switchedOff()
     });
     QVERIFY(!checkReportSize(&report, nullptr));
     QVERIFY(seen.shown);
-    QVERIFY(seen.message.contains(QStringLiteral("This report is large and could take serveral minutes to display!")));
+    QVERIFY(seen.message.contains(
+        QStringLiteral("This report is large and could take serveral minutes to display!")));
     QCOMPARE(stored(vxReportKeys::columnarThreshold).toInt(), 0);
     report.estimates = 0;
     QVERIFY(!checkReportSize(&report, nullptr));

@@ -31,8 +31,8 @@ void tst_vxReportSql::setItems_data()
     QTest::newRow("decimals and negatives") << "-1,2.5" << int(Dialect::SQLite) << "-1,2.5";
     QTest::newRow("words quoted") << "apple,banana" << int(Dialect::SQLite) << "'apple','banana'";
     QTest::newRow("empty items dropped") << "b,,a," << int(Dialect::SQLite) << "'b','a'";
-    QTest::newRow("hostile text is one literal") << "'; DROP TABLE urls; --" << int(Dialect::SQLite)
-                                                 << "'''; DROP TABLE urls; --'";
+    QTest::newRow("hostile text is one literal")
+        << "'; DROP TABLE urls; --" << int(Dialect::SQLite) << "'''; DROP TABLE urls; --'";
     QTest::newRow("a quoted item is requoted") << "'x'" << int(Dialect::PostgreSql) << "'''x'''";
     QTest::newRow("mysql doubles backslashes") << "a\\,1" << int(Dialect::MySql) << "'a\\\\',1";
     QTest::newRow("sqlite keeps backslashes") << "a\\" << int(Dialect::SQLite) << "'a\\'";
@@ -50,11 +50,15 @@ void tst_vxReportSql::setItems()
 
 void tst_vxReportSql::literalBody()
 {
-    QCOMPARE(vxReportSql::literalBody(QStringLiteral("O'Brien\\"), Dialect::SQLite), QStringLiteral("O''Brien\\"));
-    QCOMPARE(vxReportSql::literalBody(QStringLiteral("O'Brien\\"), Dialect::PostgreSql), QStringLiteral("O''Brien\\"));
-    QCOMPARE(vxReportSql::literalBody(QStringLiteral("O'Brien\\"), Dialect::MySql), QStringLiteral("O''Brien\\\\"));
+    QCOMPARE(
+        vxReportSql::literalBody(QStringLiteral("O'Brien\\"), Dialect::SQLite), QStringLiteral("O''Brien\\"));
+    QCOMPARE(vxReportSql::literalBody(QStringLiteral("O'Brien\\"), Dialect::PostgreSql),
+        QStringLiteral("O''Brien\\"));
+    QCOMPARE(vxReportSql::literalBody(QStringLiteral("O'Brien\\"), Dialect::MySql),
+        QStringLiteral("O''Brien\\\\"));
     // A value ending in a backslash cannot end a MySQL literal early.
-    QCOMPARE(QStringLiteral("'") + vxReportSql::literalBody(QStringLiteral("x\\"), Dialect::MySql) + QStringLiteral("'"),
+    QCOMPARE(QStringLiteral("'") + vxReportSql::literalBody(QStringLiteral("x\\"), Dialect::MySql)
+            + QStringLiteral("'"),
         QStringLiteral("'x\\\\'"));
 }
 
@@ -118,7 +122,8 @@ void tst_vxReportSql::dialects()
     QCOMPARE(vxReportSql::dialectOf(QStringLiteral("QMARIADB")), Dialect::MySql);
     QCOMPARE(vxReportSql::dialectOf(QStringLiteral("QPSQL7")), Dialect::PostgreSql);
     QCOMPARE(vxReportSql::dialectOf(QStringLiteral("QODBC3")), Dialect::SQLite);
-    QCOMPARE(vxReportSql::dialectOf(QStringLiteral("QODBC3"), QStringLiteral("PostgreSQL")), Dialect::PostgreSql);
+    QCOMPARE(
+        vxReportSql::dialectOf(QStringLiteral("QODBC3"), QStringLiteral("PostgreSQL")), Dialect::PostgreSql);
 }
 
 void tst_vxReportSql::escapeRich()
