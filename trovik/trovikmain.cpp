@@ -239,8 +239,9 @@ int runTrovik()
 
     vxTrovik driver(&engine, &options, &results);
     driver.run();
-    // A failed fetch must never be stored as a ranking that found nothing.
-    const bool noPage = driver.noPageFetched();
+    // A failed fetch must never be stored as a ranking that found nothing,
+    // nor the pages before it as the whole ranking.
+    const bool noPage = driver.fetchFailed();
     if (noPage)
         log(QStringLiteral("No result page could be fetched"));
 

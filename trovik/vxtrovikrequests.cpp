@@ -180,6 +180,14 @@ bool vxTrovik::doRequest(vxPageRequest request)
         trovikLog->write(QStringLiteral("doRequest returned an empty page"));
         return false;
     }
+    // A robot check (403, 429), a missing page (404) or a server error with a
+    // body is no result page: parsed, it would pass for a ranking without
+    // the site. It fails the attempt like a dead connection.
+    if (!_parse && !isSuccess(_client.response().statusCode())) {
+        trovikLog->write(QStringLiteral("doRequest returned an error page: status %1")
+                             .arg(_client.response().statusCode()));
+        return false;
+    }
     return true;
 }
 

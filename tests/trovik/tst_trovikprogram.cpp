@@ -97,6 +97,7 @@ private slots:
     void engineCodes();
     void resultCodes_data();
     void resultCodes();
+    void laterPageFails();
     void conversions();
     void htmlThenParse();
     void wire();
@@ -407,6 +408,11 @@ void Tst_trovikprogram::resultCodes_data()
         << 200 << "../12.77.r" << 7
         << QStringList { "Failed opening results file for saving: " + cachePath + "../12.77.r",
                "Failed writing results: ../12.77.r" };
+    QTest::newRow("robot page 403: no page fetched")
+        << 403 << "12.77.r" << 6
+        << QStringList { "doRequest returned an error page: status 403", "doRequest failed: attempts_left=0",
+               "doPageRequest failed: url=\"" + QString("%1/s?q=red+apples") + "\"",
+               "No result page could be fetched" };
     QTest::newRow("server error: no page fetched")
         << 503 << "12.77.r" << 6
         << QStringList { "doRequest returned an empty page", "doRequest failed: attempts_left=0",
@@ -447,6 +453,35 @@ void Tst_trovikprogram::resultCodes()
     QCOMPARE(stored.rePages.size(), size_t(code == 6 ? 0 : 1));
     if (status == 200)
         QCOMPARE(stored.rePages.at(1).reResultSets.at("natural").size(), size_t(3));
+}
+
+// Page 1 arrives, page 2 is an error page every time: the run fails as a
+// whole, its results file holding page 1 only for the record.
+void Tst_trovikprogram::laterPageFails()
+{
+    seSearchEngine e = engine(12);
+    e.seRanking.seNextPage[QStringLiteral("all")] = urlPage(_server.url("/s?p=[[NEXTPAGE]]"));
+    QVERIFY(saveEngineFile(e));
+    eoSearchEngine options = jobOptions(12);
+    options._PageLimit = 3;
+    writeOptions(options);
+    _server.route("/s?q=red+apples", cvTestHttpServer::Reply::html(listPage("A", 10)));
+    _server.route("/s?p=2", cvTestHttpServer::Reply::html(listPage("E", 10), 404));
+    _server.route("/s?p=3", cvTestHttpServer::Reply::html(listPage("C", 10)));
+
+    const Run r = run({ "-options", "12.77.o", "-results", "12.77.r" });
+    QCOMPARE(r.code, 6);
+    QStringList targets;
+    for (const auto &request : _server.requests())
+        targets << QString::fromLatin1(request.target);
+    QCOMPARE(targets, (QStringList { "/s?q=red+apples", "/s?p=2" }));
+    const QStringList logged = logLines(cache("12.77.log"));
+    QVERIFY(logged.contains("doRequest returned an error page: status 404"));
+    QCOMPARE(logged.mid(logged.size() - 2),
+        (QStringList { "Failed moving from page 1 to page 2!", "No result page could be fetched" }));
+    const reSearchEngine stored = readResults("12.77.r");
+    QCOMPARE(stored.rePages.size(), size_t(1));
+    QCOMPARE(stored.rePages.at(1).reResultSets.at("natural").size(), size_t(10));
 }
 
 // ---------------------------------------------------------------- conversions and cached pages

@@ -129,6 +129,8 @@ private slots:
     void metaRefresh();
     void redirectLimit();
     void headersOfTheProfile();
+    void errorPages_data();
+    void errorPages();
 
     // the page loop
     void pageLoop_data();
@@ -773,7 +775,7 @@ void Tst_vxtrovik::retries()
     auto d = driver();
     d->run();
     QCOMPARE(calls.load(), 3);
-    QVERIFY(!d->noPageFetched());
+    QVERIFY(!d->fetchFailed());
     QCOMPARE(_log->lines,
         (QStringList { "doRequest returned an empty page", "doRequest failed: attempts_left=2",
             "doRequest returned an empty page", "doRequest failed: attempts_left=1" }));
@@ -789,7 +791,7 @@ void Tst_vxtrovik::retries()
     _engine.seRanking.seFirstPage.seFirstUrl._Url = url;
     d = driver();
     d->run();
-    QVERIFY(d->noPageFetched());
+    QVERIFY(d->fetchFailed());
     QCOMPARE(_log->lines.filter("attempts_left"),
         (QStringList { "doRequest failed: attempts_left=2", "doRequest failed: attempts_left=1",
             "doRequest failed: attempts_left=0" }));
@@ -866,7 +868,7 @@ void Tst_vxtrovik::redirectLimit()
     auto d = driver();
     d->run();
     QCOMPARE(targets(_server), (QStringList { "/r1", "/r2", "/r3" }));
-    QVERIFY(d->noPageFetched());
+    QVERIFY(d->fetchFailed());
     const rePageRedirects &records = _results.rePages[0].rePageRedirects;
     QCOMPARE(records.size(), size_t(3));
     QCOMPARE(records.at(_server.url("/r1")), QStringLiteral("Count: 1, Allow: 1, ULR: /r2"));
@@ -910,6 +912,88 @@ void Tst_vxtrovik::headersOfTheProfile()
     _server.clearRequests();
     driver()->run();
     QVERIFY(!_server.requests().first().has("accept-encoding"));
+}
+
+void Tst_vxtrovik::errorPages_data()
+{
+    QTest::addColumn<int>("failingPage"); // 0: the home page the first page's form comes from
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("badAttempts"); // of two
+    QTest::addColumn<bool>("failed");
+    QTest::addColumn<int>("pagesKept");
+
+    // The error pages hold results: parsed, they would pass for a ranking.
+    QTest::newRow("robot page 403 on page 1") << 1 << 403 << 2 << true << 0;
+    QTest::newRow("404 with a body on page 2") << 2 << 404 << 2 << true << 1;
+    QTest::newRow("429 on page 3") << 3 << 429 << 2 << true << 2;
+    QTest::newRow("503 with a body on page 2") << 2 << 503 << 2 << true << 1;
+    QTest::newRow("500 on page 2, then the page") << 2 << 500 << 1 << false << 3;
+    QTest::newRow("403 on page 2, then the page") << 2 << 403 << 1 << false << 3;
+    QTest::newRow("robot page in place of the home page") << 0 << 403 << 1 << true << 0;
+    QTest::newRow("200 without results on page 2") << 2 << 200 << 2 << false << 3;
+}
+
+void Tst_vxtrovik::errorPages()
+{
+    QFETCH(int, failingPage);
+    QFETCH(int, status);
+    QFETCH(int, badAttempts);
+    QFETCH(bool, failed);
+    QFETCH(int, pagesKept);
+
+    _engine = listEngine(5, _server.url("/s?p=1"));
+    _engine.seRanking.seNextPage[QStringLiteral("all")] = urlPage(_server.url("/s?p=[[NEXTPAGE]]"));
+    if (failingPage == 0) {
+        _engine._HomePage = _server.url("/home");
+        _engine.seRanking.seFirstPage._Type = 1;
+        seForm &form = _engine.seRanking.seFirstPage.seForm;
+        form.seStartMarkers = starts({ start("<form") });
+        form.seFieldValues[QStringLiteral("q")] = QStringLiteral("[[KEYWORDS]]");
+    }
+    _options._PageLimit = 3;
+    _options._MaxAttempts = 2;
+    std::atomic<int> bad { 0 };
+    const QByteArray failingTarget
+        = failingPage == 0 ? QByteArray("/home") : "/s?p=" + QByteArray::number(failingPage);
+    _server.route("/s", [&](const cvTestHttpServer::Request &request) {
+        const QByteArray page = request.target.mid(request.target.indexOf('=') + 1);
+        if (request.target == failingTarget && bad < badAttempts) {
+            ++bad;
+            return cvTestHttpServer::Reply::html(
+                status == 200 ? QByteArray("<html>no results</html>") : listPage("E", 10), status);
+        }
+        return cvTestHttpServer::Reply::html(listPage("P" + QString::fromLatin1(page), 10));
+    });
+    _server.route("/home", [&](const cvTestHttpServer::Request &) {
+        ++bad;
+        return cvTestHttpServer::Reply::html(
+            "<form action=\"/s\"><input type=text name=q></form>" + listPage("E", 10), status);
+    });
+
+    const auto d = driver();
+    d->run();
+    _server.clearRoutes(); // the handlers refer to this function's locals
+    QCOMPARE(d->fetchFailed(), failed);
+    int pages = 0;
+    for (const auto &page : _results.rePages) {
+        if (page.first == 0)
+            continue;
+        ++pages;
+        // Nothing of an error page reaches the results.
+        const auto natural = page.second.reResultSets.find(QStringLiteral("natural"));
+        if (natural == page.second.reResultSets.end())
+            continue;
+        for (const reResultItems &item : natural->second)
+            QVERIFY(!item.at(QStringLiteral("title")).startsWith(QLatin1String("E ")));
+    }
+    QCOMPARE(pages, pagesKept);
+    if (status != 200 && failingPage != 0) {
+        QCOMPARE(_log->lines.count(QStringLiteral("doRequest returned an error page: status %1").arg(status))
+                + _log->lines.count(QStringLiteral("doRequest returned an empty page")),
+            badAttempts);
+    }
+    if (failingPage == 0)
+        QVERIFY(_log->lines.contains(QStringLiteral("HomePage is an error page: status 403")));
 }
 
 // ---------------------------------------------------------------- the page loop
@@ -999,6 +1083,7 @@ void Tst_vxtrovik::pageLoop()
     for (const QString &line : logged)
         expected << (line.contains("%1") ? line.arg(_server.url("")) : line);
     QCOMPARE(_log->lines, expected);
+    QCOMPARE(d->fetchFailed(), failAt != 0);
     QVERIFY(_results._TotalSeconds >= 0);
     const int pages = firstType == 2 ? 0 : int(requested.size()) - (failAt ? 1 : 0);
     QCOMPARE(int(_results.rePages.size()) - int(_results.rePages.count(0)), pages);
@@ -1037,7 +1122,7 @@ void Tst_vxtrovik::firstPageByForm()
     _results = reSearchEngine();
     const auto failed = driver();
     failed->run();
-    QVERIFY(failed->noPageFetched());
+    QVERIFY(failed->fetchFailed());
     QVERIFY(_log->lines.contains("HomePage is empty!"));
 }
 
@@ -1080,7 +1165,7 @@ void Tst_vxtrovik::htmlThenParse()
     tCommandLine line({ "-parse" });
     const auto d = driver();
     d->run();
-    QVERIFY(d->noPageFetched());
+    QVERIFY(d->fetchFailed());
     QVERIFY(_log->lines.contains(
         QStringLiteral("Unable to open cached html file: %1").arg(_folders->cacheFilePath("5.77.1.html"))));
 }
