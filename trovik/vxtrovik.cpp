@@ -58,6 +58,8 @@ vxTrovik::vxTrovik(seSearchEngine *definition, eoSearchEngine *options, reSearch
         _html = cmdLine->hasOption(QStringLiteral("html"));
     }
 
+    _twoKeywords = _definition->toString().contains(QLatin1String("[[KEYWORDS_2]]"), Qt::CaseInsensitive);
+
     _results->_EngineID = _options->_EngineID;
     _results->_Keyword = _options->_Keyword;
     _results->_TrovikVersion = QStringLiteral("6.0.1");

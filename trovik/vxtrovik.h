@@ -162,6 +162,7 @@ private:
     eoSearchEngine *_options;
     reSearchEngine *_results;
 
+    bool _twoKeywords = false; // the definition asks for [[KEYWORDS_2]]
     bool _parse = false; // command-line option "parse"
     bool _html = false; // command-line option "html"
     bool _requestFailed = false; // a page request ran out of attempts

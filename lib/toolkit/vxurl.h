@@ -82,9 +82,16 @@ public:
     // zero byte; ";/?:@&=+,$" and bytes outside 0x20-0x7E become "%xx" in
     // lower case; then every blank becomes "+".
     static QString encodeValue(const QString &value, const QString &charset = QString());
-    // "?name=value" for the first item, "&name=value" after it (UTF-8).
+    // Percent-encodes value completely, as a browser sends a form field:
+    // every byte but the letters, digits and "-._~" becomes "%xx" in lower
+    // case ("%", "#", "&", "+", "^", the backslash, controls and zero bytes
+    // included), a blank "+". The bytes are those of the named character set
+    // when it holds every character of value, else UTF-8. Decoded, the value
+    // comes back whole.
+    static QString encodeFormValue(const QString &value, const QString &charset = QString());
+    // "?name=value" for the first item, "&name=value" after it (encodeFormValue, UTF-8).
     void addQueryItem(const QString &name, const QString &value);
-    // "name=value" items joined by "&" (UTF-8).
+    // "name=value" items joined by "&" (encodeFormValue, UTF-8).
     void addPostItem(const QString &name, const QString &value);
 
     // reference resolved against this URL as its base.

@@ -101,6 +101,8 @@ private slots:
     void conversions();
     void htmlThenParse();
     void wire();
+    void keywordsAsTyped_data();
+    void keywordsAsTyped();
     void pauseAndRetryInRealTime();
     void engineDownload();
     void engineRefresh_data();
@@ -604,6 +606,73 @@ void Tst_trovikprogram::wire()
             "Connection", "Cookie" }));
     QCOMPARE(requests.at(1).value("referer"), _server.url("/s?q=gr%c3%bcne+%c3%a4pfel&n=1").toLatin1());
     QCOMPARE(requests.at(1).value("cookie"), QByteArray("sid=abc"));
+}
+
+void Tst_trovikprogram::keywordsAsTyped_data()
+{
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QByteArray>("sent"); // the query value on the wire
+
+    QTest::newRow("percent") << "100% cotton" << QByteArray("100%25+cotton");
+    QTest::newRow("hash") << "#hash" << QByteArray("%23hash");
+    QTest::newRow("backslash") << "back\\slash" << QByteArray("back%5cslash");
+    QTest::newRow("caret") << "a^b" << QByteArray("a%5eb");
+    QTest::newRow("tab") << "x\ty" << QByteArray("x%09y");
+    QTest::newRow("quotes") << "O'Neil \"quoted\"" << QByteArray("O%27Neil+%22quoted%22");
+    QTest::newRow("utf-8") << QString::fromUtf8("na\u00efve caf\u00e9 \u65e5\u672c\u8a9e")
+                           << QByteArray("na%c3%afve+caf%c3%a9+%e6%97%a5%e6%9c%ac%e8%aa%9e");
+    QTest::newRow("form characters") << "a&b=c+d?e" << QByteArray("a%26b%3dc%2bd%3fe");
+    QTest::newRow("a placeholder") << "[[NEXTPAGE]]" << QByteArray("%5b%5bNEXTPAGE%5d%5d");
+}
+
+// The keyword through the options file (as the worker passes it) and through
+// -keywords, into a URL and into a form the home page holds: the server gets
+// it percent-encoded in UTF-8 and decodes exactly what was typed.
+void Tst_trovikprogram::keywordsAsTyped()
+{
+    QFETCH(QString, keyword);
+    QFETCH(QByteArray, sent);
+
+    seSearchEngine byUrl = engine(12);
+    byUrl.seRanking.seFirstPage.seFirstUrl._Url = _server.url("/s?q=[[KEYWORDS]]&x=1");
+    QVERIFY(saveEngineFile(byUrl));
+    seSearchEngine byForm = engine(13);
+    byForm._HomePage = _server.url("/home");
+    byForm.seRanking.seFirstPage._Type = 1;
+    byForm.seRanking.seFirstPage.seForm.seStartMarkers = starts({ start("<form") });
+    byForm.seRanking.seFirstPage.seForm.seFieldValues[QStringLiteral("q")] = QStringLiteral("[[KEYWORDS]]");
+    QVERIFY(saveEngineFile(byForm));
+    _server.route("/s", cvTestHttpServer::Reply::html(listPage("K", 1)));
+    _server.route("/home",
+        cvTestHttpServer::Reply::html("<form action=\"/f\" method=\"post\"><input type=\"text\" name=\"q\">"
+                                      "<input type=\"hidden\" name=\"h\" value=\"1\"></form>"));
+    _server.route("/f", cvTestHttpServer::Reply::html(listPage("K", 1)));
+
+    for (const int id : { 12, 13 }) {
+        eoSearchEngine options = jobOptions(id);
+        options._Keyword = keyword;
+        writeOptions(options, QStringLiteral("%1.77.o").arg(id));
+        QCOMPARE(run({ "-options", QStringLiteral("%1.77.o").arg(id), "-results", "r" }).code, 0);
+        QCOMPARE(readResults("r")._Keyword, keyword);
+    }
+    QCOMPARE(run({ "-engine", "12", "-keywords", keyword }).code, 0);
+
+    QStringList received;
+    QList<QByteArray> values;
+    for (const cvTestHttpServer::Request &request : _server.requests()) {
+        QByteArray query = request.target.mid(request.target.indexOf('?') + 1);
+        if (request.method == "POST")
+            query = request.body;
+        if (request.target == "/home")
+            continue;
+        const QByteArray value = query.split('&').first().mid(2);
+        values << value;
+        QByteArray decoded = value;
+        decoded.replace('+', ' ');
+        received << QString::fromUtf8(QByteArray::fromPercentEncoding(decoded));
+    }
+    QCOMPARE(values, (QList<QByteArray> { sent, sent, sent }));
+    QCOMPARE(received, (QStringList { keyword, keyword, keyword }));
 }
 
 void Tst_trovikprogram::pauseAndRetryInRealTime()

@@ -693,18 +693,26 @@ void Tst_vxtrovik::replaceTokens()
     _options.eoHeaders[QStringLiteral("accept-language")] = QStringLiteral("de-de");
     const auto check = [&](const QString &keyword, const QString &text, const QString &expected) {
         _options._Keyword = keyword;
-        return driver()->replaceTokens(text, false) == expected;
+        const QString replaced = driver()->replaceTokens(text, false);
+        if (replaced != expected)
+            qWarning() << "replaced:" << replaced;
+        return replaced == expected;
     };
-    QVERIFY(check("red apples^green pears", "[[KEYWORDS]]|[[KEYWORDS_2]]", "red apples|green pears"));
-    QVERIFY(check("a^b^c", "[[KEYWORDS]]|[[KEYWORDS_2]]", "a|"));
-    QVERIFY(check("^x", "[[KEYWORDS]]|[[KEYWORDS_2]]", "x|"));
+    // Without [[KEYWORDS_2]] in the definition "^" is part of the keyword.
+    QVERIFY(check("a^b", "[[KEYWORDS]]|[[KEYWORDS_2]]", "a^b|"));
     QVERIFY(check(" padded ", "[[keywords]]|[[Locale]]", "padded|de-de"));
     QVERIFY(check(
         "k", "[[CURRENTPAGE]] [[NEXTPAGE]] [[TOTALRESULTS]] [[CURRENTRESULT]] [[NEXTRESULT]]", "0 1 0 0 1"));
-    QVERIFY(check("k", "[[TOKEN_2]]", "[[TOKEN_2]]"));
+    QVERIFY(check("k", "[[TOKEN_2]] [[OTHER]]", "[[TOKEN_2]] [[OTHER]]"));
     QVERIFY(check("k", QStringLiteral("a\\tb\\rc\\nd\\se\u00b7f"), "a\tb\rc\nd e f"));
-    // A value put in by an earlier step is subject to the later ones.
-    QVERIFY(check("x\\sy", "[[KEYWORDS]]", "x y"));
+    // The escapes and placeholders are the definition's: a keyword is put in as typed.
+    QVERIFY(check("x\\sy \u00b7 [[NEXTPAGE]]", "[[KEYWORDS]]\\s[[NEXTPAGE]]", "x\\sy \u00b7 [[NEXTPAGE]] 1"));
+
+    // A definition that asks for a second keyword has "^" part them.
+    _engine.seRanking.seFirstPage.seFirstUrl._Url = QStringLiteral("/s?a=[[Keywords_2]]");
+    QVERIFY(check("red apples^green pears", "[[KEYWORDS]]|[[KEYWORDS_2]]", "red apples|green pears"));
+    QVERIFY(check("a^b^c", "[[KEYWORDS]]|[[KEYWORDS_2]]", "a|"));
+    QVERIFY(check("^x", "[[KEYWORDS]]|[[KEYWORDS_2]]", "x|"));
 }
 
 void Tst_vxtrovik::keywordEncoding()
