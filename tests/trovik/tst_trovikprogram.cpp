@@ -7,6 +7,10 @@
 
 #include <memory>
 
+#include <QTcpServer>
+
+#include <unistd.h>
+
 #include "cvtesthttpserver.h"
 #include "eosearchengine.h"
 #include "researchengine.h"
@@ -105,14 +109,17 @@ private slots:
     void keywordsAsTyped();
     void pauseAndRetryInRealTime();
     void engineDownload();
+    void shippedEngines_data();
+    void shippedEngines();
     void engineRefresh_data();
     void engineRefresh();
     void downloadOverTls();
     void badInput();
 
 private:
-    Run run(
-        const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment());
+    Run run(const QStringList &args,
+        const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(),
+        const QString &program = QStringLiteral(CORVELLE_BIN_DIR "/trovik"));
     QString cache(const QString &name) const { return _folders->cacheFilePath(name); }
     QString engines(const QString &name) const { return _folders->engineFilePath(name); }
     void writeOptions(const eoSearchEngine &options, const QString &name = QStringLiteral("12.77.o"));
@@ -147,13 +154,13 @@ void Tst_trovikprogram::init()
     _server.route("/wq/engine_update.php", cvTestHttpServer::Reply::html("ERROR:\r\nnot here\r\n"));
 }
 
-Run Tst_trovikprogram::run(const QStringList &args, const QProcessEnvironment &env)
+Run Tst_trovikprogram::run(const QStringList &args, const QProcessEnvironment &env, const QString &program)
 {
     QProcess process;
     process.setProcessEnvironment(env);
     QElapsedTimer timer;
     timer.start();
-    process.start(QStringLiteral(CORVELLE_BIN_DIR "/trovik"), args);
+    process.start(program, args);
     Run result;
     if (!process.waitForFinished(120000)) {
         process.kill();
@@ -742,6 +749,93 @@ void Tst_trovikprogram::engineDownload()
     writeOptions(options);
     QCOMPARE(run({ "-options", "12.77.o", "-results", "12.77.r" }).code, 0);
     QCOMPARE(updateRequests().size(), 0);
+}
+
+void Tst_trovikprogram::shippedEngines_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("folder"); // of the saved result pages
+    QTest::addColumn<bool>("reachable"); // the update server
+    QTest::newRow("Google, no update server") << 1 << "google" << false;
+    QTest::newRow("Bing, no update server") << 2 << "bing" << false;
+    QTest::newRow("DuckDuckGo, no update server") << 3 << "duckduckgo" << false;
+    QTest::newRow("Google, server up to date") << 1 << "google" << true;
+}
+
+// A fresh install: no definition in the data folder. The ones shipped beside
+// the program (installed yesterday here) are used, the result page coming
+// from the cache so that nothing reaches the real engines; an update server
+// that cannot be reached is a warning in the log, not a failed job.
+void Tst_trovikprogram::shippedEngines()
+{
+    QFETCH(int, id);
+    QFETCH(QString, folder);
+    QFETCH(bool, reachable);
+
+    // The program folder of the install: trovik (a hard link keeps it where
+    // it is started from) and its engines folder.
+    const QString program = QDir::home().filePath(QStringLiteral("install/trovik"));
+    const QString shipped = QDir::home().filePath(QStringLiteral("install/engines/%1.edf").arg(id));
+    QDir(QDir::home().filePath("install")).removeRecursively();
+    QVERIFY(QDir().mkpath(QFileInfo(shipped).path()));
+    QVERIFY(::link(CORVELLE_BIN_DIR "/trovik", QFile::encodeName(program).constData()) == 0
+        || QFile::copy(QStringLiteral(CORVELLE_BIN_DIR "/trovik"), program));
+    QVERIFY(QFile::copy(QStringLiteral(CORVELLE_BIN_DIR "/engines/%1.edf").arg(id), shipped));
+    const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
+    {
+        QFile file(shipped);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(yesterday, QFileDevice::FileModificationTime));
+    }
+
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const QString nowhere = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+    closed.close();
+    if (!reachable)
+        QVERIFY(trovikKeys::updateHost.setValue(nowhere));
+    QVERIFY(QFile::copy(
+        QStringLiteral(CORVELLE_TEST_DATA_DIR "/serp-samples/%1/test-keyword-page1.html").arg(folder),
+        cache(QStringLiteral("%1.77.1.html").arg(id))));
+    eoSearchEngine options = jobOptions(id);
+    options._Keyword = QStringLiteral("test keyword");
+    options._BlockUpdate = 0;
+    writeOptions(options, QStringLiteral("%1.77.o").arg(id));
+
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const Run r
+        = run({ "-options", QStringLiteral("%1.77.o").arg(id), "-results", "r", "-parse" }, env, program);
+    QVERIFY(trovikKeys::updateHost.setValue(_server.url(QString())));
+    QCOMPARE(r.code, 0);
+    const reSearchEngine results = readResults("r");
+    QVERIFY(results.rePages.at(1).reResultSets.at("natural").size() >= 5);
+    // Nothing was written in place of the data folder's missing file.
+    QCOMPARE(QDir(_folders->enginesPath()).entryList(QDir::Files), QStringList());
+    const QStringList logged = logLines(cache(QStringLiteral("%1.77.log").arg(id)));
+    QVERIFY2(logged.filter("engine definition").isEmpty(), qPrintable(logged.join('\n')));
+    const QString warning = "Engine update server not reachable: " + nowhere + "/wq/engine_update.php";
+    QCOMPARE(logged.contains(warning), !reachable);
+    QCOMPARE(QString::fromUtf8(r.err).contains(warning), !reachable);
+    QCOMPARE(updateRequests().size(), reachable ? 1 : 0);
+    if (reachable) {
+        QCOMPARE(updateRequests().first().body,
+            QByteArray("id=") + QByteArray::number(id)
+                + "&dir=6&last_modified=" + yesterday.date().toString("yyyy-MM-dd").toLatin1());
+    }
+
+    // An engine that is not shipped still needs the server.
+    if (!reachable) {
+        QVERIFY(trovikKeys::updateHost.setValue(nowhere));
+        options = jobOptions(12);
+        options._BlockUpdate = 0;
+        writeOptions(options);
+        const Run missing = run({ "-options", "12.77.o", "-results", "12.77.r" }, env, program);
+        QVERIFY(trovikKeys::updateHost.setValue(_server.url(QString())));
+        QCOMPARE(missing.code, 5);
+        QCOMPARE(logLines(cache("12.77.log")),
+            (QStringList { "Failed opening engine definition file: " + engines("12.edf"), warning,
+                "Failed downloading engine file: 12.edf" }));
+    }
 }
 
 void Tst_trovikprogram::engineRefresh_data()

@@ -9,6 +9,7 @@
 
 #include "aanswer.h"
 #include "cvtestsmtpsink.h"
+#include "elengines.h"
 #include "rrequest.h"
 #include "tunattendedhome.h"
 
@@ -158,9 +159,10 @@ void tst_ServiceMode::exitCodes_data()
     QTest::newRow("engine not in the catalogue")
         << bytesOf(demoRequest({ "alpha" }, { 999 })) << false << 10 << true;
     // The query program ends without results (it cannot fetch the
-    // definition from the closed update host): the entry says so.
+    // definition from the closed update host): the entry says so. Engine 4
+    // is in the catalogue, but no definition of it is shipped.
     QTest::newRow("engine definition missing")
-        << bytesOf(demoRequest({ "alpha" }, { 1 })) << false << 0 << true;
+        << bytesOf(demoRequest({ "alpha" }, { 4 })) << false << 0 << true;
     QTest::newRow("answer folder missing")
         << bytesOf(demoRequest({ "alpha" }, { 100 })) << true << 8 << false;
 }
@@ -174,6 +176,13 @@ void tst_ServiceMode::exitCodes()
 
     tUnattendedHome home;
     QVERIFY(home.installDemoEngine(_server.port()));
+    elEngines extra;
+    elEngine noDefinition;
+    noDefinition._EngineID = 4;
+    noDefinition._Name = QStringLiteral("No definition");
+    noDefinition._DateCreated = QStringLiteral("2024-01-01");
+    extra.emplace(4, noDefinition);
+    QVERIFY(tWriteFile(home.dataPath() + QStringLiteral("extra.epk"), extra.toCompressed()));
     if (!requestBytes.isEmpty())
         QVERIFY(tWriteFile(home.path("request.xml"), requestBytes));
     const QString answerFile
