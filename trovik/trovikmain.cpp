@@ -11,6 +11,7 @@
 #include "researchengine.h"
 #include "sesearchengine.h"
 #include "trovikfiles.h"
+#include "trovikoptions.h"
 #include "troviklog.h"
 #include "vxcommandline.h"
 #include "vxdownloadupdate.h"
@@ -252,6 +253,7 @@ int runTrovik()
         log(QStringLiteral("Incorrect engine id: %1").arg(options._EngineID));
         return 4;
     }
+    clampOptions(options);
 
     if (const int code = obtainEngine(options, engine))
         return code;

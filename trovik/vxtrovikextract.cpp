@@ -84,7 +84,8 @@ int vxTrovik::startAfter(const seStartAfter &rule, const QString &text, int posi
 
     vxDetector detector;
     detector.addMarker(-1, 1, replaceTokens(rule._Marker, false), scannerOptions(rule._Options));
-    int remaining = rule._Index;
+    // An index of 1 or less means the first marker; counted down from at most INT_MAX.
+    int remaining = qMax(1, rule._Index);
     int scanPosition = position;
     while (detector.scan(text, scanPosition)) {
         --remaining;

@@ -13,6 +13,7 @@
 #include "researchengine.h"
 #include "sesearchengine.h"
 #include "troviklog.h"
+#include "trovikoptions.h"
 #include "vxfolders.h"
 #include "vxrand.h"
 
@@ -153,11 +154,12 @@ int vxTrovik::sleepDuration(int minimum, int maximum)
 {
     if (maximum < 1)
         return minimum;
-    const int difference = qAbs(maximum - minimum);
+    // In 64 bits: the difference of two 32-bit values may not fit in 32.
+    const qint64 difference = qAbs(qint64(maximum) - qint64(minimum));
     int duration = qMin(minimum, maximum);
     if (difference > 0) {
         vxSrand(unsigned(QDateTime::currentSecsSinceEpoch()));
-        duration += vxRand() % difference;
+        duration = int(duration + qint64(vxRand()) % difference);
     }
     if (duration > 300) {
         trovikLog->write(QStringLiteral("sleepDuration has crazy value! min=%1, max=%2, dur=%3")
@@ -170,7 +172,9 @@ int vxTrovik::sleepDuration(int minimum, int maximum)
 
 void vxTrovik::pause(int seconds)
 {
-    for (int i = 0; i < 2 * seconds; ++i)
+    // No pause of the run is longer than an option may make it.
+    const int halves = 2 * qBound(0, seconds, trovikLimits::maxSeconds);
+    for (int i = 0; i < halves; ++i)
         sleep(500);
 }
 

@@ -141,14 +141,16 @@ vxHttp::~vxHttp()
     writeCookies();
 }
 
+// Clamped to a day: counted in milliseconds, a larger value would overflow
+// into a negative limit that ends every exchange at once.
 void vxHttp::setIdleTimeout(int seconds)
 {
-    _idleTimeout = seconds < 1 ? defaultIdleTimeout : seconds;
+    _idleTimeout = seconds < 1 ? defaultIdleTimeout : qMin(seconds, maxTimeout);
 }
 
 void vxHttp::setTotalTimeout(int seconds)
 {
-    _totalTimeout = qMax(0, seconds);
+    _totalTimeout = qBound(0, seconds, maxTimeout);
 }
 
 void vxHttp::setCaFile(const QString &path)

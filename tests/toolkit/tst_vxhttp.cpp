@@ -85,6 +85,8 @@ private slots:
     void idleTimeout();
     void slowButAlive();
     void totalTimeout();
+    void timeoutsAtTheLimits_data();
+    void timeoutsAtTheLimits();
     void abortFromTimer();
 
     void tls();
@@ -671,6 +673,36 @@ void Tst_vxhttp::totalTimeout()
     QVERIFY2(timer.elapsed() < 3500, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(http.response().statusCode(), 0);
     QVERIFY(http.isReplyEmpty());
+}
+
+void Tst_vxhttp::timeoutsAtTheLimits_data()
+{
+    QTest::addColumn<int>("idle");
+    QTest::addColumn<int>("total");
+    QTest::newRow("idle INT_MAX") << INT_MAX << 0;
+    QTest::newRow("idle INT_MIN") << INT_MIN << 0;
+    QTest::newRow("total INT_MAX") << 0 << INT_MAX;
+    QTest::newRow("total INT_MIN") << 0 << INT_MIN;
+    QTest::newRow("both just above the clamp") << 86401 << 86401;
+}
+
+// A limit near the integer limits is clamped before it is turned into
+// milliseconds: it never overflows into one that ends every exchange at once.
+void Tst_vxhttp::timeoutsAtTheLimits()
+{
+    QFETCH(int, idle);
+    QFETCH(int, total);
+    Reply slow = Reply::html(QByteArray(30, 'z'));
+    slow.delayMs = 300;
+    slow.trickleBytes = 10;
+    slow.trickleMs = 100;
+    _server.route("/slow", slow);
+    vxHttp http;
+    http.setIdleTimeout(idle);
+    http.setTotalTimeout(total);
+    http.get(vxUrl(url("/slow")));
+    QCOMPARE(http.response().statusCode(), 200);
+    QCOMPARE(http.body(), QByteArray(30, 'z'));
 }
 
 void Tst_vxhttp::abortFromTimer()

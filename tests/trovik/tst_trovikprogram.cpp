@@ -102,6 +102,8 @@ private slots:
     void resultCodes_data();
     void resultCodes();
     void laterPageFails();
+    void numbersAtTheLimits_data();
+    void numbersAtTheLimits();
     void conversions();
     void htmlThenParse();
     void wire();
@@ -491,6 +493,68 @@ void Tst_trovikprogram::laterPageFails()
     const reSearchEngine stored = readResults("12.77.r");
     QCOMPARE(stored.rePages.size(), size_t(1));
     QCOMPARE(stored.rePages.at(1).reResultSets.at("natural").size(), size_t(10));
+}
+
+void Tst_trovikprogram::numbersAtTheLimits_data()
+{
+    QTest::addColumn<int>("value"); // every number of the options but the delays
+    QTest::addColumn<int>("delays");
+    QTest::addColumn<int>("pages"); // fetched
+    QTest::addColumn<QStringList>("clamped"); // option, value in force
+
+    QTest::newRow("INT_MAX") << INT_MAX << 0 << 2
+                             << QStringList { "_Timeout", "999", "_MaxAttempts", "9", "_PageLimit", "999",
+                                    "_MaxWaitHtml", "999", "_MaxRedirectsHtml", "999", "_MaxRedirectsHttp",
+                                    "20" };
+    QTest::newRow("INT_MIN") << INT_MIN << INT_MIN << 1
+                             << QStringList { "_Timeout", "0", "_MaxAttempts", "1", "_PageLimit", "1",
+                                    "_DelayMin", "0", "_DelayMax", "0", "_MaxWaitHtml", "0",
+                                    "_MaxRedirectsHtml", "0", "_MaxRedirectsHttp", "0" };
+    QTest::newRow("zero") << 0 << 0 << 1 << QStringList { "_MaxAttempts", "1", "_PageLimit", "1" };
+    QTest::newRow("delays INT_MAX, one page")
+        << 1 << INT_MAX << 1 << QStringList { "_DelayMin", "999", "_DelayMax", "999" };
+}
+
+// The options file's numbers near the integer limits are clamped to their
+// ranges before trovik computes with them: the timeout of a slow page is not
+// zero, the run ends, and each clamped value is logged.
+void Tst_trovikprogram::numbersAtTheLimits()
+{
+    QFETCH(int, value);
+    QFETCH(int, delays);
+    QFETCH(int, pages);
+    QFETCH(QStringList, clamped);
+
+    seSearchEngine e = engine(12);
+    e.seRanking.seNextPage[QStringLiteral("all")] = linkPage(QStringLiteral("Next"));
+    QVERIFY(saveEngineFile(e));
+    eoSearchEngine options = jobOptions(12);
+    options._Timeout = value;
+    options._MaxAttempts = value;
+    options._PageLimit = value;
+    options._MaxWaitHtml = value;
+    options._MaxRedirectsHtml = value;
+    options._MaxRedirectsHttp = value;
+    options._DelayMin = delays;
+    options._DelayMax = delays;
+    writeOptions(options);
+    cvTestHttpServer::Reply first
+        = cvTestHttpServer::Reply::html(listPage("A", 10, "<a href=\"/p2\">Next</a>"));
+    first.delayMs = 300;
+    _server.route("/s", first);
+    _server.route("/p2", cvTestHttpServer::Reply::html(listPage("B", 10)));
+
+    const Run r = run({ "-options", "12.77.o", "-results", "12.77.r" });
+    QCOMPARE(r.code, 0);
+    QCOMPARE(_server.requestCount(), pages);
+    QCOMPARE(readResults("12.77.r").rePages.size(), size_t(pages));
+    QStringList expected;
+    for (int i = 0; i + 1 < clamped.size(); i += 2) {
+        const int given = clamped.at(i).startsWith("_Delay") ? delays : value;
+        expected << QStringLiteral("Option %1 out of range: %2, using %3")
+                        .arg(clamped.at(i), QString::number(given), clamped.at(i + 1));
+    }
+    QCOMPARE(logLines(cache("12.77.log")).filter("out of range"), expected);
 }
 
 // ---------------------------------------------------------------- conversions and cached pages

@@ -131,6 +131,7 @@ private slots:
     void headersOfTheProfile();
     void errorPages_data();
     void errorPages();
+    void numbersAtTheLimits();
 
     // the page loop
     void pageLoop_data();
@@ -1002,6 +1003,42 @@ void Tst_vxtrovik::errorPages()
     }
     if (failingPage == 0)
         QVERIFY(_log->lines.contains(QStringLiteral("HomePage is an error page: status 403")));
+}
+
+// Values near the integer limits, from a definition or options that were not
+// clamped: nothing overflows, no pause outlasts the longest an option allows.
+void Tst_vxtrovik::numbersAtTheLimits()
+{
+    const auto d = driver();
+    for (const auto &[low, high] : { std::pair { INT_MIN, INT_MAX }, std::pair { INT_MAX, INT_MIN },
+             std::pair { -1, INT_MAX }, std::pair { INT_MAX - 1, INT_MAX } }) {
+        const int duration = vxTrovik::sleepDuration(low, high);
+        if (high >= 1)
+            QVERIFY(duration >= qMin(low, high) && duration < qMax(low, high));
+    }
+
+    sleeps.clear();
+    vxTrovik::pause(INT_MAX);
+    QCOMPARE(sleeps.size(), 2 * 999);
+    sleeps.clear();
+    vxTrovik::pause(INT_MIN);
+    QVERIFY(sleeps.isEmpty());
+
+    const QString text = QStringLiteral("x;y;z");
+    QCOMPARE(d->startAfter(after(";", INT_MIN), text, 0), 2);
+    QCOMPARE(d->startAfter(after(";", INT_MAX), text, 0), int(text.size()));
+
+    // A refresh asking for the longest wait, options allowing any.
+    route("/start", "<head><meta http-equiv=\"refresh\" content=\"4294967295; url=/next\"></head>");
+    route("/next", "<p>next</p>");
+    _engine.seRanking.seFirstPage.seFirstUrl._Url = _server.url("/start");
+    _options._MaxWaitHtml = INT_MAX;
+    _options._MaxRedirectsHtml = INT_MAX;
+    _options._Timeout = INT_MAX;
+    sleeps.clear();
+    driver()->run();
+    QCOMPARE(targets(_server), (QStringList { "/start", "/next" }));
+    QCOMPARE(sleptSeconds(), 999);
 }
 
 // ---------------------------------------------------------------- the page loop
