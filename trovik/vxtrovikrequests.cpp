@@ -285,8 +285,7 @@ bool vxTrovik::followMetaRefresh(vxPageRequest &request)
     request._method = 0;
     request._address = request._address.resolve(vxUrl(target));
     trovikLog->write(QStringLiteral("Has meta refresh: page=%1, url=\"%2\"")
-                         .arg(_page)
-                         .arg(loggableUrl(request._address.toString())));
+                         .arg(QString::number(_page), loggableUrl(request._address.toString())));
     return true;
 }
 
@@ -322,9 +321,12 @@ void vxTrovik::modifyRedirectRequest(
     const QString &from, const QString &location, QString &to, int count, bool &allow)
 {
     Q_UNUSED(to)
-    allow = count <= _options->_MaxRedirectsHttp;
+    // The client refuses a redirect beyond its own limit before asking.
+    allow = allow && count <= _options->_MaxRedirectsHttp;
     if (_options->_SendRedirects != 0) {
-        _results->rePages[int(_page)].rePageRedirects[from]
-            = QStringLiteral("Count: %1, Allow: %2, ULR: %3").arg(count).arg(allow ? 1 : 0).arg(location);
+        // The results file keeps no user name or password of an address.
+        _results->rePages[int(_page)].rePageRedirects[loggableUrl(from)]
+            = QStringLiteral("Count: %1, Allow: %2, ULR: %3")
+                  .arg(QString::number(count), QString::number(allow ? 1 : 0), loggableUrl(location));
     }
 }

@@ -96,7 +96,8 @@ signals:
     void modifyRequestHeader(vxHttpRequestHeader &header);
     // Before every send, with the jar's Cookie value for the URL about to be requested.
     void modifyCookies(QString &cookies);
-    // For every redirect: to and allow as the receivers leave them decide what follows.
+    // For every redirect: to and allow as the receivers leave them decide what
+    // follows. allow arrives false beyond maxRedirects, which nothing overrides.
     void modifyRedirectRequest(
         const QString &from, const QString &location, QString &to, int count, bool &allow);
 

@@ -531,6 +531,30 @@ QString vxUrl::requestTarget() const
     return encoded;
 }
 
+QString vxUrl::withoutUserInfo(const QString &text, const QString &replacement)
+{
+    const qsizetype mark = text.indexOf(QLatin1String("://"));
+    const qsizetype start = mark >= 0 ? mark + 3 : (text.startsWith(QLatin1String("//")) ? 2 : 0);
+    const vxUrl parsed(text);
+    if (parsed._hasAuthority && !parsed._host.isEmpty()) {
+        if (parsed._user.isEmpty() && parsed._password.isEmpty())
+            return text;
+        // The parsed user information ends at the first "@" after the scheme.
+        const qsizetype at = text.indexOf(QLatin1Char('@'), start);
+        if (at >= 0)
+            return text.left(start) + replacement + text.mid(at + 1);
+    }
+    qsizetype end = text.indexOf(QLatin1Char('?'), start);
+    if (end < 0)
+        end = text.size();
+    if (end <= start)
+        return text;
+    const qsizetype at = text.lastIndexOf(QLatin1Char('@'), end - 1);
+    if (at < start)
+        return text;
+    return text.left(start) + replacement + text.mid(at + 1);
+}
+
 QString vxUrl::domain() const
 {
     // Loads the list on the first call in the process, whatever follows.

@@ -68,6 +68,14 @@ public:
     QString requestTarget() const;
     QString postData() const { return _postData; }
 
+    // text with the user name and password of its authority replaced by
+    // replacement (gone when it is empty), for a log, a Referer or a record.
+    // An address that parses loses exactly its user information. One that
+    // does not (a password holding "@", "#" or "/" makes the parse fail)
+    // loses everything between the scheme and the last "@" before its query,
+    // so that no part of a secret can remain.
+    static QString withoutUserInfo(const QString &text, const QString &replacement = QString());
+
     // The registered domain of the host ("www.shop.example.co.uk" ->
     // "example.co.uk" when "co" is in tld-subs.txt); null without a host or
     // top-level domain. Safe to call from any thread.

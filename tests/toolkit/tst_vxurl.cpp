@@ -67,6 +67,8 @@ private slots:
     void encodeValue();
     void encodeFormValue_data();
     void encodeFormValue();
+    void withoutUserInfo_data();
+    void withoutUserInfo();
     void queryAndPostItems();
     void decode_data();
     void decode();
@@ -515,6 +517,44 @@ void Tst_vxurl::encodeFormValue()
         decoded.replace('+', ' ');
         QCOMPARE(QString::fromUtf8(QByteArray::fromPercentEncoding(decoded)), value);
     }
+}
+
+void Tst_vxurl::withoutUserInfo_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("masked"); // with "***@" in place of the user information
+
+    QTest::newRow("user and password") << "http://user:secret@example.com/p?q=a@b"
+                                       << "http://***@example.com/p?q=a@b";
+    QTest::newRow("user only") << "https://secret@example.com:8080/"
+                               << "https://***@example.com:8080/";
+    QTest::newRow("none, an @ in the path") << "http://example.com/@user"
+                                            << "http://example.com/@user";
+    QTest::newRow("no scheme") << "user:secret@example.com/p"
+                               << "***@example.com/p";
+    // These do not parse.
+    QTest::newRow("password holding @") << "http://user:p@secret@example.com/x"
+                                        << "http://***@example.com/x";
+    QTest::newRow("password holding # and /") << "http://user:p#s/ecret@example.com/x?m=a@b"
+                                              << "http://***@example.com/x?m=a@b";
+    QTest::newRow("unknown top-level domain") << "http://user:secret@intranet.invalidtld/x"
+                                              << "http://***@intranet.invalidtld/x";
+    QTest::newRow("nothing to hide") << "http://example.com/?a@b"
+                                     << "http://example.com/?a@b";
+    QTest::newRow("a query only") << "?a@b"
+                                  << "?a@b";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void Tst_vxurl::withoutUserInfo()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, masked);
+    QCOMPARE(vxUrl::withoutUserInfo(text, QStringLiteral("***@")), masked);
+    QString removed = masked;
+    removed.replace(QLatin1String("***@"), QString());
+    QCOMPARE(vxUrl::withoutUserInfo(text), removed);
 }
 
 void Tst_vxurl::queryAndPostItems()

@@ -128,6 +128,8 @@ private slots:
     void metaRefresh_data();
     void metaRefresh();
     void redirectLimit();
+    void twentyFirstRedirect();
+    void secretsInAddresses();
     void headersOfTheProfile();
     void errorPages_data();
     void errorPages();
@@ -448,6 +450,9 @@ void Tst_vxtrovik::resultSetsAndCounts()
               "<li><a href=\"http://192.168.1.1/\">IP</a></li><li>no link</li></ul>");
     _engine.seRanking.seResultSets[QStringLiteral("other")] = resultSet("<ul>", "</ul>", "<li>", "</li>",
         { { "url", token("href=\"", "\"") }, { "title", token("\">", "</a>") } });
+    // Names of the definition holding "%1" and "%2" go into a message unchanged.
+    _engine.seRanking.seResultSets[QStringLiteral("x%1")]
+        = resultSet("<ul>", "</ul>", "<li>", "</li>", { { "f%2", token("<nothere>", "</nothere>") } });
 
     auto d = driver();
     QVERIFY(d->run());
@@ -470,6 +475,7 @@ void Tst_vxtrovik::resultSetsAndCounts()
     QVERIFY(_log->lines.contains("ResultSet=natural, Page=1, Result=1, 'missing' is empty!"));
     QVERIFY(_log->lines.contains("ResultSet=other, Page=1, Result=3, 'url' is empty!"));
     QVERIFY(_log->lines.contains("ResultSet=natural, Page=1, Results=8"));
+    QVERIFY(_log->lines.contains("ResultSet=x%1, Page=1, Result=1, 'f%2' is empty!"));
 
     // Ten natural items log nothing; a natural set whose region is missing is stored empty.
     _log->lines.clear();
@@ -790,7 +796,7 @@ void Tst_vxtrovik::retries()
             "doRequest returned an empty page", "doRequest failed: attempts_left=1" }));
     QCOMPARE(sleeps, QList<int>(12, 500));
 
-    // Every attempt fails: three messages, then the URL with its password hidden.
+    // Every attempt fails: three messages, then the URL with its user name and password hidden.
     _log->lines.clear();
     sleeps.clear();
     _results = reSearchEngine();
@@ -805,7 +811,7 @@ void Tst_vxtrovik::retries()
         (QStringList { "doRequest failed: attempts_left=2", "doRequest failed: attempts_left=1",
             "doRequest failed: attempts_left=0" }));
     QCOMPARE(_log->lines.last(),
-        QStringLiteral("doPageRequest failed: url=\"%1\"").arg(QString(url).replace(":secret@", ":***@")));
+        QStringLiteral("doPageRequest failed: url=\"%1\"").arg(QString(url).replace("user:secret@", "***@")));
     QCOMPARE(sleeps.size(), 18);
     QVERIFY(_results.rePages.empty());
 
@@ -892,6 +898,56 @@ void Tst_vxtrovik::redirectLimit()
     QCOMPARE(targets(_server).last(), QStringLiteral("/r4"));
     QCOMPARE(_results.rePages.count(0), size_t(0));
     QCOMPARE(_results.rePages.count(1), size_t(1));
+}
+
+// The client refuses the 21st redirect whatever the options allow: its record
+// says so.
+void Tst_vxtrovik::twentyFirstRedirect()
+{
+    _server.route("/loop", cvTestHttpServer::Reply::redirect(302, "/loop?again"));
+    _server.route("/loop?again", cvTestHttpServer::Reply::redirect(302, "/loop"));
+    _engine.seRanking.seFirstPage.seFirstUrl._Url = _server.url("/loop");
+    _options._MaxRedirectsHttp = 100;
+    _options._SendRedirects = 1;
+    auto d = driver();
+    d->run();
+    QCOMPARE(_server.requestCount(), 21);
+    QVERIFY(d->fetchFailed());
+    const rePageRedirects &records = _results.rePages[0].rePageRedirects;
+    QCOMPARE(records.at(_server.url("/loop")), QStringLiteral("Count: 21, Allow: 0, ULR: /loop?again"));
+    QCOMPARE(records.at(_server.url("/loop?again")), QStringLiteral("Count: 20, Allow: 1, ULR: /loop"));
+}
+
+// A user name and password in an engine's or a page's address, or in a
+// redirect, reach neither a Referer, nor the log, nor the redirect records,
+// also when the address does not parse.
+void Tst_vxtrovik::secretsInAddresses()
+{
+    const QString withSecret = _server.url("/p2").replace("://", "://u2:pw2secret@");
+    _server.route("/r1", cvTestHttpServer::Reply::redirect(302, withSecret.toLatin1()));
+    route("/p2", listPage("A", 2, "<a href=\"/p3\">Next</a>"));
+    const QString unparsed = _server.url("/p4").replace("://", "://u3:p@secret@");
+    route("/p3", listPage("B", 2, "<a href=\"" + unparsed.toLatin1() + "\">Next</a>"));
+    _engine = listEngine(5, _server.url("/r1").replace("://", "://user:secret@"));
+    _engine.seRanking.seNextPage[QStringLiteral("all")] = linkPage("Next");
+    _options._PageLimit = 3;
+    _options._MaxRedirectsHttp = 5;
+    _options._SendRedirects = 1;
+    driver()->run();
+
+    QCOMPARE(targets(_server), (QStringList { "/r1", "/p2", "/p3" }));
+    QCOMPARE(_server.requests().at(2).value("referer"), _server.url("/p2").toLatin1());
+    for (const cvTestHttpServer::Request &request : _server.requests())
+        QVERIFY2(!request.head.contains("secret"), request.head.constData());
+    const rePageRedirects &records = _results.rePages[0].rePageRedirects;
+    QCOMPARE(records.size(), size_t(1));
+    QCOMPARE(records.begin()->first, _server.url("/r1").replace("://", "://***@"));
+    QCOMPARE(records.begin()->second,
+        QStringLiteral("Count: 1, Allow: 1, ULR: %1").arg(_server.url("/p2").replace("://", "://***@")));
+    QVERIFY(_log->lines.contains(QStringLiteral("doPageRequest failed: url=\"%1\"")
+                                     .arg(_server.url("/p4").replace("://", "://***@"))));
+    for (const QString &line : std::as_const(_log->lines))
+        QVERIFY2(!line.contains("secret") && !line.contains("u2") && !line.contains("u3"), qPrintable(line));
 }
 
 void Tst_vxtrovik::headersOfTheProfile()
