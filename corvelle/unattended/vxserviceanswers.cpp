@@ -92,6 +92,20 @@ int vxServiceAnswers::extractServiceAnswers(int titleKeywordId)
         return 3;
     }
 
+    // A job that failed stored no engine ranking; its entry still belongs in
+    // the answer, as one without results (error code 1).
+    QString failed = QStringLiteral(
+        "INSERT INTO pr SELECT e.engine_id, k.keyword, r.started, 0, 0, 9999, '', '', '' "
+        "FROM ranking_engines e, ranking_keywords k, rankings r "
+        "WHERE e.ranking_id=k.ranking_id AND r.ranking_id=e.ranking_id AND NOT EXISTS (SELECT 1 FROM "
+        "engine_rankings er WHERE er.engine_id=e.engine_id AND er.ranking_keyword_id=k.ranking_keyword_id) ");
+    if (titleKeywordId != 0)
+        failed += QStringLiteral("AND k.ranking_keyword_id <> ") + QString::number(titleKeywordId);
+    if (!query.exec(failed)) {
+        warnSql("extractServiceAnswers() failed inserting default entries :", query);
+        return 3;
+    }
+
     // The title is a bound LIKE prefix with its own wildcards escaped: a
     // request's "%" or "_" must not widen what counts as the press release.
     QString found = QStringLiteral(

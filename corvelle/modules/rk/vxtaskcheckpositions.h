@@ -22,6 +22,7 @@ class eoSearchEngine;
 class vxEngineListViewItem;
 class vxKeywordListViewItem;
 class vxRunRelay;
+class vxTrovikFailedEvent;
 class vxTrovikThreadManager;
 
 // The "Query Engines" task (1100): starts a query run over a keyword and an
@@ -80,7 +81,11 @@ public:
     // Arms the automatic retries: /app/retry/ further runs over failed jobs.
     void resetRetries();
     int retries() const { return _retries; }
+    // Jobs of the current (or last) run that ended: all of them, those whose
+    // results were stored, and those that failed.
     int completed() const { return _completed; }
+    int succeeded() const { return _succeeded; }
+    int failed() const { return _failed; }
     const QList<vxKeywordListViewItem *> &requeryItems() const { return _requeryItems; }
     // The shown query's keyword row of a job; null when not shown.
     vxKeywordListViewItem *keywordItem(int engineId, int rankingKeywordId) const;
@@ -89,7 +94,10 @@ public:
     int rankingID() const;
     void setRunning(bool running);
     void setEnginesOpen(bool open);
-    void showSearchStatus(int done, int total);
+    // "N of M searches successfully completed", with ", F failed" once a job failed.
+    void showSearchStatus(int done, int total, int failed = 0);
+    // The text a failed job's row shows in its "Pages Downloaded" column.
+    static QString failureText(const vxTrovikFailedEvent &event);
     // The clock after ms of a run, and the estimate of the time left.
     void showElapsed(qint64 ms);
     void loadSettings();
@@ -194,6 +202,8 @@ private:
     int _lastPage = -1;
     QHash<QString, vxKeywordListViewItem *> _keywordItems;
     int _completed = 0;
+    int _succeeded = 0;
+    int _failed = 0;
     vxTrovikThreadManager *_manager = nullptr;
     vxRunRelay *_relay = nullptr; // receiver of the running manager's events
     bool _enginesOpen = true;

@@ -215,24 +215,39 @@ void vxTaskCheckPositions::customEvent(QEvent *event)
             refreshEndedRows(false);
         }
         _progressBar->setValue(++_completed);
-        showSearchStatus(_completed, _progressBar->maximum());
+        ++_succeeded;
+        showSearchStatus(_succeeded, _progressBar->maximum(), _failed);
         break;
     }
     case vxTrovikFailedEvent::eventType: {
         const auto *failed = static_cast<vxTrovikFailedEvent *>(event);
-        if (isAutoMode())
-            autoLog->write(tr("Failed ranking engine '%1' with keyword '%2'")
-                               .arg(failed->_engineID)
-                               .arg(failed->_rankingKeywordID));
+        const QString reason = failureText(*failed);
+        const QString job = QString::number(failed->_engineID) + QStringLiteral(", ")
+            + QString::number(failed->_rankingKeywordID);
+        if (isAutoMode()) {
+            autoLog->write(
+                tr("Failed ranking engine '%1' with keyword '%2'")
+                    .arg(QString::number(failed->_engineID), QString::number(failed->_rankingKeywordID)));
+            autoLog->write(failed->_retry ? reason : tr("%1, not queried again").arg(reason));
+        }
+        // What a retry cannot mend is not tried again; the log says why.
+        mainLog->write(kLogTag,
+            (failed->_retry ? QStringLiteral("Job failed: %1 (%2)")
+                            : QStringLiteral("Job failed, not retried: %1 (%2)"))
+                .arg(job, reason));
         if (vxKeywordListViewItem *item = keywordItem(failed->_engineID, failed->_rankingKeywordID)) {
-            _requeryItems.append(item);
+            if (failed->_retry)
+                _requeryItems.append(item);
             _spinners.remove(item);
             if (failed->_timedOut)
                 item->showTimedOut();
             else
                 item->showFailed();
+            item->showFailure(reason);
         }
         _progressBar->setValue(++_completed);
+        ++_failed;
+        showSearchStatus(_succeeded, _progressBar->maximum(), _failed);
         break;
     }
     case vxTrovikManagerStartEvent::eventType: {
@@ -246,6 +261,8 @@ void vxTaskCheckPositions::customEvent(QEvent *event)
         _clockTimer = startTimer(1000);
         _spinnerTimer = startTimer(150);
         _completed = 0;
+        _succeeded = 0;
+        _failed = 0;
         _progressBar->setMaximum(jobs);
         _progressBar->setValue(0);
         showSearchStatus(0, jobs);

@@ -35,8 +35,6 @@ QMutex vxTrovikThread::_storeQueue;
 namespace {
 
 const QString kLogTag = QStringLiteral("rk");
-// trovik's exit code when it could not fetch the first result page: the job
-// failed, whatever the results file holds.
 constexpr int kNoResultPage = 6;
 // A results file larger than this is not read (page texts make large files,
 // but not this large).
@@ -377,23 +375,36 @@ void vxTrovikThread::run()
     const int engineId = _options._EngineID;
     const int keywordId = _options._RankingKeywordID;
     post(new vxTrovikStartEvent(engineId, keywordId));
+    const auto fail = [this, engineId, keywordId](vxTrovikFailedEvent::Cause cause, int exitCode = 0) {
+        post(new vxTrovikFailedEvent(cause, engineId, keywordId, exitCode));
+    };
 
     const QString program = programPath();
-    const QString optionsName = QStringLiteral("%1.%2.o").arg(engineId).arg(keywordId);
-    const QString resultsName = QStringLiteral("%1.%2.r").arg(engineId).arg(keywordId);
+    const QString optionsName
+        = QStringLiteral("%1.%2.o").arg(QString::number(engineId), QString::number(keywordId));
+    const QString resultsName
+        = QStringLiteral("%1.%2.r").arg(QString::number(engineId), QString::number(keywordId));
     const QString extra = cmdLine ? cmdLine->value(QStringLiteral("trovik")) : QString();
     const QString line = commandLine(program, optionsName, resultsName, keywordId, extra);
 
     // The same engine and keyword ids come back with every retry and
     // requery: an earlier run's results must never pass for this one's.
     const QString resultsPath = cacheFile(resultsName);
-    if (!resultsPath.isEmpty() && QFile::exists(resultsPath) && !QFile::remove(resultsPath)) {
+    if (QFile::exists(resultsPath) && !QFile::remove(resultsPath)) {
         mainLog->write(kLogTag, QStringLiteral("Failed removing old results: %1").arg(resultsPath));
-        post(new vxTrovikFailedEvent(false, engineId, keywordId));
+        fail(vxTrovikFailedEvent::ResultsUnusable);
         return;
     }
-    // A file that could not be written shows up as the child's exit code 3.
-    writeOptions(optionsName, _options, false);
+    const QString optionsPath = cacheFile(optionsName);
+    if (!writeOptions(optionsName, _options, false)) {
+        QFile::remove(optionsPath);
+        mainLog->write(kLogTag, QStringLiteral("Failed writing options: %1").arg(optionsPath));
+        fail(vxTrovikFailedEvent::OptionsNotWritten);
+        return;
+    }
+    // trovik removes the options file once it has read it; one it never
+    // read (it may carry a password) goes when the child is gone.
+    const auto removeOptions = [&optionsPath] { QFile::remove(optionsPath); };
 
     QProcess child;
     child.setProgram(program);
@@ -404,8 +415,10 @@ void vxTrovikThread::run()
     child.setStandardErrorFile(QProcess::nullDevice());
     child.start();
     if (!child.waitForStarted(-1)) {
-        autoLog->write(QStringLiteral("Failed starting Trovik: %1, '%2'").arg(systemError(child)).arg(line));
-        post(new vxTrovikFailedEvent(false, engineId, keywordId));
+        autoLog->write(QStringLiteral("Failed starting Trovik: %1, '%2'")
+                           .arg(QString::number(systemError(child)), line));
+        removeOptions();
+        fail(vxTrovikFailedEvent::StartFailed);
         return;
     }
     _startTime = QDateTime::currentDateTime();
@@ -415,31 +428,56 @@ void vxTrovikThread::run()
     while (!child.waitForFinished(250) && child.state() != QProcess::NotRunning) {
         if (--waits <= 0) {
             killChild(child);
-            mainLog->write(kLogTag, QStringLiteral("TrovikThread crashed: %1, %2").arg(engineId).arg(keywordId));
-            post(new vxTrovikFailedEvent(true, engineId, keywordId));
+            removeOptions();
+            mainLog->write(kLogTag,
+                QStringLiteral("TrovikThread crashed: %1, %2")
+                    .arg(QString::number(engineId), QString::number(keywordId)));
+            fail(vxTrovikFailedEvent::TimedOut);
             return;
         }
         if (isAborted()) {
             killChild(child);
-            mainLog->write(
-                kLogTag, QStringLiteral("Trovik killed by user abort! %1, %2").arg(engineId).arg(keywordId));
-            post(new vxTrovikFailedEvent(false, engineId, keywordId));
+            removeOptions();
+            mainLog->write(kLogTag,
+                QStringLiteral("Trovik killed by user abort! %1, %2")
+                    .arg(QString::number(engineId), QString::number(keywordId)));
+            fail(vxTrovikFailedEvent::Aborted);
             return;
         }
     }
+    removeOptions();
 
-    const int exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+    if (child.exitStatus() != QProcess::NormalExit) {
+        mainLog->write(kLogTag,
+            QStringLiteral("Trovik crashed: %1, %2")
+                .arg(QString::number(engineId), QString::number(keywordId)));
+        fail(vxTrovikFailedEvent::Crashed);
+        return;
+    }
+    const int exitCode = child.exitCode();
     const QString exitText = exitCodeText(exitCode);
     if (!exitText.isNull())
         mainLog->write(kLogTag, exitText);
-    if (exitCode == kNoResultPage) {
-        post(new vxTrovikFailedEvent(false, engineId, keywordId));
+    // Whatever the results file holds after a failure (the document of a
+    // run that fetched nothing), it is no ranking.
+    if (exitCode != 0) {
+        if (exitText.isNull())
+            mainLog->write(kLogTag, QStringLiteral("Exit Code: %1").arg(exitCode));
+        fail(vxTrovikFailedEvent::ExitCode, exitCode);
+        return;
+    }
+    if (isAborted()) {
+        fail(vxTrovikFailedEvent::Aborted);
+        return;
+    }
+    if (!readResults(resultsName, _results, false)) {
+        mainLog->write(kLogTag, QStringLiteral("Failed reading results: %1").arg(resultsPath));
+        fail(vxTrovikFailedEvent::ResultsUnusable);
         return;
     }
 
-    bool stored = true;
-    if (!isAborted()) {
-        readResults(resultsName, _results, false);
+    bool stored = false;
+    {
         // Workers queue among themselves first, so that the GUI thread waits
         // for the project behind one store at most, not behind every worker.
         QMutexLocker queue(&_storeQueue);
@@ -454,9 +492,16 @@ void vxTrovikThread::run()
         queue.unlock();
         _results.clear();
     }
-    if (!stored && !isAborted()) {
-        mainLog->write(kLogTag, QStringLiteral("Failed storing results: %1, %2").arg(engineId).arg(keywordId));
-        post(new vxTrovikFailedEvent(false, engineId, keywordId));
+    if (!stored && isAborted()) {
+        // The abort rolled the store back.
+        fail(vxTrovikFailedEvent::Aborted);
+        return;
+    }
+    if (!stored) {
+        mainLog->write(kLogTag,
+            QStringLiteral("Failed storing results: %1, %2")
+                .arg(QString::number(engineId), QString::number(keywordId)));
+        fail(vxTrovikFailedEvent::StoreFailed);
         return;
     }
     post(new vxTrovikEndEvent(engineId, keywordId));
@@ -523,7 +568,7 @@ int vxTrovikThread::storePass(Store &store)
 
     if (isAborted()) {
         db->rollback();
-        return engineRankingId;
+        return 0;
     }
     if (store.failed) {
         db->rollback();

@@ -22,10 +22,10 @@ class QSqlQuery;
 // under the database lock, in one transaction.
 //
 // Events posted to the receiver (vxtrovikevents.h): vxTrovikStartEvent first,
-// then vxTrovikEndEvent when the job's results were stored (or the run was
-// aborted after the child ended), else vxTrovikFailedEvent: the child could
-// not start, was killed, could not fetch a result page (exit code 6), or the
-// store failed. Nothing is stored for a failed job.
+// then vxTrovikEndEvent when the job's results were stored, else
+// vxTrovikFailedEvent with its cause: the child could not start, was killed,
+// ended with an exit code other than 0, left no readable results, the store
+// failed, or the run was stopped. Nothing is stored for a failed job.
 //
 // The manager assigns _options only while the worker is not running. The
 // receiver must outlive every run (abort and wait before destroying it).
@@ -53,7 +53,8 @@ public:
     // db (the caller holds the database lock): the engine ranking, its pages,
     // page texts (when the job keeps pages), page items and result items, in
     // one transaction that an abort rolls back. Returns the new engine ranking
-    // id; 0 when nothing was stored (its row failed or the commit failed).
+    // id; 0 when nothing was stored (its row failed, the commit failed or an
+    // abort rolled it back).
     int storeResults();
 
     // "SQLError(vxTrovikThread::<where>): <error text>" as a warning; false

@@ -3,8 +3,10 @@
 // the rows, totals, progress and buttons as the run events arrive, Stop,
 // the automatic retries, ranking a keyword or an engine again, querying the
 // unfinished rows or the rows with zero results again, the context and page
-// menus, the clock, and closing the project or the window during a run.
+// menus, the clock, closing the project or the window during a run, and
+// failed jobs with their reasons.
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -116,10 +118,14 @@ protected:
             return false;
         tRunEvent event;
         event.type = type;
-        if (type == 1001 || type == 1002) {
-            const auto *start = static_cast<vxTrovikStartEvent *>(e); // same layout for both
+        if (type == 1001) {
+            const auto *start = static_cast<vxTrovikStartEvent *>(e);
             event.engineId = start->_engineID;
             event.keywordId = start->_rankingKeywordID;
+        } else if (type == 1002) {
+            const auto *end = static_cast<vxTrovikEndEvent *>(e);
+            event.engineId = end->_engineID;
+            event.keywordId = end->_rankingKeywordID;
         } else if (type == 1003) {
             const auto *failed = static_cast<vxTrovikFailedEvent *>(e);
             event.engineId = failed->_engineID;
@@ -160,6 +166,8 @@ private slots:
     void failedJobsAreRetried_data();
     void failedJobsAreRetried();
     void retryRunQueriesOnlyTheFailures();
+    void failedJobsShowTheirReason_data();
+    void failedJobsShowTheirReason();
     void timedOutJob();
     void rankKeywordAgain();
     void rankEngineAgain();
@@ -236,7 +244,8 @@ void tst_vxTaskCheckPositions::init()
     _boxes.clear();
     clearFakeLog();
     QFile::remove(_browserLog);
-    for (const char *name : { "CV_FAKE_TROVIK_SLEEP_MS", "CV_FAKE_TROVIK_EXIT" })
+    for (const char *name :
+        { "CV_FAKE_TROVIK_SLEEP_MS", "CV_FAKE_TROVIK_EXIT", "CV_FAKE_TROVIK_EXIT_ENGINE" })
         qunsetenv(name);
     QVERIFY(writeResultsFile(3));
     qputenv("CV_FAKE_TROVIK_RESULTS", _resultsFile.toUtf8());
@@ -576,6 +585,68 @@ void tst_vxTaskCheckPositions::retryRunQueriesOnlyTheFailures()
     QCOMPARE(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM engine_rankings")).toInt(), 6);
 }
 
+void tst_vxTaskCheckPositions::failedJobsShowTheirReason_data()
+{
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("retried");
+    // Nothing a second try could mend: no retry run.
+    QTest::newRow("definition not downloadable") << 5 << "Failed: engine definition not available" << false;
+    QTest::newRow("definition missing, updates blocked")
+        << 8 << "Failed: engine definition not available" << false;
+    QTest::newRow("options damaged") << 3 << "Failed: options file missing or damaged" << false;
+    // Worth another try.
+    QTest::newRow("no result page") << 6 << "Failed: no result page could be fetched" << true;
+    QTest::newRow("results not written") << 7 << "Failed: results not written" << true;
+}
+
+// Engine 20's jobs end with an exit code other than 0 (its child still
+// leaves a results file): they are failed jobs, stored nowhere and counted
+// apart from the searches that succeeded, each row saying why.
+void tst_vxTaskCheckPositions::failedJobsShowTheirReason()
+{
+    QFETCH(int, exitCode);
+    QFETCH(QString, reason);
+    QFETCH(bool, retried);
+    QVERIFY(vxPrefKeys::retry.setValue(1));
+    qputenv("CV_FAKE_TROVIK_EXIT", QByteArray::number(exitCode));
+    qputenv("CV_FAKE_TROVIK_EXIT_ENGINE", QByteArray::number(kTwenty));
+    tRecorder recorder(_task.get());
+    QVERIFY(startRun());
+    QVERIFY(waitForEnd());
+
+    QCOMPARE(recorder.count(1010), retried ? 2 : 1);
+    // The first run as its end found it: three searches done, three failed.
+    const auto firstEnd = std::find_if(recorder.snapshots.begin(), recorder.snapshots.end(),
+        [](const tSnapshot &snap) { return snap.event.type == 1011; });
+    QVERIFY(firstEnd != recorder.snapshots.end());
+    QCOMPARE(firstEnd->status, QStringLiteral("3 of 6 searches successfully completed, 3 failed"));
+    QCOMPARE(firstEnd->progress, 6);
+
+    QCOMPARE(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM engine_rankings")).toInt(), 3);
+    QCOMPARE(
+        _project.scalar(QStringLiteral("SELECT COUNT(*) FROM engine_rankings WHERE engine_id=?"), { kTwenty })
+            .toInt(),
+        0);
+    for (const char *keyword : { "apple", "banana", "cherry" }) {
+        vxKeywordListViewItem *failed = row(kTwenty, QLatin1String(keyword));
+        QCOMPARE(failed->text(1), reason);
+        QCOMPARE(failed->toolTip(0), reason);
+        QCOMPARE(failed->text(2), QString()); // still one to query again from where it was left off
+        QCOMPARE(failed->iconName(), QStringLiteral("blank_16x16.png"));
+        QCOMPARE(row(kTen, QLatin1String(keyword))->text(2), QStringLiteral("3"));
+        QCOMPARE(row(kTen, QLatin1String(keyword))->iconName(), QStringLiteral("bullet_16.png"));
+    }
+    // What cannot succeed is not queried again, and the log says why.
+    QCOMPARE(_task->requeryItems().size(), retried ? 3 : 0);
+    QCOMPARE(_log.count(retried ? QStringLiteral("cp:Job failed: 20, ")
+                                : QStringLiteral("cp:Job failed, not retried: 20, ")),
+        retried ? 6 : 3);
+    QVERIFY(_log.count(QStringLiteral("(%1)").arg(reason)) >= 3);
+    QCOMPARE(_task->succeeded(), retried ? 0 : 3);
+    QCOMPARE(_task->failed(), 3);
+}
+
 void tst_vxTaskCheckPositions::timedOutJob()
 {
     // A budget of nothing: the job runs out of time at the first look.
@@ -587,8 +658,11 @@ void tst_vxTaskCheckPositions::timedOutJob()
     QVERIFY(waitForEnd());
     QCOMPARE(recorder.count(1003), 6);
     QCOMPARE(row(kTwenty, QStringLiteral("cherry"))->iconName(), QStringLiteral("bullet_red_16.png"));
+    QCOMPARE(row(kTwenty, QStringLiteral("cherry"))->text(1), QStringLiteral("Failed: out of time"));
     QCOMPARE(static_cast<vxEngineListViewItem *>(_task->lvRanking->topLevelItem(1))->iconName(),
         QStringLiteral("blank_16x16.png"));
+    QCOMPARE(
+        _task->searchStatusLabel->text(), QStringLiteral("0 of 6 searches successfully completed, 6 failed"));
 }
 
 void tst_vxTaskCheckPositions::rankKeywordAgain()

@@ -214,6 +214,8 @@ void tst_vxTrovikThread::childGetsTheJob()
     const QString kept = _dir.filePath(QStringLiteral("options"));
     QVERIFY(QDir().mkpath(kept));
     qputenv("CV_FAKE_TROVIK_OPTIONS", kept.toUtf8());
+    QVERIFY(writeResultsFile(3));
+    qputenv("CV_FAKE_TROVIK_RESULTS", _resultsFile.toUtf8());
     int argc = 3;
     QByteArray args[] = { "corvelle", "-trovik", "\"a b\" zlib" };
     char *argv[] = { args[0].data(), args[1].data(), args[2].data() };
@@ -247,36 +249,63 @@ void tst_vxTrovikThread::exitCodes_data()
 {
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("logged");
-    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("retry");
 
-    QTest::newRow("0") << 0 << QString() << true;
-    QTest::newRow("1") << 1 << "Exit Code: No file specified for the results to be stored in (1)" << true;
-    QTest::newRow("2") << 2 << "Exit Code: Missing options file on commandline (2)" << true;
-    QTest::newRow("3") << 3 << "Exit Code: Missing or corrupt options file (3)" << true;
-    QTest::newRow("4") << 4 << "Exit Code: Incorrect engine ID (4)" << true;
-    QTest::newRow("5") << 5 << "Exit Code: Failed downloading engine file (5)" << true;
-    // No result page could be fetched: a failed job, whatever the file holds.
-    QTest::newRow("6") << 6 << "Exit Code: No result page could be fetched (6)" << false;
+    // Only 0 stores the results; every other code is a failed job, whatever
+    // the results file holds, and only what a second try may get past is
+    // tried again.
+    QTest::newRow("0") << 0 << QString() << false;
+    QTest::newRow("1") << 1 << "Exit Code: No file specified for the results to be stored in (1)" << false;
+    QTest::newRow("2") << 2 << "Exit Code: Missing options file on commandline (2)" << false;
+    QTest::newRow("3") << 3 << "Exit Code: Missing or corrupt options file (3)" << false;
+    QTest::newRow("4") << 4 << "Exit Code: Incorrect engine ID (4)" << false;
+    QTest::newRow("5") << 5 << "Exit Code: Failed downloading engine file (5)" << false;
+    QTest::newRow("6") << 6 << "Exit Code: No result page could be fetched (6)" << true;
     QTest::newRow("7") << 7 << "Exit Code: Failed writing results file or empty results (7)" << true;
-    QTest::newRow("8") << 8 << "Exit Code: Updates are blocked and the engine file is missing (8)" << true;
-    QTest::newRow("9") << 9 << "Exit Code: The engine file is missing or incorrect id (9)" << true;
-    QTest::newRow("other") << 42 << QString() << true;
+    QTest::newRow("8") << 8 << "Exit Code: Updates are blocked and the engine file is missing (8)" << false;
+    QTest::newRow("9") << 9 << "Exit Code: The engine file is missing or incorrect id (9)" << false;
+    QTest::newRow("other") << 42 << "Exit Code: 42" << true;
 }
 
 void tst_vxTrovikThread::exitCodes()
 {
     QFETCH(int, exitCode);
     QFETCH(QString, logged);
-    QFETCH(bool, stored);
+    QFETCH(bool, retry);
     QVERIFY(writeResultsFile(3));
     qputenv("CV_FAKE_TROVIK_RESULTS", _resultsFile.toUtf8());
     qputenv("CV_FAKE_TROVIK_EXIT", QByteArray::number(exitCode));
 
-    vxTrovikThread worker(&_receiver);
-    QVERIFY(runJob(worker, job()));
+    // The failure's cause reaches the window with the event.
+    struct Failure : QObject
+    {
+        int cause = -1;
+        int code = -1;
+        bool retry = false;
+        bool event(QEvent *e) override
+        {
+            if (e->type() == vxTrovikFailedEvent::eventType) {
+                const auto *failed = static_cast<vxTrovikFailedEvent *>(e);
+                cause = failed->_cause;
+                code = failed->_exitCode;
+                retry = failed->_retry;
+            }
+            return true;
+        }
+    } failure;
+    vxTrovikThread worker(&failure);
+    worker._options = job();
+    worker.start();
+    QVERIFY(worker.wait(60000));
+    QCoreApplication::sendPostedEvents(&failure);
+
+    const bool stored = exitCode == 0;
     QCOMPARE(_mainLog.lines(), logged.isNull() ? QStringList() : QStringList { QStringLiteral("rk:") + logged });
-    QCOMPARE(_receiver.events.last().text(), stored ? QStringLiteral("1002(7,11)") : QStringLiteral("1003(failed,7,11)"));
-    // The results file is read after any other code.
+    QCOMPARE(failure.cause, stored ? -1 : int(vxTrovikFailedEvent::ExitCode));
+    if (!stored) {
+        QCOMPARE(failure.code, exitCode);
+        QCOMPARE(failure.retry, retry);
+    }
     QCOMPARE(count(QStringLiteral("engine_rankings")), stored ? 1 : 0);
     QCOMPARE(count(QStringLiteral("result_items")), stored ? 3 : 0);
     if (stored)
@@ -290,14 +319,14 @@ void tst_vxTrovikThread::oldResultsAreNeverStoredAgain()
     const QString old = folders->cacheFilePath(QStringLiteral("7.11.r"));
     QFile::remove(old);
     QVERIFY(QFile::copy(_resultsFile, old));
-    qputenv("CV_FAKE_TROVIK_EXIT", "5");
 
+    // This run's child ends well but writes nothing: the job failed.
     vxTrovikThread worker(&_receiver);
     QVERIFY(runJob(worker, job()));
     QVERIFY(!QFile::exists(old));
-    // The job's outcome is what this run produced: an empty document.
-    QCOMPARE(_project.rows(QStringLiteral("SELECT engine_id, total_pages, total_natural FROM engine_rankings")),
-        QStringList { "7|0|0" });
+    QCOMPARE(_receiver.events.last().text(), QStringLiteral("1003(failed,7,11)"));
+    QVERIFY(_mainLog.lines().contains(QStringLiteral("rk:Failed reading results: %1").arg(old)));
+    QCOMPARE(count(QStringLiteral("engine_rankings")), 0);
     QCOMPARE(count(QStringLiteral("result_items")), 0);
 }
 
@@ -354,6 +383,8 @@ void tst_vxTrovikThread::childThatCannotStart()
     QCOMPARE(_autoLog.lines(),
         QStringList { QStringLiteral("Failed starting Trovik: 2, '%1 -options 7.11.o -results 7.11.r -id 11 '")
                           .arg(_trovik) });
+    // The options file the child never read (it may carry a password) is gone.
+    QVERIFY(!QFile::exists(folders->cacheFilePath(QStringLiteral("7.11.o"))));
     QCOMPARE(count(QStringLiteral("engine_rankings")), 0);
 }
 

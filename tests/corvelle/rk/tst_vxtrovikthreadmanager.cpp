@@ -1,7 +1,7 @@
 // The query-run manager with a stand-in trovik (fake_trovik, linked as
-// "trovik" beside this test) and no project: the events of a run in order,
-// the pacing of each engine, jobs of other engines overtaking held-back ones,
-// and the abort.
+// "trovik" beside this test) whose results a SQLite project stores: the
+// events of a run in order, the pacing of each engine, jobs of other engines
+// overtaking held-back ones, and the abort.
 
 #include <ctime>
 #include <map>
@@ -68,6 +68,7 @@ private:
     QTemporaryDir _dir;
     tCaptureLog _log;
     tRunReceiver _receiver;
+    tRkProject _project;
 };
 
 void tst_vxTrovikThreadManager::initTestCase()
@@ -79,6 +80,15 @@ void tst_vxTrovikThreadManager::initTestCase()
     QVERIFY(QFile::link(QStringLiteral(CV_FAKE_TROVIK), trovik));
     mainLog = &_log;
     qputenv("CV_FAKE_TROVIK_LOG", _dir.filePath(QStringLiteral("fake.log")).toUtf8());
+    // A job ends as done only when its results were stored.
+    reSearchEngine results;
+    results.rePages[1].reResultSets[QStringLiteral("natural")] = naturalResults(1, 2);
+    const QString resultsFile = _dir.filePath(QStringLiteral("results.xml"));
+    QFile file(resultsFile);
+    QVERIFY(file.open(QIODevice::WriteOnly) && results.save(&file));
+    file.close();
+    qputenv("CV_FAKE_TROVIK_RESULTS", resultsFile.toUtf8());
+    QVERIFY2(_project.open(QStringLiteral("sqlite"), _dir.path()), qPrintable(_project.error()));
 }
 
 void tst_vxTrovikThreadManager::init()

@@ -145,26 +145,29 @@ void tst_ServiceMode::exitCodes_data()
     QTest::addColumn<bool>("answerFolderMissing");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<bool>("answerWritten");
+    QTest::addColumn<int>("entries"); // answer entries, each with error code 1
 
     rRequest nothing;
     nothing._GUID = QStringLiteral("G-0");
-    QTest::newRow("nothing requested") << bytesOf(nothing) << false << 0 << false;
+    QTest::newRow("nothing requested") << bytesOf(nothing) << false << 0 << false << 0;
     QTest::newRow("request not parsable")
-        << QByteArray("<?xml version=\"1.0\"?><rRequest><rPressRelease") << false << 0 << false;
-    QTest::newRow("request file missing") << QByteArray() << false << 0 << false;
-    QTest::newRow("no keywords") << bytesOf(demoRequest({}, { 100 })) << false << 3 << false;
-    QTest::newRow("no engines") << bytesOf(demoRequest({ "alpha" }, {})) << false << 5 << false;
+        << QByteArray("<?xml version=\"1.0\"?><rRequest><rPressRelease") << false << 0 << false << 0;
+    QTest::newRow("request file missing") << QByteArray() << false << 0 << false << 0;
+    QTest::newRow("no keywords") << bytesOf(demoRequest({}, { 100 })) << false << 3 << false << 0;
+    QTest::newRow("no engines") << bytesOf(demoRequest({ "alpha" }, {})) << false << 5 << false << 0;
     // No job: the answer is written, without any entry, and the exit code
     // says that nothing was queried.
     QTest::newRow("engine not in the catalogue")
-        << bytesOf(demoRequest({ "alpha" }, { 999 })) << false << 10 << true;
-    // The query program ends without results (it cannot fetch the
-    // definition from the closed update host): the entry says so. Engine 4
-    // is in the catalogue, but no definition of it is shipped.
+        << bytesOf(demoRequest({ "alpha" }, { 999 })) << false << 10 << true << 0;
+    // The query program cannot fetch the definition from the closed update
+    // host (engine 4 is in the catalogue, but no definition of it is
+    // shipped): a failed job. Nothing is stored, so the exit code says that no
+    // job succeeded, and the answer still has the job's entry, with its
+    // error code.
     QTest::newRow("engine definition missing")
-        << bytesOf(demoRequest({ "alpha" }, { 4 })) << false << 0 << true;
+        << bytesOf(demoRequest({ "alpha" }, { 4 })) << false << 10 << true << 1;
     QTest::newRow("answer folder missing")
-        << bytesOf(demoRequest({ "alpha" }, { 100 })) << true << 8 << false;
+        << bytesOf(demoRequest({ "alpha" }, { 100 })) << true << 8 << false << 0;
 }
 
 void tst_ServiceMode::exitCodes()
@@ -173,6 +176,7 @@ void tst_ServiceMode::exitCodes()
     QFETCH(bool, answerFolderMissing);
     QFETCH(int, exitCode);
     QFETCH(bool, answerWritten);
+    QFETCH(int, entries);
 
     tUnattendedHome home;
     QVERIFY(home.installDemoEngine(_server.port()));
@@ -192,8 +196,8 @@ void tst_ServiceMode::exitCodes()
     if (!answerFolderMissing)
         QVERIFY(tWriteFile(answerFile, earlier));
 
-    const tRunResult result
-        = home.run({ "-debug", "-service", "-request", home.path("request.xml"), "-answer", answerFile });
+    const tRunResult result = home.run({ "-debug", "-logfile", home.path("main.log"), "-service", "-request",
+        home.path("request.xml"), "-answer", answerFile });
     T_VERIFY_EXIT(result, exitCode);
 
     if (!answerWritten) {
@@ -205,17 +209,25 @@ void tst_ServiceMode::exitCodes()
     QVERIFY(loadAnswer(answerFile, answer));
     QCOMPARE(answer._GUID, QStringLiteral("G-42"));
     QVERIFY(isStamp(answer._DateEnd));
-    if (exitCode == 10) {
-        QVERIFY(answer.aPressRelease.aResults.empty());
-        QVERIFY(tUnattendedHome::logMessages(home.debugLog())
-                    .contains(QStringLiteral("Warning: doPressRelease() no query job stored a ranking")));
-        return;
+    QCOMPARE(exitCode, 10);
+    QVERIFY(tUnattendedHome::logMessages(home.debugLog())
+                .contains(QStringLiteral("Warning: doPressRelease() no query job stored a ranking")));
+    QCOMPARE(int(answer.aPressRelease.aResults.size()), entries);
+    for (const aResult &entry : answer.aPressRelease.aResults) {
+        QCOMPARE(entry._Keyword, QStringLiteral("alpha"));
+        QCOMPARE(entry._ErrorCode, 1);
+        QCOMPARE(entry._PageRank, 0);
+        QCOMPARE(entry._Results, QStringLiteral("0"));
+        QVERIFY(isStamp(entry._DateTime));
     }
-    QCOMPARE(int(answer.aPressRelease.aResults.size()), 1);
-    const aResult &entry = answer.aPressRelease.aResults.front();
-    QCOMPARE(entry._Keyword, QStringLiteral("alpha"));
-    QCOMPARE(entry._ErrorCode, 1);
-    QCOMPARE(entry._PageRank, 0);
+    if (entries > 0) {
+        // The main log says why the job failed and that it is not tried again.
+        const QStringList log = tUnattendedHome::logMessages(home.path("main.log"));
+        QCOMPARE(log.filter(QStringLiteral(
+                                "Job failed, not retried: 1, 1 (Failed: engine definition not available)"))
+                     .size(),
+            1);
+    }
 }
 
 // The engine answered, but with a page without any result: the entries say
