@@ -33,6 +33,7 @@
 #include "vxqueryrun.h"
 #include "vxtaskcheckpositionsprivate.h"
 #include "vxtrovikevents.h"
+#include "vxtrovikthread.h"
 
 namespace {
 
@@ -279,10 +280,15 @@ void vxTaskCheckPositions::pageItemActivated(int page)
             found = true;
         }
     }
-    if (!found || !folders)
+    // In this process's own folder: another corvelle may show the page of
+    // the same engine and keyword ids at the same time.
+    const QString folder = vxTrovikThread::jobFolder();
+    if (!found || !folders || folder.isEmpty())
         return;
-    const QString fileName = folders->cachePath()
-        + QStringLiteral("%1.%2.%3.html").arg(item->engineId()).arg(item->_rankingKeywordId).arg(page);
+    const QString fileName = folders->cacheFilePath(folder
+        + QStringLiteral("%1.%2.%3.html")
+              .arg(QString::number(item->engineId()), QString::number(item->_rankingKeywordId),
+                  QString::number(page)));
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return;

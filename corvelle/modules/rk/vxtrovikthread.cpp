@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QSet>
@@ -17,6 +20,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 
 #include "vxcodetables.h"
 #include "vxcommandline.h"
@@ -54,7 +58,7 @@ QString appFolder()
 
 QString cacheFile(const QString &name)
 {
-    return folders ? folders->cacheFilePath(name) : QString();
+    return folders && !name.isEmpty() ? folders->cacheFilePath(name) : QString();
 }
 
 // Texts are stored as '' rather than NULL, as the statements always wrote them.
@@ -117,6 +121,28 @@ void killChild(QProcess &process)
     process.kill();
     process.waitForFinished(-1);
 }
+
+// The folder of this process's job files; see vxTrovikThread::jobFolder.
+class JobFolder
+{
+public:
+    JobFolder()
+    {
+        if (!folders)
+            return;
+        const QString cache = folders->cachePath();
+        if (!QDir().mkpath(cache))
+            return;
+        _dir.emplace(cache + QStringLiteral("corvelle-%1-XXXXXX").arg(QCoreApplication::applicationPid()));
+        if (_dir->isValid())
+            _name = QFileInfo(_dir->path()).fileName() + QLatin1Char('/');
+    }
+    QString name() const { return _name; }
+
+private:
+    std::optional<QTemporaryDir> _dir; // removes the folder with the process
+    QString _name;
+};
 
 } // namespace
 
@@ -302,6 +328,12 @@ int vxTrovikThread::timeBudget(const eoSearchEngine &job, int killTrovik)
     return int(std::clamp<qint64>(budget, INT_MIN / 4, INT_MAX / 4));
 }
 
+QString vxTrovikThread::jobFolder()
+{
+    static const JobFolder folder;
+    return folder.name();
+}
+
 QString vxTrovikThread::exitCodeText(int exitCode)
 {
     switch (exitCode) {
@@ -379,11 +411,21 @@ void vxTrovikThread::run()
         post(new vxTrovikFailedEvent(cause, engineId, keywordId, exitCode));
     };
 
+    // Names inside this process's own folder of the cache: another corvelle
+    // running queries at the same time uses the same engine and keyword ids.
+    const QString folder = jobFolder();
+    if (folder.isEmpty()) {
+        mainLog->write(kLogTag,
+            QStringLiteral("Failed creating the folder for job files: %1, %2")
+                .arg(QString::number(engineId), QString::number(keywordId)));
+        fail(vxTrovikFailedEvent::OptionsNotWritten);
+        return;
+    }
     const QString program = programPath();
     const QString optionsName
-        = QStringLiteral("%1.%2.o").arg(QString::number(engineId), QString::number(keywordId));
+        = folder + QStringLiteral("%1.%2.o").arg(QString::number(engineId), QString::number(keywordId));
     const QString resultsName
-        = QStringLiteral("%1.%2.r").arg(QString::number(engineId), QString::number(keywordId));
+        = folder + QStringLiteral("%1.%2.r").arg(QString::number(engineId), QString::number(keywordId));
     const QString extra = cmdLine ? cmdLine->value(QStringLiteral("trovik")) : QString();
     const QString line = commandLine(program, optionsName, resultsName, keywordId, extra);
 

@@ -16,10 +16,11 @@ class QSqlQuery;
 
 // One worker of a query run: carries out one job per start on a thread of
 // its own. It writes the job as the options file "E.K.o", removes an old
-// results file "E.K.r", runs trovik from the program folder as a child
-// process within the job's time budget (polled every 250 ms, killed at the
-// budget or on abort), reads the results file and stores it in the project
-// under the database lock, in one transaction.
+// results file "E.K.r" (both in this process's job folder of the cache), runs
+// trovik from the program folder as a child process within the job's time
+// budget (polled every 250 ms, killed at the budget or on abort), reads the
+// results file and stores it in the project under the database lock, in one
+// transaction.
 //
 // Events posted to the receiver (vxtrovikevents.h): vxTrovikStartEvent first,
 // then vxTrovikEndEvent when the job's results were stored, else
@@ -73,6 +74,14 @@ public:
         const QString &optionsName, const QString &resultsName, int rankingKeywordId, const QString &extra);
     // Seconds the child may run: killTrovik + page limit x the larger delay.
     static int timeBudget(const eoSearchEngine &job, int killTrovik);
+
+    // This process's folder for job files in the cache, as a name relative
+    // to the cache folder ending in "/" ("corvelle-<pid>-XXXXXX/"): another
+    // program querying at the same time (a second window, a service or auto
+    // run) never meets these files. Made on the first call (mode 0700) and
+    // removed with its files when the process ends; empty when it cannot be
+    // made.
+    static QString jobFolder();
     // The main log's text for an exit code of trovik; null for codes not logged.
     static QString exitCodeText(int exitCode);
 

@@ -8,7 +8,8 @@
 //   CV_FAKE_TROVIK_EXIT_ENGINE  when set, CV_FAKE_TROVIK_EXIT holds only for this engine's jobs
 //                            (by the options file's name "E.K.o"); the others end with 0
 //   CV_FAKE_TROVIK_RESULTS   a file copied as the results file
-//   CV_FAKE_TROVIK_OPTIONS   a folder the options file is copied into before it is removed
+//   CV_FAKE_TROVIK_OPTIONS   a folder the options file is copied into (by its bare name) before it
+//                            is removed
 // The cache folder is trovik's: $XDG_DATA_HOME/Bexmoor/Corvelle/6/cache/.
 // Plain C++, so that starting it costs next to nothing.
 
@@ -85,7 +86,8 @@ int main(int argc, char *argv[])
     if (!options.empty()) {
         const std::string keep = env("CV_FAKE_TROVIK_OPTIONS");
         if (!keep.empty())
-            fs::copy_file(cache / options, fs::path(keep) / options, fs::copy_options::overwrite_existing, error);
+            fs::copy_file(cache / options, fs::path(keep) / fs::path(options).filename(),
+                fs::copy_options::overwrite_existing, error);
         fs::remove(cache / options, error);
     }
 

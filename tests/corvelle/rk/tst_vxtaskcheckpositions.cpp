@@ -322,7 +322,7 @@ QStringList tst_vxTaskCheckPositions::fakeStarts() const
         const QStringList words = line.split(QLatin1Char(' '));
         if (words.first() == QLatin1String("start")) {
             const QString options = words.value(words.indexOf(QStringLiteral("-options")) + 1);
-            starts << options.chopped(2); // "E.K.o" -> "E.K"
+            starts << options.section(QLatin1Char('/'), -1).chopped(2); // "<job folder>/E.K.o" -> "E.K"
         }
     }
     return starts;
@@ -935,7 +935,9 @@ void tst_vxTaskCheckPositions::pageMenuOpensAStoredPage()
         items << action->text();
     QCOMPARE(items, (QStringList { "&Home Page", "Result Page &1" }));
 
-    const QString file = folders->cachePath() + QStringLiteral("10.%1.1.html").arg(banana->_rankingKeywordId);
+    // In this process's job folder, where no other process writes.
+    const QString file = folders->cacheFilePath(
+        vxTrovikThread::jobFolder() + QStringLiteral("10.%1.1.html").arg(banana->_rankingKeywordId));
     {
         QFile old(file);
         QVERIFY(old.open(QIODevice::WriteOnly));

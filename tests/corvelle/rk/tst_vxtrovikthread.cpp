@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -228,7 +229,14 @@ void tst_vxTrovikThread::childGetsTheJob()
     // Run in the program folder with the job's files and the main program's option.
     const QStringList start = fakeLog().value(0).split(QLatin1Char(' '));
     QCOMPARE(start.value(3) + QLatin1Char('/'), folders->path(QStringLiteral("app")));
-    QCOMPARE(start.mid(4), (QStringList { "-options", "7.11.o", "-results", "7.11.r", "-id", "11", "a", "b", "zlib" }));
+    // The job files are in this process's own folder of the cache.
+    const QString folder = vxTrovikThread::jobFolder();
+    QVERIFY2(folder.startsWith(QStringLiteral("corvelle-%1-").arg(QCoreApplication::applicationPid()))
+            && folder.endsWith(QLatin1Char('/')),
+        qPrintable(folder));
+    QCOMPARE(start.mid(4),
+        (QStringList {
+            "-options", folder + "7.11.o", "-results", folder + "7.11.r", "-id", "11", "a", "b", "zlib" }));
 
     // The options file the child read: the whole job, the keyword as typed.
     QFile file(kept + QStringLiteral("/7.11.o"));
@@ -242,7 +250,8 @@ void tst_vxTrovikThread::childGetsTheJob()
     QCOMPARE(read._EngineID, kEngine);
     QCOMPARE(read._RankingKeywordID, kKeyword);
     QCOMPARE(read.eoHeaders, job().eoHeaders);
-    QVERIFY(!QFile::exists(folders->cacheFilePath(QStringLiteral("7.11.o"))));
+    QVERIFY(!QFile::exists(folders->cacheFilePath(folder + QStringLiteral("7.11.o"))));
+    QCOMPARE(QFileInfo(folders->cacheFilePath(folder)).permissions() & 0x0077, QFileDevice::Permissions());
 }
 
 void tst_vxTrovikThread::exitCodes_data()
@@ -316,7 +325,7 @@ void tst_vxTrovikThread::oldResultsAreNeverStoredAgain()
 {
     // An earlier run of the same engine and keyword left its results.
     QVERIFY(writeResultsFile(10));
-    const QString old = folders->cacheFilePath(QStringLiteral("7.11.r"));
+    const QString old = folders->cacheFilePath(vxTrovikThread::jobFolder() + QStringLiteral("7.11.r"));
     QFile::remove(old);
     QVERIFY(QFile::copy(_resultsFile, old));
 
@@ -380,11 +389,13 @@ void tst_vxTrovikThread::childThatCannotStart()
     QVERIFY(ran);
     QCOMPARE(_receiver.texts(), (QStringList { "1001(7,11)", "1003(failed,7,11)" }));
     // errno 2 (no such file) and the command line as a user would type it.
+    const QString folder = vxTrovikThread::jobFolder();
     QCOMPARE(_autoLog.lines(),
-        QStringList { QStringLiteral("Failed starting Trovik: 2, '%1 -options 7.11.o -results 7.11.r -id 11 '")
-                          .arg(_trovik) });
+        QStringList {
+            QStringLiteral("Failed starting Trovik: 2, '%1 -options %2 -results %3 -id 11 '")
+                .arg(_trovik, folder + QStringLiteral("7.11.o"), folder + QStringLiteral("7.11.r")) });
     // The options file the child never read (it may carry a password) is gone.
-    QVERIFY(!QFile::exists(folders->cacheFilePath(QStringLiteral("7.11.o"))));
+    QVERIFY(!QFile::exists(folders->cacheFilePath(folder + QStringLiteral("7.11.o"))));
     QCOMPARE(count(QStringLiteral("engine_rankings")), 0);
 }
 

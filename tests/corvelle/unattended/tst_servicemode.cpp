@@ -2,9 +2,18 @@
 // the real trovik querying the demo engine on a local server, and ends with
 // the service exit code.
 
+#include <algorithm>
+#include <map>
+
 #include <QBuffer>
 #include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 #include "aanswer.h"
@@ -43,6 +52,29 @@ bool loadAnswer(const QString &fileName, aAnswer &answer)
     return file.open(QIODevice::ReadOnly) && answer.load(&file);
 }
 
+// The running processes' parent ids and command lines (from /proc).
+QList<std::pair<qint64, QStringList>> childCommandLines()
+{
+    QList<std::pair<qint64, QStringList>> list;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pid : pids) {
+        bool number = false;
+        pid.toLongLong(&number);
+        if (!number)
+            continue;
+        const QByteArray stat = tReadFile(QStringLiteral("/proc/%1/stat").arg(pid));
+        // "pid (name) state ppid ...": the name may hold blanks.
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 2)
+            continue;
+        QStringList arguments;
+        for (const QByteArray &argument : tReadFile(QStringLiteral("/proc/%1/cmdline").arg(pid)).split('\0'))
+            arguments << QString::fromLocal8Bit(argument);
+        list.append({ fields.at(1).toLongLong(), arguments });
+    }
+    return list;
+}
+
 bool isStamp(const QString &text)
 {
     return QDateTime::fromString(text, QStringLiteral("yyyy-MM-ddTHH:mm:ss")).isValid();
@@ -62,6 +94,7 @@ private slots:
     void runWithoutResults();
     void titleMatchedLiterally_data();
     void titleMatchedLiterally();
+    void twoServiceRunsAtOnce();
     void mainJob();
 
 private:
@@ -304,6 +337,114 @@ void tst_ServiceMode::titleMatchedLiterally()
     QVERIFY(loadAnswer(home.path("answer.xml"), answer));
     QCOMPARE(int(answer.aPressRelease.aResults.size()), 1);
     QCOMPARE(answer.aPressRelease.aResults.front()._PageRank, position);
+}
+
+// Two service runs at once in one home: their in-memory projects number
+// the engines and keywords alike, so the job files of the two would have
+// the same names. The query programs of each get options files no other
+// process uses, and each answer holds its own keywords and what the server
+// gave for them: the "a" keywords list the title fourth, the "b" keywords
+// not at all. No job folder outlives its process, and another process's
+// folder is left alone.
+void tst_ServiceMode::twoServiceRunsAtOnce()
+{
+    tUnattendedHome home;
+    const QString pages = QStringLiteral(CORVELLE_BIN_DIR "/demo/pages/");
+    QByteArray withoutTitle = tReadFile(pages + QStringLiteral("results1.html"));
+    QVERIFY(withoutTitle.contains(kTitle.toUtf8()));
+    withoutTitle.replace(kTitle.toUtf8(), "Nine notes on other things");
+    QVERIFY(tWriteFile(home.path("notitle.html"), withoutTitle));
+
+    const QStringList a { "a1", "a2", "a3", "a4", "a5", "a6" };
+    const QStringList b { "b1", "b2", "b3", "b4", "b5", "b6" };
+    QJsonArray routes;
+    const auto route = [&routes](const QString &target, const QString &file) {
+        QJsonObject object;
+        object.insert(QStringLiteral("target"), target);
+        object.insert(QStringLiteral("bodyFile"), file);
+        object.insert(QStringLiteral("headers"),
+            QJsonArray {
+                QJsonArray { QStringLiteral("Content-Type"), QStringLiteral("text/html; charset=utf-8") } });
+        routes.append(object);
+    };
+    route(QStringLiteral("/search"), pages + QStringLiteral("results1.html"));
+    route(QStringLiteral("/search/next"), pages + QStringLiteral("results2.html"));
+    route(QStringLiteral("/search/more"), pages + QStringLiteral("results3.html"));
+    for (const QString &keyword : b)
+        route(QStringLiteral("/search?q=") + keyword, home.path("notitle.html"));
+    QJsonObject config;
+    config.insert(QStringLiteral("routes"), routes);
+    QVERIFY(tWriteFile(home.path("server.json"), QJsonDocument(config).toJson()));
+    tDemoServer server;
+    QVERIFY(server.start(home.path("server.json")));
+    QVERIFY(home.installDemoEngine(server.port()));
+
+    const QString cache = home.dataPath() + QStringLiteral("cache/");
+    const QString foreign = cache + QStringLiteral("corvelle-1-abcdef/100.1.r");
+    QVERIFY(tWriteFile(foreign, "another process's results"));
+
+    QList<QProcess *> runs;
+    for (const QStringList *keywords : { &a, &b }) {
+        const QString name = keywords->first().left(1);
+        rRequest request = demoRequest(*keywords, { 100 });
+        request._GUID = name;
+        QVERIFY(tUnattendedHome::save(request, home.path(QStringLiteral("request-%1.xml").arg(name))));
+        auto *process = new QProcess(this);
+        process->setProcessEnvironment(home.environment());
+        process->start(QStringLiteral(CORVELLE_BIN_DIR "/corvelle"),
+            { "-service", "-request", home.path(QStringLiteral("request-%1.xml").arg(name)), "-answer",
+                home.path(QStringLiteral("answer-%1.xml").arg(name)) });
+        runs << process;
+    }
+    // The options files each process's query programs were given.
+    std::map<qint64, QSet<QString>> optionsOf;
+    for (QProcess *process : std::as_const(runs))
+        optionsOf[process->processId()];
+    QElapsedTimer timer;
+    timer.start();
+    while (std::any_of(runs.begin(), runs.end(), [](QProcess *p) {
+        return p->state() != QProcess::NotRunning;
+    }) && timer.elapsed() < 180000) {
+        for (const auto &[parent, child] : childCommandLines()) {
+            const qsizetype at = child.indexOf(QStringLiteral("-options"));
+            if (optionsOf.count(parent) && at >= 0)
+                optionsOf[parent] << child.value(at + 1);
+        }
+        for (QProcess *process : std::as_const(runs))
+            process->waitForFinished(2);
+    }
+    for (QProcess *process : std::as_const(runs)) {
+        QVERIFY(process->state() == QProcess::NotRunning || process->waitForFinished(10000));
+        QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process->exitCode(), 0);
+    }
+    qDeleteAll(runs);
+    QCOMPARE(int(optionsOf.size()), 2);
+    const QSet<QString> &first = optionsOf.begin()->second;
+    const QSet<QString> &second = std::next(optionsOf.begin())->second;
+    QVERIFY2(!first.isEmpty() && !second.isEmpty(), "no query program was seen");
+    QVERIFY2(!first.intersects(second),
+        qPrintable(QStringList(first.begin(), first.end()).join(QLatin1Char(' ')) + QStringLiteral(" / ")
+            + QStringList(second.begin(), second.end()).join(QLatin1Char(' '))));
+
+    for (const QStringList *keywords : { &a, &b }) {
+        const QString name = keywords->first().left(1);
+        aAnswer answer;
+        QVERIFY(loadAnswer(home.path(QStringLiteral("answer-%1.xml").arg(name)), answer));
+        QCOMPARE(answer._GUID, name);
+        QStringList got;
+        for (const aResult &entry : answer.aPressRelease.aResults) {
+            got << entry._Keyword;
+            QCOMPARE(entry._ErrorCode, 0);
+            QCOMPARE(entry._PageRank, name == QLatin1String("a") ? 4 : 0);
+        }
+        QCOMPARE(got, *keywords);
+    }
+
+    // Each process took its folder with it; the other one's stays.
+    QCOMPARE(QDir(cache).entryList({ QStringLiteral("corvelle-*") }, QDir::Dirs),
+        QStringList { QStringLiteral("corvelle-1-abcdef") });
+    QCOMPARE(tReadFile(foreign), QByteArray("another process's results"));
 }
 
 // ./run.sh's main job: the service run on the demo engine, summarised.
