@@ -1,5 +1,7 @@
 #include "vxqueryrun.h"
 
+#include <algorithm>
+#include <climits>
 #include <map>
 #include <optional>
 
@@ -16,6 +18,7 @@
 #include "vxlog.h"
 #include "vxpreferenceskeys.h"
 #include "vxsqlscript.h"
+#include "vxtrovikthread.h"
 
 namespace {
 
@@ -58,9 +61,12 @@ bool isEmpty(const QVariant &value)
     return value.toString().isEmpty();
 }
 
+// A number too large for an int saturates rather than reading as 0, so a
+// huge value ends at the top of its range, not at the bottom.
 int toInt(const QVariant &value)
 {
-    return value.toString().trimmed().toInt();
+    const qlonglong number = value.toString().trimmed().toLongLong();
+    return int(std::clamp<qlonglong>(number, INT_MIN, INT_MAX));
 }
 
 int toFlag(const QVariant &value)
@@ -326,6 +332,8 @@ void vxQueryRun::applyEngineOptions(vxTrovikJobs &jobs)
         if (found->second)
             applyRow(job, *found->second, false, domains);
     }
+    for (eoSearchEngine &job : jobs)
+        vxTrovikThread::clampOptions(job);
 }
 
 void vxQueryRun::InsertProjectDomains(eoSearchEngine &job, QSqlDatabase &db)
@@ -357,10 +365,15 @@ vxTrovikJobs vxQueryRun::createRequeryJobs(int rankingId, const QList<vxRankingK
 
 int vxQueryRun::threadCount()
 {
-    return vxPrefKeys::threads.value();
+    return std::clamp(vxPrefKeys::threads.value(), kThreadsMin, kThreadsMax);
 }
 
 int vxQueryRun::retryCount()
 {
-    return vxPrefKeys::retry.value();
+    return std::clamp(vxPrefKeys::retry.value(), 0, kRetryMax);
+}
+
+int vxQueryRun::killTrovikSeconds()
+{
+    return std::clamp(vxPrefKeys::killTrovik.value(), kKillTrovikMin, kKillTrovikMax);
 }

@@ -1,7 +1,6 @@
 #include "vxtrovikthread.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -28,7 +27,7 @@
 #include "vxfolders.h"
 #include "vxglobals.h"
 #include "vxlog.h"
-#include "vxpreferenceskeys.h"
+#include "vxqueryrun.h"
 #include "vxtrovikevents.h"
 #include "vxurl.h"
 
@@ -121,6 +120,28 @@ void killChild(QProcess &process)
     process.kill();
     process.waitForFinished(-1);
 }
+
+// The ranges of a job's numbers. The upper ends are what the Engine
+// Properties rows take (three digits, one for attempts); a keyword delay of
+// -1 means no pause between an engine's jobs.
+struct OptionRange
+{
+    int eoSearchEngine::*field;
+    int low;
+    int high;
+};
+
+const OptionRange kOptionRanges[] = {
+    { &eoSearchEngine::_MaxAttempts, 1, 9 },
+    { &eoSearchEngine::_MaxRedirectsHttp, 0, 999 },
+    { &eoSearchEngine::_MaxRedirectsHtml, 0, 999 },
+    { &eoSearchEngine::_MaxWaitHtml, 0, 999 },
+    { &eoSearchEngine::_PageLimit, 1, 999 },
+    { &eoSearchEngine::_DelayMin, 0, 999 },
+    { &eoSearchEngine::_DelayMax, 0, 999 },
+    { &eoSearchEngine::_KeywordDelay, -1, 999 },
+};
+constexpr int kMaxTimeout = 999;
 
 // The folder of this process's job files; see vxTrovikThread::jobFolder.
 class JobFolder
@@ -324,8 +345,20 @@ QStringList vxTrovikThread::arguments(
 
 int vxTrovikThread::timeBudget(const eoSearchEngine &job, int killTrovik)
 {
-    const qint64 budget = qint64(killTrovik) + qint64(job._PageLimit) * std::max(job._DelayMin, job._DelayMax);
-    return int(std::clamp<qint64>(budget, INT_MIN / 4, INT_MAX / 4));
+    // Page limit 0 adds nothing, as the budget always counted it.
+    const int pages = std::clamp(job._PageLimit, 0, 999);
+    const int delay = std::clamp(std::max(job._DelayMin, job._DelayMax), 0, 999);
+    return std::clamp(killTrovik, vxQueryRun::kKillTrovikMin, vxQueryRun::kKillTrovikMax) + pages * delay;
+}
+
+void vxTrovikThread::clampOptions(eoSearchEngine &job)
+{
+    for (const OptionRange &range : kOptionRanges)
+        job.*range.field = std::clamp(job.*range.field, range.low, range.high);
+    // A time-out below one second means "not set": the built-in default.
+    if (job._Timeout < 1)
+        job._Timeout = vxQueryRun::kDefaultTimeout;
+    job._Timeout = std::min(job._Timeout, kMaxTimeout);
 }
 
 QString vxTrovikThread::jobFolder()
@@ -404,6 +437,7 @@ bool vxTrovikThread::readResults(const QString &fileName, reSearchEngine &result
 
 void vxTrovikThread::run()
 {
+    clampOptions(_options);
     const int engineId = _options._EngineID;
     const int keywordId = _options._RankingKeywordID;
     post(new vxTrovikStartEvent(engineId, keywordId));
@@ -466,7 +500,7 @@ void vxTrovikThread::run()
     _startTime = QDateTime::currentDateTime();
 
     // The budget is counted in waits, and looked at before the abort flag.
-    qint64 waits = 4 * qint64(timeBudget(_options, vxPrefKeys::killTrovik.value()));
+    qint64 waits = 4 * qint64(timeBudget(_options, vxQueryRun::killTrovikSeconds()));
     while (!child.waitForFinished(250) && child.state() != QProcess::NotRunning) {
         if (--waits <= 0) {
             killChild(child);

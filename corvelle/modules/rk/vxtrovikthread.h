@@ -72,8 +72,14 @@ public:
     // The same as the child's argument list: extra split into words.
     static QStringList arguments(
         const QString &optionsName, const QString &resultsName, int rankingKeywordId, const QString &extra);
-    // Seconds the child may run: killTrovik + page limit x the larger delay.
+    // Seconds the child may run: killTrovik + page limit x the larger delay,
+    // each value first clamped to its range (clampOptions; killTrovik to
+    // vxQueryRun::kKillTrovikMin to kKillTrovikMax).
     static int timeBudget(const eoSearchEngine &job, int killTrovik);
+    // Brings every number of a job into the range trovik and the pacing can
+    // use (see the .cpp table): no zero time-out, no pause of years, no
+    // overflow in a budget. Values in range are left as they are.
+    static void clampOptions(eoSearchEngine &job);
 
     // This process's folder for job files in the cache, as a name relative
     // to the cache folder ending in "/" ("corvelle-<pid>-XXXXXX/"): another

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include "vxqueryrun.h"
 #include "vxtrovikevents.h"
 #include "vxtrovikthread.h"
 
@@ -36,6 +37,8 @@ vxTrovikThreadManager::vxTrovikThreadManager(QObject *parent, int workers, const
         qWarning("ASSERT: \"%s\" in %s (%d)", "_parent", "modules/rk/vxtrovikthreadmanager.cpp", __LINE__);
     vxTrovikThread::setAbort(false);
     clockMs();
+    // Without a worker the run would wait for one for ever.
+    workers = std::clamp(workers, vxQueryRun::kThreadsMin, vxQueryRun::kThreadsMax);
     for (int i = 0; i < workers; ++i) {
         auto *worker = new vxTrovikThread(parent);
         _trovikList.push_back(worker);

@@ -35,6 +35,7 @@ class vxTrovikThreadManager : public QThread
     Q_OBJECT
 
 public:
+    // workers is clamped to 1 to vxQueryRun::kThreadsMax.
     vxTrovikThreadManager(QObject *parent, int workers, const vxTrovikJobs &jobs);
     ~vxTrovikThreadManager() override;
 

@@ -649,10 +649,11 @@ void tst_vxTaskCheckPositions::failedJobsShowTheirReason()
 
 void tst_vxTaskCheckPositions::timedOutJob()
 {
-    // A budget of nothing: the job runs out of time at the first look.
+    // A budget of nothing is held to the least the settings allow, 15
+    // seconds; the children take longer.
     QVERIFY(vxPrefKeys::killTrovik.setValue(0));
     QVERIFY(vxPrefKeys::retry.setValue(0));
-    qputenv("CV_FAKE_TROVIK_SLEEP_MS", "5000");
+    qputenv("CV_FAKE_TROVIK_SLEEP_MS", "40000");
     tRecorder recorder(_task.get());
     QVERIFY(startRun());
     QVERIFY(waitForEnd());

@@ -1,7 +1,10 @@
 // The query-run worker with a stand-in trovik (fake_trovik, linked as
 // "trovik" beside this test): the command line, the exit codes and their log
 // texts, the time budget and the abort (children killed and reaped), a child
-// that cannot start, and that no job ever stores old or failed results.
+// that cannot start, that no job ever stores old or failed results, and that
+// the numbers of a job are clamped before they are used.
+
+#include <climits>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -57,6 +60,8 @@ private slots:
     void commandLine();
     void timeBudget_data();
     void timeBudget();
+    void clampOptions_data();
+    void clampOptions();
     void childGetsTheJob();
     void exitCodes_data();
     void exitCodes();
@@ -194,6 +199,72 @@ void tst_vxTrovikThread::timeBudget_data()
     QTest::newRow("larger minimum") << 30 << 2 << 5 << 3 << 40;
     QTest::newRow("larger maximum") << 30 << 3 << 4 << 7 << 51;
     QTest::newRow("no pages") << 30 << 0 << 9 << 9 << 30;
+    // Each value is held to its range first: no overflow, no negative or
+    // zero budget, no budget of years.
+    QTest::newRow("settings minimum") << 0 << 0 << 0 << 0 << 15;
+    QTest::newRow("settings maximum") << 100000 << 0 << 0 << 0 << 480;
+    QTest::newRow("int limits") << INT_MAX << INT_MAX << INT_MAX << INT_MAX << 480 + 999 * 999;
+    QTest::newRow("negative limits") << INT_MIN << INT_MIN << INT_MIN << INT_MIN << 15;
+    QTest::newRow("negative pages") << 30 << -2 << 10 << 10 << 30;
+    QTest::newRow("negative delays") << 30 << 5 << -100 << INT_MIN << 30;
+}
+
+void tst_vxTrovikThread::clampOptions_data()
+{
+    // timeout, attempts, page limit, delay min, delay max, keyword delay,
+    // HTTP redirects, refreshes, refresh wait; then as clamped.
+    QTest::addColumn<QList<int>>("values");
+    QTest::addColumn<QList<int>>("clamped");
+    QTest::newRow("in range") << QList<int> { 30, 3, 10, 2, 5, 4, 12, 5, 3 }
+                              << QList<int> { 30, 3, 10, 2, 5, 4, 12, 5, 3 };
+    QTest::newRow("zero") << QList<int> { 0, 0, 0, 0, 0, 0, 0, 0, 0 }
+                          << QList<int> { 15, 1, 1, 0, 0, 0, 0, 0, 0 };
+    QTest::newRow("keyword delay -1 means no pause")
+        << QList<int> { 1, 1, 1, 0, 0, -1, 0, 0, 0 } << QList<int> { 1, 1, 1, 0, 0, -1, 0, 0, 0 };
+    QTest::newRow("int maximum") << QList<int>(9, INT_MAX)
+                                 << QList<int> { 999, 9, 999, 999, 999, 999, 999, 999, 999 };
+    QTest::newRow("int minimum") << QList<int>(9, INT_MIN) << QList<int> { 15, 1, 1, 0, 0, -1, 0, 0, 0 };
+    QTest::newRow("near the limits") << QList<int> { INT_MAX - 1, INT_MIN + 1, 1000, -1, 1000, INT_MIN + 1,
+        -1, 1000, -5 } << QList<int> { 999, 1, 999, 0, 999, -1, 0, 999, 0 };
+}
+
+void tst_vxTrovikThread::clampOptions()
+{
+    QFETCH(QList<int>, values);
+    QFETCH(QList<int>, clamped);
+    int eoSearchEngine::*const fields[] = { &eoSearchEngine::_Timeout, &eoSearchEngine::_MaxAttempts,
+        &eoSearchEngine::_PageLimit, &eoSearchEngine::_DelayMin, &eoSearchEngine::_DelayMax,
+        &eoSearchEngine::_KeywordDelay, &eoSearchEngine::_MaxRedirectsHttp,
+        &eoSearchEngine::_MaxRedirectsHtml, &eoSearchEngine::_MaxWaitHtml };
+    eoSearchEngine options = job();
+    for (int i = 0; i < 9; ++i)
+        options.*fields[i] = values.at(i);
+    vxTrovikThread::clampOptions(options);
+    QList<int> got;
+    for (int i = 0; i < 9; ++i)
+        got << options.*fields[i];
+    QCOMPARE(got, clamped);
+    // The budget of a clamped job stays within an int, however large the values were.
+    QVERIFY(vxTrovikThread::timeBudget(options, INT_MAX) <= 480 + 999 * 999);
+
+    // What the worker writes into the options file is the clamped job.
+    const QString kept = _dir.filePath(QStringLiteral("options"));
+    QVERIFY(QDir().mkpath(kept));
+    QFile::remove(kept + QStringLiteral("/7.11.o"));
+    qputenv("CV_FAKE_TROVIK_OPTIONS", kept.toUtf8());
+    eoSearchEngine raw = job();
+    for (int i = 0; i < 9; ++i)
+        raw.*fields[i] = values.at(i);
+    vxTrovikThread worker(&_receiver);
+    QVERIFY(runJob(worker, raw));
+    QFile file(kept + QStringLiteral("/7.11.o"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    eoSearchEngine read;
+    QVERIFY(read.load(&file));
+    got.clear();
+    for (int i = 0; i < 9; ++i)
+        got << read.*fields[i];
+    QCOMPARE(got, clamped);
 }
 
 void tst_vxTrovikThread::timeBudget()
@@ -341,7 +412,8 @@ void tst_vxTrovikThread::oldResultsAreNeverStoredAgain()
 
 void tst_vxTrovikThread::timeBudgetKillsTheChild()
 {
-    // A budget of one second: four waits of 250 ms.
+    // A budget of one second is below what the settings allow: the child
+    // gets the least budget there is, 15 seconds.
     QVERIFY(vxPrefKeys::killTrovik.setValue(1));
     QVERIFY(writeResultsFile(3));
     qputenv("CV_FAKE_TROVIK_RESULTS", _resultsFile.toUtf8());
@@ -353,7 +425,8 @@ void tst_vxTrovikThread::timeBudgetKillsTheChild()
     timer.start();
     vxTrovikThread worker(&_receiver);
     QVERIFY(runJob(worker, options));
-    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(
+        timer.elapsed() >= 14500 && timer.elapsed() < 25000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(_receiver.texts(), (QStringList { "1001(7,11)", "1003(timeout,7,11)" }));
     QCOMPARE(_mainLog.lines(), QStringList { "rk:TrovikThread crashed: 7, 11" });
     QVERIFY(fakePid() > 0);
