@@ -69,7 +69,8 @@ public:
     // runs included; false when msecs (-1: no limit) passed first.
     bool waitForRunEnd(int msecs = -1);
     // Unattended entries (auto and service mode): each returns when its
-    // query run, and any retry run, has ended.
+    // query run, and any retry run, has ended, or when a run outlasts its
+    // time limit (then stopped; see waitForUnattendedRun).
     void runBatch(const aOptions &options) override;
     void runServiceRanking(int seCategoryId, int keywordsCategoryId);
     // The option's "name", else "Untitled".
@@ -194,6 +195,10 @@ private:
     // its relay.
     void finishStoppedRun();
     void endRun();
+    // Waits for the run and its retry runs while the event loop turns; each
+    // run gets the time limit of its manager, after which it is stopped
+    // (logged), so that an unattended run always comes to an end.
+    void waitForUnattendedRun();
     // Shows the stored totals of the rows whose jobs ended. Without wait it
     // does so only while no worker holds the database lock, and otherwise
     // tries again shortly, so that a worker's store never stalls the window.

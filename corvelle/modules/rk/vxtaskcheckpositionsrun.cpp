@@ -74,9 +74,15 @@ bool vxRunRelay::event(QEvent *event)
     if (_task) {
         QCoreApplication::sendEvent(_task, event);
     } else if (type == vxTrovikManagerEndEvent::eventType && _orphanManager) {
-        _orphanManager->wait();
-        delete _orphanManager;
-        _orphanManager = nullptr;
+        // Its last act was to post this event; bounded all the same.
+        vxTrovikThreadManager *manager = std::exchange(_orphanManager, nullptr);
+        if (manager->wait(QDeadlineTimer(vxTaskCheckPositions::kCloseWaitMs))) {
+            delete manager;
+        } else {
+            connect(manager, &QThread::finished, manager, &QObject::deleteLater);
+            if (manager->isFinished())
+                manager->deleteLater();
+        }
         deleteLater();
     }
     return true;
@@ -182,6 +188,45 @@ bool vxTaskCheckPositions::waitForRunEnd(int msecs)
     }
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     return !_manager;
+}
+
+void vxTaskCheckPositions::waitForUnattendedRun()
+{
+    if (!_manager)
+        return;
+    QEventLoop loop;
+    connect(this, &vxTaskCheckPositions::runFinished, &loop, &QEventLoop::quit);
+    vxTrovikThreadManager *current = nullptr;
+    QDeadlineTimer deadline;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (!_manager) {
+            loop.quit();
+            return;
+        }
+        // Each retry run has a manager, and a limit, of its own.
+        if (_manager != current) {
+            current = _manager;
+            deadline.setRemainingTime(current->timeLimitMs());
+            return;
+        }
+        if (!deadline.hasExpired())
+            return;
+        const QString text
+            = QStringLiteral("The query run did not end within its time limit and was stopped");
+        mainLog->write(kLogTag, text);
+        if (isAutoMode())
+            autoLog->write(text);
+        abortClicked();
+        finishStoppedRun();
+        loop.quit();
+    });
+    tick.start(250);
+    if (_manager) {
+        current = _manager;
+        deadline.setRemainingTime(current->timeLimitMs());
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 void vxTaskCheckPositions::resetRetries()
@@ -314,9 +359,16 @@ void vxTaskCheckPositions::endRun()
     countDownLabel->hide();
     if (_manager) {
         setRunning(false);
-        // The end event is the manager's last act; its thread is about to end.
-        _manager->wait();
-        delete _manager;
+        // The end event is the manager's last act; its thread is about to
+        // end. Should it not, it is deleted once it has, not waited for.
+        if (_manager->wait(QDeadlineTimer(kCloseWaitMs))) {
+            delete _manager;
+        } else {
+            mainLog->write(kLogTag, QStringLiteral("The ended query run's thread did not finish in time"));
+            connect(_manager, &QThread::finished, _manager, &QObject::deleteLater);
+            if (_manager->isFinished())
+                _manager->deleteLater();
+        }
         _manager = nullptr;
         _relay->deleteLater();
         _relay = nullptr;

@@ -118,7 +118,7 @@ int systemError(const QProcess &process)
 void killChild(QProcess &process)
 {
     process.kill();
-    process.waitForFinished(-1);
+    process.waitForFinished(vxTrovikThread::kProcessWaitMs);
 }
 
 // The ranges of a job's numbers. The upper ends are what the Engine
@@ -490,9 +490,11 @@ void vxTrovikThread::run()
     child.setStandardOutputFile(QProcess::nullDevice());
     child.setStandardErrorFile(QProcess::nullDevice());
     child.start();
-    if (!child.waitForStarted(-1)) {
+    if (!child.waitForStarted(kProcessWaitMs)) {
         autoLog->write(QStringLiteral("Failed starting Trovik: %1, '%2'")
                            .arg(QString::number(systemError(child)), line));
+        if (child.state() != QProcess::NotRunning)
+            killChild(child);
         removeOptions();
         fail(vxTrovikFailedEvent::StartFailed);
         return;

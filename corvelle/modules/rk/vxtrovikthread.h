@@ -88,6 +88,9 @@ public:
     // removed with its files when the process ends; empty when it cannot be
     // made.
     static QString jobFolder();
+
+    // Longest wait for a child to start or to go once killed.
+    static constexpr int kProcessWaitMs = 30000;
     // The main log's text for an exit code of trovik; null for codes not logged.
     static QString exitCodeText(int exitCode);
 

@@ -3,13 +3,16 @@
 // the rows, totals, progress and buttons as the run events arrive, Stop,
 // the automatic retries, ranking a keyword or an engine again, querying the
 // unfinished rows or the rows with zero results again, the context and page
-// menus, the clock, closing the project or the window during a run, and
-// failed jobs with their reasons.
+// menus, the clock, closing the project or the window during a run, failed
+// jobs with their reasons, and the time limit of an unattended run.
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include <QAction>
@@ -169,6 +172,7 @@ private slots:
     void failedJobsShowTheirReason_data();
     void failedJobsShowTheirReason();
     void timedOutJob();
+    void unattendedRunEndsAtItsTimeLimit();
     void rankKeywordAgain();
     void rankEngineAgain();
     void requeryUnfinishedAndZeroRows();
@@ -664,6 +668,64 @@ void tst_vxTaskCheckPositions::timedOutJob()
         QStringLiteral("blank_16x16.png"));
     QCOMPARE(
         _task->searchStatusLabel->text(), QStringLiteral("0 of 6 searches successfully completed, 6 failed"));
+}
+
+// A service or auto run never waits for ever: here every store hangs behind
+// a database lock that another thread holds. The run's time limit (its
+// child's budget plus margins; one job here) stops it, and the entry returns.
+void tst_vxTaskCheckPositions::unattendedRunEndsAtItsTimeLimit()
+{
+    QVERIFY(vxPrefKeys::killTrovik.setValue(15));
+    const int solo = _project.addCategory(QStringLiteral("keywords_category"), QStringLiteral("Solo"), 4);
+    const int one = _project.addCategory(QStringLiteral("se_category"), QStringLiteral("One"), 4);
+    QVERIFY(solo > 0 && one > 0);
+    QVERIFY(_project.addKeyword(QStringLiteral("solo"), solo, 1));
+    QVERIFY(_project.linkEngine(kTen, one, 1));
+    // Time for the lock to be taken before the job's results come.
+    qputenv("CV_FAKE_TROVIK_SLEEP_MS", "3000");
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holdLock = false;
+    bool release = false;
+    // Takes the project's lock once the job runs and keeps it until the run
+    // is stopped, so that the store can only roll back.
+    std::thread holder([&] {
+        std::unique_lock<std::mutex> guard(mutex);
+        changed.wait(guard, [&] { return holdLock; });
+        databaseLock.lock();
+        QDeadlineTimer limit(150000);
+        while (!release && !vxTrovikThread::isAborted() && !limit.hasExpired())
+            changed.wait_for(guard, std::chrono::milliseconds(10));
+        databaseLock.unlock();
+    });
+    tRecorder recorder(_task.get());
+    recorder.before = [&](int type) {
+        if (type == 1001) {
+            std::lock_guard<std::mutex> guard(mutex);
+            holdLock = true;
+            changed.notify_all();
+        }
+    };
+
+    QElapsedTimer timer;
+    timer.start();
+    _task->runServiceRanking(one, solo);
+    const qint64 elapsed = timer.elapsed();
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        holdLock = release = true;
+        changed.notify_all();
+    }
+    holder.join();
+
+    // 15 s budget, 10 s for the job and 10 s for the run: 35 s.
+    QVERIFY2(elapsed >= 34000 && elapsed < 70000, qPrintable(QString::number(elapsed)));
+    QCOMPARE(
+        _log.count(QStringLiteral("cp:The query run did not end within its time limit and was stopped")), 1);
+    QVERIFY(!_task->isRunning());
+    QCOMPARE(recorder.count(1003), 1);
+    QCOMPARE(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM engine_rankings")).toInt(), 0);
 }
 
 void tst_vxTaskCheckPositions::rankKeywordAgain()
