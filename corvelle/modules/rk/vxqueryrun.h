@@ -51,6 +51,12 @@ public:
     // matching_only get the project's domains.
     static void applyEngineOptions(vxTrovikJobs &jobs);
 
+    // The value a job carries for an engine_options column (timeout,
+    // page_limit, ...) that neither its engine's row nor the row of engine 0
+    // sets, as text; empty for the request headers, which then come from
+    // the browser profile.
+    static QString defaultOption(const QString &column);
+
     // Adds every domain of the project (urls.name) to the job; the caller
     // holds the database lock and passes its connection.
     static void InsertProjectDomains(eoSearchEngine &job, QSqlDatabase &db);
