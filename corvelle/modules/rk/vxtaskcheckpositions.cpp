@@ -440,7 +440,8 @@ void vxTaskCheckPositions::showElapsed(qint64 ms)
     if (countDownLabel->isHidden())
         countDownLabel->show();
     if (rhours > 0)
-        countDownLabel->setText(tr("(Time left: %1 hr. %2 min.)").arg(rhours).arg(rminutes));
+        countDownLabel->setText(
+            tr("(Time left: %1 hr. %2 min.)").arg(QString::number(rhours), QString::number(rminutes)));
     else if (rminutes > 1)
         countDownLabel->setText(tr("(Time left: %1 min.)").arg(rminutes));
     else if (rminutes == 1)

@@ -41,7 +41,7 @@ bool isRunEvent(int type)
 
 QString itemKey(int engineId, int rankingKeywordId)
 {
-    return QStringLiteral("%1~%2").arg(engineId).arg(rankingKeywordId);
+    return QString::number(engineId) + QLatin1Char('~') + QString::number(rankingKeywordId);
 }
 
 vxRankingKeywordRow rowOf(const vxKeywordListViewItem *item)

@@ -700,8 +700,7 @@ int vxTrovikThread::insertEngineRankingRecord(int rankingId, int rankingKeywordI
         if (!store.probing) {
             checkSqlError(query,
                 QStringLiteral("insertEngineRankingRecord: engine_id=%1, ranking_keyword_id=%2")
-                    .arg(engineId)
-                    .arg(rankingKeywordId));
+                    .arg(QString::number(engineId), QString::number(rankingKeywordId)));
             mainLog->write(QStringLiteral("cp"), query.lastQuery());
         }
         return 0;
@@ -835,9 +834,7 @@ void vxTrovikThread::insertResultItems(int rankingId, int pageId, int engineId, 
                     store.dropped.insert(field);
                     mainLog->write(kLogTag,
                         QStringLiteral("Result field '%1' has no column in result_items, not stored: %2, %3")
-                            .arg(field)
-                            .arg(engineId)
-                            .arg(rankingKeywordId));
+                            .arg(field, QString::number(engineId), QString::number(rankingKeywordId)));
                 }
                 continue;
             }

@@ -94,6 +94,8 @@ private slots:
     void runWithoutResults();
     void titleMatchedLiterally_data();
     void titleMatchedLiterally();
+    void requestsAnsweredOnce_data();
+    void requestsAnsweredOnce();
     void twoServiceRunsAtOnce();
     void mainJob();
 
@@ -337,6 +339,63 @@ void tst_ServiceMode::titleMatchedLiterally()
     QVERIFY(loadAnswer(home.path("answer.xml"), answer));
     QCOMPARE(int(answer.aPressRelease.aResults.size()), 1);
     QCOMPARE(answer.aPressRelease.aResults.front()._PageRank, position);
+}
+
+void tst_ServiceMode::requestsAnsweredOnce_data()
+{
+    QTest::addColumn<QStringList>("keywords");
+    QTest::addColumn<QList<int>>("engines");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("answered"); // keywords of the entries, in order
+    QTest::addColumn<int>("position");
+
+    // Each engine and keyword once, however often the request names them.
+    QTest::newRow("keyword twice") << QStringList { "beta", "alpha", "beta" } << QList<int> { 100 } << kTitle
+                                   << QStringList { "alpha", "beta" } << 4;
+    QTest::newRow("engine twice") << QStringList { "alpha" } << QList<int> { 100, 100 } << kTitle
+                                  << QStringList { "alpha" } << 4;
+    // An empty title names no press release: no result is it.
+    QTest::newRow("empty title") << QStringList { "alpha" } << QList<int> { 100 } << QString()
+                                 << QStringList { "alpha" } << 0;
+    // "%1" in a keyword is text: the messages built from it stay whole.
+    QTest::newRow("place markers in a keyword") << QStringList { "50%1 off %2" } << QList<int> { 100 }
+                                                << kTitle << QStringList { "50%1 off %2" } << 4;
+}
+
+void tst_ServiceMode::requestsAnsweredOnce()
+{
+    QFETCH(QStringList, keywords);
+    QFETCH(QList<int>, engines);
+    QFETCH(QString, title);
+    QFETCH(QStringList, answered);
+    QFETCH(int, position);
+
+    tUnattendedHome home;
+    QVERIFY(home.installDemoEngine(_server.port()));
+    rRequest request = demoRequest(keywords, engines);
+    request.rPressRelease.rDocument._Title = title;
+    QVERIFY(tUnattendedHome::save(request, home.path("request.xml")));
+    const tRunResult result = home.run(
+        { "-debug", "-service", "-request", home.path("request.xml"), "-answer", home.path("answer.xml") });
+    T_VERIFY_EXIT(result, 0);
+
+    aAnswer answer;
+    QVERIFY(loadAnswer(home.path("answer.xml"), answer));
+    QStringList got;
+    for (const aResult &entry : answer.aPressRelease.aResults) {
+        got << entry._Keyword;
+        QCOMPARE(entry._Engine, 100);
+        QCOMPARE(entry._PageRank, position);
+        QCOMPARE(entry._ErrorCode, 0);
+    }
+    QCOMPARE(got, answered);
+
+    // The debug line of each entry carries the keyword as it is.
+    const QStringList log = tUnattendedHome::logMessages(home.debugLog());
+    for (const QString &keyword : answered) {
+        const QString line = QStringLiteral("Debug: en: 100, kw: %1, err: 0, dt: ").arg(keyword);
+        QVERIFY2(!log.filter(line).isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
+    }
 }
 
 // Two service runs at once in one home: their in-memory projects number
