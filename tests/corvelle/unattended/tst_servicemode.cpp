@@ -259,7 +259,7 @@ void tst_ServiceMode::exitCodes()
         // The main log says why the job failed and that it is not tried again.
         const QStringList log = tUnattendedHome::logMessages(home.path("main.log"));
         QCOMPARE(log.filter(QStringLiteral(
-                                "Job failed, not retried: 1, 1 (Failed: engine definition not available)"))
+                                "Job failed, not retried: 4, 1 (Failed: engine definition not available)"))
                      .size(),
             1);
     }
