@@ -23,6 +23,12 @@ bool loadOptionsFile(const QString &fileName, eoSearchEngine &options, bool comp
 // the file was opened. True when the file was opened, whether or not its
 // content parsed; parsed (when given) tells whether it held a definition.
 bool loadEngineFile(int engineId, seSearchEngine &engine, QDateTime &lastModified, bool *parsed = nullptr);
+// "<id>.edf" as shipped with the program, in the "engines" folder beside it.
+QString shippedEngineFilePath(int engineId);
+// Clears the definition and reads the shipped "<id>.edf"; lastModified is
+// set when the file was opened. True when it held a definition. Logs
+// nothing: most engines are not shipped.
+bool loadShippedEngineFile(int engineId, seSearchEngine &engine, QDateTime &lastModified);
 // Clears the definition and reads "<id>.xml". True when the file was opened
 // and held a definition.
 bool loadEngineXml(int engineId, seSearchEngine &engine);
