@@ -512,6 +512,16 @@ QString vxReportBuilder::defaultFooter()
 
 void vxReportBuilder::resetCustomReport() { }
 
+QString vxReportBuilder::customReportFileName() const
+{
+    QString suffix;
+    if (type() == 1)
+        suffix = QStringLiteral("x");
+    else if (type() == 2)
+        suffix = QStringLiteral("c");
+    return QStringLiteral("%1_%2%3").arg(cleaned(_settings._Title), suffix, cleaned(_settings._Name));
+}
+
 void vxReportBuilder::setRunFailed(const QString &text)
 {
     _failed = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QFont>
 #include <QObject>
 #include <QPointer>
@@ -126,6 +128,38 @@ public:
     rePrinterHeadings &headings() { return _headings; }
     rePrinterRichText &richTextPrinter() { return _richTextPrinter; }
 
+    // Custom report storage: the rows of tablePrefix() + "custom_reports".
+    // insertCustomReport stores the report as a new row (display order after
+    // the last custom report of its stock report) and gives it the new
+    // custom report id; updateCustomReport writes its name and documents
+    // into its row. False, with the check text ("Failed inserting Custom
+    // Report", ...) in error, when a statement failed; the report is then
+    // unchanged.
+    static bool insertCustomReport(vxReportBuilder *report, QString *error = nullptr);
+    static bool updateCustomReport(vxReportBuilder *report, QString *error = nullptr);
+    // An imported custom report of this stock report: a clone carrying the
+    // three documents (which also become its defaults), stored as a new row
+    // and announced with customReportAdded, whose receiver takes it. Null,
+    // with a message box, when it could not be stored.
+    vxReportBuilder *addImportedCustomReport(const QString &rs, const QString &rf, const QString &rc);
+    // Default file name of the report's output, without extension:
+    // title "_" layout suffix ("x" cross-tab, "c" chart) name, blanks and
+    // slashes removed ("TopPages_xMyPages").
+    QString customReportFileName() const;
+
+    // The custom report dialog, installed by the report designer; the copy
+    // and edit commands open nothing while none is installed. It shows the
+    // pages of source (createTabs) under the caption, in a modal dialog with
+    // the object name, parented to the main widget, and when the user accepts
+    // writes the pages into target (source->saveTabs(target)) before the
+    // dialog goes. Returns whether it was accepted. Copy passes the selected
+    // report, named "Copy of <name>" while the dialog runs, and a fresh
+    // initialised clone; edit passes the custom report twice.
+    using CustomReportDialog = std::function<bool(
+        vxReportBuilder *source, vxReportBuilder *target, const QString &objectName, const QString &caption)>;
+    static void setCustomReportDialog(CustomReportDialog dialog);
+    static bool hasCustomReportDialog();
+
     // The settings' name and header (unsubstituted), its font, and the notes
     // text with the placeholders replaced.
     QString reportName() const { return _settings._Name; }
@@ -180,6 +214,16 @@ signals:
 public slots:
     // A report has nothing to reset.
     virtual void resetCustomReport();
+    // Copy into a new custom report through the custom report dialog; on OK
+    // the copy is stored and announced with customReportAdded (its receiver
+    // takes it). This report is unchanged.
+    void addCustomReport();
+    // Edit this custom report through the dialog; on OK its row is updated
+    // and customReportEdited emitted. A failed update restores the report.
+    void editCustomReport();
+    // Asks, deletes the row and emits customReportDeleted; the receiver
+    // removes this report, later (deleteLater), never inside the emission.
+    void deleteCustomReport();
 
 protected:
     // Fills _report, which exists and is empty; false on failure. Stores the

@@ -1,0 +1,276 @@
+// Custom reports as rows of the project's custom report table: insert, update
+// and delete, and the copy, edit and delete commands around them.
+
+#include "vxreportbuilder.h"
+
+#include <memory>
+
+#include <QCoreApplication>
+#include <QMetaMethod>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "vxdatabaselocker.h"
+#include "vxmainwidget.h"
+#include "vxmessagebox.h"
+#include "vxsqlscript.h"
+
+namespace {
+
+vxReportBuilder::CustomReportDialog &customReportDialog()
+{
+    static vxReportBuilder::CustomReportDialog dialog;
+    return dialog;
+}
+
+// The check text, and the database's reason on a line of its own.
+QString storageFailure(const QString &check, const QSqlQuery &query)
+{
+    const QString reason = query.lastError().text().trimmed();
+    return reason.isEmpty() ? check : check + QStringLiteral("\n\n") + reason;
+}
+
+void showStorageFailure(const QString &caption, const QString &text)
+{
+    vxMessageBox::information(mainWidget(), caption, text);
+}
+
+// The rs, rf and rc documents of a report, to put back after a failed update.
+struct Documents
+{
+    QString rs, rf, rc;
+
+    static Documents of(const vxReportBuilder *report)
+    {
+        return { report->reportSettingsXml(), report->reportFiltersXml(), report->reportColumnsXml() };
+    }
+    void restore(vxReportBuilder *report) const
+    {
+        report->setReportSettingsXml(rs);
+        report->setReportFiltersXml(rf);
+        report->setReportColumnsXml(rc);
+        report->prepare();
+    }
+};
+
+} // namespace
+
+void vxReportBuilder::setCustomReportDialog(CustomReportDialog dialog)
+{
+    customReportDialog() = std::move(dialog);
+}
+
+bool vxReportBuilder::hasCustomReportDialog()
+{
+    return bool(customReportDialog());
+}
+
+bool vxReportBuilder::insertCustomReport(vxReportBuilder *report, QString *error)
+{
+    const QString check = tr("Failed inserting Custom Report");
+    if (!report) {
+        if (error)
+            *error = check;
+        return false;
+    }
+    const QString prefix = report->tablePrefix();
+    vxDatabaseLocker locker;
+    if (!locker) {
+        if (error)
+            *error = check;
+        return false;
+    }
+    QSqlQuery query(*locker.database());
+    query.exec(QStringLiteral("SELECT MAX(display_order)+1 FROM %1custom_reports WHERE standard_report_id=%2")
+                   .arg(prefix)
+                   .arg(report->id()));
+    const bool orderRead = checkSqlError(query, QStringLiteral("Failed extracting next display order from custom_reports"));
+    if (!orderRead || !query.isActive() || !query.next()) {
+        if (error)
+            *error = storageFailure(tr("Failed extracting next display order from custom_reports"), query);
+        return false;
+    }
+    // NULL (no custom report of this stock report yet) reads as 0.
+    const int displayOrder = query.value(0).toInt();
+    query.finish();
+
+    query.prepare(QStringLiteral("INSERT INTO %1custom_reports (standard_report_id, name, display_order, rs, rf, "
+                                 "rc) VALUES (?, ?, ?, ?, ?, ?)")
+                      .arg(prefix));
+    query.addBindValue(report->id());
+    query.addBindValue(report->reportName());
+    query.addBindValue(displayOrder);
+    query.addBindValue(report->reportSettingsXml());
+    query.addBindValue(report->reportFiltersXml());
+    query.addBindValue(report->reportColumnsXml());
+    query.exec();
+    if (!checkSqlError(query, QStringLiteral("Failed inserting Custom Report"))) {
+        if (error)
+            *error = storageFailure(check, query);
+        return false;
+    }
+
+    // The driver's own id of the row, where it gives one: MAX() could be the
+    // row another program inserted meanwhile.
+    int newId = 0;
+    if (locker.database()->driver()->hasFeature(QSqlDriver::LastInsertId))
+        newId = query.lastInsertId().toInt();
+    if (newId <= 0) {
+        QSqlQuery last(*locker.database());
+        last.exec(QStringLiteral("SELECT MAX(custom_report_id) FROM %1custom_reports").arg(prefix));
+        if (checkSqlError(last, QStringLiteral("Failed last index Custom Report")) && last.isActive()
+            && last.next())
+            newId = last.value(0).toInt();
+    }
+    if (newId <= 0) {
+        if (error)
+            *error = tr("Failed last index Custom Report");
+        return false;
+    }
+    report->_customReportId = newId;
+    return true;
+}
+
+bool vxReportBuilder::updateCustomReport(vxReportBuilder *report, QString *error)
+{
+    const QString check = tr("Failed updating Custom Report");
+    if (!report) {
+        qWarning("ASSERT: \"%s\" in %s (%d)", "r", __FILE__, __LINE__);
+        if (error)
+            *error = check;
+        return false;
+    }
+    vxDatabaseLocker locker;
+    if (!locker) {
+        if (error)
+            *error = check;
+        return false;
+    }
+    QSqlQuery query(*locker.database());
+    query.prepare(QStringLiteral("UPDATE %1custom_reports SET name=?, rs=?, rf=?, rc=? WHERE custom_report_id=%2")
+                      .arg(report->tablePrefix())
+                      .arg(report->customReportId()));
+    query.addBindValue(report->reportName());
+    query.addBindValue(report->reportSettingsXml());
+    query.addBindValue(report->reportFiltersXml());
+    query.addBindValue(report->reportColumnsXml());
+    query.exec();
+    if (!checkSqlError(query, QStringLiteral("Failed updating Custom Report"))) {
+        if (error)
+            *error = storageFailure(check, query);
+        return false;
+    }
+    return true;
+}
+
+void vxReportBuilder::addCustomReport()
+{
+    const QString name = reportName();
+    const CustomReportDialog &dialog = customReportDialog();
+    if (!dialog) {
+        qDebug("Copy Custom Report: no custom report dialog yet, nothing opened for '%s'", qUtf8Printable(name));
+        return;
+    }
+    const QString caption = tr("Copy Custom Report - %2").arg(name);
+    std::unique_ptr<vxReportBuilder> copy(clone());
+    copy->initialize();
+    // The dialog's Report page takes a copy of the settings, so it shows the
+    // new name while this report keeps its own.
+    _settings._Name = QStringLiteral("Copy of %1").arg(name);
+    const bool accepted = dialog(this, copy.get(), QStringLiteral("add_custom_report"), caption);
+    _settings._Name = name;
+    if (!accepted)
+        return;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    copy->prepare();
+    QString error;
+    if (!insertCustomReport(copy.get(), &error)) {
+        showStorageFailure(tr("Copy Custom Report"), error);
+        return;
+    }
+    copy->setStale(true);
+    vxReportBuilder *made = copy.release();
+    emit customReportAdded(made);
+    if (!isSignalConnected(QMetaMethod::fromSignal(&vxReportBuilder::customReportAdded)))
+        made->deleteLater();
+}
+
+void vxReportBuilder::editCustomReport()
+{
+    const CustomReportDialog &dialog = customReportDialog();
+    if (!dialog) {
+        qDebug("Edit Custom Report: no custom report dialog yet, nothing opened for '%s'",
+            qUtf8Printable(reportName()));
+        return;
+    }
+    const QString caption = tr("Edit Custom Report - %2").arg(reportName());
+    const Documents before = Documents::of(this);
+    if (!dialog(this, this, QStringLiteral("edit_custom_report"), caption))
+        return;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    prepare();
+    QString error;
+    if (!updateCustomReport(this, &error)) {
+        // The stored row is the report the tree keeps showing.
+        before.restore(this);
+        showStorageFailure(tr("Edit Custom Report"), error);
+        return;
+    }
+    setStale(true);
+    emit customReportEdited(this);
+}
+
+void vxReportBuilder::deleteCustomReport()
+{
+    const QString caption = tr("Delete Custom Report");
+    const int answer = vxMessageBox::question(nullptr, caption,
+        tr("Are you sure you want to delete the '%1' custom report?").arg(reportName()), tr("OK"), tr("Cancel"),
+        QString(), 0, 1, true);
+    if (answer != 0)
+        return;
+    QString error = tr("Failed deleting Custom Report");
+    bool deleted = false;
+    {
+        vxDatabaseLocker locker;
+        if (locker) {
+            QSqlQuery query(*locker.database());
+            query.exec(QStringLiteral("DELETE FROM %1custom_reports WHERE custom_report_id=%2")
+                           .arg(tablePrefix())
+                           .arg(_customReportId));
+            deleted = checkSqlError(query, QStringLiteral("Failed deleting Custom Report"));
+            if (!deleted)
+                error = storageFailure(error, query);
+        }
+    }
+    if (!deleted) {
+        showStorageFailure(caption, error);
+        return;
+    }
+    emit customReportDeleted(this);
+}
+
+vxReportBuilder *vxReportBuilder::addImportedCustomReport(const QString &rs, const QString &rf, const QString &rc)
+{
+    std::unique_ptr<vxReportBuilder> report(clone());
+    report->initialize();
+    report->setReportSettingsXml(rs);
+    report->setReportFiltersXml(rf);
+    report->setReportColumnsXml(rc);
+    report->prepare();
+    report->storeDefaults();
+    QString error;
+    if (!insertCustomReport(report.get(), &error)) {
+        showStorageFailure(tr("Import Custom Report"), error);
+        return nullptr;
+    }
+    report->setStale(true);
+    vxReportBuilder *made = report.release();
+    emit customReportAdded(made);
+    if (!isSignalConnected(QMetaMethod::fromSignal(&vxReportBuilder::customReportAdded))) {
+        made->deleteLater();
+        return nullptr;
+    }
+    return made;
+}
