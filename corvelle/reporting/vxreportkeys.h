@@ -8,3 +8,10 @@ namespace vxReportKeys {
 inline const vxSettingKey<int> crosstabThreshold { "/pref", "/reports/threshold/xtab", 125000 };
 inline const vxSettingKey<int> columnarThreshold { "/pref", "/reports/threshold/columnar", 5000 };
 } // namespace vxReportKeys
+
+// Folders the report manager's file dialogs start in; empty: the documents folder.
+namespace vxReportMruKeys {
+inline const vxSettingKey<QString> saveFolder { "/mru", "/rk/reports/save/", QString() };
+inline const vxSettingKey<QString> importFolder { "/mru", "/rk/reports/import/", QString() };
+inline const vxSettingKey<QString> exportFolder { "/mru", "/rk/reports/export/", QString() };
+} // namespace vxReportMruKeys

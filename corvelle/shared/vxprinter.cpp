@@ -18,6 +18,17 @@ constexpr qreal kLayoutDpi = 96.0;
 
 bool printRichText(QPrinter *printer, QTextDocument *document, int *pages)
 {
+    if (!printer || !document) {
+        if (pages)
+            *pages = 0;
+        return false;
+    }
+    const int margin = int(printer->logicalDpiY() * 2 / 2.54);
+    return printRichText(printer, document, QMargins(margin, margin, margin, margin), pages);
+}
+
+bool printRichText(QPrinter *printer, QTextDocument *document, const QMargins &margins, int *pages)
+{
     if (pages)
         *pages = 0;
     if (!printer || !document)
@@ -27,8 +38,8 @@ bool printRichText(QPrinter *printer, QTextDocument *document, int *pages)
     if (!painter.begin(printer))
         return false;
 
-    const int margin = int(printer->logicalDpiY() * 2 / 2.54);
-    const QRect body(margin, margin, printer->width() - 2 * margin, printer->height() - 2 * margin);
+    const QRect body(margins.left(), margins.top(), printer->width() - margins.left() - margins.right(),
+        printer->height() - margins.top() - margins.bottom());
     const qreal scaleX = printer->logicalDpiX() / kLayoutDpi;
     const qreal scaleY = printer->logicalDpiY() / kLayoutDpi;
 

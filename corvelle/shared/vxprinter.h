@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMargins>
+
 class QPrinter;
 class QTextDocument;
 
@@ -15,3 +17,5 @@ extern QPrinter *sharedPrinter;
 // afterwards. False when painting cannot start. Returns the number of pages
 // through pages when given.
 bool printRichText(QPrinter *printer, QTextDocument *document, int *pages = nullptr);
+// The same with the margins given in device pixels (left, top, right, bottom).
+bool printRichText(QPrinter *printer, QTextDocument *document, const QMargins &margins, int *pages = nullptr);

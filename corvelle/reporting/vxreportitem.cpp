@@ -1,0 +1,34 @@
+#include "vxreportitem.h"
+
+#include "vxreportbuilder.h"
+
+vxReportItem::vxReportItem(
+    QTreeWidget *parent, QTreeWidgetItem *after, const QString &text, vxReportBuilder *report)
+    : QTreeWidgetItem(QStringList { text })
+    , _report(report)
+{
+    if (parent)
+        parent->insertTopLevelItem(after ? parent->indexOfTopLevelItem(after) + 1 : 0, this);
+}
+
+vxReportItem::vxReportItem(
+    QTreeWidgetItem *parent, QTreeWidgetItem *after, const QString &text, vxReportBuilder *report)
+    : QTreeWidgetItem(QStringList { text })
+    , _report(report)
+{
+    if (parent)
+        parent->insertChild(after ? parent->indexOfChild(after) + 1 : 0, this);
+}
+
+vxReportItem::~vxReportItem()
+{
+    delete _report;
+    _report = nullptr;
+}
+
+vxReportBuilder *vxReportItem::takeReport()
+{
+    vxReportBuilder *report = _report;
+    _report = nullptr;
+    return report;
+}

@@ -1,0 +1,305 @@
+// Filling the report tree from the project's report tables, and the custom
+// report files of the two reports folders.
+
+#include "vxreportmanager.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStackedWidget>
+#include <QTextBrowser>
+#include <QVariant>
+
+#include "crcustomreport.h"
+#include "vxchartwidget.h"
+#include "vxcustomreportitem.h"
+#include "vxdatabaselocker.h"
+#include "vxfolders.h"
+#include "vxmessagebox.h"
+#include "vxreportbuilder.h"
+#include "vxreportingfactory.h"
+#include "vxreportslistview.h"
+#include "vxsqlscript.h"
+#include "vxstandardreportitem.h"
+
+namespace {
+
+// One row of a fill query, read while the lock is held.
+struct TreeRow
+{
+    int groupId = 0;
+    QString stockName;
+    int stockId = 0;
+    QString customName;
+    int customId = 0;
+    QString rs, rf, rc;
+};
+
+// The statement's rows; false when it failed (no rows then).
+bool readTreeRows(const QString &sql, bool withCustomReports, QList<TreeRow> &rows)
+{
+    vxDatabaseLocker locker;
+    if (!locker)
+        return false;
+    QSqlQuery query(*locker.database());
+    query.setForwardOnly(true);
+    query.exec(sql);
+    if (!checkSqlError(query, QString()) || !query.isActive())
+        return false;
+    while (query.next()) {
+        TreeRow row;
+        row.groupId = query.value(1).toInt();
+        row.stockName = query.value(2).toString();
+        row.stockId = query.value(3).toInt();
+        if (withCustomReports) {
+            row.customName = query.value(4).toString();
+            row.customId = query.value(5).toInt();
+            row.rs = query.value(9).toString();
+            row.rf = query.value(10).toString();
+            row.rc = query.value(11).toString();
+        }
+        rows.append(row);
+    }
+    return true;
+}
+
+bool isSqlite()
+{
+    vxDatabaseLocker locker;
+    return locker && locker.database()->driverName() == QLatin1String("QSQLITE");
+}
+
+} // namespace
+
+void vxReportManager::beginFill()
+{
+    _displayedReport = nullptr;
+    _displayedType = 0;
+    _currentItem = nullptr;
+    {
+        // Clearing deletes every item and its report; no current item is
+        // reported meanwhile.
+        const QSignalBlocker blocker(_listView);
+        _listView->clear();
+    }
+    _currentItem = nullptr;
+    _reportView->clear();
+    if (_chartWidget) {
+        _chartWidget->setData(_emptyChartData);
+        _chartWidget->setParams(_emptyChartParams);
+    }
+    if (_outputStack)
+        _outputStack->setCurrentIndex(0);
+}
+
+void vxReportManager::endFill(vxStandardReportItem *first, const vxReportingFactory *factory)
+{
+    loadCustomReportFiles(QStringLiteral("reports"), factory);
+    loadCustomReportFiles(QStringLiteral("custom reports"), factory);
+    if (first) {
+        _listView->setCurrentItem(first);
+        _listView->scrollToItem(first);
+        first->setExpanded(true);
+        if (first->childCount() > 0)
+            _listView->setCurrentItem(first->child(0));
+    } else {
+        currentChanged(nullptr);
+    }
+}
+
+void vxReportManager::fillReportTree(const QString &prefix, const vxReportingFactory *factory)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    beginFill();
+    QList<TreeRow> rows;
+    // The lock covers the statement only: making the reports needs no
+    // database, and query runs must not wait for it.
+    readTreeRows(QStringLiteral("SELECT rg.name, rg.report_group_id, sr.name, sr.standard_report_id FROM "
+                                "%1report_groups rg, %2standard_reports sr WHERE "
+                                "rg.report_group_id=sr.report_group_id %3ORDER BY rg.display_order, "
+                                "sr.display_order")
+                     .arg(prefix, prefix, QString()),
+        false, rows);
+
+    vxStandardReportItem *first = nullptr;
+    vxStandardReportItem *last = nullptr;
+    int lastStockId = 0;
+    bool haveLast = false;
+    for (const TreeRow &row : std::as_const(rows)) {
+        if (haveLast && row.stockId == lastStockId)
+            continue;
+        vxReportBuilder *report = factory ? factory->create(row.groupId, row.stockId) : nullptr;
+        if (!report)
+            continue;
+        connectReport(report);
+        last = new vxStandardReportItem(_listView, last, row.stockName, row.groupId, report);
+        last->setExpanded(true);
+        lastStockId = row.stockId;
+        haveLast = true;
+        if (!first)
+            first = last;
+    }
+    endFill(first, factory);
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void vxReportManager::fillReportTreeWithCustomReports(const QString &prefix, const vxReportingFactory *factory)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    beginFill();
+    // The empty texts of the stock report rows stand in integer columns: a
+    // NULL there keeps those columns integers where the server types the
+    // union (PostgreSQL refuses '' as an integer; MySQL would sort the
+    // display orders as text, "10" before "2").
+    const QString noId = isSqlite() ? QStringLiteral("''") : QStringLiteral("NULL");
+    const QString sql
+        = QStringLiteral(
+              "SELECT rg.name, rg.report_group_id AS rg_report_group_id, sr.name, sr.standard_report_id AS "
+              "sr_standard_report_id, '', %8, %9 AS cr_display_order, sr.display_order AS sr_display_order, "
+              "rg.display_order AS rg_display_order, '', '', '' FROM %1report_groups rg, %2standard_reports sr "
+              "WHERE rg.report_group_id=sr.report_group_id %3UNION SELECT rg.name, rg.report_group_id, sr.name, "
+              "sr.standard_report_id, cr.name, cr.custom_report_id, cr.display_order AS cr_display_order, "
+              "rg.display_order AS rg_display_order, sr.display_order AS sr_display_order, cr.rs, cr.rf, cr.rc "
+              "FROM %4custom_reports cr, %5standard_reports sr, %6report_groups rg WHERE "
+              "cr.standard_report_id=sr.standard_report_id AND sr.report_group_id=rg.report_group_id %7ORDER BY "
+              "rg_report_group_id asc, sr_standard_report_id asc, rg_display_order asc, sr_display_order asc, "
+              "cr_display_order asc")
+              .arg(prefix, prefix, QString(), prefix, prefix, prefix, QString(), noId, noId);
+    QList<TreeRow> rows;
+    readTreeRows(sql, true, rows);
+
+    vxStandardReportItem *first = nullptr;
+    vxStandardReportItem *last = nullptr;
+    int lastStockId = 0;
+    bool haveLast = false;
+    bool lastMade = false; // the factory knew the last stock report
+    for (const TreeRow &row : std::as_const(rows)) {
+        if (!haveLast || row.stockId != lastStockId) {
+            if (last)
+                last->updateText();
+            haveLast = true;
+            lastStockId = row.stockId;
+            lastMade = false;
+            vxReportBuilder *report = factory ? factory->create(row.groupId, row.stockId) : nullptr;
+            if (report) {
+                connectReport(report);
+                last = new vxStandardReportItem(_listView, last, row.stockName, row.groupId, report);
+                lastMade = true;
+                if (!first)
+                    first = last;
+            }
+        }
+        if (row.customName.isEmpty())
+            continue;
+        if (!last)
+            qWarning("ASSERT: \"%s\" in %s (%d)", "lastStandardItem", __FILE__, __LINE__);
+        if (!lastMade)
+            continue;
+        vxReportBuilder *report = factory->create(row.groupId, row.stockId);
+        if (!report)
+            continue;
+        connectReport(report);
+        report->setCustomReportId(row.customId);
+        report->setReportSettingsXml(row.rs);
+        report->setReportFiltersXml(row.rf);
+        report->setReportColumnsXml(row.rc);
+        report->prepare();
+        QTreeWidgetItem *after = last->childCount() > 0 ? last->child(last->childCount() - 1) : nullptr;
+        new vxCustomReportItem(last, after, row.customName, report);
+    }
+    if (last)
+        last->updateText();
+    endFill(first, factory);
+    QGuiApplication::restoreOverrideCursor();
+}
+
+// The custom report files of the reports folders
+
+void vxReportManager::loadCustomReportFiles(const QString &folderKey, const vxReportingFactory *)
+{
+    _loadingReportFiles = true;
+    bool exists = false;
+    const QString path = folders ? folders->path(folderKey, &exists) : QString();
+    if (path.isEmpty() || !exists) {
+        _loadingReportFiles = false;
+        qWarning("Missing the 'reports' directory or no reports to load!");
+        return;
+    }
+    const QFileInfoList files = QDir(path).entryInfoList(
+        { QStringLiteral("*.cr") }, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &file : files) {
+        bool found = false;
+        const QString resolved = folders->localePath(folderKey, file.fileName(), &found);
+        if (!found) {
+            qWarning("Missing custom report: %s", qUtf8Printable(resolved));
+            continue;
+        }
+        crCustomReport document;
+        if (!document.readFile(resolved)) {
+            qWarning("Unable to open report for read: %s", qUtf8Printable(resolved));
+            continue;
+        }
+        if (document.isDefault())
+            qWarning("Failed decompressing custom report: %s", qUtf8Printable(resolved));
+        if (document._ModuleID != _moduleId) {
+            qDebug("The custom report is not for this module: %d, %s", _moduleId, qUtf8Printable(resolved));
+            continue;
+        }
+        if (_moduleId == 2000)
+            addCustomReportDocument(document);
+        else
+            qDebug("No module available for the custom report: %s", qUtf8Printable(resolved));
+    }
+    setAllOpen(false);
+    _loadingReportFiles = false;
+}
+
+void vxReportManager::addCustomReportDocument(const crCustomReport &document)
+{
+    if (document._ModuleID != _moduleId) {
+        vxMessageBox::information(_listView, tr("Import Custom Report"),
+            tr("The custom report you are attempting to import is for the '%1' module.")
+                .arg(moduleName(document._ModuleID)),
+            tr("OK"), QString(), QString(), 0, -1, true);
+        return;
+    }
+    vxStandardReportItem *item = findStandardItem(document._StandardReportID, document._GroupID);
+    if (!item || isDuplicateCustomReport(item, document)) {
+        if (_loadingReportFiles)
+            return;
+        const crReportSettings &settings = document.crReportSettings;
+        vxMessageBox::information(_listView, tr("Import Custom Report"),
+            tr("Failed importing the custom report. The custom report is either corrupt, not for this program, "
+               "or already imported.\r\n\r\n%1\r\n%2\r\n%3\r\n(%4:%5)")
+                .arg(settings._Name, settings._Title, settings._SubTitle,
+                    QString::number(document.crPositionSummary._Type),
+                    QString::number(document.crPositionSummary._Style)),
+            tr("OK"), QString(), QString(), 0, -1, true);
+        return;
+    }
+    _currentItem = item;
+    _displayedType = 0;
+    item->report()->addImportedCustomReport(document.crReportSettings.toString(),
+        document.crReportFilters.toString(), document.crPositionSummary.toString());
+    item->updateText();
+}
+
+bool vxReportManager::isDuplicateCustomReport(vxStandardReportItem *item, const crCustomReport &document) const
+{
+    if (!item)
+        return false;
+    const crReportSettings &settings = document.crReportSettings;
+    for (int i = 0; i < item->childCount(); ++i) {
+        auto *custom = dynamic_cast<vxCustomReportItem *>(item->child(i));
+        vxReportBuilder *report = custom ? custom->report() : nullptr;
+        if (!report)
+            continue;
+        const crReportSettings &theirs = report->settings();
+        if (theirs._Name == settings._Name && theirs._Title == settings._Title
+            && theirs._SubTitle == settings._SubTitle && report->type() == document.crPositionSummary._Type
+            && report->style() == document.crPositionSummary._Style)
+            return true;
+    }
+    return false;
+}

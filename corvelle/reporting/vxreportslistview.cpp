@@ -1,0 +1,59 @@
+#include "vxreportslistview.h"
+
+#include <QCoreApplication>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+vxReportsListView::vxReportsListView(QWidget *parent, const QString &name) : QTreeWidget(parent)
+{
+    if (!name.isEmpty())
+        setObjectName(name);
+    setColumnCount(1);
+    setHeaderLabels({ QCoreApplication::translate("vxReportsListView", "Reports") });
+    setRootIsDecorated(true);
+    setSortingEnabled(false);
+    setFrameShape(QFrame::NoFrame);
+    header()->setStretchLastSection(true);
+    header()->setSectionsClickable(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    // Double clicks run reports; they never open or close an item.
+    setExpandsOnDoubleClick(false);
+}
+
+vxReportsListView::~vxReportsListView() = default;
+
+void vxReportsListView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (QTreeWidgetItem *item = itemAt(event->position().toPoint()))
+        emit doubleClick(item);
+    event->accept();
+}
+
+void vxReportsListView::keyPressEvent(QKeyEvent *event)
+{
+    QTreeWidgetItem *item = currentItem();
+    if (item && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        emit returnPressed(item);
+        event->accept();
+        return;
+    }
+    if (item && event->key() == Qt::Key_Space) {
+        emit spacePressed(item);
+        event->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+void vxReportsListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    QPoint viewportPos = viewport()->mapFromGlobal(event->globalPos());
+    QTreeWidgetItem *item = itemAt(viewportPos);
+    const int column = item ? columnAt(viewportPos.x()) : -1;
+    if (item)
+        setCurrentItem(item);
+    emit contextMenuRequested(item, event->globalPos(), column);
+    event->accept();
+}

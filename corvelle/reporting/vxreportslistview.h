@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QTreeWidget>
+
+class QTreeWidgetItem;
+
+// The report tree of a report-showing task: one column "Reports", stock
+// reports at the top level with their custom reports below, never sorted.
+// A double click over an item emits doubleClick() only (the item neither
+// opens nor closes); Return and Space over the current item, and the context
+// menu (which first makes the pressed item current), have signals of their
+// own for the report manager.
+class vxReportsListView : public QTreeWidget
+{
+    Q_OBJECT
+
+public:
+    explicit vxReportsListView(QWidget *parent = nullptr, const QString &name = QString());
+    ~vxReportsListView() override;
+
+signals:
+    void doubleClick(QTreeWidgetItem *item);
+    void returnPressed(QTreeWidgetItem *item);
+    void spacePressed(QTreeWidgetItem *item);
+    // globalPos in screen coordinates; item null over empty space.
+    void contextMenuRequested(QTreeWidgetItem *item, const QPoint &globalPos, int column);
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+};

@@ -1,0 +1,31 @@
+#include "vxstandardreportitem.h"
+
+#include <QCoreApplication>
+
+#include "vximages.h"
+
+vxStandardReportItem::vxStandardReportItem(
+    QTreeWidget *listView, QTreeWidgetItem *after, const QString &name, int groupId, vxReportBuilder *report)
+    : vxReportItem(listView, after, name, report)
+    , _groupId(groupId)
+    , _name(name)
+{
+    setFlags(flags() & ~Qt::ItemIsSelectable);
+    setIcon(0, QIcon(loadPixmap(QStringLiteral("rpt_group_16.png"))));
+    setData(0, Qt::UserRole, QStringLiteral("rpt_group_16.png"));
+}
+
+vxStandardReportItem::~vxStandardReportItem() = default;
+
+void vxStandardReportItem::updateText()
+{
+    const int count = childCount();
+    if (count == 0) {
+        setText(0, _name);
+        return;
+    }
+    setText(0,
+        QCoreApplication::translate("vxReportManager", "%1 (%2 %3)")
+            .arg(_name, QString::number(count),
+                count == 1 ? QStringLiteral("report") : QStringLiteral("reports")));
+}

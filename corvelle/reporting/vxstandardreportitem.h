@@ -1,0 +1,23 @@
+#pragma once
+
+#include "vxreportitem.h"
+
+// A stock report at the top level of the report tree. Never selected (it
+// can still be the current item); its text counts its custom reports once
+// updateText() is called by whoever adds or removes them.
+class vxStandardReportItem : public vxReportItem
+{
+public:
+    vxStandardReportItem(
+        QTreeWidget *listView, QTreeWidgetItem *after, const QString &name, int groupId, vxReportBuilder *report);
+    ~vxStandardReportItem() override;
+
+    int groupId() const override { return _groupId; }
+    QString name() const { return _name; }
+    // "Name", or "Name (n report[s])" with n custom reports below.
+    void updateText();
+
+private:
+    int _groupId;
+    QString _name;
+};

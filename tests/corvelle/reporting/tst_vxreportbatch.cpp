@@ -1,0 +1,307 @@
+// Batch reports in the process: the scheduling file's "report" option run by
+// the report manager on the sample project (three real query runs of the
+// demo engine), saved in each format and as a chart picture, the lookups and
+// their log lines, and every way it fails.
+
+#include <memory>
+
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "aautooptions.h"
+#include "tmanagerfixture.h"
+#include "treportcolumns.h"
+#include "trkfixtures.h"
+#include "tsampleproject.h"
+#include "vxcustomreportitem.h"
+#include "vxglobals.h"
+#include "vxrankingreportfactory.h"
+#include "vxreportbuilder.h"
+#include "vxreportslistview.h"
+#include "vxstandardreportitem.h"
+
+namespace {
+
+const vxRankingReportFactory kFactory;
+
+aOption reportOption(const QList<QPair<QString, QString>> &params)
+{
+    aOption option;
+    option._Name = QStringLiteral("report");
+    for (const auto &[key, value] : params)
+        option.aParams.emplace(key, value);
+    return option;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class tst_vxReportBatch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void save_data();
+    void save();
+    void chartSizes_data();
+    void chartSizes();
+    void lookups_data();
+    void lookups();
+    void failures();
+
+private:
+    QString path(const QString &name) const { return _dir.filePath(name); }
+
+    QTemporaryDir _dir;
+    tSampleProject _sample;
+    std::unique_ptr<tManagerHost> _host;
+    tCaptureLog _log;
+    vxLog *_previousLog = nullptr;
+    int _chartId = 0;
+    int _brokenId = 0;
+    int _unlistedId = 0;
+};
+
+void tst_vxReportBatch::initTestCase()
+{
+    QVERIFY(_dir.isValid());
+    QLocale::setDefault(QLocale::c());
+    QVERIFY2(_sample.open(QStringLiteral("sqlite"), _dir.path()), qPrintable(_sample.error()));
+    _previousLog = autoLog;
+    autoLog = &_log;
+
+    // A bar chart of the results per keyword, and a report whose aggregate
+    // the statement builder refuses.
+    std::unique_ptr<vxReportBuilder> chart(kFactory.create(1, 1));
+    crPositionSummary columns;
+    columns._Type = 2;
+    columns.crColumns.push_back(tKeyword());
+    columns.crColumns.push_back(tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("COUNT")));
+    QVERIFY(chart->setReportColumnsXml(columns.toString()));
+    crReportSettings settings = chart->settings();
+    settings._Name = QStringLiteral("Results chart");
+    chart->setSettings(settings);
+    QVERIFY(vxReportBuilder::insertCustomReport(chart.get()));
+    _chartId = chart->customReportId();
+
+    std::unique_ptr<vxReportBuilder> broken(kFactory.create(1, 1));
+    columns._Type = 0;
+    columns.crColumns.back().crAggregate._FunctionName = QStringLiteral("MEDIAN");
+    QVERIFY(broken->setReportColumnsXml(columns.toString()));
+    QVERIFY(vxReportBuilder::insertCustomReport(broken.get()));
+    _brokenId = broken->customReportId();
+
+    _host = std::make_unique<tManagerHost>();
+    _host->manager->fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
+    // Stored after the tree was filled: the tree does not know it.
+    std::unique_ptr<vxReportBuilder> unlisted(kFactory.create(1, 1));
+    QVERIFY(vxReportBuilder::insertCustomReport(unlisted.get()));
+    _unlistedId = unlisted->customReportId();
+}
+
+void tst_vxReportBatch::cleanupTestCase()
+{
+    _host.reset();
+    autoLog = _previousLog;
+    _sample.close();
+}
+
+void tst_vxReportBatch::init()
+{
+    _log.clear();
+}
+
+void tst_vxReportBatch::save_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("starts");
+
+    QTest::newRow("html") << "html" << "page" << "page.html" << QByteArray("<html>");
+    QTest::newRow("CSV in capitals") << "CSV" << "table" << "table.csv" << QByteArray("\"Engine\",\"Keyword\"");
+    QTest::newRow("xml, other extension kept") << "xml" << "data.txt" << "data.txt"
+                                               << QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n");
+    QTest::newRow("sql") << "sql" << "dump" << "dump.sql" << QByteArray("---\n--- Table structure");
+    QTest::newRow("other word: the page, no extension") << "pdf" << "plain" << "plain" << QByteArray("<html>");
+    QTest::newRow("placeholders") << "csv" << "[[project_name]]-[[yyyy]]" << "%1-%2.csv" << QByteArray("\"");
+}
+
+// The file is the run's output byte for byte.
+void tst_vxReportBatch::save()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, fileName);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, starts);
+    if (written.contains(QLatin1String("%1")))
+        written = written.arg(QFileInfo(currentProject.database()).completeBaseName(),
+            QString::number(QDate::currentDate().year()));
+    const QString target = path(QStringLiteral("save/") + written);
+    QDir().mkpath(path(QStringLiteral("save")));
+    QFile::remove(target);
+
+    vxReportManager &manager = *_host->manager;
+    const int result = manager.runBatchReport(reportOption({ { "group_id", "1" }, { "standard_id", "1" },
+                                                  { "action", "save" }, { "format", format },
+                                                  { "filename", path(QStringLiteral("save/") + fileName) } }),
+        QStringLiteral("rk_"));
+    QCOMPARE(result, int(vxReportManager::BatchOk));
+    QCOMPARE(_log.lines(), QStringList());
+    const QByteArray bytes = readAll(target);
+    QVERIFY2(bytes.startsWith(starts), bytes.left(80).constData());
+    vxReportBuilder *report = manager.findReport(1, 1, 0);
+    QCOMPARE(bytes, report->output().toUtf8());
+    QVERIFY(!report->runFailed());
+    // The sample's keywords are in every form of the report.
+    QVERIFY(bytes.contains("example shop"));
+}
+
+void tst_vxReportBatch::chartSizes_data()
+{
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("default") << QString() << QString() << QSize(800, 600);
+    QTest::newRow("width 0") << "0" << "480" << QSize(800, 480);
+    QTest::newRow("asked") << "640" << "400" << QSize(640, 400);
+    QTest::newRow("no number") << "wide" << "-5" << QSize(800, 600);
+}
+
+void tst_vxReportBatch::chartSizes()
+{
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    QFETCH(QSize, size);
+    const QString target = path(QStringLiteral("chart.png"));
+    QFile::remove(target);
+    QList<QPair<QString, QString>> params { { "group_id", "1" }, { "custom_id", QString::number(_chartId) },
+        { "action", "save" }, { "format", "Chart" }, { "filename", path(QStringLiteral("chart")) } };
+    if (!width.isNull())
+        params << qMakePair(QStringLiteral("chart_width"), width);
+    if (!height.isNull())
+        params << qMakePair(QStringLiteral("chart_height"), height);
+    QCOMPARE(_host->manager->runBatchReport(reportOption(params), QStringLiteral("rk_")),
+        int(vxReportManager::BatchOk));
+    QImageReader reader(target);
+    QCOMPARE(reader.format(), QByteArray("png"));
+    QCOMPARE(reader.size(), size);
+    // The task's chart widget keeps the chart, as after showing it.
+    QVERIFY(_host->chart->data().cols() > 0);
+}
+
+void tst_vxReportBatch::lookups_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("standard");
+    QTest::addColumn<QString>("custom");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QStringList>("lines"); // %1: the custom id; %2: the lookup statement
+
+    QTest::newRow("custom id only") << "1" << QString() << "chart" << int(vxReportManager::BatchOk)
+                                    << QStringList {};
+    QTest::newRow("no such custom report")
+        << "1" << QString() << "999" << int(vxReportManager::BatchNoReport)
+        << QStringList { "Failed looking up standard_id: '%2'", "No standard id supplied or found: group=1, custom_id=999" };
+    QTest::newRow("stored, not in the tree")
+        << "1" << QString() << "unlisted" << int(vxReportManager::BatchNoReport)
+        << QStringList { "Failed finding the custom report item: custom_id=%1",
+               "Unable to open report: group_id=1, standard_id=1, custom_id=%1" };
+    QTest::newRow("no group") << QString() << "1" << QString() << int(vxReportManager::BatchNoReport)
+                              << QStringList { "Failed finding the standard report item: standard_id=1, group_id=0",
+                                     "Unable to open report: group_id=0, standard_id=1, custom_id=0" };
+    QTest::newRow("unknown stock report")
+        << "1" << "3" << QString() << int(vxReportManager::BatchNoReport)
+        << QStringList { "Failed finding the standard report item: standard_id=3, group_id=1",
+               "Unable to open report: group_id=1, standard_id=3, custom_id=0" };
+    QTest::newRow("news report") << "2" << "100" << "0" << int(vxReportManager::BatchOk) << QStringList {};
+}
+
+// Which report a batch option names, and the lines when there is none. Only
+// "save" writes: "Save" runs the report and does nothing more.
+void tst_vxReportBatch::lookups()
+{
+    QFETCH(QString, group);
+    QFETCH(QString, standard);
+    QFETCH(QString, custom);
+    QFETCH(int, result);
+    QFETCH(QStringList, lines);
+    if (custom == QLatin1String("chart"))
+        custom = QString::number(_chartId);
+    else if (custom == QLatin1String("unlisted"))
+        custom = QString::number(_unlistedId);
+    QList<QPair<QString, QString>> params { { "action", "Save" }, { "format", "csv" },
+        { "filename", path(QStringLiteral("never")) } };
+    for (const auto &[key, value] :
+        { qMakePair(QStringLiteral("group_id"), group), qMakePair(QStringLiteral("standard_id"), standard),
+            qMakePair(QStringLiteral("custom_id"), custom) }) {
+        if (!value.isNull())
+            params << qMakePair(key, value);
+    }
+    QCOMPARE(_host->manager->runBatchReport(reportOption(params), QStringLiteral("rk_")), result);
+    for (QString &line : lines) {
+        line.replace(QLatin1String("%1"), custom);
+        line.replace(QLatin1String("%2"),
+            QStringLiteral("SELECT cr.standard_report_id FROM rk_custom_reports cr WHERE cr.custom_report_id=")
+                + custom);
+    }
+    QCOMPARE(_log.lines(), lines);
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("never.csv"))));
+}
+
+// A report that gives an error page is a failed run: nothing is saved. A file
+// that cannot be written is said so.
+void tst_vxReportBatch::failures()
+{
+    vxReportManager &manager = *_host->manager;
+    const QString target = path(QStringLiteral("broken.html"));
+    QCOMPARE(manager.runBatchReport(reportOption({ { "group_id", "1" }, { "custom_id", QString::number(_brokenId) },
+                                        { "action", "save" }, { "format", "html" }, { "filename", target } }),
+                 QStringLiteral("rk_")),
+        int(vxReportManager::BatchRunFailed));
+    QCOMPARE(_log.lines().size(), 1);
+    QVERIFY2(_log.lines().at(0).startsWith(
+                 QStringLiteral("Report failed: group_id=1, standard_id=1, custom_id=%1: ").arg(_brokenId)),
+        qPrintable(_log.lines().at(0)));
+    QVERIFY(!QFileInfo::exists(target));
+
+    _log.clear();
+    const QString folder = path(QStringLiteral("a-folder.csv"));
+    QVERIFY(QDir().mkpath(folder));
+    QCOMPARE(manager.runBatchReport(reportOption({ { "group_id", "1" }, { "standard_id", "2" },
+                                        { "action", "save" }, { "format", "csv" }, { "filename", folder } }),
+                 QStringLiteral("rk_")),
+        int(vxReportManager::BatchSaveFailed));
+    QCOMPARE(_log.lines(), QStringList { QStringLiteral("Failed saving report: '%1'").arg(folder) });
+
+    _log.clear();
+    const QString chartFolder = path(QStringLiteral("a-folder.png"));
+    QVERIFY(QDir().mkpath(chartFolder));
+    QCOMPARE(manager.runBatchReport(reportOption({ { "group_id", "1" }, { "custom_id", QString::number(_chartId) },
+                                        { "action", "save" }, { "format", "chart" }, { "filename", chartFolder } }),
+                 QStringLiteral("rk_")),
+        int(vxReportManager::BatchSaveFailed));
+    QCOMPARE(_log.lines(), QStringList { QStringLiteral("Failed saving chart: '%1'").arg(chartFolder) });
+
+    // Without a file name a save does nothing after the run, and says nothing.
+    _log.clear();
+    QCOMPARE(manager.runBatchReport(
+                 reportOption({ { "group_id", "1" }, { "standard_id", "2" }, { "action", "save" }, { "format", "csv" } }),
+                 QStringLiteral("rk_")),
+        int(vxReportManager::BatchOk));
+    QCOMPARE(_log.lines(), QStringList());
+}
+
+QTEST_MAIN(tst_vxReportBatch)
+#include "tst_vxreportbatch.moc"

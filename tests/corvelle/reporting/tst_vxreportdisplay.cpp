@@ -1,0 +1,336 @@
+// Reports shown by the report manager on the sample project (three real
+// query runs of the demo engine): each output form in the browser or the
+// chart widget, the query page, run-last, double click and Return with their
+// keys, the size warning, saving and printing.
+
+#include <memory>
+
+#include <QImageReader>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "tmanagerfixture.h"
+#include "treportcolumns.h"
+#include "tsampleproject.h"
+#include "vxcustomreportitem.h"
+#include "vxprinter.h"
+#include "vxrankingreportfactory.h"
+#include "vxreportbuilder.h"
+#include "vxreportkeys.h"
+#include "vxreportsizewarningbase.h"
+#include "vxreportslistview.h"
+#include "vxstandardreportitem.h"
+
+namespace {
+
+const vxRankingReportFactory kFactory;
+const QString kBanner = QStringLiteral("<center><font size=+6 color=tomato>*** Sample Report ***</font></center><hr>");
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class tst_vxReportDisplay : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void outputs();
+    void chartAndQuery();
+    void keys();
+    void sizeWarning();
+    void save();
+    void print();
+
+private:
+    void select(int stockRow, int customRow = -1);
+    vxReportBuilder *current() const { return _host->manager->currentReport(); }
+
+    QTemporaryDir _dir;
+    tSampleProject _sample;
+    std::unique_ptr<tManagerHost> _host;
+    Qt::KeyboardModifiers _held = Qt::NoModifier;
+};
+
+void tst_vxReportDisplay::initTestCase()
+{
+    QVERIFY(_dir.isValid());
+    QLocale::setDefault(QLocale::c());
+    QVERIFY2(_sample.open(QStringLiteral("sqlite"), _dir.path()), qPrintable(_sample.error()));
+    std::unique_ptr<vxReportBuilder> chart(kFactory.create(1, 1));
+    crPositionSummary columns;
+    columns._Type = 2;
+    columns.crColumns.push_back(tKeyword());
+    columns.crColumns.push_back(tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("COUNT")));
+    QVERIFY(chart->setReportColumnsXml(columns.toString()));
+    crReportSettings settings = chart->settings();
+    settings._Name = QStringLiteral("Results chart");
+    chart->setSettings(settings);
+    QVERIFY(vxReportBuilder::insertCustomReport(chart.get()));
+
+    _host = std::make_unique<tManagerHost>();
+    _host->window.show();
+    _host->manager->setModifierSource([this] { return _held; });
+    _host->manager->fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
+}
+
+void tst_vxReportDisplay::cleanupTestCase()
+{
+    _host.reset();
+    _sample.close();
+}
+
+void tst_vxReportDisplay::init()
+{
+    _held = Qt::NoModifier;
+    vxReportKeys::columnarThreshold.setValue(0);
+}
+
+void tst_vxReportDisplay::select(int stockRow, int customRow)
+{
+    QTreeWidgetItem *item = _host->manager->listView()->topLevelItem(stockRow);
+    if (customRow >= 0)
+        item = item->child(customRow);
+    _host->manager->listView()->setCurrentItem(item);
+}
+
+// Each text form: what the run printed, shown as rich or plain text, with
+// the font and tab stops of its kind, and the display recorded.
+void tst_vxReportDisplay::outputs()
+{
+    vxReportManager &manager = *_host->manager;
+    QTextBrowser *browser = _host->browser;
+    select(0);
+    qRegisterMetaType<QTreeWidgetItem *>();
+    QSignalSpy displayed(&manager, &vxReportManager::reportDisplayed);
+
+    manager.runAsHTML();
+    QCOMPARE(_host->stack->currentIndex(), 0);
+    QCOMPARE(manager.displayedType(), 1);
+    QCOMPARE(manager.displayedReport(), current());
+    QCOMPARE(displayed.count(), 1);
+    QVERIFY(current()->output().startsWith(QLatin1String("<html>")));
+    QVERIFY(browser->toPlainText().contains(QLatin1String("example shop")));
+    QVERIFY(!browser->toPlainText().contains(QLatin1String("<td")));
+    QCOMPARE(browser->font().family(), QStringLiteral("Verdana"));
+
+    manager.runAsCSV();
+    QCOMPARE(manager.displayedType(), 2);
+    QCOMPARE(browser->toPlainText(), current()->output().replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    QCOMPARE(browser->font().family(), QStringLiteral("Courier"));
+    manager.runLast();
+    QCOMPARE(manager.displayedType(), 2);
+
+    manager.runAsXML();
+    QCOMPARE(manager.displayedType(), 3);
+    QVERIFY(browser->toPlainText().startsWith(QLatin1String("<?xml")));
+    QCOMPARE(browser->tabStopDistance(), 20.0);
+    manager.runAsSQL();
+    QCOMPARE(manager.displayedType(), 4);
+    QVERIFY(browser->toPlainText().startsWith(QLatin1String("---")));
+
+    // The page's source is recorded as the page: run-last shows the page.
+    manager.runRawHTML();
+    QCOMPARE(manager.displayedType(), 1);
+    QVERIFY(browser->toPlainText().startsWith(QLatin1String("<html>")));
+    manager.runLast();
+    QCOMPARE(manager.displayedType(), 1);
+    QVERIFY(!browser->toPlainText().startsWith(QLatin1String("<html>")));
+    QCOMPARE(displayed.count(), 7);
+}
+
+// A chart report runs as a chart even from the page command; its query page
+// comes on page 0 while the widget keeps the chart.
+void tst_vxReportDisplay::chartAndQuery()
+{
+    vxReportManager &manager = *_host->manager;
+    select(0, 0);
+    QCOMPARE(current()->reportName(), QStringLiteral("Results chart"));
+    QVERIFY(manager.isChartReport());
+    manager.runAsHTML();
+    QCOMPARE(manager.displayedType(), 6);
+    QCOMPARE(_host->stack->currentIndex(), 1);
+    QCOMPARE(_host->chart->data().cols(), 3); // the three keywords
+    QCOMPARE(_host->chart->params().axisLabels(vxChartParams::BottomAxis),
+        (QStringList { "example shop", "ten tips", "widgets" }));
+
+    manager.showQueryHTML();
+    QCOMPARE(_host->stack->currentIndex(), 0);
+    QVERIFY(_host->browser->toPlainText().contains(QLatin1String("SELECT")));
+    QCOMPARE(_host->chart->data().cols(), 3);
+    QCOMPARE(current()->settings()._Troubleshooting, 0);
+
+    select(0);
+    manager.showQueryHTML();
+    QCOMPARE(manager.displayedType(), 1);
+    QVERIFY(_host->browser->toPlainText().contains(QLatin1String("SELECT")));
+    QVERIFY(!_host->browser->toPlainText().contains(QLatin1String("example shop")));
+    QCOMPARE(current()->settings()._Troubleshooting, 0);
+}
+
+// Double click, Return and Space with the keys held.
+void tst_vxReportDisplay::keys()
+{
+    vxReportManager &manager = *_host->manager;
+    select(1);
+    QTreeWidgetItem *item = manager.currentItem();
+    _held = Qt::ControlModifier | Qt::ShiftModifier;
+    manager.doubleClick(item);
+    QVERIFY(manager.displayedReport()->output().contains(kBanner));
+    QVERIFY(!current()->header().contains(kBanner));
+    _held = Qt::NoModifier;
+    manager.doubleClick(item);
+    QVERIFY(!manager.displayedReport()->output().contains(kBanner));
+    QVERIFY(_host->browser->toPlainText().contains(QLatin1String("example shop")));
+
+    _held = Qt::ControlModifier;
+    manager.doubleClick(item);
+    QVERIFY(_host->browser->toPlainText().contains(QLatin1String("SELECT")));
+    _held = Qt::NoModifier;
+    manager.returnPressed(item);
+    QVERIFY(!_host->browser->toPlainText().contains(QLatin1String("SELECT")));
+    _held = Qt::ControlModifier;
+    manager.spacePressed(item);
+    QVERIFY(_host->browser->toPlainText().contains(QLatin1String("SELECT")));
+
+    // Double clicks on the real tree reach the manager.
+    _held = Qt::NoModifier;
+    manager.runAsCSV();
+    QTest::mouseDClick(manager.listView()->viewport(), Qt::LeftButton, Qt::NoModifier,
+        manager.listView()->visualItemRect(item).center());
+    QCOMPARE(manager.displayedType(), 1);
+}
+
+// Above the threshold the size dialog asks; Abort leaves the display as it was.
+void tst_vxReportDisplay::sizeWarning()
+{
+    vxReportManager &manager = *_host->manager;
+    select(2);
+    manager.runAsCSV();
+    const QString shown = _host->browser->toPlainText();
+    vxReportKeys::columnarThreshold.setValue(1);
+    select(0);
+
+    tAnswerer answerer;
+    bool abort = true;
+    answerer.onDialog([&abort](QDialog *dialog) {
+        auto *warning = qobject_cast<vxReportSizeWarningBase *>(dialog);
+        if (warning)
+            (abort ? warning->abortButton : warning->continueButton)->click();
+    });
+    manager.runAsSQL();
+    QCOMPARE(answerer.dialogNames.size(), 1);
+    QCOMPARE(manager.displayedType(), 2);
+    QCOMPARE(_host->browser->toPlainText(), shown);
+
+    // (Abort stores the threshold the dialog shows.)
+    vxReportKeys::columnarThreshold.setValue(1);
+    abort = false;
+    manager.runAsSQL();
+    QCOMPARE(answerer.dialogNames.size(), 2);
+    QCOMPARE(manager.displayedType(), 4);
+}
+
+// Save: the name's extension, the run's text byte for byte, the sample name
+// with Ctrl, a chart as PNG, and a file that cannot be written.
+void tst_vxReportDisplay::save()
+{
+    vxReportManager &manager = *_host->manager;
+    tAnswerer answerer;
+    QString chosen;
+    QString proposed;
+    answerer.onDialog([&](QDialog *dialog) {
+        if (auto *files = qobject_cast<QFileDialog *>(dialog))
+            proposed = files->selectedFiles().value(0);
+        if (!chosen.isEmpty())
+            tChooseFile(dialog, chosen);
+    });
+
+    select(0);
+    manager.runAsXML();
+    chosen = _dir.filePath(QStringLiteral("saved"));
+    manager.save();
+    QCOMPARE(answerer.dialogNames.last(), QStringLiteral("save_report"));
+    QVERIFY2(QFileInfo(proposed).fileName().startsWith(
+                 QStringLiteral("PositionSummary_PositionSummary_%1").arg(QDate::currentDate().toString("yyyyMMdd"))),
+        qPrintable(proposed));
+    QCOMPARE(readAll(chosen + QStringLiteral(".xml")), current()->output().toUtf8());
+    QCOMPARE(vxReportMruKeys::saveFolder.value(), _dir.path());
+
+    manager.runAsHTML();
+    chosen = _dir.filePath(QStringLiteral("page.htm"));
+    _held = Qt::ControlModifier;
+    manager.save();
+    QVERIFY2(proposed.endsWith(QLatin1String("PositionSummary_PositionSummary_Sample")), qPrintable(proposed));
+    QCOMPARE(readAll(chosen), current()->output().toUtf8());
+    _held = Qt::NoModifier;
+
+    // A file that exists is replaced after the question.
+    manager.save();
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes.at(0).caption, QStringLiteral("File Already Exists"));
+
+    // No file can be made there, not even by root.
+    chosen = QStringLiteral("/proc/corvelle-report.html");
+    manager.save();
+    QCOMPARE(answerer.boxes.last().text, QStringLiteral("Failed saving report: '%1'").arg(chosen));
+
+    select(0, 0);
+    manager.runAsChart();
+    chosen = _dir.filePath(QStringLiteral("chart.txt"));
+    manager.save();
+    QCOMPARE(QImageReader(chosen).format(), QByteArray("png"));
+}
+
+// Printing to a PDF: the page with the layout's margins and page numbers;
+// a chart with the margins as its leading for that page only.
+void tst_vxReportDisplay::print()
+{
+    vxReportManager &manager = *_host->manager;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    sharedPrinter = &printer;
+    tAnswerer answerer;
+    answerer.onDialog([](QDialog *dialog) {
+        if (qobject_cast<QPrintDialog *>(dialog))
+            dialog->accept();
+    });
+
+    select(0);
+    manager.runAsHTML();
+    printer.setOutputFileName(_dir.filePath(QStringLiteral("page.pdf")));
+    manager.print();
+    const QByteArray pdf = readAll(_dir.filePath(QStringLiteral("page.pdf")));
+    QVERIFY(pdf.startsWith("%PDF"));
+    QVERIFY(pdf.count("/Type /Page\n") + pdf.count("/Type /Page ") + pdf.count("/Type/Page") >= 1);
+
+    select(0, 0);
+    manager.runAsChart();
+    vxChartParams before = _host->chart->params();
+    printer.setOutputFileName(_dir.filePath(QStringLiteral("chart.pdf")));
+    manager.print();
+    QVERIFY(readAll(_dir.filePath(QStringLiteral("chart.pdf"))).startsWith("%PDF"));
+    QCOMPARE(_host->chart->params().leadingLeft(), before.leadingLeft());
+    QCOMPARE(_host->chart->params().leadingTop(), before.leadingTop());
+
+    // A cancelled setup prints nothing.
+    answerer.onDialog({});
+    printer.setOutputFileName(_dir.filePath(QStringLiteral("none.pdf")));
+    manager.print();
+    QVERIFY(!QFileInfo::exists(_dir.filePath(QStringLiteral("none.pdf"))));
+    sharedPrinter = nullptr;
+}
+
+QTEST_MAIN(tst_vxReportDisplay)
+#include "tst_vxreportdisplay.moc"

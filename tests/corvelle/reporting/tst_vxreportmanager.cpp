@@ -1,0 +1,795 @@
+// The report manager over real widgets (offscreen) and real projects: the
+// report tree and its items, filling it on SQLite, PostgreSQL and MariaDB,
+// custom reports stored, copied, edited and removed (also when the database
+// refuses), the custom report files of the reports folders, import and
+// export, and the small tables of names, filters and extensions.
+
+#include <memory>
+
+#include <QDir>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "crcustomreport.h"
+#include "tmanagerfixture.h"
+#include "trkproject.h"
+#include "vxcustomreportitem.h"
+#include "vxfolders.h"
+#include "vxrankingreportfactory.h"
+#include "vxreportkeys.h"
+#include "vxreportbuilder.h"
+#include "vxreportslistview.h"
+#include "vxstandardreportitem.h"
+
+namespace {
+
+const vxRankingReportFactory kFactory;
+
+QStringList topLevelTexts(const QTreeWidget *tree)
+{
+    QStringList texts;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        texts << tree->topLevelItem(i)->text(0);
+    return texts;
+}
+
+QStringList childTexts(const QTreeWidgetItem *item)
+{
+    QStringList texts;
+    for (int i = 0; item && i < item->childCount(); ++i)
+        texts << item->child(i)->text(0);
+    return texts;
+}
+
+// A custom report of a stock report, stored in the project as the copy
+// command stores it.
+vxReportBuilder *storedCustomReport(int standardId, const QString &name)
+{
+    vxReportBuilder *report = kFactory.create(standardId == 100 ? 2 : 1, standardId);
+    if (!report)
+        return nullptr;
+    crReportSettings settings = report->settings();
+    settings._Name = name;
+    report->setSettings(settings);
+    if (!vxReportBuilder::insertCustomReport(report)) {
+        delete report;
+        return nullptr;
+    }
+    return report;
+}
+
+// A ".cr" file of a stock report's own definition under another name.
+crCustomReport documentOf(int standardId, const QString &name, const QString &title = QString())
+{
+    std::unique_ptr<vxReportBuilder> report(kFactory.create(1, standardId));
+    crCustomReport document;
+    document._ModuleID = 2000;
+    document._GroupID = 1;
+    document._StandardReportID = standardId;
+    document.crReportSettings.fromString(report->reportSettingsXml());
+    document.crReportSettings._Name = name;
+    if (!title.isEmpty())
+        document.crReportSettings._Title = title;
+    document.crReportFilters.fromString(report->reportFiltersXml());
+    document.crPositionSummary.fromString(report->reportColumnsXml());
+    return document;
+}
+
+const QStringList kNewTree { "Position Summary", "Best Positions", "Top Positions", "Top Pages", "Indexed Pages",
+    "Competitor Summary", "Keyword Competition", "Spelling Suggestions", "Search Engine Summary",
+    "Sponsored Listings", "Position Change", "Article Summary" };
+
+} // namespace
+
+class tst_vxReportManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void treeItems();
+    void tables();
+
+    void fill_data();
+    void fill();
+    void storage_data();
+    void storage();
+    void fileName_data();
+    void fileName();
+    void storageFailures();
+    void copyAndEdit();
+    void removeShownCustomReport();
+
+    void reportFiles();
+    void importAndExport();
+    void contextMenu();
+
+private:
+    bool openProject(const QString &backend);
+    QString reportsFolder() const { return folders->path(QStringLiteral("reports")); }
+    QString customReportsFolder() const
+    {
+        return vxFolders::addSeparator(folders->path(QStringLiteral("custom reports")));
+    }
+
+    QTemporaryDir _dir;
+    tRkProject _project;
+};
+
+void tst_vxReportManager::initTestCase()
+{
+    QVERIFY(_dir.isValid());
+    QVERIFY(tRkProject::prepareFolders());
+    QLocale::setDefault(QLocale::c());
+}
+
+void tst_vxReportManager::init()
+{
+    // The folders start empty for every test.
+    for (const QString &folder : { reportsFolder(), customReportsFolder() }) {
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+    }
+}
+
+void tst_vxReportManager::cleanup()
+{
+    _project.close();
+}
+
+bool tst_vxReportManager::openProject(const QString &backend)
+{
+    if (_project.open(backend, _dir.path()))
+        return true;
+    if (!_project.skipReason().isEmpty() && !tRkProject::serversRequired())
+        QTest::qSkip(qPrintable(_project.skipReason()), __FILE__, __LINE__);
+    else
+        qWarning().noquote() << _project.error() << _project.skipReason();
+    return false;
+}
+
+// The items: count texts, pictures, what can be selected, double clicks, and
+// the reports going with their items.
+void tst_vxReportManager::treeItems()
+{
+    vxReportsListView view;
+    view.resize(300, 300);
+    view.show();
+    QCOMPARE(view.headerItem()->text(0), QStringLiteral("Reports"));
+
+    QPointer<vxReportBuilder> stockReport(kFactory.create(1, 1));
+    auto *stock = new vxStandardReportItem(&view, nullptr, QStringLiteral("Position Summary"), 1, stockReport);
+    QCOMPARE(stock->text(0), QStringLiteral("Position Summary"));
+    QCOMPARE(stock->data(0, Qt::UserRole).toString(), QStringLiteral("rpt_group_16.png"));
+    QVERIFY(!stock->icon(0).isNull());
+
+    QList<QPointer<vxReportBuilder>> reports;
+    vxCustomReportItem *last = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        reports << kFactory.create(1, 1);
+        last = new vxCustomReportItem(stock, last, QStringLiteral("Custom %1").arg(i), reports.last());
+        if (i == 0) {
+            stock->updateText();
+            QCOMPARE(stock->text(0), QStringLiteral("Position Summary (1 report)"));
+        }
+    }
+    stock->updateText();
+    QCOMPARE(stock->text(0), QStringLiteral("Position Summary (3 reports)"));
+    QCOMPARE(childTexts(stock), (QStringList { "Custom 0", "Custom 1", "Custom 2" }));
+    QCOMPARE(last->groupId(), 1);
+    QCOMPARE(last->data(0, Qt::UserRole).toString(), QStringLiteral("rpt_columnar_16.png"));
+
+    // An edit that makes the report a chart changes its picture.
+    crPositionSummary columns;
+    QVERIFY(columns.fromString(reports.last()->reportColumnsXml()));
+    columns._Type = 2;
+    QVERIFY(reports.last()->setReportColumnsXml(columns.toString()));
+    last->setTypeIcon(reports.last());
+    QCOMPARE(last->data(0, Qt::UserRole).toString(), QStringLiteral("rpt_chart_16.png"));
+    columns._Type = 1;
+    QVERIFY(reports.last()->setReportColumnsXml(columns.toString()));
+    last->setTypeIcon(reports.last());
+    QCOMPARE(last->data(0, Qt::UserRole).toString(), QStringLiteral("rpt_crosstab_16.png"));
+
+    // The stock report becomes current without being selected.
+    view.setCurrentItem(stock);
+    QCOMPARE(view.currentItem(), stock);
+    QVERIFY(!stock->isSelected());
+    view.setCurrentItem(last);
+    QVERIFY(last->isSelected());
+
+    // A double click runs; it never opens or closes the item.
+    stock->setExpanded(true);
+    QSignalSpy doubleClicks(&view, &vxReportsListView::doubleClick);
+    const QPoint onStock = view.visualItemRect(stock).center();
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, onStock);
+    QCOMPARE(doubleClicks.count(), 1);
+    QCOMPARE(doubleClicks.at(0).at(0).value<QTreeWidgetItem *>(), stock);
+    QVERIFY(stock->isExpanded());
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, view.viewport()->height() - 5));
+    QCOMPARE(doubleClicks.count(), 1);
+
+    // Return and Space on the current item.
+    QSignalSpy returns(&view, &vxReportsListView::returnPressed);
+    QSignalSpy spaces(&view, &vxReportsListView::spacePressed);
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_Return);
+    QTest::keyClick(&view, Qt::Key_Space);
+    QCOMPARE(returns.count(), 1);
+    QCOMPARE(spaces.count(), 1);
+
+    // The stock item takes its custom items and every report with it.
+    delete stock;
+    QVERIFY(!stockReport);
+    for (const QPointer<vxReportBuilder> &report : reports)
+        QVERIFY(!report);
+}
+
+void tst_vxReportManager::tables()
+{
+    QCOMPARE(vxReportManager::moduleName(1500), QStringLiteral("Unknown Module"));
+    QCOMPARE(vxReportManager::moduleName(1000), QStringLiteral("Website"));
+    QCOMPARE(vxReportManager::moduleName(2000), QStringLiteral("Ranking"));
+    QCOMPARE(vxReportManager::outputTypeForFormat(QStringLiteral("HTML")), 1);
+    QCOMPARE(vxReportManager::outputTypeForFormat(QStringLiteral("Csv")), 2);
+    QCOMPARE(vxReportManager::outputTypeForFormat(QStringLiteral("chart")), 6);
+    QCOMPARE(vxReportManager::outputTypeForFormat(QStringLiteral("png")), 0);
+    const QStringList extensions { "", ".html", ".csv", ".xml", ".sql", ".html", ".png", "" };
+    const QStringList filters { "", "Web Page (*.htm *.html)", "CSV File (*.csv)", "XML File (*.xml)",
+        "SQL File (*.sql)", "Web Page (*.htm *.html)", "Chart Image File (*.png)", "" };
+    for (int type = 0; type < 8; ++type) {
+        QCOMPARE(vxReportManager::extensionForType(type), extensions.at(type));
+        QCOMPARE(vxReportManager::fileFilter(type), filters.at(type));
+    }
+    QCOMPARE(vxReportManager::withExtension(QStringLiteral("/a.b/report"), QStringLiteral(".csv")),
+        QStringLiteral("/a.b/report.csv"));
+    QCOMPARE(vxReportManager::withExtension(QStringLiteral("report.txt"), QStringLiteral(".csv")),
+        QStringLiteral("report.txt"));
+    QCOMPARE(vxReportManager::withExtension(QStringLiteral("report."), QStringLiteral(".csv")),
+        QStringLiteral("report.csv"));
+    QCOMPARE(vxReportManager::withExtension(QStringLiteral("report"), QString()), QStringLiteral("report"));
+}
+
+void tst_vxReportManager::fill_data()
+{
+    QTest::addColumn<QString>("backend");
+    for (const char *backend : { "sqlite", "postgresql", "mariadb" })
+        QTest::newRow(backend) << QString::fromLatin1(backend);
+}
+
+// A new project lists the stock reports by display order; an opened one by
+// ids, each with its custom reports in display order (twelve of them: text
+// sorting would put "10" before "2"). A stock report the factory does not
+// know is left out with its custom reports.
+void tst_vxReportManager::fill()
+{
+    QFETCH(QString, backend);
+    if (!openProject(backend))
+        return;
+    QVERIFY(_project.exec(QStringLiteral("UPDATE rk_standard_reports SET display_order=0 WHERE standard_report_id=12")));
+    QVERIFY(_project.exec(QStringLiteral("INSERT INTO rk_standard_reports (standard_report_id, report_group_id, "
+                                         "name, display_order) VALUES (3, 1, 'Retired Report', 3)")));
+    QVERIFY(_project.exec(QStringLiteral("INSERT INTO rk_custom_reports (standard_report_id, name, display_order) "
+                                         "VALUES (3, 'Orphan', 0)")));
+
+    tManagerHost host;
+    vxReportManager &manager = *host.manager;
+    host.manager->fillReportTree(QStringLiteral("rk_"), &kFactory);
+    QStringList expected = kNewTree;
+    expected.move(expected.indexOf(QStringLiteral("Position Change")), 0);
+    QCOMPARE(topLevelTexts(manager.listView()), expected);
+    QCOMPARE(manager.currentItem(), manager.listView()->topLevelItem(0));
+
+    // Twelve custom reports of Position Summary, stored out of order.
+    for (int i = 0; i < 12; ++i) {
+        std::unique_ptr<vxReportBuilder> report(storedCustomReport(1, QStringLiteral("Custom %1").arg(i)));
+        QVERIFY(report);
+        QCOMPARE(_project.scalar(QStringLiteral("SELECT display_order FROM rk_custom_reports WHERE "
+                                                "custom_report_id=?"),
+                     { report->customReportId() })
+                     .toInt(),
+            i);
+    }
+    std::unique_ptr<vxReportBuilder> news(storedCustomReport(100, QStringLiteral("News custom")));
+    QVERIFY(news);
+    QVERIFY(_project.exec(QStringLiteral("UPDATE rk_custom_reports SET display_order=20 WHERE name='Custom 3'")));
+
+    manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
+    QStringList byId = kNewTree;
+    byId.replace(0, QStringLiteral("Position Summary (12 reports)"));
+    byId.replace(byId.size() - 1, QStringLiteral("Article Summary (1 report)"));
+    QCOMPARE(topLevelTexts(manager.listView()), byId);
+    QTreeWidgetItem *summary = manager.listView()->topLevelItem(0);
+    QStringList customs;
+    for (int i : { 0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 3 })
+        customs << QStringLiteral("Custom %1").arg(i);
+    QCOMPARE(childTexts(summary), customs);
+    auto *first = dynamic_cast<vxCustomReportItem *>(summary->child(0));
+    QVERIFY(first);
+    QCOMPARE(first->report()->customReportId(),
+        _project.scalar(QStringLiteral("SELECT custom_report_id FROM rk_custom_reports WHERE name='Custom 0'")).toInt());
+    QCOMPARE(first->report()->reportName(), QStringLiteral("Custom 0"));
+    // The first stock report is open with its first custom report current.
+    QVERIFY(summary->isExpanded());
+    QCOMPARE(manager.currentItem(), first);
+    QCOMPARE(manager.listView()->topLevelItem(11)->childCount(), 1);
+
+    // Empty report tables: no item, nothing current.
+    QVERIFY(_project.exec(QStringLiteral("DELETE FROM rk_standard_reports")));
+    QSignalSpy none(&manager, &vxReportManager::noReportSelected);
+    manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
+    QCOMPARE(manager.listView()->topLevelItemCount(), 0);
+    QVERIFY(!manager.currentItem());
+    QCOMPARE(none.count(), 1);
+}
+
+void tst_vxReportManager::storage_data()
+{
+    fill_data();
+}
+
+// Display orders per stock report, the new row's id, update and delete.
+void tst_vxReportManager::storage()
+{
+    QFETCH(QString, backend);
+    if (!openProject(backend))
+        return;
+    std::unique_ptr<vxReportBuilder> a(storedCustomReport(1, QStringLiteral("First")));
+    std::unique_ptr<vxReportBuilder> b(storedCustomReport(1, QStringLiteral("Second")));
+    std::unique_ptr<vxReportBuilder> c(storedCustomReport(2, QStringLiteral("Other stock")));
+    QVERIFY(a && b && c);
+    QCOMPARE(_project.rows(QStringLiteral("SELECT custom_report_id, standard_report_id, name, display_order FROM "
+                                          "rk_custom_reports ORDER BY custom_report_id")),
+        (QStringList { QStringLiteral("%1|1|First|0").arg(a->customReportId()),
+            QStringLiteral("%1|1|Second|1").arg(b->customReportId()),
+            QStringLiteral("%1|2|Other stock|0").arg(c->customReportId()) }));
+    QVERIFY(b->customReportId() > a->customReportId());
+
+    // The stored documents give the same report back.
+    const QString rs = _project.scalar(QStringLiteral("SELECT rs FROM rk_custom_reports WHERE custom_report_id=?"),
+                                  { a->customReportId() })
+                           .toString();
+    crReportSettings settings;
+    QVERIFY(settings.fromString(rs));
+    QCOMPARE(settings._Name, QStringLiteral("First"));
+    QCOMPARE(_project.scalar(QStringLiteral("SELECT rc FROM rk_custom_reports WHERE custom_report_id=?"),
+                 { a->customReportId() })
+                 .toString(),
+        a->reportColumnsXml());
+
+    crReportSettings renamed = b->settings();
+    renamed._Name = QStringLiteral("Renamed");
+    b->setSettings(renamed);
+    QVERIFY(vxReportBuilder::updateCustomReport(b.get()));
+    QCOMPARE(_project.scalar(QStringLiteral("SELECT name FROM rk_custom_reports WHERE custom_report_id=?"),
+                 { b->customReportId() })
+                 .toString(),
+        QStringLiteral("Renamed"));
+
+    // The question answered with Cancel deletes nothing.
+    tAnswerer answerer;
+    QSignalSpy deleted(a.get(), &vxReportBuilder::customReportDeleted);
+    answerer.onBox([](const vxMessageRequest &) { return 1; });
+    a->deleteCustomReport();
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes.at(0).caption, QStringLiteral("Delete Custom Report"));
+    QCOMPARE(answerer.boxes.at(0).text, QStringLiteral("Are you sure you want to delete the 'First' custom report?"));
+    QCOMPARE(deleted.count(), 0);
+    answerer.onBox([](const vxMessageRequest &) { return 0; });
+    a->deleteCustomReport();
+    QCOMPARE(deleted.count(), 1);
+    QCOMPARE(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM rk_custom_reports")).toInt(), 2);
+}
+
+void tst_vxReportManager::fileName_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("cross-tab") << 1 << "Top Pages" << "My Pages" << "TopPages_xMyPages";
+    QTest::newRow("chart, slashes") << 2 << "Top/Pages" << "My\\Pages now" << "TopPages_cMyPagesnow";
+    QTest::newRow("columnar") << 0 << "Top Pages" << "My Pages" << "TopPages_MyPages";
+}
+
+void tst_vxReportManager::fileName()
+{
+    QFETCH(int, type);
+    QFETCH(QString, title);
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    std::unique_ptr<vxReportBuilder> report(kFactory.create(1, 5));
+    crPositionSummary columns;
+    QVERIFY(columns.fromString(report->reportColumnsXml()));
+    columns._Type = type;
+    QVERIFY(report->setReportColumnsXml(columns.toString()));
+    crReportSettings settings = report->settings();
+    settings._Title = title;
+    settings._Name = name;
+    report->setSettings(settings);
+    QCOMPARE(report->customReportFileName(), expected);
+}
+
+// A statement the database refuses shows the check text and changes nothing:
+// no row, no signal, the report as it was.
+void tst_vxReportManager::storageFailures()
+{
+    if (!openProject(QStringLiteral("sqlite")))
+        return;
+    std::unique_ptr<vxReportBuilder> kept(storedCustomReport(1, QStringLiteral("Kept")));
+    QVERIFY(kept);
+    for (const char *event : { "INSERT", "UPDATE", "DELETE" })
+        QVERIFY(_project.exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON rk_custom_reports BEGIN "
+                                             "SELECT RAISE(ABORT, 'refused by the test'); END")
+                                  .arg(QLatin1String(event))));
+
+    tAnswerer answerer;
+    std::unique_ptr<vxReportBuilder> stock(kFactory.create(1, 1));
+    QSignalSpy added(stock.get(), &vxReportBuilder::customReportAdded);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^SQLError\\(Failed inserting Custom Report\\)")));
+    QVERIFY(!stock->addImportedCustomReport(stock->reportSettingsXml(), stock->reportFiltersXml(), stock->reportColumnsXml()));
+    QCOMPARE(added.count(), 0);
+    QCOMPARE(answerer.boxes.size(), 1);
+    QVERIFY2(answerer.boxes.at(0).text.startsWith(QStringLiteral("Failed inserting Custom Report")),
+        qPrintable(answerer.boxes.at(0).text));
+    QVERIFY(answerer.boxes.at(0).text.contains(QStringLiteral("refused by the test")));
+
+    // An edit whose update fails puts the report back as stored.
+    vxReportBuilder::setCustomReportDialog([](vxReportBuilder *, vxReportBuilder *target, const QString &, const QString &) {
+        crReportSettings settings = target->settings();
+        settings._Name = QStringLiteral("Not stored");
+        target->setSettings(settings);
+        return true;
+    });
+    QSignalSpy edited(kept.get(), &vxReportBuilder::customReportEdited);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^SQLError\\(Failed updating Custom Report\\)")));
+    kept->editCustomReport();
+    vxReportBuilder::setCustomReportDialog(nullptr);
+    QCOMPARE(edited.count(), 0);
+    QCOMPARE(kept->reportName(), QStringLiteral("Kept"));
+    QVERIFY(answerer.boxes.last().text.startsWith(QStringLiteral("Failed updating Custom Report")));
+
+    QSignalSpy deleted(kept.get(), &vxReportBuilder::customReportDeleted);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^SQLError\\(Failed deleting Custom Report\\)")));
+    kept->deleteCustomReport();
+    QCOMPARE(deleted.count(), 0);
+    QVERIFY(answerer.boxes.last().text.startsWith(QStringLiteral("Failed deleting Custom Report")));
+    QCOMPARE(_project.rows(QStringLiteral("SELECT name FROM rk_custom_reports")), QStringList { "Kept" });
+}
+
+// Copy and edit through the custom report dialog (here a stand-in that
+// writes the pages' result), and both without a dialog.
+void tst_vxReportManager::copyAndEdit()
+{
+    if (!openProject(QStringLiteral("sqlite")))
+        return;
+    tManagerHost host;
+    vxReportManager &manager = *host.manager;
+    manager.fillReportTree(QStringLiteral("rk_"), &kFactory);
+    auto *summary = dynamic_cast<vxStandardReportItem *>(manager.listView()->topLevelItem(0));
+    QVERIFY(summary);
+    manager.listView()->setCurrentItem(summary);
+
+    // No dialog yet: nothing opens, a debug line says so.
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Copy Custom Report: no custom report dialog")));
+    manager.addCustomReport();
+    QCOMPARE(summary->childCount(), 0);
+
+    struct Call
+    {
+        QString sourceName, objectName, caption;
+        bool sameReport;
+    };
+    QList<Call> calls;
+    bool accept = false;
+    QString newName;
+    vxReportBuilder::setCustomReportDialog(
+        [&](vxReportBuilder *source, vxReportBuilder *target, const QString &objectName, const QString &caption) {
+            calls << Call { source->reportName(), objectName, caption, source == target };
+            if (accept) {
+                crReportSettings settings = source->settings();
+                settings._Name = newName;
+                target->setSettings(settings);
+            }
+            return accept;
+        });
+
+    manager.addCustomReport();
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls.at(0).sourceName, QStringLiteral("Copy of Position Summary"));
+    QCOMPARE(calls.at(0).objectName, QStringLiteral("add_custom_report"));
+    QCOMPARE(calls.at(0).caption, QStringLiteral("Copy Custom Report - Position Summary"));
+    QVERIFY(!calls.at(0).sameReport);
+    QCOMPARE(summary->report()->reportName(), QStringLiteral("Position Summary"));
+    QCOMPARE(summary->childCount(), 0);
+    QCOMPARE(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM rk_custom_reports")).toInt(), 0);
+
+    accept = true;
+    newName = QStringLiteral("My summary");
+    manager.addCustomReport();
+    QCOMPARE(summary->report()->reportName(), QStringLiteral("Position Summary"));
+    QCOMPARE(childTexts(summary), QStringList { "My summary" });
+    QCOMPARE(summary->text(0), QStringLiteral("Position Summary (1 report)"));
+    auto *copy = dynamic_cast<vxCustomReportItem *>(summary->child(0));
+    QCOMPARE(manager.currentItem(), copy);
+    // Shown at once, in the output last used (none yet: the page).
+    QCOMPARE(manager.displayedType(), 1);
+    QCOMPARE(manager.displayedReport(), copy->report());
+    QCOMPARE(_project.rows(QStringLiteral("SELECT custom_report_id, name FROM rk_custom_reports")),
+        QStringList { QStringLiteral("%1|My summary").arg(copy->report()->customReportId()) });
+
+    // Edit: the same report on both sides; its row and item follow.
+    newName = QStringLiteral("Edited summary");
+    manager.editCustomReport();
+    QCOMPARE(calls.last().objectName, QStringLiteral("edit_custom_report"));
+    QCOMPARE(calls.last().caption, QStringLiteral("Edit Custom Report - My summary"));
+    QVERIFY(calls.last().sameReport);
+    QCOMPARE(copy->text(0), QStringLiteral("Edited summary"));
+    QCOMPARE(_project.rows(QStringLiteral("SELECT name FROM rk_custom_reports")), QStringList { "Edited summary" });
+
+    // A copy of a custom report is a second custom report of its stock report.
+    newName = QStringLiteral("Copy of the copy");
+    manager.addCustomReport();
+    QCOMPARE(calls.last().sourceName, QStringLiteral("Copy of Edited summary"));
+    QCOMPARE(childTexts(summary), (QStringList { "Edited summary", "Copy of the copy" }));
+    QCOMPARE(_project.rows(QStringLiteral("SELECT name, display_order FROM rk_custom_reports ORDER BY display_order")),
+        (QStringList { "Edited summary|0", "Copy of the copy|1" }));
+    vxReportBuilder::setCustomReportDialog(nullptr);
+
+    // Edit of a stock report does nothing.
+    manager.listView()->setCurrentItem(summary);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("ASSERT: \"item\"")));
+    manager.editCustomReport();
+}
+
+// Removing the shown custom report clears the display; the neighbour below
+// (else above, else the stock report) becomes current; the report object
+// goes only after the signal that removed it has returned.
+void tst_vxReportManager::removeShownCustomReport()
+{
+    if (!openProject(QStringLiteral("sqlite")))
+        return;
+    for (const char *name : { "One", "Two", "Three" })
+        delete storedCustomReport(1, QLatin1String(name));
+    tManagerHost host;
+    vxReportManager &manager = *host.manager;
+    manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
+    QTreeWidgetItem *summary = manager.listView()->topLevelItem(0);
+    QCOMPARE(childTexts(summary), (QStringList { "One", "Two", "Three" }));
+
+    tAnswerer answerer;
+    manager.listView()->setCurrentItem(summary->child(1));
+    manager.runAsCSV();
+    QCOMPARE(manager.displayedType(), 2);
+    QVERIFY(!host.browser->toPlainText().isEmpty());
+    QPointer<vxReportBuilder> removed = dynamic_cast<vxReportItem *>(summary->child(1))->report();
+    QSignalSpy displayed(&manager, &vxReportManager::reportDisplayed);
+    manager.deleteCustomReport();
+    QCOMPARE(displayed.count(), 1);
+    QCOMPARE(manager.displayedType(), 0);
+    QVERIFY(!manager.displayedReport());
+    QVERIFY(host.browser->toPlainText().isEmpty());
+    QCOMPARE(childTexts(summary), (QStringList { "One", "Three" }));
+    QCOMPARE(summary->text(0), QStringLiteral("Position Summary (2 reports)"));
+    QCOMPARE(manager.currentItem(), summary->child(1));
+    QVERIFY(summary->child(1)->isSelected());
+    QVERIFY(removed);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!removed);
+
+    // The last one: the one above; the only one: the stock report.
+    manager.deleteCustomReport();
+    QCOMPARE(manager.currentItem(), summary->child(0));
+    manager.deleteCustomReport();
+    QCOMPARE(manager.currentItem(), summary);
+    QCOMPARE(summary->text(0), QStringLiteral("Position Summary"));
+    QCOMPARE(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM rk_custom_reports")).toInt(), 0);
+    QCOMPARE(answerer.boxes.size(), 3);
+}
+
+// The ".cr" files of both reports folders are stored once, duplicates and
+// damaged files skipped; opening the project again adds nothing.
+void tst_vxReportManager::reportFiles()
+{
+    if (!openProject(QStringLiteral("sqlite")))
+        return;
+    QVERIFY(documentOf(1, QStringLiteral("From the folder")).writeFile(reportsFolder() + QStringLiteral("a.cr")));
+    QFile damaged(reportsFolder() + QStringLiteral("b.cr"));
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write("\\x00\\x00\\x01\\x00 this is not a custom report");
+    damaged.close();
+    crCustomReport website = documentOf(1, QStringLiteral("Website's"));
+    website._ModuleID = 1000;
+    QVERIFY(website.writeFile(reportsFolder() + QStringLiteral("C.cr")));
+    QVERIFY(documentOf(1, QStringLiteral("From the folder")).writeFile(customReportsFolder() + QStringLiteral("d.cr")));
+    QVERIFY(documentOf(2, QStringLiteral("Second file")).writeFile(customReportsFolder() + QStringLiteral("e.cr")));
+    crCustomReport unknownStock = documentOf(1, QStringLiteral("No such stock report"));
+    unknownStock._StandardReportID = 77;
+    QVERIFY(unknownStock.writeFile(customReportsFolder() + QStringLiteral("f.cr")));
+    QVERIFY(documentOf(1, QStringLiteral("Not a report file")).writeFile(reportsFolder() + QStringLiteral("g.txt")));
+
+    tManagerHost host;
+    vxReportManager &manager = *host.manager;
+    const QString b = reportsFolder() + QStringLiteral("b.cr");
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Failed decompressing custom report: ") + b));
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("The custom report is not for this module: 2000, ") + b));
+    QTest::ignoreMessage(QtDebugMsg,
+        qPrintable(QStringLiteral("The custom report is not for this module: 2000, ") + reportsFolder() + QStringLiteral("C.cr")));
+    manager.fillReportTree(QStringLiteral("rk_"), &kFactory);
+    QTreeWidget *tree = manager.listView();
+    QCOMPARE(childTexts(tree->topLevelItem(0)), QStringList { "From the folder" });
+    QCOMPARE(childTexts(tree->topLevelItem(1)), QStringList { "Second file" });
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Position Summary (1 report)"));
+    QCOMPARE(_project.rows(QStringLiteral("SELECT standard_report_id, name FROM rk_custom_reports ORDER BY name")),
+        (QStringList { "1|From the folder", "2|Second file" }));
+    QVERIFY(tree->topLevelItem(0)->isExpanded());
+    QVERIFY(!tree->topLevelItem(1)->isExpanded());
+    QCOMPARE(manager.currentItem(), tree->topLevelItem(0)->child(0));
+    // The imported settings are the report's defaults.
+    auto *imported = dynamic_cast<vxCustomReportItem *>(tree->topLevelItem(0)->child(0));
+    QCOMPARE(imported->report()->defaultSettings()._Name, QStringLiteral("From the folder"));
+
+    // Open the project again: the files are duplicates now.
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Failed decompressing custom report: ") + b));
+    manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
+    QCOMPARE(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM rk_custom_reports")).toInt(), 2);
+    QCOMPARE(childTexts(tree->topLevelItem(0)), QStringList { "From the folder" });
+
+    // A missing folder is said once per folder.
+    QVERIFY(QDir(customReportsFolder()).removeRecursively());
+    QVERIFY(QDir(reportsFolder()).removeRecursively());
+    QTest::ignoreMessage(QtWarningMsg, "Missing the 'reports' directory or no reports to load!");
+    QTest::ignoreMessage(QtWarningMsg, "Missing the 'reports' directory or no reports to load!");
+    manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
+    QCOMPARE(tree->topLevelItemCount(), kNewTree.size());
+}
+
+// Export of a custom report, and its import: a duplicate in the same
+// project, a new custom report in another; a file that is no custom report.
+void tst_vxReportManager::importAndExport()
+{
+    if (!openProject(QStringLiteral("sqlite")))
+        return;
+    delete storedCustomReport(5, QStringLiteral("My pages"));
+    tAnswerer answerer;
+    QString chosen;
+    answerer.onDialog([&chosen](QDialog *dialog) {
+        if (!chosen.isEmpty())
+            tChooseFile(dialog, chosen);
+    });
+    const QString exported = _dir.filePath(QStringLiteral("exported"));
+    {
+        tManagerHost host;
+        vxReportManager &manager = *host.manager;
+        manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
+        QTreeWidgetItem *pages = manager.listView()->topLevelItem(3);
+        QCOMPARE(pages->text(0), QStringLiteral("Top Pages (1 report)"));
+        manager.listView()->setCurrentItem(pages->child(0));
+
+        chosen = exported;
+        manager.exportCustomReport();
+        QCOMPARE(answerer.dialogNames.last(), QStringLiteral("export_custom_report"));
+        crCustomReport document;
+        QVERIFY(document.readFile(exported + QStringLiteral(".cr")));
+        QCOMPARE(document._ModuleID, 2000);
+        QCOMPARE(document._GroupID, 1);
+        QCOMPARE(document._StandardReportID, 5);
+        QCOMPARE(document.crReportSettings._Name, QStringLiteral("My pages"));
+        QCOMPARE(vxReportMruKeys::exportFolder.value(), _dir.path());
+
+        // Another extension is kept.
+        chosen = _dir.filePath(QStringLiteral("exported.txt"));
+        manager.exportCustomReport();
+        QVERIFY(QFileInfo::exists(chosen));
+
+        // Back into the same project: a duplicate.
+        chosen = exported + QStringLiteral(".cr");
+        manager.importCustomReport();
+        QCOMPARE(answerer.dialogNames.last(), QStringLiteral("import_custom_report"));
+        QCOMPARE(answerer.boxes.size(), 1);
+        QCOMPARE(answerer.boxes.at(0).caption, QStringLiteral("Import Custom Report"));
+        QCOMPARE(answerer.boxes.at(0).text,
+            QStringLiteral("Failed importing the custom report. The custom report is either corrupt, not for this "
+                           "program, or already imported.\r\n\r\nMy pages\r\nTop Pages\r\n%1\r\n(0:%2)")
+                .arg(document.crReportSettings._SubTitle)
+                .arg(document.crPositionSummary._Style));
+        QCOMPARE(pages->childCount(), 1);
+
+        // Not a custom report at all: a module of its own, unknown.
+        chosen = _dir.filePath(QStringLiteral("garbage.cr"));
+        QFile garbage(chosen);
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write("garbage");
+        garbage.close();
+        manager.importCustomReport();
+        QCOMPARE(answerer.boxes.last().text,
+            QStringLiteral("The custom report you are attempting to import is for the 'Unknown Module' module."));
+    }
+    _project.close();
+
+    // Another project: a new custom report, chosen and shown.
+    QVERIFY(openProject(QStringLiteral("sqlite")));
+    tManagerHost host;
+    vxReportManager &manager = *host.manager;
+    manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
+    chosen = exported + QStringLiteral(".cr");
+    manager.importCustomReport();
+    QTreeWidgetItem *pages = manager.listView()->topLevelItem(3);
+    QCOMPARE(childTexts(pages), QStringList { "My pages" });
+    QCOMPARE(manager.currentItem(), pages->child(0));
+    QCOMPARE(manager.displayedType(), 1);
+    QCOMPARE(_project.rows(QStringLiteral("SELECT standard_report_id, name FROM rk_custom_reports")),
+        QStringList { "5|My pages" });
+    QCOMPARE(vxReportMruKeys::importFolder.value(), _dir.path());
+
+    // A cancelled dialog does nothing.
+    chosen.clear();
+    manager.importCustomReport();
+    QCOMPARE(pages->childCount(), 1);
+}
+
+// The context menu over nothing, a stock report, a custom report and a chart.
+void tst_vxReportManager::contextMenu()
+{
+    if (!openProject(QStringLiteral("sqlite")))
+        return;
+    std::unique_ptr<vxReportBuilder> chart(storedCustomReport(1, QStringLiteral("Chart")));
+    crPositionSummary columns;
+    QVERIFY(columns.fromString(chart->reportColumnsXml()));
+    columns._Type = 2;
+    QVERIFY(chart->setReportColumnsXml(columns.toString()));
+    QVERIFY(vxReportBuilder::updateCustomReport(chart.get()));
+    delete storedCustomReport(1, QStringLiteral("Table"));
+
+    tManagerHost host;
+    host.window.show();
+    vxReportManager &manager = *host.manager;
+    manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
+    vxReportsListView *tree = manager.listView();
+    QTreeWidgetItem *summary = tree->topLevelItem(0);
+
+    QStringList entries;
+    QStringList displayAs;
+    const auto open = [&](QTreeWidgetItem *item) {
+        entries.clear();
+        displayAs.clear();
+        QTimer::singleShot(0, &manager, [&] {
+            entries = tMenuEntries(manager.reportMenu());
+            displayAs = tMenuEntries(manager.displayAsMenu());
+            manager.reportMenu()->close();
+        });
+        const QPoint at = item ? tree->visualItemRect(item).center() : QPoint(5, tree->viewport()->height() - 5);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(tree->viewport(), &event);
+    };
+
+    open(nullptr);
+    QCOMPARE(entries, (QStringList { "Expand &All", "&Collapse All" }));
+
+    const QStringList tableDisplay { "&CSV", "&XML", "&SQL", "-", "&Raw HTML", "-", "SQL &Query" };
+    open(summary);
+    QCOMPARE(tree->currentItem(), summary);
+    QCOMPARE(entries,
+        (QStringList { "&Run", "&Display As>", "-", "&Copy Custom Report...", "&Edit Custom Report...(off)",
+            "&Remove Custom Report(off)", "-", "&Import Custom Report...", "E&xport Custom Report...(off)", "-",
+            "Expand &All", "&Collapse All" }));
+    QCOMPARE(displayAs, tableDisplay);
+
+    QTreeWidgetItem *chartItem = summary->child(0);
+    QCOMPARE(chartItem->text(0), QStringLiteral("Chart"));
+    open(chartItem);
+    QCOMPARE(tree->currentItem(), chartItem);
+    QVERIFY(entries.contains(QStringLiteral("&Edit Custom Report...")));
+    QVERIFY(entries.contains(QStringLiteral("E&xport Custom Report...")));
+    QCOMPARE(displayAs, QStringList { "SQL &Query" });
+    open(summary->child(1));
+    QCOMPARE(displayAs, tableDisplay);
+}
+
+QTEST_MAIN(tst_vxReportManager)
+#include "tst_vxreportmanager.moc"
