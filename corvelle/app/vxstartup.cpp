@@ -284,5 +284,7 @@ int corvelleMain(int argc, char *argv[])
     else
         mainWindow.show();
 
-    return application.exec();
+    const int code = application.exec();
+    // A scheduler sees that a batch action failed.
+    return code == 0 && autoOptions && hadBatchFailure() ? 1 : code;
 }

@@ -15,6 +15,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -84,6 +85,17 @@ QString vxReportFileTypes::type(const QFileInfo &info) const
     if (info.isDir())
         return QFileIconProvider::type(info);
     return QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
+}
+
+QString vxReportManager::displayedPage(const QString &page)
+{
+    // A browser gives a table's last column the room left; Qt's rich text
+    // gives a column of 100% all of it and wraps the others letter by letter.
+    // Saved and mailed pages stay the run's; print follows the view.
+    static const QRegularExpression lastColumn(QStringLiteral("(<t[dh](?: [^>]*)?) width=100%"));
+    QString shown = page;
+    shown.replace(lastColumn, QStringLiteral("\\1"));
+    return shown;
 }
 
 QString vxReportManager::askFileName(QWidget *parent, const QString &objectName, const QString &caption,
@@ -469,7 +481,7 @@ void vxReportManager::runText(int outputType, bool richText, const QFont &font, 
         // Relative picture names of the page resolve in the images folder.
         if (folders)
             _reportView->setSearchPaths({ folders->path(QStringLiteral("images")) });
-        _reportView->setHtml(text);
+        _reportView->setHtml(displayedPage(text));
     } else {
         _reportView->setPlainText(text);
     }

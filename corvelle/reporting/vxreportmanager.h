@@ -88,6 +88,8 @@ public:
     static QString fileFilter(int outputType);
     // ".html", ".csv", ".xml", ".sql", ".html", ".png" for 1 to 6, else empty.
     static QString extensionForType(int outputType);
+    // The page as the report browser shows it (see the source).
+    static QString displayedPage(const QString &page);
     // The file name with the extension appended when its file name part has
     // none (no text after its first dot).
     static QString withExtension(const QString &fileName, const QString &extension);

@@ -7,6 +7,7 @@ namespace {
 // Every log starts here, so a write before start-up set the logs (or in a
 // test) is simply discarded.
 vxNullLog nullLog;
+bool batchFailed = false;
 
 } // namespace
 
@@ -34,6 +35,16 @@ const QString toolbarWhatsThis = QStringLiteral(
 bool isAutoMode()
 {
     return autoOptions != nullptr;
+}
+
+void noteBatchFailure()
+{
+    batchFailed = true;
+}
+
+bool hadBatchFailure()
+{
+    return batchFailed;
 }
 
 bool isServiceRun()

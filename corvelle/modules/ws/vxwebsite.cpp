@@ -10,6 +10,7 @@
 #include "vxplaceholdertask.h"
 #include "vxsqlscript.h"
 #include "vxtaskcheckpositions.h"
+#include "vxtaskrankingreports.h"
 
 namespace {
 
@@ -139,10 +140,8 @@ int vxWebsite::createTasks()
         QStringLiteral("ws_search_engines.html")));
     registerTask(
         new vxTaskCheckPositions(parentWidget(), QStringLiteral("vxTaskCheckPositions"), Qt::Window));
-    registerTask(new vxPlaceholderTask(parentWidget(), QStringLiteral("vxTaskRankingReports"), 1200, 2,
-        QStringLiteral("runreports"), "vxRankingReportsTask",
-        QT_TRANSLATE_NOOP("vxRankingReportsTask", "  Run Reports"),
-        QT_TRANSLATE_NOOP("vxRankingReportsTask", "Run Reports"), QStringLiteral("rk_reports.html")));
+    registerTask(
+        new vxTaskRankingReports(parentWidget(), QStringLiteral("vxTaskRankingReports"), Qt::Window));
     return taskCount();
 }
 

@@ -1,0 +1,432 @@
+// The Run Reports task window on the sample project (three real query runs
+// of the demo engine), offscreen: its form, the buttons as the selection
+// changes, the Run Report menu, the shared File and Edit actions, the notes
+// and their links, the splitters, the tree of a new project, and the batch
+// entry.
+//
+// CORVELLE_SCREENSHOT_DIR=<folder> also saves pictures of the window (the
+// tree, a report page, a chart and the size warning); run it under a
+// display, e.g. xvfb-run -a -s "-screen 0 1280x1024x24", without -platform.
+
+#include <memory>
+
+#include <QAction>
+#include <QClipboard>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include "aautooptions.h"
+#include "tmanagerfixture.h"
+#include "treportcolumns.h"
+#include "trkfixtures.h"
+#include "tsampleproject.h"
+#include "vxchartwidget.h"
+#include "vxdatabaselocker.h"
+#include "vxfolders.h"
+#include "vxglobals.h"
+#include "vxrankingreportskeys.h"
+#include "vxreportbuilder.h"
+#include "vxreportitem.h"
+#include "vxreportkeys.h"
+#include "vxreportsizewarningbase.h"
+#include "vxreportslistview.h"
+#include "vxsettings.h"
+#include "vxtaskrankingreports.h"
+
+namespace {
+
+aOption option(const QString &name, const QList<QPair<QString, QString>> &params = {})
+{
+    aOption result;
+    result._Name = name;
+    for (const auto &[key, value] : params)
+        result.aParams.emplace(key, value);
+    return result;
+}
+
+QStringList enabledButtons(const vxTaskRankingReports &task)
+{
+    QStringList names;
+    for (QToolButton *button : { task.runReportButton, task.copyReportButton, task.editReportButton,
+             task.removeReportButton, task.importReportButton, task.exportReportButton, task.saveReportButton,
+             task.emailReportButton }) {
+        if (button->isEnabled())
+            names << button->text();
+    }
+    return names;
+}
+
+} // namespace
+
+class tst_vxTaskRankingReports : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void form();
+    void buttonsAndNotes();
+    void runMenu();
+    void sharedActions();
+    void notesLink();
+    void splitters();
+    void newProjectTree();
+    void batchEntry();
+    void screenshots();
+
+private:
+    std::unique_ptr<vxTaskRankingReports> openTask();
+    QTreeWidgetItem *item(vxTaskRankingReports &task, int stockRow, int customRow = -1);
+
+    QTemporaryDir _dir;
+    tSampleProject _sample;
+    tCaptureLog _log;
+    vxLog *_previousLog = nullptr;
+    QList<QAction *> _actions;
+};
+
+void tst_vxTaskRankingReports::initTestCase()
+{
+    QVERIFY(_dir.isValid());
+    QLocale::setDefault(QLocale::c());
+    QVERIFY2(_sample.open(QStringLiteral("sqlite"), _dir.path()), qPrintable(_sample.error()));
+    // A chart of the results per keyword, as a custom report.
+    std::unique_ptr<vxReportBuilder> chart(vxRankingReportFactory().create(1, 1));
+    crPositionSummary columns;
+    columns._Type = 2;
+    columns.crColumns.push_back(tKeyword());
+    columns.crColumns.push_back(tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("COUNT")));
+    QVERIFY(chart->setReportColumnsXml(columns.toString()));
+    crReportSettings settings = chart->settings();
+    settings._Name = QStringLiteral("Results per keyword");
+    settings._Title = QStringLiteral("Results per Keyword");
+    chart->setSettings(settings);
+    QVERIFY(vxReportBuilder::insertCustomReport(chart.get()));
+
+    // The main window's shared actions, which a shown task borrows.
+    for (QAction **action :
+        { &filePrintAction, &editCutAction, &editCopyAction, &editPasteAction, &editSelectAllAction, &editFindAction }) {
+        *action = new QAction(this);
+        (*action)->setEnabled(false);
+        _actions << *action;
+    }
+    _previousLog = autoLog;
+    autoLog = &_log;
+}
+
+void tst_vxTaskRankingReports::cleanupTestCase()
+{
+    autoLog = _previousLog;
+    for (QAction **action :
+        { &filePrintAction, &editCutAction, &editCopyAction, &editPasteAction, &editSelectAllAction, &editFindAction })
+        *action = nullptr;
+    _sample.close();
+}
+
+void tst_vxTaskRankingReports::init()
+{
+    _log.clear();
+    vxReportKeys::columnarThreshold.setValue(0);
+}
+
+void tst_vxTaskRankingReports::cleanup()
+{
+    QApplication::clipboard()->clear();
+}
+
+std::unique_ptr<vxTaskRankingReports> tst_vxTaskRankingReports::openTask()
+{
+    auto task = std::make_unique<vxTaskRankingReports>(nullptr, QStringLiteral("vxTaskRankingReports"), Qt::Window);
+    task->resize(1000, 640);
+    task->postOpenTables();
+    return task;
+}
+
+QTreeWidgetItem *tst_vxTaskRankingReports::item(vxTaskRankingReports &task, int stockRow, int customRow)
+{
+    QTreeWidgetItem *found = task.manager()->listView()->topLevelItem(stockRow);
+    return customRow < 0 ? found : found->child(customRow);
+}
+
+void tst_vxTaskRankingReports::form()
+{
+    vxTaskRankingReports task(nullptr, QString(), Qt::Window);
+    QCOMPARE(task.id(), 1200);
+    QCOMPARE(task.offset(), 2);
+    QCOMPARE(task.taskName(), QStringLiteral("runreports"));
+    QVERIFY(task.helpFile().endsWith(QLatin1String("rk_reports.html")));
+    QCOMPARE(task.windowTitle(), QStringLiteral("  Run Reports"));
+    QCOMPARE(task.windowIconText(), QStringLiteral("Run Reports"));
+    // The manager's tree took the placeholder's place and name.
+    QCOMPARE(task.reportListView, task.manager()->listView());
+    QCOMPARE(task.reportListView->objectName(), QStringLiteral("reportListView"));
+    QCOMPARE(task.reportListView->parentWidget(), task.leftTopFrame);
+    QCOMPARE(task.reportListView->headerItem()->text(0), QStringLiteral("Reports"));
+    QCOMPARE(task.reportListView->whatsThis(),
+        QStringLiteral("Displays the list of available reports grouped by report category."));
+    QCOMPARE(task.findChildren<QTreeWidget *>().size(), 1);
+    QCOMPARE(task.reportListView->topLevelItemCount(), 0);
+    QVERIFY(task.reportNotes->toPlainText().isEmpty());
+    QVERIFY(task.reportBrowser->toPlainText().isEmpty());
+    QCOMPARE(task.reportStack->widget(0), task.reportPage);
+    QCOMPARE(task.reportStack->widget(1), task.chartPage);
+    QCOMPARE(task.reportNotes->palette().color(QPalette::Base), QColor(231, 249, 205));
+
+    QStringList buttons;
+    for (QAction *action : task.toolBar->actions()) {
+        if (action->isSeparator())
+            buttons << QStringLiteral("-");
+        else if (auto *button = qobject_cast<QToolButton *>(task.toolBar->widgetForAction(action)))
+            buttons << button->text();
+    }
+    QCOMPARE(buttons,
+        (QStringList { "Run Report", "-", "Copy Report...", "Edit...", "Remove", "-", "Import...", "Export...", "-",
+            "Save Report...", "Email Report..." }));
+    QCOMPARE(enabledButtons(task), QStringList());
+    QCOMPARE(task.emailReportButton->whatsThis(),
+        QStringLiteral("Click to email the dislayed report in the chosen format as an attachement."));
+    QCOMPARE(task.runReportButton->popupMode(), QToolButton::MenuButtonPopup);
+    QCOMPARE(task.runReportButton->menu(), task.runReportMenu());
+}
+
+// The buttons and the notes follow the selection and the display.
+void tst_vxTaskRankingReports::buttonsAndNotes()
+{
+    auto task = openTask();
+    vxReportManager *manager = task->manager();
+    // The tree starts on the first stock report, whose custom report is current.
+    QCOMPARE(static_cast<QTreeWidgetItem *>(manager->currentItem()), item(*task, 0, 0));
+    QCOMPARE(enabledButtons(*task),
+        (QStringList { "Run Report", "Copy Report...", "Edit...", "Remove", "Import...", "Export..." }));
+
+    manager->listView()->setCurrentItem(item(*task, 1));
+    QCOMPARE(enabledButtons(*task), (QStringList { "Run Report", "Copy Report...", "Import..." }));
+    QVERIFY(task->reportNotes->toPlainText().contains(QLatin1String("Best Positions")));
+
+    task->runReportButton->click();
+    QCOMPARE(manager->displayedType(), 1);
+    QCOMPARE(enabledButtons(*task),
+        (QStringList { "Run Report", "Copy Report...", "Import...", "Save Report...", "Email Report..." }));
+
+    manager->listView()->setCurrentItem(item(*task, 0, 0));
+    QCOMPARE(enabledButtons(*task),
+        (QStringList { "Run Report", "Copy Report...", "Edit...", "Remove", "Import...", "Export...",
+            "Save Report...", "Email Report..." }));
+
+    manager->listView()->setCurrentItem(nullptr);
+    QCOMPARE(enabledButtons(*task), QStringList());
+    QVERIFY(task->reportNotes->toPlainText().isEmpty());
+}
+
+// The menu of the Run Report button offers the outputs the report has.
+void tst_vxTaskRankingReports::runMenu()
+{
+    auto task = openTask();
+    vxReportManager *manager = task->manager();
+    manager->listView()->setCurrentItem(item(*task, 2));
+    emit task->runReportMenu()->aboutToShow();
+    QCOMPARE(tMenuEntries(task->runReportMenu()),
+        (QStringList { "CSV File", "XML File", "SQL File", "-", "Raw HTML", "-", "SQL Query" }));
+    task->runReportMenu()->actions().at(1)->trigger();
+    QCOMPARE(manager->displayedType(), 3);
+
+    manager->listView()->setCurrentItem(item(*task, 0, 0));
+    emit task->runReportMenu()->aboutToShow();
+    QCOMPARE(tMenuEntries(task->runReportMenu()), QStringList { "SQL Query" });
+}
+
+// While shown the task drives the shared actions; hidden, they are off.
+void tst_vxTaskRankingReports::sharedActions()
+{
+    auto task = openTask();
+    vxReportManager *manager = task->manager();
+    task->show();
+    task->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(task.get()));
+    QVERIFY(!filePrintAction->isEnabled());
+
+    manager->listView()->setCurrentItem(item(*task, 0));
+    manager->runAsHTML();
+    QVERIFY(filePrintAction->isEnabled());
+    QVERIFY(!editCopyAction->isEnabled());
+    QVERIFY(!editPasteAction->isEnabled());
+    QVERIFY(!editSelectAllAction->isEnabled());
+    // (The run's progress dialog took the activation with it.)
+    QApplication::setActiveWindow(task.get());
+    task->reportBrowser->setFocus();
+    QVERIFY(editSelectAllAction->isEnabled());
+    QVERIFY(editFindAction->isEnabled());
+    task->reportBrowser->selectAll();
+    QVERIFY(editCopyAction->isEnabled());
+    QVERIFY(editSelectAllAction->isEnabled());
+    editCopyAction->trigger();
+    QVERIFY(QApplication::clipboard()->text().contains(QLatin1String("example shop")));
+
+    // A chart is copied as a picture, without a selection.
+    manager->listView()->setCurrentItem(item(*task, 0, 0));
+    manager->runAsChart();
+    QVERIFY(editCopyAction->isEnabled());
+    editCopyAction->trigger();
+    QVERIFY(!QApplication::clipboard()->image().isNull());
+
+    task->hide();
+    for (QAction *action : { filePrintAction, editCopyAction, editPasteAction, editFindAction, editSelectAllAction })
+        QVERIFY(!action->isEnabled());
+    // Disconnected: the task no longer copies.
+    QApplication::clipboard()->clear();
+    editCopyAction->trigger();
+    QVERIFY(QApplication::clipboard()->image().isNull());
+}
+
+// A link in the notes shows its page in the report area; the notes stay.
+void tst_vxTaskRankingReports::notesLink()
+{
+    const QString samples = vxFolders::addSeparator(folders->path(QStringLiteral("samples")));
+    QVERIFY(QDir().mkpath(samples));
+    QFile page(samples + QStringLiteral("sample-page.html"));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("<html><body><p>A sample of this report.</p></body></html>");
+    page.close();
+
+    auto task = openTask();
+    task->manager()->listView()->setCurrentItem(item(*task, 0, 0));
+    task->manager()->runAsChart();
+    QCOMPARE(task->reportStack->currentIndex(), 1);
+    const QString notes = task->reportNotes->toHtml();
+    task->reportNotesLinkClicked(QStringLiteral("sample-page.html"));
+    QCOMPARE(task->reportStack->currentIndex(), 0);
+    QVERIFY(task->reportBrowser->toPlainText().contains(QLatin1String("A sample of this report.")));
+    QCOMPARE(task->reportNotes->toHtml(), notes);
+}
+
+void tst_vxTaskRankingReports::splitters()
+{
+    {
+        vxSettings settings;
+        vxRankingReportsKeys::splitter.setValue(settings, QStringLiteral("[300,700]"));
+        vxRankingReportsKeys::noteSplitter.setValue(settings, QStringLiteral("[400,200]"));
+    }
+    {
+        vxTaskRankingReports task(nullptr, QString(), Qt::Window);
+        task.resize(1004, 640);
+        task.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&task));
+        QCOMPARE(task.splitter->sizes().at(0), 300);
+        task.splitter->setSizes({ 250, 750 });
+    }
+    QCOMPARE(vxRankingReportsKeys::splitter.value().left(5), QStringLiteral("[250,"));
+    QVERIFY(vxRankingReportsKeys::noteSplitter.value().startsWith(QLatin1Char('[')));
+}
+
+// A new project's report tables come after this task's own pass: the tree
+// follows as soon as they are there, at the latest when the task is shown.
+void tst_vxTaskRankingReports::newProjectTree()
+{
+    vxTaskRankingReports task(nullptr, QString(), Qt::Window);
+    QVERIFY(_sample.project().exec(QStringLiteral("ALTER TABLE rk_report_groups RENAME TO rk_report_groups_later")));
+    QVERIFY(task.postAddTables());
+    QCOMPARE(task.manager()->listView()->topLevelItemCount(), 0);
+    QVERIFY(_sample.project().exec(QStringLiteral("ALTER TABLE rk_report_groups_later RENAME TO rk_report_groups")));
+    task.show();
+    QCOMPARE(task.manager()->listView()->topLevelItemCount(), 12);
+    // By display order, without the stored custom report (a new project has none).
+    QCOMPARE(task.manager()->listView()->topLevelItem(0)->text(0), QStringLiteral("Position Summary"));
+}
+
+// The batch entry runs its options in order, each logged; a report that
+// fails is noted for the program's exit code.
+void tst_vxTaskRankingReports::batchEntry()
+{
+    auto task = openTask();
+    const QString recorder = _dir.filePath(QStringLiteral("record-args"));
+    QFile script(recorder);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.out\"\n");
+    script.close();
+    QVERIFY(QFile::setPermissions(recorder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    aOptions none;
+    task->runBatch(none);
+    QCOMPARE(_log.lines(), QStringList { "No option to run on batch!" });
+
+    _log.clear();
+    aOptions options;
+    options.push_back(option(QStringLiteral("report"),
+        { { "group_id", "1" }, { "standard_id", "2" }, { "action", "save" }, { "format", "csv" },
+            { "filename", _dir.filePath(QStringLiteral("best")) } }));
+    options.push_back(option(QStringLiteral("exec"), { { "run", recorder }, { "arg", "ran" }, { "wait", "30" } }));
+    options.push_back(option(QStringLiteral("fly")));
+    QVERIFY(!hadBatchFailure());
+    task->runBatch(options);
+    QCOMPARE(_log.lines(), (QStringList { "Running Batch: report", "Running Batch: exec", "Running Batch: fly" }));
+    QVERIFY(QFile(_dir.filePath(QStringLiteral("best.csv"))).size() > 0);
+    QFile recorded(recorder + QStringLiteral(".out"));
+    QVERIFY(recorded.open(QIODevice::ReadOnly));
+    QCOMPARE(recorded.readAll(), QByteArray("ran\n"));
+    QVERIFY(!hadBatchFailure());
+
+    _log.clear();
+    aOptions unknown;
+    unknown.push_back(option(QStringLiteral("report"), { { "group_id", "1" }, { "custom_id", "9999" } }));
+    task->runBatch(unknown);
+    QCOMPARE(_log.lines().first(), QStringLiteral("Running Batch: report"));
+    QCOMPARE(_log.lines().last(), QStringLiteral("No standard id supplied or found: group=1, custom_id=9999"));
+    QVERIFY(hadBatchFailure());
+}
+
+// Pictures of the window for a person to look at (see the file comment).
+void tst_vxTaskRankingReports::screenshots()
+{
+    const QString folder = qEnvironmentVariable("CORVELLE_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        QSKIP("CORVELLE_SCREENSHOT_DIR not set");
+    QDir().mkpath(folder);
+    auto task = openTask();
+    task->resize(1100, 720);
+    task->show();
+    QVERIFY(QTest::qWaitForWindowExposed(task.get()));
+    vxReportManager *manager = task->manager();
+    manager->expandAll();
+    manager->listView()->setCurrentItem(item(*task, 0));
+    QTest::qWait(200);
+    QVERIFY(task->grab().save(folder + QStringLiteral("/run-reports-tree.png")));
+
+    manager->runAsHTML();
+    QTest::qWait(200);
+    QVERIFY(task->grab().save(folder + QStringLiteral("/run-reports-page.png")));
+
+    manager->listView()->setCurrentItem(item(*task, 0, 0));
+    manager->runAsChart();
+    QTest::qWait(200);
+    QVERIFY(task->grab().save(folder + QStringLiteral("/run-reports-chart.png")));
+
+    // The size warning over the window.
+    vxReportKeys::columnarThreshold.setValue(1);
+    manager->listView()->setCurrentItem(item(*task, 0));
+    tAnswerer answerer;
+    bool saved = false;
+    answerer.onDialog([&](QDialog *dialog) {
+        if (auto *warning = qobject_cast<vxReportSizeWarningBase *>(dialog)) {
+            QTest::qWait(200);
+            saved = warning->grab().save(folder + QStringLiteral("/run-reports-size-warning.png"));
+            warning->abortButton->click();
+        }
+    });
+    manager->runAsHTML();
+    QVERIFY(saved);
+}
+
+QTEST_MAIN(tst_vxTaskRankingReports)
+#include "tst_vxtaskrankingreports.moc"
