@@ -68,6 +68,16 @@ inline void clickCheck(QAbstractButton *button)
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
 }
 
+// The widget that Tab moves to from widget (visible or not).
+inline QWidget *nextTabStop(QWidget *widget)
+{
+    for (QWidget *next = widget->nextInFocusChain(); next && next != widget; next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
+            return next;
+    }
+    return nullptr;
+}
+
 // Shows a widget and makes it the active window, so focus and editors work.
 inline bool showActive(QWidget *widget)
 {
