@@ -224,6 +224,16 @@ void vxEditColumnBase::languageChange()
         radioButton[4 + id]->setText(vertical[id]);
         radioButton[8 + id]->setText(horizontal[id]);
     }
+    // The choices of the three groups line up in columns.
+    for (int id = 0; id < 4; ++id) {
+        int width = 0;
+        for (int g = 0; g < 3; ++g) {
+            radioButton[g * 4 + id]->setMinimumWidth(0);
+            width = qMax(width, radioButton[g * 4 + id]->sizeHint().width());
+        }
+        for (int g = 0; g < 3; ++g)
+            radioButton[g * 4 + id]->setMinimumWidth(width);
+    }
     helpButton->setText(tr("Help"));
     okButton->setText(tr("OK"));
     cancelButton->setText(tr("Cancel"));

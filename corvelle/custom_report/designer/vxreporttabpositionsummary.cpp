@@ -8,6 +8,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QStyleOptionHeader>
 #include <QProxyStyle>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
@@ -76,6 +78,38 @@ private:
         if (index.column() == 0)
             shifted.rect.setLeft(shifted.rect.left() + kIndentStep * index.data(vxColumnItem::IndentRole).toInt());
         return shifted;
+    }
+};
+
+// The flag columns are narrower than their headings: where a heading does
+// not fit, its image is shown alone (the heading stays its tool tip).
+class FlagHeader : public QHeaderView
+{
+public:
+    explicit FlagHeader(QWidget *parent)
+        : QHeaderView(Qt::Horizontal, parent)
+    {
+    }
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        const QIcon icon = qvariant_cast<QIcon>(model()->headerData(logicalIndex, orientation(), Qt::DecorationRole));
+        const QString text = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+        const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+        if (icon.isNull() || fontMetrics().horizontalAdvance(text) + iconSize + 16 <= rect.width()) {
+            QHeaderView::paintSection(painter, rect, logicalIndex);
+            return;
+        }
+        QStyleOptionHeader option;
+        initStyleOptionForIndex(&option, logicalIndex);
+        option.rect = rect;
+        option.text.clear();
+        option.icon = icon;
+        option.iconAlignment = Qt::AlignCenter;
+        painter->save();
+        style()->drawControl(QStyle::CE_Header, &option, painter, this);
+        painter->restore();
     }
 };
 
@@ -180,6 +214,7 @@ vxReportTabPositionSummary::vxReportTabPositionSummary(QWidget *parent, const QS
     QPalette rows = lvColumns->palette();
     rows.setColor(QPalette::AlternateBase, QColor(237, 243, 254));
     lvColumns->setPalette(rows);
+    lvColumns->setHeader(new FlagHeader(lvColumns));
     lvColumns->header()->setSectionsClickable(false);
     lvColumns->header()->setStretchLastSection(false);
     lvColumns->header()->setSectionResizeMode(QHeaderView::Interactive);
