@@ -1,7 +1,12 @@
 // sweeper: removes the working files the query program and the main program
 // leave in the cache folder. Started by corvelle on exit and on request.
 
+#include <algorithm>
 #include <cstdio>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,10 +38,14 @@ const char kHelp[] = "-list\n"
 const char kMainProgram[] = "corvelle";
 
 // Paths are written as bytes, never as a format, so "%" prints as it is.
+void out(const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
 void out(const QString &text)
 {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    out(text.toUtf8());
 }
 
 void warn(const QString &text)
@@ -44,6 +53,49 @@ void warn(const QString &text)
     std::fflush(stdout);
     const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+}
+
+// The file patterns "*.o;*.r;*.log;*.html;*.xml;*.txt;*.png", case-sensitive.
+bool matches(const QByteArray &name)
+{
+    static const char *const suffixes[] = {".o", ".r", ".log", ".html", ".xml", ".txt", ".png"};
+    return std::any_of(std::begin(suffixes), std::end(suffixes),
+                       [&name](const char *suffix) { return name.endsWith(suffix); });
+}
+
+struct Entry
+{
+    QByteArray path; // as the file system has it
+    QString sortKey;
+};
+
+// The matching entries of the folder (files, folders and links, dangling ones
+// too), in case-insensitive name order. Names are kept as the bytes the file
+// system holds: one that is not valid UTF-8 has no text form that leads back
+// to the file. Hidden entries and the contents of subfolders are left alone.
+bool listEntries(const QByteArray &folder, QList<Entry> &entries)
+{
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return false;
+    while (const dirent *item = ::readdir(dir)) {
+        const QByteArray name(item->d_name);
+        if (name.startsWith('.') || !matches(name))
+            continue;
+        const QByteArray path = folder + name;
+        struct stat status;
+        if (::lstat(path.constData(), &status) != 0)
+            continue;
+        if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode) && !S_ISLNK(status.st_mode))
+            continue;
+        entries.append({path, QFile::decodeName(name).toLower()});
+    }
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        const int order = a.sortKey.compare(b.sortKey);
+        return order != 0 ? order < 0 : a.path < b.path;
+    });
+    return true;
 }
 
 int sweep()
@@ -74,17 +126,9 @@ int sweep()
         return 2;
     }
 
-    // Patterns follow the Linux file-name rules: case-sensitive. Hidden
-    // entries and the contents of subfolders are left alone.
-    const QStringList patterns{QStringLiteral("*.o"), QStringLiteral("*.r"), QStringLiteral("*.log"),
-                               QStringLiteral("*.html"), QStringLiteral("*.xml"), QStringLiteral("*.txt"),
-                               QStringLiteral("*.png")};
-    const bool readable = QFileInfo(cacheFolder).isReadable();
-    const QFileInfoList entries = readable
-        ? cache.entryInfoList(patterns,
-                              QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::CaseSensitive,
-                              QDir::Name | QDir::IgnoreCase)
-        : QFileInfoList();
+    QList<Entry> entries;
+    const bool readable = QFileInfo(cacheFolder).isReadable()
+        && listEntries(QFile::encodeName(vxFolders::addSeparator(cache.absolutePath())), entries);
 
     const bool count = cmdLine->hasCount();
     const bool list = cmdLine->hasList();
@@ -98,16 +142,16 @@ int sweep()
     if (count)
         out(QStringLiteral("%1 files to remove.\n").arg(entries.size()));
 
-    for (const QFileInfo &entry : entries) {
-        const QString path = entry.absoluteFilePath();
+    // unlink removes a link, never what it points to, and fails on a folder.
+    for (const Entry &entry : entries) {
         if (list) {
-            out(path + QLatin1Char('\n'));
+            out(entry.path + '\n');
         } else if (verbose) {
-            out(path + QStringLiteral("..."));
+            out(entry.path + "...");
             std::fflush(stdout);
-            out(QFile::remove(path) ? QStringLiteral("removed.\n") : QStringLiteral("failed.\n"));
+            out(::unlink(entry.path.constData()) == 0 ? QByteArray("removed.\n") : QByteArray("failed.\n"));
         } else {
-            QFile::remove(path);
+            ::unlink(entry.path.constData());
         }
     }
     return 0;

@@ -7,6 +7,7 @@
 #include "vxcommandline.h"
 #include "vxfolders.h"
 #include "vxhttp.h"
+#include "vxsettings.h"
 #include "vxversionmarker.h"
 
 VX_EMBED_FILE_VERSION()
@@ -14,6 +15,9 @@ VX_EMBED_FILE_VERSION()
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    // The settings belong to corvelle: never moved or written from here, also
+    // when damaged, so a job cannot race the main program over them.
+    vxSettings::setReadOnly(true);
     // Servers with a certificate of their own (tests): the PEM file to trust.
     const QString caFile = qEnvironmentVariable("CORVELLE_CA_FILE");
     if (!caFile.isEmpty())

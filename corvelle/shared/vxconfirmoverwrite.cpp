@@ -14,9 +14,7 @@ QString tr(const char *text)
     return QCoreApplication::translate("vxMainWindow", text);
 }
 
-} // namespace
-
-bool confirmOverwrite(const QString &fileName)
+bool confirm(const QString &fileName, bool removeOld)
 {
     const QFileInfo info(fileName);
     if (!info.exists())
@@ -41,10 +39,22 @@ bool confirmOverwrite(const QString &fileName)
     if (answer != 0)
         return false;
 
-    if (QFile::remove(fileName))
+    if (!removeOld || QFile::remove(fileName))
         return true;
     vxMessageBox::information(parent, tr("Overwrite Failed"),
         tr("<nobr>Failed removing file '%1'. It may be in use.<nobr>").arg(baseName), tr("OK"), QString(),
         QString(), 0, -1, beep);
     return false;
+}
+
+} // namespace
+
+bool confirmOverwrite(const QString &fileName)
+{
+    return confirm(fileName, true);
+}
+
+bool confirmReplace(const QString &fileName)
+{
+    return confirm(fileName, false);
 }

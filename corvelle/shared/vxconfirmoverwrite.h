@@ -10,3 +10,8 @@
 // "Overwrite Failed" when the removal failed). Boxes go through vxMessageBox
 // with the main widget as parent. GUI thread.
 bool confirmOverwrite(const QString &fileName);
+
+// The same questions for a caller that replaces the file atomically (through
+// QSaveFile): true when the caller may write; an existing file is left in
+// place, so a write that fails keeps it.
+bool confirmReplace(const QString &fileName);

@@ -40,15 +40,22 @@ public:
     T value(const QSettings &settings) const { return convert(settings.value(path())); }
 
     // Writes and flushes; false when the store could not be written (the
-    // value then lasts only as long as this process).
+    // value then lasts only as long as this process) or this program only
+    // reads the settings.
     bool setValue(const T &value) const
     {
+        if (vxSettings::isReadOnly())
+            return false;
         vxSettings settings;
         setValue(settings, value);
         settings.sync();
         return settings.status() == QSettings::NoError;
     }
-    void setValue(QSettings &settings, const T &value) const { settings.setValue(path(), QVariant::fromValue(value)); }
+    void setValue(QSettings &settings, const T &value) const
+    {
+        if (!vxSettings::isReadOnly())
+            settings.setValue(path(), QVariant::fromValue(value));
+    }
 
 private:
     T convert(const QVariant &stored) const;

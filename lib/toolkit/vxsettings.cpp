@@ -1,21 +1,79 @@
 #include "vxsettings.h"
 
+#include <atomic>
+
+#include <QDir>
 #include <QFile>
+#include <QLockFile>
+#include <QTemporaryFile>
 
 namespace {
 
+std::atomic<bool> readOnly { false };
+
+// How long a start waits for another process that is setting the file aside
+// or saving it.
+constexpr int LockWaitMs = 5000;
+// ".damaged", ".damaged.1" ... : an older damaged file is never replaced.
+constexpr int MaxDamagedCopies = 100;
+
+// Whether the file, as it is now, is one QSettings cannot parse. A fresh
+// QSettings on the same path would not tell: Qt keeps a parsed file and
+// reports no error for it while it looks unchanged. So a copy is parsed.
+bool isDamaged(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/corvelle-settings-XXXXXX.ini"));
+    if (!copy.open())
+        return false;
+    char buffer[65536];
+    qint64 read;
+    while ((read = file.read(buffer, sizeof buffer)) > 0) {
+        if (copy.write(buffer, read) != read)
+            return false;
+    }
+    if (read < 0 || !copy.flush())
+        return false;
+    return QSettings(copy.fileName(), QSettings::IniFormat).status() == QSettings::FormatError;
+}
+
 // QSettings never writes over a file it cannot parse, and an object that met
 // such a file stays in error, so nothing could be saved again. The damaged
-// file is kept beside it and the defaults take over.
+// file is set aside and the defaults take over.
+//
+// Several processes may start on the same damaged file at once. The move is
+// made under the lock QSettings takes to save, after looking at the file
+// again: one that another process has already set aside or saved anew is left
+// alone. The file is renamed, never copied and deleted, to a name no file
+// has yet, so no damaged copy is ever replaced.
 void moveDamagedFile(const QSettings &settings)
 {
-    if (settings.status() != QSettings::FormatError)
+    if (readOnly || settings.status() != QSettings::FormatError)
         return;
-    const QString damaged = settings.fileName() + QStringLiteral(".damaged");
-    QFile::remove(damaged);
-    if (QFile::rename(settings.fileName(), damaged))
-        qWarning("The settings file %s is damaged; it was moved to %s and the defaults are used",
-                 qUtf8Printable(settings.fileName()), qUtf8Printable(damaged));
+    const QString fileName = settings.fileName();
+    QLockFile lock(fileName + QStringLiteral(".lock"));
+    if (!lock.tryLock(LockWaitMs)) {
+        qWarning("The settings file %s is damaged and could not be locked; the defaults are used",
+            qUtf8Printable(fileName));
+        return;
+    }
+    if (!isDamaged(fileName))
+        return;
+    for (int n = 0; n < MaxDamagedCopies; ++n) {
+        const QString damaged
+            = fileName + QStringLiteral(".damaged") + (n ? QStringLiteral(".%1").arg(n) : QString());
+        if (QFile::rename(fileName, damaged)) {
+            qWarning("The settings file %s is damaged; it was moved to %s and the defaults are used",
+                qUtf8Printable(fileName), qUtf8Printable(damaged));
+            return;
+        }
+        if (!QFile::exists(fileName))
+            return;
+    }
+    qWarning("The settings file %s is damaged and could not be moved aside; the defaults are used",
+        qUtf8Printable(fileName));
 }
 
 QString application()
@@ -43,4 +101,14 @@ vxSettings::vxSettings(QObject *parent)
 {
     // Damaged while the program ran: this object cannot write, later ones can.
     moveDamagedFile(*this);
+}
+
+void vxSettings::setReadOnly(bool value)
+{
+    readOnly = value;
+}
+
+bool vxSettings::isReadOnly()
+{
+    return readOnly;
 }

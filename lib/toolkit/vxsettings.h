@@ -11,4 +11,10 @@ class vxSettings : public QSettings
 {
 public:
     explicit vxSettings(QObject *parent = nullptr);
+
+    // A program that only reads the settings (trovik) says so before its first
+    // vxSettings: a damaged file is then left where it is, and vxSettingKey
+    // writes nothing.
+    static void setReadOnly(bool readOnly);
+    static bool isReadOnly();
 };

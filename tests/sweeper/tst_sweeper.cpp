@@ -3,6 +3,10 @@
 
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QStringList kMatching{"alpha.log", "Beta.html", "d.r", "e.xml", "f.txt", "g.png", "gamma.o"};
@@ -52,6 +56,7 @@ private slots:
     void notBesideCorvelle();
     void cacheMissing();
     void nonAsciiNames();
+    void rawNamesAndDanglingLinks();
 
 private:
     bool makeLayout(const QString &dataName = QStringLiteral("data"));
@@ -266,6 +271,56 @@ void Tst_sweeper::nonAsciiNames()
     r = run({});
     QCOMPARE(r.code, 0);
     QCOMPARE(remaining(), QStringList());
+}
+
+namespace {
+
+bool exists(const QByteArray &path)
+{
+    struct stat status;
+    return ::lstat(path.constData(), &status) == 0;
+}
+
+} // namespace
+
+// Names that are not valid UTF-8 (made through the byte path, as another
+// program may leave them) and links whose target is gone are cache entries
+// like any other.
+void Tst_sweeper::rawNamesAndDanglingLinks()
+{
+    QVERIFY(QDir(_cache).removeRecursively());
+    QVERIFY(QDir().mkpath(_cache));
+    const QByteArray cache = QFile::encodeName(_cache);
+    const QByteArrayList taken{"bad\xff\xfe.log", "caf\xe9.txt", "gone.log", "link.html"};
+    const QByteArrayList kept{"keep\xff.dat", "gone.dat", "target.dat"};
+    for (const QByteArray &name : {taken.at(0), taken.at(1), kept.at(0), kept.at(2)}) {
+        const int fd = ::open((cache + name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY2(fd >= 0, name.constData());
+        ::close(fd);
+    }
+    QCOMPARE(::symlink((cache + "missing.log").constData(), (cache + "gone.log").constData()), 0);
+    QCOMPARE(::symlink("missing.dat", (cache + "gone.dat").constData()), 0);
+    QCOMPARE(::symlink("target.dat", (cache + "link.html").constData()), 0);
+
+    Run r = run({"-count", "-list"});
+    QCOMPARE(r.code, 0);
+    QByteArray expected = "4 files to remove.\n";
+    for (const QByteArray &name : taken)
+        expected += cache + name + '\n';
+    QCOMPARE(r.out, expected);
+    QCOMPARE(r.err, QByteArray());
+
+    r = run({"-verbose"});
+    QCOMPARE(r.code, 0);
+    expected.clear();
+    for (const QByteArray &name : taken)
+        expected += cache + name + "...removed.\n";
+    QCOMPARE(r.out, expected);
+    for (const QByteArray &name : taken)
+        QVERIFY2(!exists(cache + name), name.constData());
+    // What a link pointed to stays.
+    for (const QByteArray &name : kept)
+        QVERIFY2(exists(cache + name), name.constData());
 }
 
 QTEST_GUILESS_MAIN(Tst_sweeper)

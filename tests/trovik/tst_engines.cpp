@@ -56,6 +56,8 @@ private slots:
 
     void extraction_data();
     void extraction();
+    void splitOrganicList_data();
+    void splitOrganicList();
     void definitionCheck();
 
 private:
@@ -265,6 +267,154 @@ void Tst_engines::extraction()
             QCOMPARE(query.queryItemValue("q", QUrl::FullyDecoded).replace(u'+', u' '), keyword);
         }
     }
+}
+
+namespace {
+
+// The sample page's text from `from` up to `to`, `to` itself included; empty
+// when either is missing.
+QByteArray cut(const QByteArray &page, const QByteArray &from, const QByteArray &to)
+{
+    const qsizetype a = page.indexOf(from);
+    const qsizetype b = a < 0 ? -1 : page.indexOf(to, a + from.size());
+    return b < 0 ? QByteArray() : page.mid(a, b + to.size() - a);
+}
+
+// The page with `block` put before the n-th `marker` (from 1); empty when the
+// page has fewer.
+QByteArray insertBefore(const QByteArray &page, const QByteArray &marker, int n, const QByteArray &block)
+{
+    qsizetype at = -1;
+    for (int i = 0; i < n; ++i) {
+        at = page.indexOf(marker, at + 1);
+        if (at < 0)
+            return QByteArray();
+    }
+    return block.isEmpty() ? QByteArray() : QByteArray(page).insert(at, block);
+}
+
+} // namespace
+
+// Engines break their organic list with blocks of their own (questions,
+// related searches, ads, answers holding lists): a saved page is split by
+// such blocks, taken from the samples, and must still give the same organic
+// results in the same places.
+void Tst_engines::splitOrganicList_data()
+{
+    QTest::addColumn<int>("engineId");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QByteArray>("text");
+
+    const auto sample = [](const char *folder, int page) {
+        return readFile(QStringLiteral(CORVELLE_TEST_DATA_DIR "/serp-samples/%1/test-keyword-page%2.html")
+                            .arg(QLatin1String(folder))
+                            .arg(page));
+    };
+
+    const QByteArray google1 = sample("google", 1);
+    const QByteArray google2 = sample("google", 2);
+    const QByteArray googleResult = "<div class=\"g\">";
+    const QByteArray webResults
+        = "<div class=\"bkWMgd\"><h2 class=\"bNg8Rb\">Web results</h2><div class=\"srg\">";
+    // "People also ask" as on page 1, the list going on under a second heading.
+    const QByteArray questions
+        = cut(google1, "<div class=\"bkWMgd\"><div class=\"g kno-kp", "</div></div></div></div></div>");
+    QTest::newRow("Google, questions and a second heading")
+        << 1 << "google" << 2
+        << insertBefore(google2, googleResult, 5, "</div></div>" + questions + webResults);
+    const QByteArray relatedCard = cut(google1, "<div class=\"g mnr-c g-blk\"", "<!--n--></div>");
+    QTest::newRow("Google, related-search card")
+        << 1 << "google" << 2 << insertBefore(google2, googleResult, 5, relatedCard);
+    // A block in a result's own container is no result.
+    const QByteArray relatedSearches = cut(google1, "<div id=\"brs\"", "</g-section-with-header></div>");
+    QTest::newRow("Google, related searches in a result container")
+        << 1 << "google" << 2
+        << insertBefore(google2, googleResult, 5, googleResult + relatedSearches + "</div>");
+
+    const QByteArray bing1 = sample("bing", 1);
+    const QByteArray bing2 = sample("bing", 2);
+    const QByteArray bingResult = "<li class=\"b_algo\"";
+    QTest::newRow("Bing, related-searches answer")
+        << 2 << "bing" << 2
+        << insertBefore(bing2, bingResult, 5, cut(bing1, "<li class=\"b_ans\"", "</ul></div></li>"));
+    // An answer holding a list of its own: its end is not the end of the results.
+    QTest::newRow("Bing, answer holding a list")
+        << 2 << "bing" << 2
+        << insertBefore(bing2, bingResult, 5,
+               "<li class=\"b_ans\">" + cut(bing1, "<ol id=\"b_context\">", "</ol>") + "</li>");
+    // No ads and no answer after the last result: it ends at the page links.
+    QByteArray lastBeforePaging = bing2;
+    const qsizetype ads = bing2.indexOf("<li class=\"b_ad b_adBottom\">");
+    const qsizetype paging = bing2.indexOf("<li class=\"b_pag\"");
+    lastBeforePaging = ads < 0 || paging < ads ? QByteArray() : lastBeforePaging.remove(ads, paging - ads);
+    QTest::newRow("Bing, last result before the page links") << 2 << "bing" << 2 << lastBeforePaging;
+
+    const QByteArray duck1 = sample("duckduckgo", 1);
+    const QByteArray duck3 = sample("duckduckgo", 3);
+    QTest::newRow("DuckDuckGo, ad between results")
+        << 3 << "duckduckgo" << 1
+        << insertBefore(duck1, "<div id=\"r1-5\"", 1, cut(duck3, "<div id=\"ra-0\"", "</div></div></div>"));
+}
+
+void Tst_engines::splitOrganicList()
+{
+    QFETCH(int, engineId);
+    QFETCH(QString, folder);
+    QFETCH(int, page);
+    QFETCH(QByteArray, text);
+    QVERIFY2(!text.isEmpty(), "the sample no longer has the markup the split is made of");
+
+    // The definition as shipped, pages 1 to 3 from the cache, one of them split.
+    QVERIFY(QFile::copy(QStringLiteral(CORVELLE_BIN_DIR "/engines/%1.edf").arg(engineId),
+        enginesPath() + QStringLiteral("%1.edf").arg(engineId)));
+    for (int n = 1; n <= 3; ++n) {
+        const QString cached = cachePath() + QStringLiteral("%1.0.%2.html").arg(engineId).arg(n);
+        if (n == page)
+            QVERIFY(writeFile(cached, text));
+        else
+            QVERIFY(
+                QFile::copy(QStringLiteral(CORVELLE_TEST_DATA_DIR "/serp-samples/%1/test-keyword-page%2.html")
+                                .arg(folder)
+                                .arg(n),
+                    cached));
+    }
+    const QString results = QStringLiteral("%1.r").arg(engineId);
+    QByteArray output;
+    const int exitCode = runTrovik(
+        { "-engine", QString::number(engineId), "-keywords", keyword, "-results", results, "-parse" },
+        &output);
+    QVERIFY2(exitCode == 0,
+        qPrintable(QStringLiteral("exit code %1: %2").arg(exitCode).arg(QString::fromUtf8(output))));
+
+    QFile file(cachePath() + results);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    reSearchEngine found;
+    QVERIFY(found.load(&file));
+    QStringList got;
+    for (const auto &[number, entry] : found.rePages) {
+        const auto natural = entry.reResultSets.find(QStringLiteral("natural"));
+        if (natural == entry.reResultSets.end())
+            continue;
+        int rank = 0;
+        for (const reResultItems &item : natural->second)
+            got << QStringLiteral("%1\tnatural\t%2\t%3\t%4")
+                       .arg(number)
+                       .arg(++rank)
+                       .arg(item.count("url") ? item.at("url") : QString())
+                       .arg(item.count("title") ? item.at("title") : QString());
+    }
+    QStringList expected;
+    for (const QString &line : QString::fromUtf8(
+             readFile(QStringLiteral(CORVELLE_TEST_DATA_DIR "/serp-samples/%1/expected.tsv").arg(folder)))
+                                   .split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.section(u'\t', 1, 1) == QLatin1String("natural"))
+            expected << line;
+    }
+    QVERIFY(!expected.isEmpty());
+    expected.sort();
+    got.sort();
+    QCOMPARE(got, expected);
 }
 
 // The build makes "<id>.edf" with make-edf, which must refuse what trovik

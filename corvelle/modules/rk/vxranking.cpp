@@ -5,9 +5,9 @@
 #include "vxdatabaselocker.h"
 #include "vxengineoptions.h"
 #include "vximages.h"
-#include "vxplaceholdertask.h"
 #include "vxproject.h"
 #include "vxtaskengineoptions.h"
+#include "vxtaskprojectbrowser.h"
 
 vxRanking::vxRanking(QWidget *parent)
     : vxModuleBase(parent)
@@ -41,12 +41,7 @@ QColor vxRanking::color() const
 int vxRanking::createTasks()
 {
     registerTask(new vxTaskEngineOptions(parentWidget(), QStringLiteral("vxTaskEngineOptions"), Qt::Window));
-    // The project browser arrives with its feature; until then a plain window
-    // with the task's identity.
-    registerTask(new vxPlaceholderTask(parentWidget(), QStringLiteral("vxTaskProjectBrowser"), 8000, 0,
-        QStringLiteral("projectbrowser"), "vxProjectBrowserTask",
-        QT_TRANSLATE_NOOP("vxProjectBrowserTask", "  SQL Project Browser"),
-        QT_TRANSLATE_NOOP("vxProjectBrowserTask", "SQL Project Browser"), QStringLiteral("spt_pb.html")));
+    registerTask(new vxTaskProjectBrowser(parentWidget(), QStringLiteral("vxTaskProjectBrowser"), Qt::Window));
     return taskCount();
 }
 

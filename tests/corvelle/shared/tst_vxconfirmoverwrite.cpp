@@ -17,6 +17,7 @@ private slots:
     void question();
     void accessDenied();
     void removalFails();
+    void replaceKeepsTheFile();
 
 private:
     QString makeFile(const QString &name);
@@ -136,6 +137,23 @@ void Tst_vxconfirmoverwrite::removalFails()
         _asked.at(1).text, QStringLiteral("<nobr>Failed removing file 'Report'. It may be in use.<nobr>"));
     QCOMPARE(_asked.at(1).buttons, QStringList { "OK" });
     QVERIFY(_asked.at(1).beep);
+}
+
+// For a writer that replaces the file atomically: the same question, and
+// the old file stays until the new one is complete.
+void Tst_vxconfirmoverwrite::replaceKeepsTheFile()
+{
+    QVERIFY(confirmReplace(_dir.filePath("nothing-here.csv")));
+    QVERIFY(_asked.isEmpty());
+    const QString path = makeFile(QStringLiteral("Results.csv"));
+    QVERIFY(!path.isEmpty());
+    _answers << 0 << 1;
+    QVERIFY(confirmReplace(path));
+    QVERIFY(QFile::exists(path));
+    QVERIFY(!confirmReplace(path));
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(_asked.size(), 2);
+    QCOMPARE(_asked.first().caption, QStringLiteral("File Already Exists"));
 }
 
 QTEST_MAIN(Tst_vxconfirmoverwrite)

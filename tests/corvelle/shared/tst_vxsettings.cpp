@@ -1,5 +1,7 @@
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include "vxsettingkey.h"
@@ -25,6 +27,23 @@ void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+// A child of concurrentStartsOnDamagedFile: waits for the go file, then
+// starts on the settings as a program does and saves a key of its own.
+int settingsChild(const QString &goFile, const QString &name)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(goFile)) {
+        if (waited.elapsed() > 30000)
+            return 3;
+        QThread::usleep(100);
+    }
+    vxSettings settings;
+    settings.setValue(QStringLiteral("/children/") + name, name);
+    settings.sync();
+    return settings.status() == QSettings::NoError ? 0 : 1;
+}
+
 } // namespace
 
 class tst_vxSettings : public QObject
@@ -41,6 +60,7 @@ private slots:
     void unconvertibleTextsReadAsDefault();
     void handEditedListReadsAsText();
     void corruptFileGivesDefaults();
+    void concurrentStartsOnDamagedFile();
     void unwritableFolder();
 
 private:
@@ -167,6 +187,53 @@ void tst_vxSettings::corruptFileGivesDefaults()
     QVERIFY(readFile(_file).contains("threads=5"));
 }
 
+// Programs starting at once on one damaged file: it is set aside once, an
+// older damaged copy stays, no sound file is moved aside, and every program
+// can save.
+void tst_vxSettings::concurrentStartsOnDamagedFile()
+{
+    const QByteArray damage = "[pref\n\x01\x02=\xff\xfe\n[";
+    const QByteArray older = "[older\n\x01";
+    const QStringList names{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")};
+    for (int round = 0; round < 5; ++round) {
+        QTemporaryDir config;
+        QVERIFY(config.isValid());
+        const QString file = config.filePath(QStringLiteral("Bexmoor/Corvelle/6.ini"));
+        writeFile(file, damage);
+        writeFile(file + QStringLiteral(".damaged"), older);
+        const QString goFile = config.filePath(QStringLiteral("go"));
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        std::vector<std::unique_ptr<QProcess>> children;
+        for (const QString &name : names) {
+            auto child = std::make_unique<QProcess>();
+            child->setProcessEnvironment(env);
+            child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child->start(QCoreApplication::applicationFilePath(), {QStringLiteral("-settings-child"), goFile, name});
+            QVERIFY(child->waitForStarted());
+            children.push_back(std::move(child));
+        }
+        writeFile(goFile, "go");
+        for (auto &child : children) {
+            QVERIFY(child->waitForFinished(60000));
+            QCOMPARE(child->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(child->exitCode(), 0);
+        }
+
+        QSettings saved(file, QSettings::IniFormat);
+        QCOMPARE(saved.status(), QSettings::NoError);
+        for (const QString &name : names)
+            QCOMPARE(saved.value(QStringLiteral("children/") + name).toString(), name);
+        QByteArrayList aside;
+        for (const QString &entry : QDir(QFileInfo(file).path()).entryList({QStringLiteral("6.ini.damaged*")}))
+            aside << readFile(QFileInfo(file).path() + QLatin1Char('/') + entry);
+        QCOMPARE(aside.size(), 2);
+        QVERIFY(aside.contains(damage));
+        QVERIFY(aside.contains(older));
+    }
+}
+
 void tst_vxSettings::unwritableFolder()
 {
     const QString blocker = _config->filePath(QStringLiteral("blocker"));
@@ -182,5 +249,14 @@ void tst_vxSettings::unwritableFolder()
     QCOMPARE(settings.status(), QSettings::AccessError);
 }
 
-QTEST_GUILESS_MAIN(tst_vxSettings)
+int main(int argc, char *argv[])
+{
+    if (argc == 4 && qstrcmp(argv[1], "-settings-child") == 0)
+        return settingsChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    QCoreApplication app(argc, argv);
+    tst_vxSettings test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_vxsettings.moc"

@@ -1,0 +1,112 @@
+#include "vxlistsupport.h"
+
+#include <QDate>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QVariant>
+
+vxWaitCursor::vxWaitCursor()
+{
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+vxWaitCursor::~vxWaitCursor()
+{
+    QGuiApplication::restoreOverrideCursor();
+}
+
+vxListStatements::vxListStatements(QSqlDatabase &db)
+    : _db(db)
+{ }
+
+vxListStatements::~vxListStatements() = default;
+
+QSqlQuery &vxListStatements::prepared(const QString &sql)
+{
+    auto found = _queries.find(sql);
+    if (found != _queries.end())
+        return *found->second;
+    auto query = std::make_unique<QSqlQuery>(_db);
+    query->setForwardOnly(true);
+    // A statement that does not prepare is kept too: its exec() fails and
+    // the caller reports that.
+    query->prepare(sql);
+    QSqlQuery &result = *query;
+    _queries.emplace(sql, std::move(query));
+    return result;
+}
+
+bool vxListStatements::abortsOnError() const
+{
+    const QString driver = _db.driverName();
+    return driver == QLatin1String("QPSQL") || driver == QLatin1String("QODBC");
+}
+
+int vxListStatements::insertedId(const QSqlQuery &query, const QString &table, const QString &column)
+{
+    if (_db.driver() && _db.driver()->hasFeature(QSqlDriver::LastInsertId)) {
+        bool ok = false;
+        const int id = query.lastInsertId().toInt(&ok);
+        if (ok && id > 0)
+            return id;
+    }
+    QSqlQuery max(_db);
+    if (max.exec(QStringLiteral("SELECT MAX(%1) FROM %2").arg(column, table)) && max.next())
+        return max.value(0).toInt();
+    return -1;
+}
+
+vxSavepoint::vxSavepoint(QSqlDatabase &db, const char *name)
+    : _db(db)
+    , _name(QString::fromLatin1(name))
+{
+    QSqlQuery query(_db);
+    _open = query.exec(QStringLiteral("SAVEPOINT ") + _name);
+}
+
+vxSavepoint::~vxSavepoint()
+{
+    if (_open)
+        rollback();
+}
+
+void vxSavepoint::release()
+{
+    if (!_open)
+        return;
+    _open = false;
+    QSqlQuery query(_db);
+    query.exec(QStringLiteral("RELEASE SAVEPOINT ") + _name);
+}
+
+void vxSavepoint::rollback()
+{
+    if (!_open)
+        return;
+    _open = false;
+    QSqlQuery query(_db);
+    query.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + _name);
+    query.exec(QStringLiteral("RELEASE SAVEPOINT ") + _name);
+}
+
+namespace vxListSql {
+
+QString today()
+{
+    return QDate::currentDate().toString(Qt::ISODate);
+}
+
+int characterCount(const QString &text)
+{
+    int count = 0;
+    for (auto it = text.cbegin(); it != text.cend(); ++it) {
+        if (it->isHighSurrogate() && it + 1 != text.cend() && (it + 1)->isLowSurrogate())
+            ++it;
+        ++count;
+    }
+    return count;
+}
+
+} // namespace vxListSql

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+
+// Helpers the category and detail lists share (not for other callers).
+
+// The wait cursor for the life of the object.
+class vxWaitCursor
+{
+public:
+    vxWaitCursor();
+    ~vxWaitCursor();
+    vxWaitCursor(const vxWaitCursor &) = delete;
+    vxWaitCursor &operator=(const vxWaitCursor &) = delete;
+};
+
+// Statements prepared once per critical section and reused with new bound
+// values (bulk imports run thousands of the same statements). Belongs to one
+// section: destroy it before the lock is released.
+class vxListStatements
+{
+public:
+    explicit vxListStatements(QSqlDatabase &db);
+    ~vxListStatements();
+
+    QSqlDatabase &database() { return _db; }
+    // The query prepared from sql; when preparing fails the query carries the error.
+    QSqlQuery &prepared(const QString &sql);
+    // The key the last INSERT of query made: lastInsertId() where the driver
+    // gives one, else the largest value of column in table (the section
+    // holds the lock, so it is this insert's).
+    int insertedId(const QSqlQuery &query, const QString &table, const QString &column);
+
+    // True where one failed statement spoils the rest of the transaction
+    // (PostgreSQL, and ODBC, which may lead to it): retries then need a savepoint.
+    bool abortsOnError() const;
+
+    // Cached per section: the flags and next display orders a caller
+    // computed once (the section holds the lock, so nobody else changes them).
+    std::map<int, bool> libraryFlags;
+    std::map<int, int> nextOrders;
+
+private:
+    QSqlDatabase &_db;
+    std::map<QString, std::unique_ptr<QSqlQuery>> _queries;
+};
+
+// A savepoint inside the section's transaction, so that one failing
+// statement can be undone without losing the transaction (PostgreSQL
+// refuses every later statement of a transaction once one failed). Rolls
+// back unless released.
+class vxSavepoint
+{
+public:
+    vxSavepoint(QSqlDatabase &db, const char *name);
+    ~vxSavepoint();
+    void release();
+    void rollback();
+
+private:
+    QSqlDatabase &_db;
+    QString _name;
+    bool _open = false;
+};
+
+namespace vxListSql {
+// Today as yyyy-MM-dd.
+QString today();
+// The number of characters (code points) of text.
+int characterCount(const QString &text);
+} // namespace vxListSql

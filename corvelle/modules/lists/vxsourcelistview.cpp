@@ -1,0 +1,562 @@
+#include "vxsourcelistview.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDebug>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "vxdatabaselocker.h"
+#include "vxdetaillistview.h"
+#include "vximages.h"
+#include "vxlistsupport.h"
+#include "vxmessagebox.h"
+#include "vxnewcategorydialog.h"
+#include "vxsourcelistviewitem.h"
+
+namespace {
+
+// A dialog with a title bar only: no system menu, so no close button.
+constexpr Qt::WindowFlags kTitleBarOnly = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+
+} // namespace
+
+vxSourceListView::vxSourceListView(QWidget *parent, const QString &name, Qt::WindowFlags flags)
+    : QTreeWidget(parent)
+{
+    if (flags)
+        setWindowFlags(flags);
+    setObjectName(name);
+    QSizePolicy policy(QSizePolicy::Minimum, QSizePolicy::Expanding);
+    policy.setHeightForWidth(sizePolicy().hasHeightForWidth());
+    setSizePolicy(policy);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setSortingEnabled(false);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    header()->setSectionsClickable(false);
+    connect(this, &QTreeWidget::itemSelectionChanged, this, &vxSourceListView::selectionChangedInternal);
+    connect(this, &vxSourceListView::addedCategory, this, &vxSourceListView::categoryAdded);
+}
+
+vxSourceListView::~vxSourceListView() = default;
+
+QString vxSourceListView::categoryTable() const
+{
+    return QString();
+}
+
+QString vxSourceListView::categoryIcon(int, bool) const
+{
+    return QStringLiteral("blank_16x16.png");
+}
+
+QString vxSourceListView::displayText(const QString &name, const QString &count) const
+{
+    return tr("%1 (%2)").arg(name, count);
+}
+
+bool vxSourceListView::checkSqlError(const QSqlQuery *query, const QString &method)
+{
+    if (!query || query->lastError().type() == QSqlError::NoError)
+        return true;
+    qWarning().noquote() << QStringLiteral("SQLError(vxSourceListView::%1): %2")
+                                .arg(method, query->lastError().text().left(4096));
+    return false;
+}
+
+void vxSourceListView::setDetailList(vxDetailListView *list)
+{
+    _detailList = list;
+    connect(list, &vxDetailListView::detailAdded, this, &vxSourceListView::detailAdded);
+    connect(list, &vxDetailListView::detailDeleted, this, &vxSourceListView::detailDeleted);
+}
+
+QString vxSourceListView::detailLinkTable() const
+{
+    return _detailList ? _detailList->linkTable() : QString();
+}
+
+QString vxSourceListView::detailIdColumn() const
+{
+    return _detailList ? _detailList->idColumn() : QString();
+}
+
+QString vxSourceListView::detailTable() const
+{
+    return _detailList ? _detailList->detailTable() : QString();
+}
+
+vxSourceListViewItem *vxSourceListView::selectedCategory() const
+{
+    const QList<QTreeWidgetItem *> rows = selectedItems();
+    return rows.isEmpty() ? nullptr : dynamic_cast<vxSourceListViewItem *>(rows.first());
+}
+
+vxSourceListViewItem *vxSourceListView::currentCategory() const
+{
+    return dynamic_cast<vxSourceListViewItem *>(currentItem());
+}
+
+vxSourceListViewItem *vxSourceListView::categoryItem(int index) const
+{
+    return dynamic_cast<vxSourceListViewItem *>(topLevelItem(index));
+}
+
+vxSourceListViewItem *vxSourceListView::findCategory(int categoryId) const
+{
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        vxSourceListViewItem *row = categoryItem(i);
+        if (row && row->id() == categoryId)
+            return row;
+    }
+    return nullptr;
+}
+
+void vxSourceListView::setRowText(vxSourceListViewItem *row)
+{
+    row->setText(0, displayText(row->_info.name, QString::number(row->_info.count)));
+}
+
+// ---- loading ---------------------------------------------------------------------
+
+void vxSourceListView::updateSource()
+{
+    vxWaitCursor wait;
+    setUpdatesEnabled(false);
+    _addedCategory = nullptr;
+    forgetDrag();
+    clear();
+    vxSourceListViewItem *selected = nullptr;
+    {
+        vxDatabaseLocker locker;
+        if (locker) {
+            QSqlQuery query(*locker.database());
+            query.setForwardOnly(true);
+            query.exec(
+                QStringLiteral("SELECT cat.name, COUNT(l.link_id), cat.category_id, cat.no_delete, "
+                               "cat.is_smart, cat.display_fixed, cat.display_order, cat.is_library FROM %1 "
+                               "cat LEFT OUTER JOIN %2 l ON cat.category_id = l.category_id GROUP BY "
+                               "cat.category_id ORDER BY cat.display_order")
+                    .arg(categoryTable(), detailLinkTable()));
+            checkSqlError(&query, QStringLiteral("updateSource"));
+            vxSourceListViewItem *previous = nullptr;
+            while (query.next()) {
+                vxCategoryInfo info;
+                info.id = query.value(2).toInt();
+                info.name = query.value(0).toString();
+                info.noDelete = query.value(3).toInt() != 0;
+                info.isSmart = query.value(4).toInt() != 0;
+                info.displayFixed = query.value(5).toInt() != 0;
+                info.displayOrder = query.value(6).toInt();
+                info.isLibrary = query.value(7).toInt() != 0;
+                info.count = query.value(1).toInt();
+                auto *row = new vxSourceListViewItem(
+                    this, previous, displayText(info.name, QString::number(info.count)), info);
+                row->setIcon(0, QIcon(loadPixmap(categoryIcon(info.id, info.isSmart))));
+                if (!selected && info.id == _selectedCategoryId)
+                    selected = row;
+                previous = row;
+            }
+        }
+    }
+    setUpdatesEnabled(true);
+    if (selected) {
+        setCurrentItem(selected);
+        selected->setSelected(true);
+    }
+}
+
+void vxSourceListView::selectionChangedInternal()
+{
+    vxSourceListViewItem *row = selectedCategory();
+    updateSelectedCategory(row);
+    processSelectionChanged(row);
+}
+
+void vxSourceListView::updateSelectedCategory(QTreeWidgetItem *row)
+{
+    if (auto *category = dynamic_cast<vxSourceListViewItem *>(row))
+        _selectedCategoryId = category->id();
+}
+
+void vxSourceListView::processSelectionChanged(QTreeWidgetItem *row)
+{
+    // While detail rows are dragged over the categories, the detail list keeps
+    // showing the rows being dragged.
+    if (!_detailDragActive)
+        emit selectionChangedEx(row);
+}
+
+void vxSourceListView::resetSelectedCategory()
+{
+    _selectedCategoryId = 1;
+}
+
+void vxSourceListView::categoryAdded(QTreeWidgetItem *row)
+{
+    _addedCategory = dynamic_cast<vxSourceListViewItem *>(row);
+}
+
+// ---- flags -------------------------------------------------------------------------
+
+bool vxSourceListView::currentNoDelete() const
+{
+    const vxSourceListViewItem *row = currentCategory();
+    return row && row->_info.noDelete;
+}
+
+bool vxSourceListView::currentIsSmart() const
+{
+    const vxSourceListViewItem *row = currentCategory();
+    return row && row->_info.isSmart;
+}
+
+bool vxSourceListView::currentIsLibrary() const
+{
+    const vxSourceListViewItem *row = currentCategory();
+    return row && row->_info.isLibrary;
+}
+
+bool vxSourceListView::isLibraryItem(QTreeWidgetItem *row) const
+{
+    const auto *category = dynamic_cast<vxSourceListViewItem *>(row);
+    return category && category->_info.isLibrary;
+}
+
+bool vxSourceListView::noDeleteCategory(int categoryId)
+{
+    vxDatabaseLocker locker;
+    if (!locker)
+        return false;
+    QSqlQuery query(*locker.database());
+    query.prepare(QStringLiteral("SELECT is_smart FROM %1 WHERE category_id=?").arg(categoryTable()));
+    query.addBindValue(categoryId);
+    query.exec();
+    checkSqlError(&query, QStringLiteral("noDeleteCategory"));
+    return query.next() && query.value(0).toInt() != 0;
+}
+
+bool vxSourceListView::libraryCategory(int categoryId, QSqlDatabase *database)
+{
+    if (!database)
+        return false;
+    QSqlQuery query(*database);
+    query.prepare(QStringLiteral("SELECT is_library FROM %1 WHERE category_id=?").arg(categoryTable()));
+    query.addBindValue(categoryId);
+    query.exec();
+    checkSqlError(&query, QStringLiteral("libraryCategory"));
+    return query.next() && query.value(0).toInt() != 0;
+}
+
+// ---- counts --------------------------------------------------------------------------
+
+void vxSourceListView::detailAdded(int categoryId)
+{
+    if (vxSourceListViewItem *row = findCategory(categoryId))
+        incrementCount(row);
+}
+
+void vxSourceListView::detailDeleted(int categoryId)
+{
+    if (vxSourceListViewItem *row = findCategory(categoryId))
+        decrementCount(row);
+}
+
+void vxSourceListView::incrementCount(QTreeWidgetItem *item)
+{
+    auto *row = dynamic_cast<vxSourceListViewItem *>(item);
+    if (!row) {
+        qWarning("ASSERT: \"item\" in %s (%d)", __FILE__, __LINE__);
+        return;
+    }
+    ++row->_info.count;
+    setRowText(row);
+}
+
+void vxSourceListView::decrementCount(QTreeWidgetItem *item)
+{
+    auto *row = dynamic_cast<vxSourceListViewItem *>(item);
+    if (!row) {
+        qWarning("ASSERT: \"item\" in %s (%d)", __FILE__, __LINE__);
+        return;
+    }
+    --row->_info.count;
+    setRowText(row);
+}
+
+int vxSourceListView::linkCount(int categoryId)
+{
+    vxDatabaseLocker locker;
+    if (!locker)
+        return 0;
+    QSqlQuery query(*locker.database());
+    query.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE category_id=?").arg(detailLinkTable()));
+    query.addBindValue(categoryId);
+    query.exec();
+    checkSqlError(&query, QStringLiteral("clearCategory"));
+    return query.next() ? query.value(0).toInt() : 0;
+}
+
+// ---- adding ----------------------------------------------------------------------------
+
+bool vxSourceListView::isDuplicateEntry(const QString &name)
+{
+    vxDatabaseLocker locker;
+    if (!locker)
+        return true;
+    QSqlQuery query(*locker.database());
+    query.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE name=?").arg(categoryTable()));
+    query.addBindValue(name);
+    query.exec();
+    // A check that could not run refuses the name.
+    if (!checkSqlError(&query, QStringLiteral("isDuplicateEntry")) || !query.next())
+        return true;
+    return query.value(0).toInt() > 0;
+}
+
+int vxSourceListView::nextDisplayOrder()
+{
+    vxDatabaseLocker locker;
+    if (!locker)
+        return 1;
+    QSqlQuery query(*locker.database());
+    query.exec(QStringLiteral("SELECT MAX(display_order)+1 FROM %1").arg(categoryTable()));
+    checkSqlError(&query, QStringLiteral("nextDisplayOrder"));
+    const int next = query.next() ? query.value(0).toInt() : 1;
+    return next >= 2 ? next : 1;
+}
+
+void vxSourceListView::addCategory()
+{
+    _addedCategory = nullptr;
+    vxNewCategoryDialog dialog(this, QString(), true, kTitleBarOnly);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QString name = dialog.nameEdit->text();
+    while (isDuplicateEntry(name)) {
+        vxMessageBox::information(this, QStringLiteral("Duplicate Category"),
+            QStringLiteral("The category entered is already in the list, please try again."), tr("OK"));
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        name = dialog.nameEdit->text();
+    }
+    const int order = nextDisplayOrder();
+    int id = -1;
+    {
+        vxDatabaseLocker locker;
+        if (!locker)
+            return;
+        vxListStatements statements(*locker.database());
+        QSqlQuery &query = statements.prepared(
+            QStringLiteral("INSERT INTO %1 ( name, display_order, date_created ) VALUES ( ?, ?, ? )")
+                .arg(categoryTable()));
+        query.addBindValue(name);
+        query.addBindValue(order);
+        query.addBindValue(vxListSql::today());
+        query.exec();
+        if (checkSqlError(&query, QStringLiteral("addCategory_a")))
+            id = statements.insertedId(query, categoryTable(), QStringLiteral("category_id"));
+        if (id <= 0)
+            qWarning().noquote() << QStringLiteral("SQLError(vxSourceListView::addCategory_b): no key");
+    }
+    if (id <= 0)
+        return;
+    vxCategoryInfo info;
+    info.id = id;
+    info.name = name;
+    info.displayOrder = order;
+    QTreeWidgetItem *last = topLevelItemCount() > 0 ? topLevelItem(topLevelItemCount() - 1) : nullptr;
+    auto *row = new vxSourceListViewItem(this, last, displayText(name, QStringLiteral("0")), info);
+    row->setIcon(0, QIcon(loadPixmap(categoryIcon(id, false))));
+    emit addedCategory(row);
+}
+
+// ---- duplicating, clearing, deleting ---------------------------------------------------------
+
+void vxSourceListView::duplicateCategory()
+{
+    if (!currentItem()) {
+        qDebug("No category item is selected, duplicateCategory() failed.");
+        return;
+    }
+    duplicateCategory(currentItem());
+}
+
+void vxSourceListView::duplicateCategory(QTreeWidgetItem *item)
+{
+    auto *source = dynamic_cast<vxSourceListViewItem *>(item);
+    if (!source)
+        return;
+    const int sourceId = source->id();
+    addCategory();
+    vxSourceListViewItem *copy = _addedCategory;
+    _addedCategory = nullptr;
+    if (!copy)
+        return;
+    int written = 0;
+    {
+        vxDatabaseLocker locker;
+        if (!locker)
+            return;
+        QSqlDatabase &db = *locker.database();
+        if (db.transaction()) {
+            vxListStatements statements(db);
+            QSqlQuery &members = statements.prepared(
+                QStringLiteral("SELECT %1 FROM %2 WHERE category_id=? ORDER BY display_order, link_id")
+                    .arg(detailIdColumn(), detailLinkTable()));
+            members.addBindValue(sourceId);
+            members.exec();
+            bool ok = checkSqlError(&members, QStringLiteral("duplicateCategory_a"));
+            QList<int> ids;
+            while (ok && members.next())
+                ids.append(members.value(0).toInt());
+            members.finish();
+            QSqlQuery &insert = statements.prepared(QStringLiteral(
+                "INSERT INTO %1 ( %2, category_id, display_order, date_created ) VALUES ( ?, ?, ?, ? )")
+                                                        .arg(detailLinkTable(), detailIdColumn()));
+            const QString today = vxListSql::today();
+            for (int i = 0; ok && i < ids.size(); ++i) {
+                insert.addBindValue(ids.at(i));
+                insert.addBindValue(copy->id());
+                insert.addBindValue(i + 1);
+                insert.addBindValue(today);
+                insert.exec();
+                ok = checkSqlError(&insert, QStringLiteral("duplicateCategory_b"));
+            }
+            // A partial copy is no copy: the count shown is what is stored.
+            if (ok && db.commit()) {
+                written = int(ids.size());
+            } else {
+                db.rollback();
+            }
+        }
+    }
+    copy->_info.count = written;
+    setRowText(copy);
+    setCurrentItem(copy);
+    copy->setSelected(true);
+}
+
+void vxSourceListView::clearCategory()
+{
+    if (!currentItem()) {
+        qDebug("No category item is selected, clearCategory() failed.");
+        return;
+    }
+    if (vxMessageBox::question(this, tr("Clear Category"),
+            tr("Are you sure you want to clear the selected category's items?"), tr("&Yes"), tr("&No"),
+            QString(), 0, 1, true)
+        != 0)
+        return;
+    clearCategory(currentItem());
+}
+
+void vxSourceListView::clearCategory(QTreeWidgetItem *item)
+{
+    auto *row = dynamic_cast<vxSourceListViewItem *>(item);
+    if (!row)
+        return;
+    int removed = 0;
+    bool known = false;
+    {
+        vxDatabaseLocker locker;
+        if (!locker)
+            return;
+        QSqlQuery query(*locker.database());
+        query.prepare(
+            QStringLiteral("DELETE FROM %1 WHERE category_id=? AND no_delete=0").arg(detailLinkTable()));
+        query.addBindValue(row->id());
+        query.exec();
+        if (checkSqlError(&query, QStringLiteral("clearCategory"))) {
+            removed = query.numRowsAffected();
+            known = removed >= 0;
+        }
+    }
+    if (_detailList)
+        _detailList->updateDetails(row);
+    // A driver that cannot tell how many went: count what stayed.
+    row->_info.count = known ? row->_info.count - removed : linkCount(row->id());
+    setRowText(row);
+}
+
+void vxSourceListView::deleteCategory()
+{
+    if (!currentItem()) {
+        qDebug("No category item is selected, deleteCategory() failed.");
+        return;
+    }
+    if (vxMessageBox::question(this, tr("Delete Category"),
+            tr("Are you sure you want to delete the selected category and all its items?"), tr("&Yes"),
+            tr("&No"), QString(), 0, 1, true)
+        != 0)
+        return;
+    deleteCategory(currentItem());
+}
+
+void vxSourceListView::deleteCategory(QTreeWidgetItem *item)
+{
+    auto *row = dynamic_cast<vxSourceListViewItem *>(item);
+    if (!row)
+        return;
+    bool ok = false;
+    {
+        vxDatabaseLocker locker;
+        if (!locker)
+            return;
+        QSqlDatabase &db = *locker.database();
+        // Cleared and deleted together, or neither.
+        if (db.transaction()) {
+            // Both statements outlive the rollback: PostgreSQL cannot free a
+            // statement inside a failed transaction.
+            QSqlQuery clear(db);
+            QSqlQuery remove(db);
+            clear.prepare(
+                QStringLiteral("DELETE FROM %1 WHERE category_id=? AND no_delete=0").arg(detailLinkTable()));
+            clear.addBindValue(row->id());
+            clear.exec();
+            ok = checkSqlError(&clear, QStringLiteral("clearCategory"));
+            if (ok) {
+                remove.prepare(QStringLiteral("DELETE FROM %1 WHERE category_id=?").arg(categoryTable()));
+                remove.addBindValue(row->id());
+                remove.exec();
+                ok = checkSqlError(&remove, QStringLiteral("deleteCategory"));
+            }
+            if (ok)
+                ok = db.commit();
+            if (!ok)
+                db.rollback();
+        }
+    }
+    if (!ok)
+        return;
+    const int index = indexOfTopLevelItem(row);
+    QTreeWidgetItem *next = topLevelItem(index + 1);
+    if (!next)
+        next = topLevelItem(index - 1);
+    if (_dragStartItem == row)
+        _dragStartItem = nullptr;
+    if (_dragTarget == row)
+        _dragTarget = nullptr;
+    if (next) {
+        setCurrentItem(next);
+        next->setSelected(true);
+    }
+    const bool shown = _detailList && _detailList->shownCategoryId() == row->id();
+    delete row;
+    // Nothing else to show: the deleted category's rows go too.
+    if (shown && _detailList && !next)
+        _detailList->clearDetails();
+}
+
+void vxSourceListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const QPoint position = event->pos();
+    emit contextMenuRequested(itemAt(position), event->globalPos(), columnAt(position.x()));
+}

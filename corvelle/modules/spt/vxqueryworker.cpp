@@ -1,0 +1,276 @@
+#include "vxqueryworker.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+
+#include "vxdatabaselocker.h"
+#include "vxquerycontrol.h"
+#include "vxsqlscript.h"
+
+namespace {
+
+const QString kContext = QStringLiteral("vxProjectBrowserManager::executeClicked");
+
+bool isIdentifierChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// The text of a value as the grid shows it; a null value is empty.
+QString valueText(const QVariant &value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
+
+} // namespace
+
+vxQueryWorker::vxQueryWorker(std::shared_ptr<vxQueryControl> control)
+    : _control(std::move(control))
+{ }
+
+bool vxQueryWorker::isSingleStatement(const QString &text, bool backslashEscapes)
+{
+    enum
+    {
+        Code,
+        Single,
+        Double,
+        Back,
+        Line,
+        Block,
+        Dollar
+    } state
+        = Code;
+    bool ended = false;
+    bool escapes = false;
+    QString tag;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        const QChar next = i + 1 < n ? text.at(i + 1) : QChar();
+        switch (state) {
+        case Code:
+            if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+                state = Line;
+                ++i;
+            } else if (c == QLatin1Char('#') && backslashEscapes) {
+                state = Line;
+            } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+                state = Block;
+                ++i;
+            } else if (c.isSpace()) {
+            } else if (ended) {
+                return false;
+            } else if (c == QLatin1Char(';')) {
+                ended = true;
+            } else if (c == QLatin1Char('\'')) {
+                // E'...' strings of PostgreSQL take backslash escapes too.
+                const bool eString = i > 0
+                    && (text.at(i - 1) == QLatin1Char('E') || text.at(i - 1) == QLatin1Char('e'))
+                    && (i < 2 || !isIdentifierChar(text.at(i - 2)));
+                escapes = backslashEscapes || eString;
+                state = Single;
+            } else if (c == QLatin1Char('"')) {
+                escapes = backslashEscapes;
+                state = Double;
+            } else if (c == QLatin1Char('`')) {
+                state = Back;
+            } else if (c == QLatin1Char('$') && (i == 0 || !isIdentifierChar(text.at(i - 1)))) {
+                qsizetype j = i + 1;
+                while (j < n && isIdentifierChar(text.at(j)))
+                    ++j;
+                if (j < n && text.at(j) == QLatin1Char('$') && !(j > i + 1 && text.at(i + 1).isDigit())) {
+                    tag = text.mid(i, j - i + 1);
+                    state = Dollar;
+                    i = j;
+                }
+            }
+            break;
+        case Single:
+        case Double: {
+            const QChar quote = state == Single ? QLatin1Char('\'') : QLatin1Char('"');
+            if (c == QLatin1Char('\\') && escapes)
+                ++i;
+            else if (c == quote && next == quote)
+                ++i;
+            else if (c == quote)
+                state = Code;
+            break;
+        }
+        case Back:
+            if (c == QLatin1Char('`') && next == QLatin1Char('`'))
+                ++i;
+            else if (c == QLatin1Char('`'))
+                state = Code;
+            break;
+        case Line:
+            if (c == QLatin1Char('\n'))
+                state = Code;
+            break;
+        case Block:
+            if (c == QLatin1Char('*') && next == QLatin1Char('/')) {
+                state = Code;
+                ++i;
+            }
+            break;
+        case Dollar:
+            if (QStringView(text).mid(i).startsWith(tag)) {
+                i += tag.size() - 1;
+                state = Code;
+            }
+            break;
+        }
+    }
+    return true;
+}
+
+void vxQueryWorker::run(const vxQueryJob &job)
+{
+    vxQueryOutcome outcome;
+    {
+        vxDatabaseLocker locker;
+        if (!locker) {
+            outcome.ok = false;
+            outcome.error = tr("No project is open.");
+        } else if (_control->isCancelled()) {
+            // Stopped while it waited for the lock.
+            outcome.ok = false;
+            outcome.cancelled = true;
+        } else {
+            QSqlDatabase &db = *locker.database();
+            switch (job.kind) {
+            case vxQueryJob::Statement:
+                runStatement(db, job, outcome);
+                break;
+            case vxQueryJob::ShowTables:
+                showTables(db, job, outcome);
+                break;
+            case vxQueryJob::DescribeTable:
+                describeTable(db, job, outcome);
+                break;
+            }
+        }
+    }
+    if (outcome.cancelled && outcome.error.isEmpty())
+        outcome.error = tr("The query was stopped.");
+    _control->finish();
+    emit finished(job.serial, outcome);
+}
+
+void vxQueryWorker::runStatement(QSqlDatabase &db, const vxQueryJob &job, vxQueryOutcome &outcome)
+{
+    const QString driver = db.driverName();
+    const bool mysql = driver == QLatin1String("QMYSQL") || driver == QLatin1String("QMARIADB");
+    if (!isSingleStatement(job.text, mysql)) {
+        outcome.ok = false;
+        outcome.error = tr("Only one statement can run at a time.");
+        qWarning("SQLError(%s) %s", qPrintable(kContext), qPrintable(outcome.error));
+        return;
+    }
+    if (_idConnection != db.connectionName() || _serverId == 0) {
+        _idConnection = db.connectionName();
+        _serverId = vxQueryControl::serverId(db);
+    }
+
+    QSqlQuery query(db);
+    // Forward only: the drivers then hand rows over as they come instead of
+    // keeping a copy of the whole result (PostgreSQL in single-row mode).
+    query.setForwardOnly(true);
+    _control->attach(db, _serverId);
+    const bool executed = query.exec(job.text);
+    checkSqlError(query, kContext);
+    if (!executed || !query.isActive()) {
+        _control->detach();
+        outcome.ok = false;
+        outcome.cancelled = _control->isCancelled();
+        outcome.error = query.lastError().text().left(4096);
+        return;
+    }
+
+    const QSqlRecord record = query.record();
+    emit fields(job.serial, record);
+    outcome.hasColumns = !record.isEmpty();
+    if (!outcome.hasColumns)
+        outcome.affected = query.numRowsAffected();
+    if (outcome.hasColumns) {
+        const int count = record.count();
+        auto chunk = std::make_shared<vxResultChunk>();
+        int limit = kFirstChunkRows;
+        QElapsedTimer since;
+        since.start();
+        while (!_control->isCancelled() && query.next()) {
+            chunk->startRow();
+            for (int i = 0; i < count; ++i)
+                chunk->addCell(valueText(query.value(i)));
+            ++outcome.rows;
+            if (chunk->rowCount() >= limit || chunk->byteSize() >= (2 << 20) || since.elapsed() >= 100) {
+                emit rows(job.serial, chunk);
+                chunk = std::make_shared<vxResultChunk>();
+                limit = kChunkRows;
+                since.restart();
+            }
+        }
+        if (_control->isCancelled()) {
+            outcome.ok = false;
+            outcome.cancelled = true;
+        } else if (query.lastError().isValid()) {
+            // A row that could not be read (a statement stopped on the server).
+            outcome.ok = false;
+            outcome.cancelled = _control->isCancelled();
+            outcome.error = query.lastError().text().left(4096);
+            checkSqlError(query, kContext);
+        }
+        if (outcome.ok && chunk->rowCount())
+            emit rows(job.serial, chunk);
+    }
+    query.finish();
+    _control->detach();
+}
+
+void vxQueryWorker::showTables(QSqlDatabase &db, const vxQueryJob &job, vxQueryOutcome &outcome)
+{
+    QSqlRecord record;
+    record.append(QSqlField(QStringLiteral("tables"), QMetaType(QMetaType::QString)));
+    emit fields(job.serial, record);
+    outcome.hasColumns = true;
+    auto chunk = std::make_shared<vxResultChunk>();
+    const QStringList tables = db.tables(QSql::Tables);
+    for (const QString &table : tables) {
+        chunk->startRow();
+        chunk->addCell(table);
+    }
+    outcome.rows = chunk->rowCount();
+    emit rows(job.serial, chunk);
+}
+
+void vxQueryWorker::describeTable(QSqlDatabase &db, const vxQueryJob &job, vxQueryOutcome &outcome)
+{
+    QSqlRecord record;
+    record.append(QSqlField(QStringLiteral("field"), QMetaType(QMetaType::QString)));
+    record.append(QSqlField(QStringLiteral("type"), QMetaType(QMetaType::QString)));
+    record.append(QSqlField(QStringLiteral("length"), QMetaType(QMetaType::Int)));
+    record.append(QSqlField(QStringLiteral("precision"), QMetaType(QMetaType::Int)));
+    record.append(QSqlField(QStringLiteral("default"), QMetaType(QMetaType::QString)));
+    emit fields(job.serial, record);
+    outcome.hasColumns = true;
+    auto chunk = std::make_shared<vxResultChunk>();
+    // Some drivers paste the name into SQL of their own without quoting it:
+    // a name holding a quote or a backslash names no table here.
+    const bool plainName = !job.text.contains(QLatin1Char('\'')) && !job.text.contains(QLatin1Char('\\'));
+    const QSqlRecord columns = plainName ? db.record(job.text) : QSqlRecord();
+    for (int i = 0; i < columns.count(); ++i) {
+        const QSqlField field = columns.field(i);
+        chunk->startRow();
+        chunk->addCell(field.name());
+        chunk->addCell(QString::fromLatin1(field.metaType().name()));
+        chunk->addCell(field.length() < 0 ? QString() : QString::number(field.length()));
+        chunk->addCell(field.precision() < 0 ? QString() : QString::number(field.precision()));
+        chunk->addCell(valueText(field.defaultValue()));
+    }
+    outcome.rows = chunk->rowCount();
+    emit rows(job.serial, chunk);
+}

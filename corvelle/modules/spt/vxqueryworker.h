@@ -1,0 +1,83 @@
+#pragma once
+
+#include <memory>
+
+#include <QMetaType>
+#include <QObject>
+#include <QSqlRecord>
+#include <QString>
+
+#include "vxresultchunk.h"
+
+class QSqlDatabase;
+class vxQueryControl;
+
+// One job for the project browser's worker.
+struct vxQueryJob
+{
+    enum Kind
+    {
+        Statement, // text runs as typed
+        ShowTables, // the project's tables
+        DescribeTable // the columns of the table named by text
+    };
+    int serial = 0;
+    Kind kind = Statement;
+    QString text;
+};
+
+// How a job ended.
+struct vxQueryOutcome
+{
+    bool ok = true; // false: the statement failed or was cancelled
+    bool cancelled = false;
+    bool hasColumns = false; // the result had fields, so its rows were read
+    QString error; // the database's error text when it failed
+    qint64 rows = 0; // rows read
+    qint64 affected = -1; // rows a statement without fields changed; -1: unknown
+};
+
+Q_DECLARE_METATYPE(vxQueryJob)
+Q_DECLARE_METATYPE(vxQueryOutcome)
+Q_DECLARE_METATYPE(vxResultChunkPtr)
+
+// Runs the project browser's statements on a thread of its own, so that a
+// long statement or a result of millions of rows leaves the window usable.
+// A job holds the database lock from its start until its last row has been
+// read (as any other statement on the project would) and hands the rows over
+// in chunks as they come: the first few at once, then larger ones. The fields
+// arrive before the first chunk and the outcome after the lock is released.
+class vxQueryWorker : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit vxQueryWorker(std::shared_ptr<vxQueryControl> control);
+
+    // Rows in the first chunk and at most in a later one; a later chunk is
+    // also handed over once it holds 2 MiB or 100 ms have passed.
+    static constexpr int kFirstChunkRows = 256;
+    static constexpr int kChunkRows = 8192;
+
+    // True when text holds one statement: after a ";" outside quotes and
+    // comments only blanks and comments follow. backslashEscapes: a backslash
+    // escapes the next character inside quotes (MySQL).
+    static bool isSingleStatement(const QString &text, bool backslashEscapes);
+
+public slots:
+    void run(const vxQueryJob &job);
+
+signals:
+    void fields(int serial, const QSqlRecord &record);
+    void rows(int serial, const vxResultChunkPtr &chunk);
+    void finished(int serial, const vxQueryOutcome &outcome);
+
+private:
+    void runStatement(QSqlDatabase &db, const vxQueryJob &job, vxQueryOutcome &outcome);
+    void showTables(QSqlDatabase &db, const vxQueryJob &job, vxQueryOutcome &outcome);
+    void describeTable(QSqlDatabase &db, const vxQueryJob &job, vxQueryOutcome &outcome);
+
+    std::shared_ptr<vxQueryControl> _control;
+    QString _idConnection; // the connection whose server id is _serverId
+    qint64 _serverId = 0;
+};

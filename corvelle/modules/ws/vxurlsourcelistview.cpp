@@ -1,0 +1,23 @@
+#include "vxurlsourcelistview.h"
+
+#include <QHeaderView>
+
+vxUrlSourceListView::vxUrlSourceListView(QWidget *parent, const QString &name, Qt::WindowFlags flags)
+    : vxSourceListView(parent, name, flags)
+{
+    setHeaderLabels({ tr("Categories") });
+    header()->setStretchLastSection(true);
+    header()->setSectionResizeMode(QHeaderView::Stretch);
+}
+
+QString vxUrlSourceListView::categoryTable() const
+{
+    return QStringLiteral("urls_category");
+}
+
+QString vxUrlSourceListView::categoryIcon(int categoryId, bool isSmart) const
+{
+    if (categoryId == 1)
+        return QStringLiteral("lib_16.png");
+    return isSmart ? QStringLiteral("smart_16.png") : QStringLiteral("libnormal_16.png");
+}
