@@ -205,8 +205,8 @@ void vxAggregateBase::setAggregate(const crAggregate &aggregate, const crField &
 void vxAggregateBase::initializeAll()
 {
     if (!_aggregate._FunctionName.isEmpty()) {
-        const int found = aggregateComboBox->findData(_aggregate._FunctionName, Qt::UserRole,
-            Qt::MatchExactly | Qt::MatchCaseSensitive);
+        const int found = aggregateComboBox->findData(
+            _aggregate._FunctionName, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (found >= 0)
             aggregateComboBox->setCurrentIndex(found);
     }
@@ -246,8 +246,8 @@ void vxAggregateBase::filterClicked()
     crFilter &filter = _aggregate.crFilter;
     vxFieldFilterDialog dialog(this, QStringLiteral("filter_condition"), true, designerDialogFlags());
     dialog.setWindowTitle(tr("%1 - %2.%3 %4")
-            .arg(filter.empty() ? tr("New Filter Condition") : tr("Edit Filter Condition"), _field._Table,
-                _field._Name, _field._Type));
+                              .arg(filter.empty() ? tr("New Filter Condition") : tr("Edit Filter Condition"),
+                                  _field._Table, _field._Name, _field._Type));
     dialog.setFilterCondition(filter.empty() ? crCondition() : filter.front());
     if (dialog.exec() == QDialog::Accepted) {
         if (filter.empty())

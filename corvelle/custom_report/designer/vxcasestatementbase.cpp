@@ -37,7 +37,8 @@ QString typed(const QLineEdit *edit)
 
 } // namespace
 
-vxCaseStatementBase::vxCaseStatementBase(QWidget *parent, const QString &name, bool modal, Qt::WindowFlags flags)
+vxCaseStatementBase::vxCaseStatementBase(
+    QWidget *parent, const QString &name, bool modal, Qt::WindowFlags flags)
     : QDialog(parent, flags)
 {
     setObjectName(name.isEmpty() ? QStringLiteral("vxCaseStatementBase") : name);
@@ -241,8 +242,8 @@ void vxCaseStatementBase::filterClicked()
     crFilter &filter = _caseFunction.crFilter;
     vxFieldFilterDialog dialog(this, QStringLiteral("filter_condition"), true, designerDialogFlags());
     dialog.setWindowTitle(tr("%1 - %2.%3 %4")
-            .arg(filter.empty() ? tr("New Filter Condition") : tr("Edit Filter Condition"), _field._Table,
-                _field._Name, _field._Type));
+                              .arg(filter.empty() ? tr("New Filter Condition") : tr("Edit Filter Condition"),
+                                  _field._Table, _field._Name, _field._Type));
     dialog.setFilterCondition(filter.empty() ? crCondition() : filter.front());
     if (dialog.exec() == QDialog::Accepted) {
         if (filter.empty())
@@ -313,7 +314,8 @@ void vxCaseStatementBase::updateWhenThens()
 {
     _caseFunction.crWhenThens.clear();
     for (int i = 0; i < lvWhenThen->topLevelItemCount(); ++i)
-        _caseFunction.crWhenThens.push_back(static_cast<vxWhenThenItem *>(lvWhenThen->topLevelItem(i))->whenThen());
+        _caseFunction.crWhenThens.push_back(
+            static_cast<vxWhenThenItem *>(lvWhenThen->topLevelItem(i))->whenThen());
 }
 
 void vxCaseStatementBase::elseChanged(const QString &text)

@@ -24,8 +24,8 @@ class vxCaseStatementBase : public QDialog
     Q_OBJECT
 
 public:
-    explicit vxCaseStatementBase(QWidget *parent = nullptr, const QString &name = QString(), bool modal = false,
-        Qt::WindowFlags flags = Qt::WindowFlags());
+    explicit vxCaseStatementBase(QWidget *parent = nullptr, const QString &name = QString(),
+        bool modal = false, Qt::WindowFlags flags = Qt::WindowFlags());
     ~vxCaseStatementBase() override;
 
     virtual void setCaseFunction(const crCaseFunction &caseFunction, const crField &field);

@@ -29,7 +29,8 @@ QToolButton *makeToolButton(QWidget *parent, const char *name)
 
 } // namespace
 
-vxColumnFilterBase::vxColumnFilterBase(QWidget *parent, const QString &name, bool modal, Qt::WindowFlags flags)
+vxColumnFilterBase::vxColumnFilterBase(
+    QWidget *parent, const QString &name, bool modal, Qt::WindowFlags flags)
     : QDialog(parent, flags)
 {
     setObjectName(name.isEmpty() ? QStringLiteral("vxColumnFilterBase") : name);

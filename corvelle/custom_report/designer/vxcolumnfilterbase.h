@@ -22,8 +22,8 @@ class vxColumnFilterBase : public QDialog
     Q_OBJECT
 
 public:
-    explicit vxColumnFilterBase(QWidget *parent = nullptr, const QString &name = QString(), bool modal = false,
-        Qt::WindowFlags flags = Qt::WindowFlags());
+    explicit vxColumnFilterBase(QWidget *parent = nullptr, const QString &name = QString(),
+        bool modal = false, Qt::WindowFlags flags = Qt::WindowFlags());
     ~vxColumnFilterBase() override;
 
     virtual crField field() const;

@@ -16,14 +16,18 @@ struct Phrase
 };
 
 const Phrase kPhrases[] = {
-    { QT_TRANSLATE_NOOP("vxColumnFilterBase", "is equal to"), QT_TRANSLATE_NOOP("vxColumnFilterBase", "is not equal to") },
+    { QT_TRANSLATE_NOOP("vxColumnFilterBase", "is equal to"),
+        QT_TRANSLATE_NOOP("vxColumnFilterBase", "is not equal to") },
     { QT_TRANSLATE_NOOP("vxColumnFilterBase", "is less than"),
         QT_TRANSLATE_NOOP("vxColumnFilterBase", "is greater than or equal to") },
     { QT_TRANSLATE_NOOP("vxColumnFilterBase", "is greater than"),
         QT_TRANSLATE_NOOP("vxColumnFilterBase", "is less than or equal to") },
-    { QT_TRANSLATE_NOOP("vxColumnFilterBase", "is in"), QT_TRANSLATE_NOOP("vxColumnFilterBase", "is not in") },
-    { QT_TRANSLATE_NOOP("vxColumnFilterBase", "is between"), QT_TRANSLATE_NOOP("vxColumnFilterBase", "is not between") },
-    { QT_TRANSLATE_NOOP("vxColumnFilterBase", "is like"), QT_TRANSLATE_NOOP("vxColumnFilterBase", "is not like") },
+    { QT_TRANSLATE_NOOP("vxColumnFilterBase", "is in"),
+        QT_TRANSLATE_NOOP("vxColumnFilterBase", "is not in") },
+    { QT_TRANSLATE_NOOP("vxColumnFilterBase", "is between"),
+        QT_TRANSLATE_NOOP("vxColumnFilterBase", "is not between") },
+    { QT_TRANSLATE_NOOP("vxColumnFilterBase", "is like"),
+        QT_TRANSLATE_NOOP("vxColumnFilterBase", "is not like") },
 };
 
 const char *const kNegatedDescriptions[] = {
@@ -50,31 +54,38 @@ struct Operator
 const Operator kOperators[vxEmphasisOperator::count] = {
     { "", QT_TRANSLATE_NOOP("vxEmphasisBase", "Equal To"),
         QT_TRANSLATE_NOOP("vxEmphasisBase",
-            "<b>NOTE:</b> Enter a value that when the column data is equal to the value, the Then section will "
+            "<b>NOTE:</b> Enter a value that when the column data is equal to the value, the Then section "
+            "will "
             "be applied.") },
     { "!= ", QT_TRANSLATE_NOOP("vxEmphasisBase", "Not Equal To"),
         QT_TRANSLATE_NOOP("vxEmphasisBase",
-            "<b>NOTE:</b> Enter a value that when the column data is not equal to the value, the Then section "
+            "<b>NOTE:</b> Enter a value that when the column data is not equal to the value, the Then "
+            "section "
             "will be applied.") },
     { "in ", QT_TRANSLATE_NOOP("vxEmphasisBase", "In"),
         QT_TRANSLATE_NOOP("vxEmphasisBase",
-            "<b>NOTE:</b> Enter a comma separated list of values that when the column data is equal to one of "
+            "<b>NOTE:</b> Enter a comma separated list of values that when the column data is equal to one "
+            "of "
             "the items, the Then section will be applied.") },
     { "!in ", QT_TRANSLATE_NOOP("vxEmphasisBase", "No In"),
         QT_TRANSLATE_NOOP("vxEmphasisBase",
-            "<b>NOTE:</b> Enter a comma separated list of values that when the column data is not equal to one "
+            "<b>NOTE:</b> Enter a comma separated list of values that when the column data is not equal to "
+            "one "
             "of the items, the Then section will be applied.") },
     { "< ", QT_TRANSLATE_NOOP("vxEmphasisBase", "Less Than"),
         QT_TRANSLATE_NOOP("vxEmphasisBase",
-            "<b>NOTE:</b> Enter a value that when the column data is less than the value, the Then section will "
+            "<b>NOTE:</b> Enter a value that when the column data is less than the value, the Then section "
+            "will "
             "be applied.") },
     { "<= ", QT_TRANSLATE_NOOP("vxEmphasisBase", "Less Than or Equal To"),
         QT_TRANSLATE_NOOP("vxEmphasisBase",
-            "<b>NOTE:</b> Enter a value that when the column data is less than or equal to the value, the Then "
+            "<b>NOTE:</b> Enter a value that when the column data is less than or equal to the value, the "
+            "Then "
             "section will be applied.") },
     { "> ", QT_TRANSLATE_NOOP("vxEmphasisBase", "Greater Than"),
         QT_TRANSLATE_NOOP("vxEmphasisBase",
-            "<b>NOTE:</b> Enter a value that when the column data is greater than the value, the Then section "
+            "<b>NOTE:</b> Enter a value that when the column data is greater than the value, the Then "
+            "section "
             "will be applied.") },
     { ">= ", QT_TRANSLATE_NOOP("vxEmphasisBase", "Greater Than or Equal To"),
         QT_TRANSLATE_NOOP("vxEmphasisBase",
@@ -82,36 +93,44 @@ const Operator kOperators[vxEmphasisOperator::count] = {
             "Then section will be applied.") },
     { "sw ", QT_TRANSLATE_NOOP("vxEmphasisBase", "Start With"),
         QT_TRANSLATE_NOOP("vxEmphasisBase",
-            "<b>NOTE:</b> Enter a value that when the column data starts with the value, the Then section will "
+            "<b>NOTE:</b> Enter a value that when the column data starts with the value, the Then section "
+            "will "
             "be applied.") },
     { "ew ", QT_TRANSLATE_NOOP("vxEmphasisBase", "Ends With"),
         QT_TRANSLATE_NOOP("vxEmphasisBase",
-            "<b>NOTE:</b> Enter a value that when the column data ends with the value, the Then section will be "
+            "<b>NOTE:</b> Enter a value that when the column data ends with the value, the Then section will "
+            "be "
             "applied.") },
     { "in(domain names) ", QT_TRANSLATE_NOOP("vxEmphasisBase", "In(Domain Names)"),
         QT_TRANSLATE_NOOP("vxEmphasisBase",
-            "<b>NOTE:</b> Enter one or more Domain Name categories, separated by commas, that when the column "
+            "<b>NOTE:</b> Enter one or more Domain Name categories, separated by commas, that when the "
+            "column "
             "data is in one of these categories, the Then section will be applied. Category names are case "
             "sensitive.") },
     { "!in(domain names) ", QT_TRANSLATE_NOOP("vxEmphasisBase", "Not In(Domain Names)"),
         QT_TRANSLATE_NOOP("vxEmphasisBase",
-            "<b>NOTE:</b> Enter one or more Domain Name categories, separated by commas, that when the column "
-            "data is not in one of these categories, the Then section will be applied. Category names are case "
+            "<b>NOTE:</b> Enter one or more Domain Name categories, separated by commas, that when the "
+            "column "
+            "data is not in one of these categories, the Then section will be applied. Category names are "
+            "case "
             "sensitive.") },
     { "in(keywords) ", QT_TRANSLATE_NOOP("vxEmphasisBase", "In(Keywords)"),
         QT_TRANSLATE_NOOP("vxEmphasisBase",
-            "<b>NOTE:</b> Enter one or more Keyword categories, separated by commas, that when the column data "
+            "<b>NOTE:</b> Enter one or more Keyword categories, separated by commas, that when the column "
+            "data "
             "is in one of these categories, the Then section will be applied. Category names are case "
             "sensitive.") },
     { "!in(keywords) ", QT_TRANSLATE_NOOP("vxEmphasisBase", "Not In(Keywords)"),
         QT_TRANSLATE_NOOP("vxEmphasisBase",
-            "<b>NOTE:</b> Enter one or more Keyword categories, separated by commas, that when the column data "
+            "<b>NOTE:</b> Enter one or more Keyword categories, separated by commas, that when the column "
+            "data "
             "is not in one of these categories, the Then section will be applied. Category names are case "
             "sensitive.") },
     { "added", QT_TRANSLATE_NOOP("vxEmphasisBase", "Added"),
         QT_TRANSLATE_NOOP("vxEmphasisBase",
             "<b>NOTE:</b> This option only works with Cross-tab reports. When selected, if the prior column "
-            "value is zero (=0) and this column is greater than zero (>0), the Then section will be applied.") },
+            "value is zero (=0) and this column is greater than zero (>0), the Then section will be "
+            "applied.") },
     { "removed", QT_TRANSLATE_NOOP("vxEmphasisBase", "Removed"),
         QT_TRANSLATE_NOOP("vxEmphasisBase",
             "<b>NOTE:</b> This option only works with Cross-tab reports. When selected, if the prior column "
@@ -130,14 +149,17 @@ const Operator kOperators[vxEmphasisOperator::count] = {
     { "unchanged", QT_TRANSLATE_NOOP("vxEmphasisBase", "Unchanged"),
         QT_TRANSLATE_NOOP("vxEmphasisBase",
             "<b>NOTE:</b> This option only works with Cross-tab reports. When selected, if the prior column "
-            "value is equal to this column (i.e., the difference is zero), the Then section will be applied.") },
+            "value is equal to this column (i.e., the difference is zero), the Then section will be "
+            "applied.") },
     { "zero", QT_TRANSLATE_NOOP("vxEmphasisBase", "Zero"),
         QT_TRANSLATE_NOOP("vxEmphasisBase",
-            "<b>NOTE:</b> This option only works with Cross-tab reports. When selected, if the column value is "
+            "<b>NOTE:</b> This option only works with Cross-tab reports. When selected, if the column value "
+            "is "
             "zero (0), the Then section will be applied.") },
     { "highlight", QT_TRANSLATE_NOOP("vxEmphasisBase", "Highlight"),
         QT_TRANSLATE_NOOP("vxEmphasisBase",
-            "<b>NOTE:</b> This option only works with Grouped or Subgrouped reports. When selected, the first "
+            "<b>NOTE:</b> This option only works with Grouped or Subgrouped reports. When selected, the "
+            "first "
             "grouped value above the detail row is parsed on spaces and the resulting text used to highlight "
             "matches in this column.") },
 };
@@ -157,7 +179,8 @@ QString describeCondition(const crCondition &condition)
     const QString words = tr(kFilterContext, condition._Not != 0 ? phrase.negated : phrase.plain);
     switch (condition._Type) {
     case 0:
-        return tr(kFilterContext, QT_TRANSLATE_NOOP("vxColumnFilterBase", "%1 '%2'")).arg(words, condition._EqualTo);
+        return tr(kFilterContext, QT_TRANSLATE_NOOP("vxColumnFilterBase", "%1 '%2'"))
+            .arg(words, condition._EqualTo);
     case 1:
         return tr(kFilterContext, "%1 '%2'").arg(words, condition._LessThan);
     case 2:

@@ -263,7 +263,8 @@ void vxEmphasisBase::languageChange()
     textLabel4->setText(tr("&Row Color:"));
     textLabel5->setText(tr("&Replace With:"));
     stopProcessing->setText(tr("Stop processing Emphasize Specific Value rules"));
-    helpLabel->setText(tr("<b>NOTE:</b> Enter a value that the column data must equal to apply the Then section."));
+    helpLabel->setText(
+        tr("<b>NOTE:</b> Enter a value that the column data must equal to apply the Then section."));
     helpButton->setText(tr("Help"));
     okButton->setText(tr("OK"));
     cancelButton->setText(tr("Cancel"));

@@ -396,18 +396,19 @@ void vxEmphasizeBase::importClicked()
     const QString shownPath = path.toHtmlEscaped();
     crCustomReport report;
     if (QFileInfo(path).size() > crCustomReport::maxFileSize) {
-        vxMessageBox::warning(this, caption,
-            tr("<nobr>The file is too large to be a custom report: %1<nobr>").arg(shownPath));
+        vxMessageBox::warning(
+            this, caption, tr("<nobr>The file is too large to be a custom report: %1<nobr>").arg(shownPath));
         return;
     }
     if (!report.readFile(path)) {
-        vxMessageBox::warning(this, caption, tr("<nobr>The file could not be opened: %1<nobr>").arg(shownPath));
+        vxMessageBox::warning(
+            this, caption, tr("<nobr>The file could not be opened: %1<nobr>").arg(shownPath));
         return;
     }
     if (report.isDefault()) {
         qDebug().noquote() << QStringLiteral("Failed importing report file: %1").arg(path);
-        vxMessageBox::warning(this, caption,
-            tr("<nobr>The file is damaged or is no custom report: %1<nobr>").arg(shownPath));
+        vxMessageBox::warning(
+            this, caption, tr("<nobr>The file is damaged or is no custom report: %1<nobr>").arg(shownPath));
         return;
     }
 

@@ -28,8 +28,7 @@ class ItemRow : public QTreeWidgetItem
 public:
     explicit ItemRow(QTreeWidget *list)
         : QTreeWidgetItem(list)
-    {
-    }
+    { }
     bool operator<(const QTreeWidgetItem &other) const override
     {
         return QString::localeAwareCompare(text(0), other.text(0)) < 0;
@@ -376,8 +375,8 @@ void vxFieldFilterBase::languageChange()
     notInButton->setText(tr("NOT"));
     const int kind = conditionComboBox->currentIndex();
     conditionComboBox->clear();
-    conditionComboBox->addItems({ tr("Equal To"), tr("Less Than"), tr("Greater Than"), tr("In"), tr("Between"),
-        tr("Like") });
+    conditionComboBox->addItems(
+        { tr("Equal To"), tr("Less Than"), tr("Greater Than"), tr("In"), tr("Between"), tr("Like") });
     if (kind > 0)
         conditionComboBox->setCurrentIndex(kind);
     descriptionLabel->clear();
@@ -389,9 +388,10 @@ void vxFieldFilterBase::languageChange()
     removeItemButton->setText(tr("Remove"));
     removeItemButton->setToolTip(tr("Remove"));
     textLabel1->setText(tr("AND"));
-    textLabel8->setText(tr("<b>NOTE:</b><br><i>Like</i> is case insensitive. Use <i>Equal To</i> for case "
-                           "sensitive matching. The underscore character is used to represent any characater, "
-                           "and a percent sign is a variable-length wildcard."));
+    textLabel8->setText(
+        tr("<b>NOTE:</b><br><i>Like</i> is case insensitive. Use <i>Equal To</i> for case "
+           "sensitive matching. The underscore character is used to represent any characater, "
+           "and a percent sign is a variable-length wildcard."));
     helpButton->setText(tr("Help"));
     okButton->setText(tr("OK"));
     cancelButton->setText(tr("Cancel"));

@@ -121,11 +121,11 @@ void vxReportTabCategories::init()
 {
     list->setSortingEnabled(false);
     // Table names are the page's own constants.
-    const QString statement
-        = QStringLiteral("SELECT cat.name, COUNT(l.link_id), cat.category_id, cat.is_smart FROM %1 cat LEFT "
-                         "OUTER JOIN %2 l ON cat.category_id = l.category_id GROUP BY cat.category_id ORDER BY "
-                         "cat.display_order DESC")
-              .arg(QLatin1String(_kind.categoryTable), QLatin1String(_kind.linkTable));
+    const QString statement = QStringLiteral(
+        "SELECT cat.name, COUNT(l.link_id), cat.category_id, cat.is_smart FROM %1 cat LEFT "
+        "OUTER JOIN %2 l ON cat.category_id = l.category_id GROUP BY cat.category_id ORDER BY "
+        "cat.display_order DESC")
+                                  .arg(QLatin1String(_kind.categoryTable), QLatin1String(_kind.linkTable));
     vxDatabaseLocker locker;
     if (!locker)
         return;

@@ -2,9 +2,10 @@
 
 namespace {
 
-const vxReportTabCategories::Kind kDomains { "vxReportTabDomain", QT_TRANSLATE_NOOP("vxReportTabDomain", "Domains"),
-    "lvDomains", QT_TRANSLATE_NOOP("vxReportTabDomain", "Domain Categories"), "urls_category", "urls_link", nullptr,
-    1, "Failed loading project domains." };
+const vxReportTabCategories::Kind kDomains { "vxReportTabDomain",
+    QT_TRANSLATE_NOOP("vxReportTabDomain", "Domains"), "lvDomains",
+    QT_TRANSLATE_NOOP("vxReportTabDomain", "Domain Categories"), "urls_category", "urls_link", nullptr, 1,
+    "Failed loading project domains." };
 
 vxCategoryFilter filterOf(const crDomains &domains)
 {
@@ -20,8 +21,7 @@ vxCategoryFilter filterOf(const crDomains &domains)
 vxReportTabDomain::vxReportTabDomain(QWidget *parent, const QString &name, Qt::WindowFlags flags)
     : vxReportTabCategories(kDomains, parent, name, flags)
     , lvDomains(list)
-{
-}
+{ }
 
 crDomains vxReportTabDomain::customDomains() const
 {

@@ -9,8 +9,8 @@ class vxReportTabDomain : public vxReportTabCategories
     Q_OBJECT
 
 public:
-    explicit vxReportTabDomain(
-        QWidget *parent = nullptr, const QString &name = QString(), Qt::WindowFlags flags = Qt::WindowFlags());
+    explicit vxReportTabDomain(QWidget *parent = nullptr, const QString &name = QString(),
+        Qt::WindowFlags flags = Qt::WindowFlags());
 
     virtual crDomains customDomains() const;
 

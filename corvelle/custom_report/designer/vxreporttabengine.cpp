@@ -2,8 +2,9 @@
 
 namespace {
 
-const vxReportTabCategories::Kind kEngines { "vxReportTabEngine", QT_TRANSLATE_NOOP("vxReportTabEngine", "Engines"),
-    "lvEngines", QT_TRANSLATE_NOOP("vxReportTabEngine", "Engine Categories"), "se_category", "se_link",
+const vxReportTabCategories::Kind kEngines { "vxReportTabEngine",
+    QT_TRANSLATE_NOOP("vxReportTabEngine", "Engines"), "lvEngines",
+    QT_TRANSLATE_NOOP("vxReportTabEngine", "Engine Categories"), "se_category", "se_link",
     QT_TRANSLATE_NOOP("vxReportTabEngine", "&Use engines in the selected rankings"), 2,
     "Failed loading project engines." };
 
@@ -22,8 +23,7 @@ vxCategoryFilter filterOf(const crEngines &engines)
 vxReportTabEngine::vxReportTabEngine(QWidget *parent, const QString &name, Qt::WindowFlags flags)
     : vxReportTabCategories(kEngines, parent, name, flags)
     , lvEngines(list)
-{
-}
+{ }
 
 crEngines vxReportTabEngine::customEngines() const
 {

@@ -10,8 +10,8 @@ class vxReportTabEngine : public vxReportTabCategories
     Q_OBJECT
 
 public:
-    explicit vxReportTabEngine(
-        QWidget *parent = nullptr, const QString &name = QString(), Qt::WindowFlags flags = Qt::WindowFlags());
+    explicit vxReportTabEngine(QWidget *parent = nullptr, const QString &name = QString(),
+        Qt::WindowFlags flags = Qt::WindowFlags());
 
     virtual crEngines customEngines() const;
 

@@ -23,8 +23,7 @@ vxCategoryFilter filterOf(const crKeywords &keywords)
 vxReportTabKeyword::vxReportTabKeyword(QWidget *parent, const QString &name, Qt::WindowFlags flags)
     : vxReportTabCategories(kKeywords, parent, name, flags)
     , lvKeywords(list)
-{
-}
+{ }
 
 crKeywords vxReportTabKeyword::customKeywords() const
 {

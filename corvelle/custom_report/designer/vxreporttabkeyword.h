@@ -10,8 +10,8 @@ class vxReportTabKeyword : public vxReportTabCategories
     Q_OBJECT
 
 public:
-    explicit vxReportTabKeyword(
-        QWidget *parent = nullptr, const QString &name = QString(), Qt::WindowFlags flags = Qt::WindowFlags());
+    explicit vxReportTabKeyword(QWidget *parent = nullptr, const QString &name = QString(),
+        Qt::WindowFlags flags = Qt::WindowFlags());
 
     virtual crKeywords customKeywords() const;
 

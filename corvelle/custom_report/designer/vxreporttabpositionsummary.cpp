@@ -76,7 +76,8 @@ private:
     {
         QStyleOptionViewItem shifted(option);
         if (index.column() == 0)
-            shifted.rect.setLeft(shifted.rect.left() + kIndentStep * index.data(vxColumnItem::IndentRole).toInt());
+            shifted.rect.setLeft(
+                shifted.rect.left() + kIndentStep * index.data(vxColumnItem::IndentRole).toInt());
         return shifted;
     }
 };
@@ -88,13 +89,13 @@ class FlagHeader : public QHeaderView
 public:
     explicit FlagHeader(QWidget *parent)
         : QHeaderView(Qt::Horizontal, parent)
-    {
-    }
+    { }
 
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
     {
-        const QIcon icon = qvariant_cast<QIcon>(model()->headerData(logicalIndex, orientation(), Qt::DecorationRole));
+        const QIcon icon
+            = qvariant_cast<QIcon>(model()->headerData(logicalIndex, orientation(), Qt::DecorationRole));
         const QString text = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
         const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
         if (icon.isNull() || fontMetrics().horizontalAdvance(text) + iconSize + 16 <= rect.width()) {
@@ -128,10 +129,10 @@ QToolButton *makeButton(QWidget *parent, const char *name, bool withText)
     return button;
 }
 
-
 } // namespace
 
-vxReportTabPositionSummary::vxReportTabPositionSummary(QWidget *parent, const QString &name, Qt::WindowFlags flags)
+vxReportTabPositionSummary::vxReportTabPositionSummary(
+    QWidget *parent, const QString &name, Qt::WindowFlags flags)
     : QWidget(parent, flags)
 {
     setObjectName(name.isEmpty() ? QStringLiteral("vxReportTabPositionSummary") : name);
@@ -232,7 +233,8 @@ vxReportTabPositionSummary::vxReportTabPositionSummary(QWidget *parent, const QS
     upButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
     downButton = makeButton(this, "downButton", false);
     downButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down));
-    for (QToolButton *button : { addButton, filterButton, caseStatementButton, aggregateButton, emphasizeButton }) {
+    for (QToolButton *button :
+        { addButton, filterButton, caseStatementButton, aggregateButton, emphasizeButton }) {
         button->setStyle(popupDelay);
         button->setPopupMode(QToolButton::DelayedPopup);
     }
@@ -277,7 +279,8 @@ vxReportTabPositionSummary::vxReportTabPositionSummary(QWidget *parent, const QS
         &vxReportTabPositionSummary::reportTypeChanged);
     connect(reportStyleComboBox, qOverload<int>(&QComboBox::activated), this,
         &vxReportTabPositionSummary::reportStyleChanged);
-    connect(showAllZeroRows, &QCheckBox::stateChanged, this, &vxReportTabPositionSummary::showAllZeroRowsChanged);
+    connect(
+        showAllZeroRows, &QCheckBox::stateChanged, this, &vxReportTabPositionSummary::showAllZeroRowsChanged);
     connect(chartStyleComboBox, qOverload<int>(&QComboBox::activated), this,
         &vxReportTabPositionSummary::chartStyleChanged);
     connect(chartTypeComboBox, qOverload<int>(&QComboBox::activated), this,
@@ -298,7 +301,8 @@ vxReportTabPositionSummary::vxReportTabPositionSummary(QWidget *parent, const QS
     connect(editButton, &QToolButton::clicked, this, &vxReportTabPositionSummary::editClicked);
     connect(removeButton, &QToolButton::clicked, this, &vxReportTabPositionSummary::removeClicked);
     connect(filterButton, &QToolButton::clicked, this, &vxReportTabPositionSummary::filterClicked);
-    connect(caseStatementButton, &QToolButton::clicked, this, &vxReportTabPositionSummary::caseStatementClicked);
+    connect(
+        caseStatementButton, &QToolButton::clicked, this, &vxReportTabPositionSummary::caseStatementClicked);
     connect(aggregateButton, &QToolButton::clicked, this, &vxReportTabPositionSummary::aggregateClicked);
     connect(emphasizeButton, &QToolButton::clicked, this, &vxReportTabPositionSummary::emphasizeClicked);
     connect(upButton, &QToolButton::clicked, this, &vxReportTabPositionSummary::upClicked);
@@ -584,7 +588,8 @@ void vxReportTabPositionSummary::restoreDefaults()
     initializeAll();
 }
 
-void vxReportTabPositionSummary::setCustomColumns(const crPositionSummary &current, const crPositionSummary &defaults)
+void vxReportTabPositionSummary::setCustomColumns(
+    const crPositionSummary &current, const crPositionSummary &defaults)
 {
     _custom = current;
     _default = defaults;
@@ -700,7 +705,8 @@ void vxReportTabPositionSummary::editClicked()
         return;
     const crField &field = current->column().crField;
     vxEditColumnDialog dialog(this, QStringLiteral("column_edit"), true, designerDialogFlags());
-    dialog.setWindowTitle(tr("Edit Column - %1 %2").arg(field._Table + QLatin1Char('.') + field._Name, field._Type));
+    dialog.setWindowTitle(
+        tr("Edit Column - %1 %2").arg(field._Table + QLatin1Char('.') + field._Name, field._Type));
     dialog.setColumn(current->column());
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -811,7 +817,8 @@ void vxReportTabPositionSummary::clearEmphasisClicked()
 }
 
 void vxReportTabPositionSummary::fillMenu(QMenu *menu, bool has, const char *newText, const char *editText,
-    const char *clearText, void (vxReportTabPositionSummary::*open)(), void (vxReportTabPositionSummary::*clear)())
+    const char *clearText, void (vxReportTabPositionSummary::*open)(),
+    void (vxReportTabPositionSummary::*clear)())
 {
     menu->clear();
     if (!has) {
@@ -826,15 +833,16 @@ void vxReportTabPositionSummary::aboutToShowFilter()
 {
     if (vxColumnItem *current = currentRow())
         fillMenu(_filterMenu, !current->column().crField.crFilter.empty(), QT_TR_NOOP("New Filter..."),
-            QT_TR_NOOP("Edit Filter..."), QT_TR_NOOP("Clear Filter"), &vxReportTabPositionSummary::filterClicked,
-            &vxReportTabPositionSummary::clearFilterClicked);
+            QT_TR_NOOP("Edit Filter..."), QT_TR_NOOP("Clear Filter"),
+            &vxReportTabPositionSummary::filterClicked, &vxReportTabPositionSummary::clearFilterClicked);
 }
 
 void vxReportTabPositionSummary::aboutToShowCaseStatement()
 {
     if (vxColumnItem *current = currentRow())
         fillMenu(_caseMenu, !current->column().crCaseFunction.isDefault(), QT_TR_NOOP("New Case..."),
-            QT_TR_NOOP("Edit Case..."), QT_TR_NOOP("Clear Case"), &vxReportTabPositionSummary::caseStatementClicked,
+            QT_TR_NOOP("Edit Case..."), QT_TR_NOOP("Clear Case"),
+            &vxReportTabPositionSummary::caseStatementClicked,
             &vxReportTabPositionSummary::clearCaseStatementClicked);
 }
 
@@ -843,7 +851,8 @@ void vxReportTabPositionSummary::aboutToShowAggregate()
     if (vxColumnItem *current = currentRow())
         fillMenu(_aggregateMenu, !current->column().crAggregate.isDefault(), QT_TR_NOOP("New Aggregate..."),
             QT_TR_NOOP("Edit Aggregate..."), QT_TR_NOOP("Clear Aggregate"),
-            &vxReportTabPositionSummary::aggregateClicked, &vxReportTabPositionSummary::clearAggregateClicked);
+            &vxReportTabPositionSummary::aggregateClicked,
+            &vxReportTabPositionSummary::clearAggregateClicked);
 }
 
 void vxReportTabPositionSummary::aboutToShowEmphasize()
@@ -875,11 +884,12 @@ void vxReportTabPositionSummary::languageChange()
     fillChartTypes();
     fillChartSubTypes();
 
-    const QStringList headers { tr("Column"), tr("Type"), tr("Sort"), tr("Datatype"), tr(" Filtered"), tr(" Cased"),
-        tr(" Aggregated"), tr(" Emphasized") };
+    const QStringList headers { tr("Column"), tr("Type"), tr("Sort"), tr("Datatype"), tr(" Filtered"),
+        tr(" Cased"), tr(" Aggregated"), tr(" Emphasized") };
     lvColumns->setHeaderLabels(headers);
     QTreeWidgetItem *header = lvColumns->headerItem();
-    const char *images[] = { "filter_16x16.png", "relationships_16x16.png", "copyrecord_16x16.png", "fields_16x16.png" };
+    const char *images[]
+        = { "filter_16x16.png", "relationships_16x16.png", "copyrecord_16x16.png", "fields_16x16.png" };
     for (int i = 0; i < 4; ++i) {
         header->setIcon(4 + i, QIcon(loadPixmap(QLatin1String(images[i]))));
         // The flag columns are narrow: their heading shows in full as a tip.

@@ -32,8 +32,8 @@ class vxReportTabPositionSummary : public QWidget
     Q_OBJECT
 
 public:
-    explicit vxReportTabPositionSummary(
-        QWidget *parent = nullptr, const QString &name = QString(), Qt::WindowFlags flags = Qt::WindowFlags());
+    explicit vxReportTabPositionSummary(QWidget *parent = nullptr, const QString &name = QString(),
+        Qt::WindowFlags flags = Qt::WindowFlags());
     ~vxReportTabPositionSummary() override;
 
     virtual crPositionSummary customColumns();

@@ -77,7 +77,7 @@ public:
     tHelp() { helpSystem = this; }
     ~tHelp() override { helpSystem = nullptr; }
 
-    void setHelpFile(const QString &) override {}
+    void setHelpFile(const QString &) override { }
     QString helpFile() const override { return QString(); }
     bool displayContext(quint32 context) override
     {

@@ -71,7 +71,8 @@ inline void clickCheck(QAbstractButton *button)
 // The widget that Tab moves to from widget (visible or not).
 inline QWidget *nextTabStop(QWidget *widget)
 {
-    for (QWidget *next = widget->nextInFocusChain(); next && next != widget; next = next->nextInFocusChain()) {
+    for (QWidget *next = widget->nextInFocusChain(); next && next != widget;
+         next = next->nextInFocusChain()) {
         if ((next->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
             return next;
     }

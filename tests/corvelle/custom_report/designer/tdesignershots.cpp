@@ -60,7 +60,7 @@ void report(QWidget *window, const QString &name)
             break;
         }
     }
-    for (QWidget *w = start; w; ) {
+    for (QWidget *w = start; w;) {
         chain << w->objectName();
         QWidget *next = w->nextInFocusChain();
         while (next && next != start && !visibleTabStop(next))
@@ -75,7 +75,8 @@ void report(QWidget *window, const QString &name)
             continue;
         const auto *label = qobject_cast<QLabel *>(w);
         QSize need = w->minimumSizeHint();
-        if (qobject_cast<QAbstractButton *>(w) || (label && !label->wordWrap()) || qobject_cast<QComboBox *>(w))
+        if (qobject_cast<QAbstractButton *>(w) || (label && !label->wordWrap())
+            || qobject_cast<QComboBox *>(w))
             need = w->sizeHint();
         bool clipped = w->width() < need.width() || w->height() < need.height();
         if (label && label->wordWrap())
@@ -109,8 +110,8 @@ crCondition condition(int type, const QString &a, const QString &b = QString(), 
     return c;
 }
 
-crEmphasis2 rule(const QString &value, const QString &prepend, const QString &append, const QString &color = QString(),
-    int stop = 0)
+crEmphasis2 rule(const QString &value, const QString &prepend, const QString &append,
+    const QString &color = QString(), int stop = 0)
 {
     crEmphasis2 r;
     r._Value = value;
@@ -121,7 +122,8 @@ crEmphasis2 rule(const QString &value, const QString &prepend, const QString &ap
     return r;
 }
 
-crColumn column(const QString &name, const QString &table, const QString &field, const QString &type, int standard = 0)
+crColumn column(
+    const QString &name, const QString &table, const QString &field, const QString &type, int standard = 0)
 {
     crColumn c;
     c._Name = name;
@@ -156,8 +158,9 @@ int main(int argc, char **argv)
     for (int kind = 0; kind < 6; ++kind) {
         vxFieldFilterDialog d(nullptr, "filter_condition", true, flags);
         d.setWindowTitle(QStringLiteral("Edit Filter Condition - result_items.item_rank SMALLINT"));
-        d.setFilterCondition(condition(kind, kind == 3 ? QStringLiteral("apple,banana,cherry") : QStringLiteral("10"),
-            QStringLiteral("20"), 0, kind == 1 ? 1 : 0));
+        d.setFilterCondition(
+            condition(kind, kind == 3 ? QStringLiteral("apple,banana,cherry") : QStringLiteral("10"),
+                QStringLiteral("20"), 0, kind == 1 ? 1 : 0));
         report(&d, QStringLiteral("filter_condition_%1").arg(kind));
     }
     {
@@ -198,8 +201,8 @@ int main(int argc, char **argv)
     }
     {
         vxEmphasisDialog d(nullptr, "emphasis", true, flags);
-        crEmphasis2 r = rule(QStringLiteral("in(domain names) Competitors"), QStringLiteral("<b>"), QStringLiteral("</b>"),
-            QStringLiteral("#FFE4E1"), 2);
+        crEmphasis2 r = rule(QStringLiteral("in(domain names) Competitors"), QStringLiteral("<b>"),
+            QStringLiteral("</b>"), QStringLiteral("#FFE4E1"), 2);
         r._ReplaceWith = QStringLiteral("Rival");
         d.setEmphasis(r);
         report(&d, QStringLiteral("emphasis_rule"));
@@ -214,10 +217,11 @@ int main(int argc, char **argv)
         set._Append = QStringLiteral("</small>");
         set._ShowHost = 1;
         set._ShowPath = 1;
-        set.push_back(rule(QStringLiteral("sw http://example.com"), QStringLiteral("<b>"), QStringLiteral("</b>"),
-            QStringLiteral("lightgreen")));
+        set.push_back(rule(QStringLiteral("sw http://example.com"), QStringLiteral("<b>"),
+            QStringLiteral("</b>"), QStringLiteral("lightgreen")));
         set.push_back(rule(QStringLiteral("!= x"), QString(), QString(), QString(), 2));
-        set.push_back(rule(QStringLiteral("up"), QStringLiteral("<font color=green>+[[diff]] "), QStringLiteral("</font>")));
+        set.push_back(rule(
+            QStringLiteral("up"), QStringLiteral("<font color=green>+[[diff]] "), QStringLiteral("</font>")));
         d.setEmphasize(set);
         report(&d, QStringLiteral("emphasize"));
         vxEmphasizeDialog plain(nullptr, "emphasize", true, flags);
@@ -265,7 +269,8 @@ int main(int argc, char **argv)
              column("Title", "result_items", "item_title", "VARCHAR(255)", 1) })
         layout.crColumns.push_back(c);
     layout.crColumns.at(3).crAggregate._FunctionName = QStringLiteral("MIN");
-    layout.crColumns.at(3).crEmphasize2.push_back(rule(QStringLiteral("< 4"), QStringLiteral("<b>"), QStringLiteral("</b>")));
+    layout.crColumns.at(3).crEmphasize2.push_back(
+        rule(QStringLiteral("< 4"), QStringLiteral("<b>"), QStringLiteral("</b>")));
     layout.crColumns.at(2).crField.crFilter.push_back(condition(5, QStringLiteral("%example%")));
     columns->setCustomColumns(layout, layout);
     tabs.addTab(columns, columns->windowTitle());
@@ -295,7 +300,8 @@ int main(int argc, char **argv)
     tabs.show();
     QApplication::processEvents();
     emit columns->filterButton->menu()->aboutToShow();
-    columns->filterButton->menu()->popup(columns->filterButton->mapToGlobal(QPoint(0, columns->filterButton->height())));
+    columns->filterButton->menu()->popup(
+        columns->filterButton->mapToGlobal(QPoint(0, columns->filterButton->height())));
     for (int i = 0; i < 20; ++i)
         QApplication::processEvents();
     columns->filterButton->menu()->grab().save(QDir(folder).filePath(QStringLiteral("page_filter_menu.png")));

@@ -15,15 +15,15 @@
 #include "vxreporttabengine.h"
 #include "vxreporttabkeyword.h"
 
-#define OPEN_PROJECT(backend)                                                                                     \
-    do {                                                                                                          \
-        if (!_project.open(backend, _dir.path())) {                                                               \
-            if (!_project.error().isEmpty())                                                                      \
-                QFAIL(qPrintable(_project.error()));                                                              \
-            if (tRkProject::serversRequired())                                                                    \
-                QFAIL(qPrintable(QStringLiteral("CORVELLE_TEST_SERVERS is set: ") + _project.skipReason()));      \
-            QSKIP(qPrintable(_project.skipReason()));                                                             \
-        }                                                                                                         \
+#define OPEN_PROJECT(backend)                                                                                \
+    do {                                                                                                     \
+        if (!_project.open(backend, _dir.path())) {                                                          \
+            if (!_project.error().isEmpty())                                                                 \
+                QFAIL(qPrintable(_project.error()));                                                         \
+            if (tRkProject::serversRequired())                                                               \
+                QFAIL(qPrintable(QStringLiteral("CORVELLE_TEST_SERVERS is set: ") + _project.skipReason())); \
+            QSKIP(qPrintable(_project.skipReason()));                                                        \
+        }                                                                                                    \
     } while (false)
 
 namespace {
@@ -106,11 +106,13 @@ bool tst_CategoryPages::fill()
     bool ok = _fruit > 0 && _smart > 0 && _empty > 0 && _mine > 0 && _rivals > 0;
     for (int i = 1; i <= 4; ++i)
         ok = ok && _project.addKeyword(QStringLiteral("k%1").arg(i), i <= 2 ? _fruit : 1, i) > 0;
-    ok = ok && _project.addEngine(10, QStringLiteral("Ten"), _mine, 1) && _project.addEngine(20, QStringLiteral("Twenty"), 1, 2)
+    ok = ok && _project.addEngine(10, QStringLiteral("Ten"), _mine, 1)
+        && _project.addEngine(20, QStringLiteral("Twenty"), 1, 2)
         && _project.addEngine(30, QStringLiteral("Thirty"), 1, 3, true);
     const int rival = _project.addDomain(QStringLiteral("rival.com"));
     ok = ok && rival > 0
-        && _project.exec(QStringLiteral("INSERT INTO urls_link (url_id, category_id, display_order) VALUES (?, ?, 1)"),
+        && _project.exec(
+            QStringLiteral("INSERT INTO urls_link (url_id, category_id, display_order) VALUES (?, ?, 1)"),
             { rival, _rivals });
     return ok;
 }
@@ -129,15 +131,16 @@ void tst_CategoryPages::listsTheProjectsCategories()
     OPEN_PROJECT(backend);
     QVERIFY(fill());
     const QString keywordLibrary
-        = _project.scalar(QStringLiteral("SELECT name FROM keywords_category WHERE category_id = 1")).toString();
+        = _project.scalar(QStringLiteral("SELECT name FROM keywords_category WHERE category_id = 1"))
+              .toString();
     const int keywordCount
         = _project.scalar(QStringLiteral("SELECT COUNT(*) FROM keywords_link WHERE category_id = 1")).toInt();
 
     vxReportTabKeyword keywords(nullptr, QStringLiteral("keyword_tab"));
     QCOMPARE(keywords.objectName(), QStringLiteral("keyword_tab"));
     QCOMPARE(rowTexts(keywords.lvKeywords),
-        (QStringList { QStringLiteral("%1 (%2)").arg(keywordLibrary).arg(keywordCount), "Fruit (2)", "Smart one (0)",
-            "Empty (0)" }));
+        (QStringList { QStringLiteral("%1 (%2)").arg(keywordLibrary).arg(keywordCount), "Fruit (2)",
+            "Smart one (0)", "Empty (0)" }));
     QVERIFY(keywords.lvKeywords->isColumnHidden(1));
     QCOMPARE(rowOf(keywords.lvKeywords, _fruit)->text(0), QStringLiteral("Fruit (2)"));
     QCOMPARE(keywords.imageFile(1, 0), QStringLiteral("lib_16.png"));
@@ -313,7 +316,8 @@ void tst_CategoryPages::failedQueryKeepsTheFilter()
     OPEN_PROJECT(QStringLiteral("sqlite"));
     QVERIFY(fill());
     QVERIFY(_project.exec(QStringLiteral("DROP TABLE urls_link")));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^SQLError\\(Failed loading project domains\\.\\) ")));
+    QTest::ignoreMessage(QtWarningMsg,
+        QRegularExpression(QStringLiteral("^SQLError\\(Failed loading project domains\\.\\) ")));
     vxReportTabDomain page;
     QCOMPARE(page.lvDomains->topLevelItemCount(), 0);
     crDomains stored;

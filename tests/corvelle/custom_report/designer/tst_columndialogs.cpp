@@ -445,7 +445,8 @@ void tst_ColumnDialogs::caseFilterEditsTheFirstConditionOnly()
     QVERIFY(!dialog.clearFilterButton->isEnabled());
     driver.push([](QDialog *d) { d->reject(); });
     dialog.filterClicked();
-    QCOMPARE(driver.captions.value(1), QStringLiteral("New Filter Condition - result_items.position SMALLINT"));
+    QCOMPARE(
+        driver.captions.value(1), QStringLiteral("New Filter Condition - result_items.position SMALLINT"));
     QVERIFY(dialog.caseFunction().crFilter.empty());
 }
 
@@ -484,7 +485,8 @@ void tst_ColumnDialogs::whenThenDialog()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     QCOMPARE(chain,
-        (QList<QWidget *> { widget, dialog.thenEdit, dialog.okButton, dialog.cancelButton, dialog.helpButton }));
+        (QList<QWidget *> {
+            widget, dialog.thenEdit, dialog.okButton, dialog.cancelButton, dialog.helpButton }));
     QTest::mouseClick(dialog.helpButton, Qt::LeftButton);
     QCOMPARE(help.contexts, QList<int> { 2870 });
     QVERIFY(dialog.isVisible());

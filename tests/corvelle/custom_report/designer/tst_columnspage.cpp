@@ -46,12 +46,30 @@ crColumn makeColumn(const QString &name, const QString &table, const QString &al
     return column;
 }
 
-crColumn engine() { return makeColumn("Engine", "se", "se", "name", "VARCHAR(255)", "se_name0"); }
-crColumn keyword() { return makeColumn("Keyword", "ranking_keywords", "rk", "keyword", "VARCHAR(255)", "rk_keyword1"); }
-crColumn rank() { return makeColumn("<b>Best</b> Position", "result_items", "ri", "item_rank", "SMALLINT", "ri_item_rank2"); }
-crColumn url() { return makeColumn("URL", "result_items", "ri", "item_url", "VARCHAR(255)", "ri_item_url3"); }
-crColumn titleTemplate() { return makeColumn("Title", "result_items", "ri", "item_title", "VARCHAR(255)", "ri_item_title", 1); }
-crColumn hostTemplate() { return makeColumn("Host & Port", "result_items", "ri", "item_host", "VARCHAR(255)", "ri_item_host", 1); }
+crColumn engine()
+{
+    return makeColumn("Engine", "se", "se", "name", "VARCHAR(255)", "se_name0");
+}
+crColumn keyword()
+{
+    return makeColumn("Keyword", "ranking_keywords", "rk", "keyword", "VARCHAR(255)", "rk_keyword1");
+}
+crColumn rank()
+{
+    return makeColumn("<b>Best</b> Position", "result_items", "ri", "item_rank", "SMALLINT", "ri_item_rank2");
+}
+crColumn url()
+{
+    return makeColumn("URL", "result_items", "ri", "item_url", "VARCHAR(255)", "ri_item_url3");
+}
+crColumn titleTemplate()
+{
+    return makeColumn("Title", "result_items", "ri", "item_title", "VARCHAR(255)", "ri_item_title", 1);
+}
+crColumn hostTemplate()
+{
+    return makeColumn("Host & Port", "result_items", "ri", "item_host", "VARCHAR(255)", "ri_item_host", 1);
+}
 
 crPositionSummary layout(int type, int style, int chartStyle, const QList<crColumn> &columns)
 {
@@ -67,7 +85,8 @@ crPositionSummary layout(int type, int style, int chartStyle, const QList<crColu
 // The stock-like default: four columns in use, two templates after them.
 crPositionSummary defaults()
 {
-    crPositionSummary summary = layout(0, 0, 0, { engine(), keyword(), rank(), url(), titleTemplate(), hostTemplate() });
+    crPositionSummary summary
+        = layout(0, 0, 0, { engine(), keyword(), rank(), url(), titleTemplate(), hostTemplate() });
     summary._NextAlias = 0;
     return summary;
 }
@@ -148,6 +167,7 @@ private slots:
     void aggregateFromThePage();
     void emphasisFromThePage_data();
     void emphasisFromThePage();
+    void cancelledDialogsWriteNothing();
     void menusFollowTheColumn();
     void pageLook();
 };
@@ -168,25 +188,26 @@ void tst_ColumnsPage::roles_data()
 
     using B = QList<bool>;
     using I = QList<int>;
-    QTest::newRow("columnar flat") << 0 << 0 << 1 << QStringList { "Column", "Column" } << B { false, true } << I { 0, 0 };
+    QTest::newRow("columnar flat") << 0 << 0 << 1 << QStringList { "Column", "Column" } << B { false, true }
+                                   << I { 0, 0 };
     QTest::newRow("columnar grouped") << 0 << 1 << 0 << QStringList { "Row", "Column", "Column" }
                                       << B { false, true, true } << I { 0, 1, 1 };
     QTest::newRow("columnar subgrouped") << 0 << 2 << 0 << QStringList { "Row", "Row", "Column", "Column" }
                                          << B { false, false, true, true } << I { 0, 1, 2, 2 };
-    QTest::newRow("unknown type and style: columnar flat") << 9 << 7 << 0 << QStringList { "Column", "Column" }
-                                                           << B { false, true } << I { 0, 0 };
+    QTest::newRow("unknown type and style: columnar flat")
+        << 9 << 7 << 0 << QStringList { "Column", "Column" } << B { false, true } << I { 0, 0 };
     QTest::newRow("cross-tab flat, three") << 1 << 0 << 0 << QStringList { "Column", "Cross-tab", "Data" }
                                            << B { false, false, false } << I { 0, 0, 0 };
     QTest::newRow("cross-tab grouped, three") << 1 << 1 << 0 << QStringList { "Row", "Cross-tab", "Data" }
                                               << B { false, false, false } << I { 0, 1, 1 };
-    QTest::newRow("cross-tab grouped, two: Row comes first") << 1 << 1 << 0 << QStringList { "Row", "Data" }
-                                                             << B { false, false } << I { 0, 1 };
-    QTest::newRow("cross-tab flat, five") << 1 << 0 << 0
-                                          << QStringList { "Column", "Column", "Column", "Cross-tab", "Data" }
-                                          << B { true, true, false, false, false } << I { 0, 0, 0, 0, 0 };
-    QTest::newRow("cross-tab subgrouped, five") << 1 << 2 << 0
-                                                << QStringList { "Row", "Row", "Column", "Cross-tab", "Data" }
-                                                << B { false, false, false, false, false } << I { 0, 1, 2, 2, 2 };
+    QTest::newRow("cross-tab grouped, two: Row comes first")
+        << 1 << 1 << 0 << QStringList { "Row", "Data" } << B { false, false } << I { 0, 1 };
+    QTest::newRow("cross-tab flat, five")
+        << 1 << 0 << 0 << QStringList { "Column", "Column", "Column", "Cross-tab", "Data" }
+        << B { true, true, false, false, false } << I { 0, 0, 0, 0, 0 };
+    QTest::newRow("cross-tab subgrouped, five")
+        << 1 << 2 << 0 << QStringList { "Row", "Row", "Column", "Cross-tab", "Data" }
+        << B { false, false, false, false, false } << I { 0, 1, 2, 2, 2 };
     QTest::newRow("chart, flat series") << 2 << 2 << 0 << QStringList { "X-Labels", "Y-Series", "Y-Series" }
                                         << B { false, false, true } << I { 0, 1, 1 };
     QTest::newRow("chart, grouped series")
@@ -204,7 +225,8 @@ void tst_ColumnsPage::roles()
     QFETCH(QList<int>, indents);
     QList<crColumn> columns;
     for (int i = 0; i < roles.size(); ++i)
-        columns << makeColumn(QStringLiteral("C%1").arg(i), "se", "se", "name", "VARCHAR(255)", QStringLiteral("c%1").arg(i));
+        columns << makeColumn(
+            QStringLiteral("C%1").arg(i), "se", "se", "name", "VARCHAR(255)", QStringLiteral("c%1").arg(i));
     vxReportTabPositionSummary page;
     page.setCustomColumns(layout(type, style, chartStyle, columns), layout(0, 0, 0, {}));
     QCOMPARE(rowTexts(page.lvColumns, 1), roles);
@@ -325,17 +347,15 @@ void tst_ColumnsPage::refusedLayouts_data()
     QTest::addColumn<int>("entry");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("cross-tab needs three") << layout(0, 0, 0, { engine(), keyword() }) << "reportTypeComboBox" << 1
-                                           << "A Cross-tab Flat report requires a minimum of 3 columns.";
+    QTest::newRow("cross-tab needs three") << layout(0, 0, 0, { engine(), keyword() }) << "reportTypeComboBox"
+                                           << 1 << "A Cross-tab Flat report requires a minimum of 3 columns.";
     QTest::newRow("subgrouped needs two") << layout(0, 0, 0, { engine() }) << "reportStyleComboBox" << 2
                                           << "A Columnar Subgrouped report requires a minimum of 2 columns.";
-    QTest::newRow("grouped series needs three")
-        << [] {
-               crPositionSummary chart = layout(2, 0, 0, { engine(), rank() });
-               chart._ChartType = 1;
-               return chart;
-           }()
-        << "chartStyleComboBox" << 1 << "A Grouped Series Line Chart requires a minimum of 3 columns.";
+    QTest::newRow("grouped series needs three") << [] {
+        crPositionSummary chart = layout(2, 0, 0, { engine(), rank() });
+        chart._ChartType = 1;
+        return chart;
+    }() << "chartStyleComboBox" << 1 << "A Grouped Series Line Chart requires a minimum of 3 columns.";
     QTest::newRow("chart needs two") << layout(1, 2, 0, { engine() }) << "reportTypeComboBox" << 2
                                      << "A Flat Series Bar Chart requires a minimum of 2 columns.";
 }
@@ -405,7 +425,8 @@ void tst_ColumnsPage::chartTypesAndSubTypes()
     QCOMPARE(items(page.chartSubTypeComboBox), (QStringList { "Normal", "Stacked", "Percent" }));
     QCOMPARE(page.chartSubTypeComboBox->currentIndex(), 2);
     QVERIFY(chooseEntry(page.chartTypeComboBox, 0));
-    QCOMPARE(items(page.chartSubTypeComboBox), (QStringList { "Normal", "Stacked", "Percent", "Multi-Rows" }));
+    QCOMPARE(
+        items(page.chartSubTypeComboBox), (QStringList { "Normal", "Stacked", "Percent", "Multi-Rows" }));
     QCOMPARE(page.customColumns()._ChartSubType, 0);
     QVERIFY(chooseEntry(page.chartSubTypeComboBox, 3));
     QCOMPARE(page.customColumns()._ChartSubType, 3);
@@ -505,7 +526,8 @@ void tst_ColumnsPage::removeKeepsTheMinimum()
     tDialogDriver driver;
     page.removeClicked();
     QCOMPARE(driver.boxes.size(), 1);
-    QCOMPARE(driver.boxes.at(0).text, QStringLiteral("A Columnar Flat report requires a minimum of 1 column."));
+    QCOMPARE(
+        driver.boxes.at(0).text, QStringLiteral("A Columnar Flat report requires a minimum of 1 column."));
     QCOMPARE(page.lvColumns->topLevelItemCount(), 1);
 
     page.setCustomColumns(layout(1, 0, 0, { engine(), keyword(), rank(), url() }), defaults());
@@ -516,7 +538,8 @@ void tst_ColumnsPage::removeKeepsTheMinimum()
     QCOMPARE(rowTexts(page.lvColumns, 0), (QStringList { "Keyword", "Best Position", "URL" }));
     page.removeClicked();
     QCOMPARE(driver.boxes.size(), 2);
-    QCOMPARE(driver.boxes.at(1).text, QStringLiteral("A Cross-tab Flat report requires a minimum of 3 columns."));
+    QCOMPARE(
+        driver.boxes.at(1).text, QStringLiteral("A Cross-tab Flat report requires a minimum of 3 columns."));
 }
 
 void tst_ColumnsPage::moveRows()
@@ -546,8 +569,9 @@ void tst_ColumnsPage::buttonStates()
     vxReportTabPositionSummary page;
     page.setCustomColumns(layout(0, 0, 0, {}), defaults());
     QVERIFY(page.addButton->isEnabled());
-    for (QToolButton *button : { page.editButton, page.removeButton, page.filterButton, page.caseStatementButton,
-             page.aggregateButton, page.emphasizeButton, page.upButton, page.downButton })
+    for (QToolButton *button :
+        { page.editButton, page.removeButton, page.filterButton, page.caseStatementButton,
+            page.aggregateButton, page.emphasizeButton, page.upButton, page.downButton })
         QVERIFY(!button->isEnabled());
     page.setCustomColumns(layout(0, 0, 0, { engine(), keyword() }), defaults());
     QVERIFY(page.editButton->isEnabled() && page.emphasizeButton->isEnabled());
@@ -752,6 +776,38 @@ void tst_ColumnsPage::emphasisFromThePage()
     QVERIFY(sameImage(rowAt(page, row)->icon(7), QStringLiteral("Flag_greenHS.png")));
 }
 
+void tst_ColumnsPage::cancelledDialogsWriteNothing()
+{
+    crColumn column = url();
+    column.crAggregate._FunctionName = QStringLiteral("COUNT");
+    crEmphasis2 rule;
+    rule._Value = QStringLiteral("sw http");
+    column.crEmphasize2.push_back(rule);
+    vxReportTabPositionSummary page;
+    page.setCustomColumns(layout(0, 0, 0, { engine(), column }), defaults());
+    QVERIFY(showActive(&page));
+    page.lvColumns->setCurrentItem(rowAt(page, 1));
+    tDialogDriver driver;
+    driver.push([](QDialog *d) {
+        auto *aggregate = qobject_cast<vxAggregateBase *>(d);
+        QVERIFY(chooseEntry(aggregate->aggregateComboBox, 0));
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    page.aggregateClicked();
+    driver.push([](QDialog *d) {
+        auto *emphasize = qobject_cast<vxEmphasizeBase *>(d);
+        emphasize->lvEmphasize->setCurrentItem(emphasize->lvEmphasize->topLevelItem(0));
+        emphasize->removeClicked();
+        emphasize->showHostCheckBox->setChecked(true);
+        emphasize->cancelButton->click();
+    });
+    page.emphasizeClicked();
+    QCOMPARE(driver.captions,
+        (QStringList { "Edit Aggregate - result_items.item_url VARCHAR(255)",
+            "Edit Emphasis - result_items.item_url VARCHAR(255)" }));
+    QVERIFY(columnsOf(page.customColumns()).at(1) == column);
+}
+
 void tst_ColumnsPage::menusFollowTheColumn()
 {
     crColumn full = rank();
@@ -780,7 +836,8 @@ void tst_ColumnsPage::menusFollowTheColumn()
     triggerMenu(page.emphasizeButton, QStringLiteral("Clear Emphasis"));
     const crColumn cleared = columnsOf(page.customColumns()).at(1);
     QVERIFY(cleared.crField.crFilter.empty());
-    QVERIFY(cleared.crCaseFunction.isDefault() && cleared.crAggregate.isDefault() && cleared.crEmphasize2.isDefault());
+    QVERIFY(cleared.crCaseFunction.isDefault() && cleared.crAggregate.isDefault()
+        && cleared.crEmphasize2.isDefault());
     QCOMPARE(cleared.crEmphasize._Prepend, QStringLiteral("older set"));
     for (int cell = 4; cell < 8; ++cell)
         QVERIFY(sameImage(rowAt(page, 1)->icon(cell), QStringLiteral("blank_16x16.png")));
@@ -801,14 +858,18 @@ void tst_ColumnsPage::pageLook()
     for (int i = 0; i < page.lvColumns->columnCount(); ++i)
         headers << header->text(i);
     QCOMPARE(headers,
-        (QStringList { "Column", "Type", "Sort", "Datatype", " Filtered", " Cased", " Aggregated", " Emphasized" }));
+        (QStringList {
+            "Column", "Type", "Sort", "Datatype", " Filtered", " Cased", " Aggregated", " Emphasized" }));
     QVERIFY(!header->icon(4).isNull() && !header->icon(7).isNull());
     QCOMPARE(header->toolTip(5), QStringLiteral("Cased"));
-    QCOMPARE(page.aggregateButton->toolTip(), QStringLiteral("Aggegate values of the selected column for summaries"));
+    QCOMPARE(page.aggregateButton->toolTip(),
+        QStringLiteral("Aggegate values of the selected column for summaries"));
     QCOMPARE(page.addButton->text(), QStringLiteral("A&dd..."));
     QCOMPARE(page.upButton->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Up));
     QCOMPARE(page.filterButton->popupMode(), QToolButton::DelayedPopup);
-    QCOMPARE(page.filterButton->style()->styleHint(QStyle::SH_ToolButton_PopupDelay, nullptr, page.filterButton), 1);
+    QCOMPARE(
+        page.filterButton->style()->styleHint(QStyle::SH_ToolButton_PopupDelay, nullptr, page.filterButton),
+        1);
     QVERIFY(page.filterButton->minimumHeight() >= 24);
     QCOMPARE(page.filterButton->focusPolicy(), Qt::StrongFocus);
     QCOMPARE(nextTabStop(page.lvColumns), static_cast<QWidget *>(page.reportTypeComboBox));

@@ -66,42 +66,58 @@ void conditionRows()
     QTest::addColumn<QString>("cased"); // the Case Statement dialog's, on the field "position"
 
     QTest::newRow("default condition") << crCondition() << "is equal to ''" << QString() << "position";
-    QTest::newRow("equal to") << condition(0, 0, "5") << "is equal to '5'" << "position equal to '5'"
+    QTest::newRow("equal to") << condition(0, 0, "5") << "is equal to '5'"
+                              << "position equal to '5'"
                               << "position is equal to '5'";
-    QTest::newRow("empty value, set type") << condition(0, 0, "") << "is equal to ''" << "position equal to ''"
+    QTest::newRow("empty value, set type") << condition(0, 0, "") << "is equal to ''"
+                                           << "position equal to ''"
                                            << "position is equal to ''";
     QTest::newRow("not equal to") << condition(0, 1, "5") << "is not equal to '5'"
-                                  << "position not equal to '5'" << "position is not equal to '5'";
-    QTest::newRow("less than") << condition(1, 0, "3") << "is less than '3'" << "position less than '3'"
+                                  << "position not equal to '5'"
+                                  << "position is not equal to '5'";
+    QTest::newRow("less than") << condition(1, 0, "3") << "is less than '3'"
+                               << "position less than '3'"
                                << "position is less than '3'";
     QTest::newRow("negated less than turns around")
-        << condition(1, 1, "3") << "is greater than or equal to '3'" << "position greater than or equal to '3'"
+        << condition(1, 1, "3") << "is greater than or equal to '3'"
+        << "position greater than or equal to '3'"
         << "position is greater than or equal to '3'";
     QTest::newRow("negated greater than turns around")
-        << condition(2, 7, "3") << "is less than or equal to '3'" << "position less than or equal to '3'"
+        << condition(2, 7, "3") << "is less than or equal to '3'"
+        << "position less than or equal to '3'"
         << "position is less than or equal to '3'";
     QTest::newRow("in shows the joined items") << condition(3, 0, "a,b") << "is in 'a,b'"
-                                               << "position in 'a,b'" << "position is in 'a,b'";
-    QTest::newRow("not in") << condition(3, 1, "1,2") << "is not in '1,2'" << "position not in '1,2'"
+                                               << "position in 'a,b'"
+                                               << "position is in 'a,b'";
+    QTest::newRow("not in") << condition(3, 1, "1,2") << "is not in '1,2'"
+                            << "position not in '1,2'"
                             << "position is not in '1,2'";
     QTest::newRow("between") << condition(4, 0, "1", "5") << "is between '1' and '5'"
-                             << "position between '1' and '5'" << "position is between '1' and '5'";
+                             << "position between '1' and '5'"
+                             << "position is between '1' and '5'";
     QTest::newRow("not between") << condition(4, 1, "1", "10") << "is not between '1' and '10'"
-                                 << "position not between '1' and '10'" << "position is not between '1' and '10'";
-    QTest::newRow("like") << condition(5, 0, "%shop_") << "is like '%shop_'" << "position like '%shop_'"
+                                 << "position not between '1' and '10'"
+                                 << "position is not between '1' and '10'";
+    QTest::newRow("like") << condition(5, 0, "%shop_") << "is like '%shop_'"
+                          << "position like '%shop_'"
                           << "position is like '%shop_'";
-    QTest::newRow("not like") << condition(5, 1, "a") << "is not like 'a'" << "position not like 'a'"
+    QTest::newRow("not like") << condition(5, 1, "a") << "is not like 'a'"
+                              << "position not like 'a'"
                               << "position is not like 'a'";
     QTest::newRow("quotes and placeholders stay as typed")
-        << condition(0, 0, "O'Neil %1 %2") << "is equal to 'O'Neil %1 %2'" << "position equal to 'O'Neil %1 %2'"
+        << condition(0, 0, "O'Neil %1 %2") << "is equal to 'O'Neil %1 %2'"
+        << "position equal to 'O'Neil %1 %2'"
         << "position is equal to 'O'Neil %1 %2'";
-    QTest::newRow("unknown type") << condition(7, 0, "x") << "Unknow Condition" << "Unknown Condition"
+    QTest::newRow("unknown type") << condition(7, 0, "x") << "Unknow Condition"
+                                  << "Unknown Condition"
                                   << "Unknown Condition";
-    QTest::newRow("unknown type, negated") << condition(-1, 1) << "Unknow Condition" << "Unknown Condition"
+    QTest::newRow("unknown type, negated") << condition(-1, 1) << "Unknow Condition"
+                                           << "Unknown Condition"
                                            << "Unknown Condition";
     crCondition ored;
     ored._Ored = 1;
-    QTest::newRow("only joined by OR: not empty") << ored << "is equal to ''" << "position equal to ''"
+    QTest::newRow("only joined by OR: not empty") << ored << "is equal to ''"
+                                                  << "position equal to ''"
                                                   << "position is equal to ''";
 }
 
@@ -152,8 +168,8 @@ void tst_DesignerTexts::joinWords()
 
 void tst_DesignerTexts::negatedDescriptions()
 {
-    const QStringList expected { "(is not equal to)", "(is greater than or equal to)", "(is less than or equal to)",
-        "(is not in)", "(is not between)", "(is not like)" };
+    const QStringList expected { "(is not equal to)", "(is greater than or equal to)",
+        "(is less than or equal to)", "(is not in)", "(is not between)", "(is not like)" };
     for (int type = 0; type < 6; ++type)
         QCOMPARE(negatedConditionDescription(type), expected.at(type));
     QVERIFY(negatedConditionDescription(6).isEmpty());
@@ -194,7 +210,8 @@ void tst_DesignerTexts::operators_data()
     QTest::newRow("zero") << "zero" << 19 << "";
     QTest::newRow("highlight") << "highlight" << 20 << "";
     QTest::newRow("whole value followed by text") << "addedfoo" << 0 << "addedfoo";
-    QTest::newRow("search engines: no operator, token removed") << "in(search engines) Google" << 0 << "Google";
+    QTest::newRow("search engines: no operator, token removed")
+        << "in(search engines) Google" << 0 << "Google";
     QTest::newRow("not search engines") << "!In(Search Engines) G" << 0 << "G";
 }
 
@@ -211,11 +228,11 @@ void tst_DesignerTexts::operatorTable()
 {
     const QStringList texts { "Equal To", "Not Equal To", "In", "No In", "Less Than", "Less Than or Equal To",
         "Greater Than", "Greater Than or Equal To", "Start With", "Ends With", "In(Domain Names)",
-        "Not In(Domain Names)", "In(Keywords)", "Not In(Keywords)", "Added", "Removed", "Up", "Down", "Unchanged",
-        "Zero", "Highlight" };
+        "Not In(Domain Names)", "In(Keywords)", "Not In(Keywords)", "Added", "Removed", "Up", "Down",
+        "Unchanged", "Zero", "Highlight" };
     const QStringList tokens { "", "!= ", "in ", "!in ", "< ", "<= ", "> ", ">= ", "sw ", "ew ",
-        "in(domain names) ", "!in(domain names) ", "in(keywords) ", "!in(keywords) ", "added", "removed", "up",
-        "down", "unchanged", "zero", "highlight" };
+        "in(domain names) ", "!in(domain names) ", "in(keywords) ", "!in(keywords) ", "added", "removed",
+        "up", "down", "unchanged", "zero", "highlight" };
     QCOMPARE(vxEmphasisOperator::count, 21);
     for (int code = 0; code < vxEmphasisOperator::count; ++code) {
         QCOMPARE(vxEmphasisOperator::text(code), texts.at(code));
@@ -239,8 +256,8 @@ void tst_DesignerTexts::describeEmphasis_data()
     QTest::newRow("default rule") << crEmphasis2() << "When value 'Equal To' then 'Original Value' ";
     QTest::newRow("not equal, bold") << rule("!= 5", "<b>", QString(), "</b>")
                                      << "When value 'Not Equal To 5' then '<b>Original Value</b>' ";
-    QTest::newRow("with stop: two blanks before and")
-        << rule("!= 5", "<b>", QString(), "</b>", 2) << "When value 'Not Equal To 5' then '<b>Original Value</b>'  and 'stop'";
+    QTest::newRow("with stop: two blanks before and") << rule("!= 5", "<b>", QString(), "</b>",
+        2) << "When value 'Not Equal To 5' then '<b>Original Value</b>'  and 'stop'";
     QTest::newRow("replacement") << rule("IN(KEYWORDS) Cars", QString(), "Car!")
                                  << "When value 'In(Keywords) Cars' then 'Car!' ";
     QTest::newRow("whole value has no operand") << rule("added", "<font color=green>", "new", "</font>")

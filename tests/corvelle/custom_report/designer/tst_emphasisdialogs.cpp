@@ -159,8 +159,8 @@ void tst_EmphasisDialogs::newRule()
     QCOMPARE(dialog.whenComboBox->currentIndex(), 0);
     QCOMPARE(dialog.whenComboBox->currentText(), QStringLiteral("Equal To"));
     QCOMPARE(dialog.helpLabel->text(), vxEmphasisOperator::note(0));
-    for (QLineEdit *edit :
-        { dialog.valueEdit, dialog.prependEdit, dialog.appendEdit, dialog.rowColorEdit, dialog.replaceWithEdit })
+    for (QLineEdit *edit : { dialog.valueEdit, dialog.prependEdit, dialog.appendEdit, dialog.rowColorEdit,
+             dialog.replaceWithEdit })
         QVERIFY(edit->text().isEmpty() && edit->isEnabled());
     QVERIFY(!dialog.stopProcessing->isChecked());
     QVERIFY(dialog.emphasis() == crEmphasis2());
@@ -173,14 +173,20 @@ void tst_EmphasisDialogs::storedRules_data()
     QTest::addColumn<QString>("operand");
     QTest::addColumn<QString>("returned");
 
-    QTest::newRow("<> reads as not equal, stored as !=") << "<> 5" << 1 << "5" << "!= 5";
-    QTest::newRow("keyword token in capitals") << "IN(KEYWORDS) Cars" << 12 << "Cars" << "in(keywords) Cars";
+    QTest::newRow("<> reads as not equal, stored as !=") << "<> 5" << 1 << "5"
+                                                         << "!= 5";
+    QTest::newRow("keyword token in capitals") << "IN(KEYWORDS) Cars" << 12 << "Cars"
+                                               << "in(keywords) Cars";
     QTest::newRow("search engines: an equality on the name") << "in(search engines) Google" << 0 << "Google"
-                                                              << "Google";
-    QTest::newRow("bare token") << "in " << 2 << "" << "in ";
-    QTest::newRow("whole value") << "Zero" << 19 << "" << "Zero";
-    QTest::newRow("whole value followed by text: an equality") << "addedx" << 0 << "addedx" << "addedx";
-    QTest::newRow("between") << ">= 10" << 7 << "10" << ">= 10";
+                                                             << "Google";
+    QTest::newRow("bare token") << "in " << 2 << ""
+                                << "in ";
+    QTest::newRow("whole value") << "Zero" << 19 << ""
+                                 << "Zero";
+    QTest::newRow("whole value followed by text: an equality") << "addedx" << 0 << "addedx"
+                                                               << "addedx";
+    QTest::newRow("between") << ">= 10" << 7 << "10"
+                             << ">= 10";
 }
 
 void tst_EmphasisDialogs::storedRules()
@@ -275,7 +281,8 @@ void tst_EmphasisDialogs::ruleLook()
     QCOMPARE(dialog.textLabel4->buddy(), static_cast<QWidget *>(dialog.rowColorEdit));
     QVERIFY(dialog.rowColorEdit->minimumWidth() >= 120);
     QCOMPARE(dialog.helpLabel->text(),
-        QStringLiteral("<b>NOTE:</b> Enter a value that the column data must equal to apply the Then section."));
+        QStringLiteral(
+            "<b>NOTE:</b> Enter a value that the column data must equal to apply the Then section."));
     QVERIFY(dialog.okButton->isDefault());
     dialog.helpButton->click();
     QCOMPARE(help.contexts, QList<int> { 2900 });
@@ -311,13 +318,15 @@ void tst_EmphasisDialogs::buttonStates()
     if (count > 0) {
         QCOMPARE(dialog.lvEmphasize->currentItem(), dialog.lvEmphasize->topLevelItem(0));
         QVERIFY(dialog.lvEmphasize->topLevelItem(0)->isSelected());
-        QCOMPARE(dialog.lvEmphasize->topLevelItem(0)->text(0), QStringLiteral("When value 'Equal To 1' then 'Original Value' "));
+        QCOMPARE(dialog.lvEmphasize->topLevelItem(0)->text(0),
+            QStringLiteral("When value 'Equal To 1' then 'Original Value' "));
         QVERIFY(showActive(&dialog));
         clickRow(dialog.lvEmphasize, dialog.lvEmphasize->topLevelItem(count - 1));
         QCOMPARE(dialog.upButton->isEnabled(), count > 1);
         QVERIFY(!dialog.downButton->isEnabled());
         clickEmptySpace(dialog.lvEmphasize);
-        for (QToolButton *button : { dialog.editButton, dialog.removeButton, dialog.upButton, dialog.downButton })
+        for (QToolButton *button :
+            { dialog.editButton, dialog.removeButton, dialog.upButton, dialog.downButton })
             QVERIFY(!button->isEnabled());
     }
 }
@@ -360,7 +369,8 @@ void tst_EmphasisDialogs::addEditRemove()
         d->accept();
     });
     dialog.editClicked();
-    QCOMPARE(dialog.lvEmphasize->topLevelItem(1)->text(0), QStringLiteral("When value 'Greater Than 10' then 'Big' "));
+    QCOMPARE(dialog.lvEmphasize->topLevelItem(1)->text(0),
+        QStringLiteral("When value 'Greater Than 10' then 'Big' "));
     QCOMPARE(dialog.emphasize().back()._ReplaceWith, QStringLiteral("Big"));
 
     clickRow(dialog.lvEmphasize, dialog.lvEmphasize->topLevelItem(0));
@@ -384,7 +394,8 @@ void tst_EmphasisDialogs::reorderByKeyboard()
     // The shortcut clicks the button a moment later, as a click would look.
     QTest::keyClick(dialog.lvEmphasize, Qt::Key_Up, Qt::ControlModifier);
     QTRY_COMPARE(valuesOf(dialog.emphasize()), (QStringList { "2", "1", "3" }));
-    QCOMPARE(dialog.lvEmphasize->currentItem()->text(0), QStringLiteral("When value 'Equal To 2' then 'Original Value' "));
+    QCOMPARE(dialog.lvEmphasize->currentItem()->text(0),
+        QStringLiteral("When value 'Equal To 2' then 'Original Value' "));
     QVERIFY(!dialog.upButton->isEnabled() && dialog.downButton->isEnabled());
     // Up on the first rule does nothing.
     dialog.upButton_clicked();
@@ -439,7 +450,8 @@ void tst_EmphasisDialogs::emphasizeLook()
     QCOMPARE(dialog.lvEmphasize->headerItem()->text(0), QStringLiteral("Emphasize Specific Values"));
     QCOMPARE(dialog.importButton->text(), QStringLiteral("Import from Report File..."));
     QCOMPARE(dialog.upButton->toolTip(), QStringLiteral("Move selected column up (Ctrl+Up)"));
-    QVERIFY(dialog.upButton->text().isEmpty() || dialog.upButton->toolButtonStyle() == Qt::ToolButtonIconOnly);
+    QVERIFY(
+        dialog.upButton->text().isEmpty() || dialog.upButton->toolButtonStyle() == Qt::ToolButtonIconOnly);
     dialog.helpButton->click();
     QCOMPARE(help.contexts, QList<int> { 2890 });
 }
@@ -503,7 +515,8 @@ void tst_EmphasisDialogs::importColumnWithoutRules()
 {
     crEmphasize2 textsOnly;
     textsOnly._Append = QStringLiteral("!");
-    const QString path = writeReport(QStringLiteral("texts.cr"), { column(QStringLiteral("Texts"), textsOnly) });
+    const QString path
+        = writeReport(QStringLiteral("texts.cr"), { column(QStringLiteral("Texts"), textsOnly) });
     CountingDialog dialog;
     dialog.setEmphasize(crEmphasize2());
     QVERIFY(showActive(&dialog));
@@ -518,7 +531,8 @@ void tst_EmphasisDialogs::importColumnWithoutRules()
 
 void tst_EmphasisDialogs::importFromAReportWithoutEmphasis()
 {
-    const QString path = writeReport(QStringLiteral("plain.cr"), { column(QStringLiteral("Plain"), crEmphasize2()) });
+    const QString path
+        = writeReport(QStringLiteral("plain.cr"), { column(QStringLiteral("Plain"), crEmphasize2()) });
     CountingDialog dialog;
     dialog.setEmphasize(rules({ "kept" }));
     QVERIFY(showActive(&dialog));
@@ -555,18 +569,24 @@ void tst_EmphasisDialogs::importRefusesBadFiles_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("damaged") << "damaged" << "The file is damaged or is no custom report: ";
-    QTest::newRow("truncated") << "truncated" << "The file is damaged or is no custom report: ";
-    QTest::newRow("declares an oversized text") << "bomb" << "The file is damaged or is no custom report: ";
-    QTest::newRow("larger than any custom report") << "large" << "The file is too large to be a custom report: ";
-    QTest::newRow("not readable") << "unreadable" << "The file could not be opened: ";
+    QTest::newRow("damaged") << "damaged"
+                             << "The file is damaged or is no custom report: ";
+    QTest::newRow("truncated") << "truncated"
+                               << "The file is damaged or is no custom report: ";
+    QTest::newRow("declares an oversized text") << "bomb"
+                                                << "The file is damaged or is no custom report: ";
+    QTest::newRow("larger than any custom report") << "large"
+                                                   << "The file is too large to be a custom report: ";
+    QTest::newRow("not readable") << "unreadable"
+                                  << "The file could not be opened: ";
 }
 
 void tst_EmphasisDialogs::importRefusesBadFiles()
 {
     QFETCH(QString, kind);
     QFETCH(QString, message);
-    const QString good = writeReport(QStringLiteral("good.cr"), { column(QStringLiteral("One"), rules({ "1" })) });
+    const QString good
+        = writeReport(QStringLiteral("good.cr"), { column(QStringLiteral("One"), rules({ "1" })) });
     QFile goodFile(good);
     QVERIFY(goodFile.open(QIODevice::ReadOnly));
     const QByteArray bytes = goodFile.readAll();
@@ -602,8 +622,10 @@ void tst_EmphasisDialogs::importRefusesBadFiles()
     QVERIFY(showActive(&dialog));
     tDialogDriver driver;
     driver.push(chooseFile(path));
-    if (kind == QLatin1String("damaged") || kind == QLatin1String("truncated") || kind == QLatin1String("bomb"))
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Failed importing report file: %1").arg(path)));
+    if (kind == QLatin1String("damaged") || kind == QLatin1String("truncated")
+        || kind == QLatin1String("bomb"))
+        QTest::ignoreMessage(
+            QtDebugMsg, qPrintable(QStringLiteral("Failed importing report file: %1").arg(path)));
     dialog.importClicked();
     QCOMPARE(driver.boxes.size(), 1);
     QCOMPARE(driver.boxes.at(0).caption, QStringLiteral("Import Emphasis"));

@@ -280,9 +280,10 @@ void tst_FilterDialogs::filterConditionHelp()
     QCOMPARE(help.contexts, QList<int> { 2830 });
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.textLabel8->text(),
-        QStringLiteral("<b>NOTE:</b><br><i>Like</i> is case insensitive. Use <i>Equal To</i> for case sensitive "
-                       "matching. The underscore character is used to represent any characater, and a percent "
-                       "sign is a variable-length wildcard."));
+        QStringLiteral(
+            "<b>NOTE:</b><br><i>Like</i> is case insensitive. Use <i>Equal To</i> for case sensitive "
+            "matching. The underscore character is used to represent any characater, and a percent "
+            "sign is a variable-length wildcard."));
     // The first control of the tab chain is the kind list, after NOT.
     QCOMPARE(dialog.notInButton->nextInFocusChain(), static_cast<QWidget *>(dialog.conditionComboBox));
 }
