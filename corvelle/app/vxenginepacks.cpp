@@ -15,6 +15,7 @@
 
 #include "../../trovik/trovikkeys.h"
 #include "elenginefile.h"
+#include "vxboundedfile.h"
 #include "vxenginepackkeys.h"
 #include "vxfolders.h"
 #include "vxhttp.h"
@@ -119,12 +120,14 @@ void vxMainWindow::initEnginePacks()
             splashMessage(tr("Initializing engine packs..."));
         }
 
-        QFile file(pack.absoluteFilePath());
-        if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPackSize)
-            continue;
+        QByteArray bytes;
         QString error;
-        if (!engineFile.readPack(file.readAll(), &error))
-            qDebug().noquote() << QStringLiteral("Engine pack %1 not read: %2").arg(file.fileName(), error);
+        if (!readBoundedFile(pack.absoluteFilePath(), kMaxPackSize, bytes, &error)) {
+            qDebug().noquote() << QStringLiteral("Engine pack %1 not read: it %2").arg(pack.absoluteFilePath(), error);
+            continue;
+        }
+        if (!engineFile.readPack(bytes, &error))
+            qDebug().noquote() << QStringLiteral("Engine pack %1 not read: %2").arg(pack.absoluteFilePath(), error);
     }
 
     if (engineFile.empty()) {

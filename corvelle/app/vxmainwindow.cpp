@@ -700,8 +700,10 @@ vxWindowPlacement vxMainWindow::windowPlacement(const QRect &available, const QS
     x = qMin(qMax(x, 0), qMax(w - kMinVisible, 0));
     y = qMin(qMax(y, 0), qMax(h - kMinVisible, 0));
     placement.position = QPoint(x, y);
-    placement.size = QSize(vxSettingKey<int>("/geometry", "/app/width", defaultWidth).value(settings),
-        vxSettingKey<int>("/geometry", "/app/height", defaultHeight).value(settings));
+    // So is a size: a window larger than the screen would hide its own edges.
+    const int width = vxSettingKey<int>("/geometry", "/app/width", defaultWidth).value(settings);
+    const int height = vxSettingKey<int>("/geometry", "/app/height", defaultHeight).value(settings);
+    placement.size = QSize(qBound(qMin(kMinVisible, w), width, qMax(w, 0)), qBound(qMin(kMinVisible, h), height, qMax(h, 0)));
     placement.maximized = vxMainWindowKeys::maximized.value(settings);
     placement.applySize = w != defaultWidth && h != defaultHeight;
     return placement;

@@ -910,6 +910,15 @@ void tst_MainWindow::placement_data()
                                               << QPoint(1180, 924) << QSize(1024, 768) << true << false;
     QTest::newRow("maximized") << large << QVariantMap { { "maximized", "true" } } << QPoint(128, 128)
                                << QSize(1024, 768) << true << true;
+    // A size is kept to the screen too: a window bigger than it hides its edges.
+    QTest::newRow("stored size beyond the screen")
+        << large << QVariantMap { { "width", 5000 }, { "height", 4000 } } << QPoint(128, 128) << QSize(1280, 1024)
+        << true << false;
+    QTest::newRow("stored size near the integer limit")
+        << large << QVariantMap { { "x", 2147483647 }, { "width", 2147483647 }, { "height", -2147483647 - 1 } }
+        << QPoint(1180, 128) << QSize(1280, 100) << true << false;
+    QTest::newRow("stored size too small") << large << QVariantMap { { "width", 0 }, { "height", 20 } }
+                                           << QPoint(128, 128) << QSize(100, 100) << true << false;
     QTest::newRow("damaged values") << large
                                     << QVariantMap { { "x", "abc" }, { "width", "wide" },
                                            { "maximized", "perhaps" } }
