@@ -735,6 +735,10 @@ void vxMainWindow::readSettings()
 
 void vxMainWindow::writeSettings()
 {
+    // The window of an unattended run is nobody's: the place and layout the
+    // user left stay as they were.
+    if (isAutoMode() || isServiceRun())
+        return;
     vxSettings settings;
     xKey.setValue(settings, x());
     yKey.setValue(settings, y());

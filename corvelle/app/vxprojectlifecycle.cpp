@@ -40,6 +40,13 @@ QString tr(const char *text)
     return QCoreApplication::translate("vxMainWindow", text);
 }
 
+// Recent lists and logs keep the path a later start can open again,
+// whatever its working folder.
+QString absoluteProjectPath(const QString &fileName)
+{
+    return QFileInfo(fileName).absoluteFilePath();
+}
+
 // Adds the connection "project" for currentProject and opens it. On failure
 // the connection is removed and currentProject cleared together, and error
 // holds why.
@@ -131,7 +138,7 @@ bool vxMainWindow::createFileProject(const QString &fileName)
         return false;
     currentProject.clear();
     currentProject.setFileDriver();
-    currentProject.setDatabase(fileName);
+    currentProject.setDatabase(absoluteProjectPath(fileName));
     QSqlError error;
     if (openProjectConnection(error))
         return true;
@@ -177,9 +184,24 @@ bool vxMainWindow::openFileProject(const QString &fileName)
 {
     if (fileName.isEmpty())
         return false;
+    // SQLite would make an empty file of a missing one, which the next open
+    // then takes for a project, and would wait forever on a FIFO.
+    const QString path = absoluteProjectPath(fileName);
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        currentProject.clear();
+        const QString why = info.exists() ? tr("The project file is not a regular file.")
+                                          : tr("The project file does not exist.");
+        if (isAutoMode())
+            autoLog->write(tr("Failed opening project. %1 (%2)").arg(why, path));
+        else
+            failureBox(this, QT_TR_NOOP("Open Project Failed"),
+                tr("%1<br><br><nobr>%2</nobr>").arg(why, path.toHtmlEscaped()));
+        return false;
+    }
     currentProject.clear();
     currentProject.setFileDriver();
-    currentProject.setDatabase(fileName);
+    currentProject.setDatabase(path);
     return openCurrentProject(false);
 }
 

@@ -1249,6 +1249,11 @@ void tst_MainWindow::autoMode()
     autoOptions->aBatches.push_back(batch(QString(), {}));
     autoOptions->aBatches.back()._DatabaseName = QStringLiteral("baddb");
 
+    {
+        vxSettings settings;
+        settings.setValue(QStringLiteral("/geometry//app/x"), 77);
+        settings.setValue(QStringLiteral("/geometry//app/width"), 4321);
+    }
     auto window = std::make_unique<AutoWindow>();
     _modules.emplace_back(module);
     window->openable = QStringList { "/p/one.cvl", "/p/three.cvl", "okdb" };
@@ -1271,9 +1276,14 @@ void tst_MainWindow::autoMode()
     QCOMPARE(titles, (QStringList { "Corvelle [Working on 1 of 5 Batch Tasks]" }));
     QCOMPARE(window->batchNumber(), 3);
     QCOMPARE(window->windowTitle(), QStringLiteral("Corvelle [Working on 3 of 5 Batch Tasks]"));
-    // The last step closes the window, which saves its state.
+    // The last step closes the window; its place and layout are the user's
+    // window's, which an unattended run leaves as they were.
     QTRY_VERIFY(!window->isVisible());
-    QVERIFY(vxSettings().contains(QStringLiteral("/geometry//app/dockWindows")));
+    vxSettings settings;
+    QCOMPARE(settings.value(QStringLiteral("/geometry//app/x")).toInt(), 77);
+    QCOMPARE(settings.value(QStringLiteral("/geometry//app/width")).toInt(), 4321);
+    QVERIFY(!settings.contains(QStringLiteral("/geometry//app/dockWindows")));
+    QVERIFY(!settings.contains(QStringLiteral("/geometry//app/y")));
 }
 
 void tst_MainWindow::autoModeStopsWhenClosed()
