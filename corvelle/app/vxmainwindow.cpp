@@ -79,6 +79,9 @@ const vxSettingKey<int> heightKey { "/geometry", "/app/height", 0 };
 // So much of a window stays inside the screen, whatever position was stored.
 constexpr int kMinVisible = 100;
 
+// Longest start delay of a batch, in seconds.
+constexpr int kMaxStartDelay = 24 * 60 * 60;
+
 } // namespace
 
 void installTranslators()
@@ -1031,7 +1034,8 @@ void vxMainWindow::runAutoMode()
             continue;
         ++_batchNumber;
         updateApplicationTitle();
-        waitSeconds(batch._StartDelay);
+        // Nobody can stop an unattended wait: a delay is at most a day.
+        waitSeconds(qBound(0, batch._StartDelay, kMaxStartDelay));
 
         if (batch.aModules.empty())
             autoLog->write(tr("No Modules found to process!"));
