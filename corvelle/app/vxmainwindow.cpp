@@ -881,6 +881,9 @@ QString vxMainWindow::siteUrl(const QString &site, const QString &path) const
     QString host = site.trimmed();
     while (host.endsWith(QLatin1Char('/')))
         host.chop(1);
+    // The browser is given web addresses only; a site set without a scheme is plain HTTP.
+    if (!host.contains(QLatin1String("://")))
+        host.prepend(QLatin1String("http://"));
     return host + path;
 }
 
