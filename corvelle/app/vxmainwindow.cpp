@@ -144,6 +144,10 @@ vxMainWindow::~vxMainWindow()
     delete _mruManager;
     _mruManager = nullptr;
 
+    // The modules go while this window is still whole, since their task
+    // windows are its children and save their settings as they go.
+    destroyModules();
+
     // The shared actions go with this window; nobody may reach them afterwards.
     for (QAction **shared : { &filePrintAction, &editCutAction, &editCopyAction, &editPasteAction,
              &editSelectAllAction, &editFindAction }) {
@@ -251,9 +255,6 @@ void vxMainWindow::initMainWindow()
     layout->addWidget(_taskStack, 0);
     setCentralWidget(_taskContainer);
 
-    // By name: at destruction the window is no longer a vxMainWindow, so the
-    // call resolves to nothing, which is what destroyModules does anyway.
-    connect(this, SIGNAL(destroyed()), this, SLOT(destroyModules()));
     connect(this, &vxMainWindow::projectChanged, this, &vxMainWindow::updateApplicationTitle);
 }
 
@@ -949,7 +950,15 @@ void vxMainWindow::modifyRequestHeader(vxHttpRequestHeader &header)
     header.setValue(QStringLiteral("user-agent"), QStringLiteral("Corvelle/") + version);
 }
 
-void vxMainWindow::destroyModules() { }
+void vxMainWindow::destroyModules()
+{
+    _actionsByTaskId.clear();
+    _modulesByTaskId.clear();
+    std::map<int, ivxModule *> modules;
+    modules.swap(_modulesById);
+    for (const auto &entry : modules)
+        delete entry.second;
+}
 
 void vxMainWindow::taskClicked(int taskId)
 {

@@ -18,6 +18,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyleFactory>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -207,6 +208,7 @@ private slots:
     void statusBarAndTitle();
     void lookupsAndCustomEvents();
     void navigator();
+    void modulesGoWithTheWindow();
     void placement_data();
     void placement();
     void geometryAndDocksRestored();
@@ -230,7 +232,6 @@ private:
 
     std::unique_ptr<vxFolders> _folders;
     QTemporaryDir _temp;
-    std::vector<std::unique_ptr<ivxModule>> _modules;
     std::unique_ptr<cvWelcomeCloser> _welcomeCloser;
 };
 
@@ -267,7 +268,6 @@ void tst_MainWindow::cleanup()
     autoOptions = nullptr;
     currentProject.clear();
     vxMainWindow::setModuleFactories({});
-    _modules.clear();
     _welcomeCloser.reset();
 }
 
@@ -819,8 +819,7 @@ void tst_MainWindow::navigator()
     });
 
     auto window = makeWindow();
-    for (cvFakeModule *module : made)
-        _modules.emplace_back(module);
+    QCOMPARE(made.size(), size_t(2));
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
@@ -882,6 +881,28 @@ void tst_MainWindow::navigator()
 
     window.reset();
     QCOMPARE(currentTaskAction, nullptr);
+}
+
+void tst_MainWindow::modulesGoWithTheWindow()
+{
+    // The window owns its modules: they go when it goes, while their task
+    // windows (its children) still exist.
+    QStringList events;
+    cvFakeModule *module = nullptr;
+    vxMainWindow::setModuleFactories({ { nullptr, [&module](vxMainWindow *window) -> ivxModule * {
+        module = new cvFakeModule(window, 1000, QStringLiteral("Website Ranking"),
+            QStringLiteral("&Website Ranking"), Qt::white, { { 100, "Domains", "Domains", "", "" } });
+        return module;
+    } } });
+    auto window = makeWindow();
+    QVERIFY(module && window->moduleById(1000) == module);
+    const QPointer<vxTaskWindow> task = module->fakeTask(100);
+    QVERIFY(task);
+    module->onDestroyed = [&events, task] {
+        events << (task ? QStringLiteral("module, task still there") : QStringLiteral("module, task gone"));
+    };
+    window.reset();
+    QCOMPARE(events, QStringList { QStringLiteral("module, task still there") });
 }
 
 void tst_MainWindow::placement_data()
@@ -1255,7 +1276,6 @@ void tst_MainWindow::autoMode()
         settings.setValue(QStringLiteral("/geometry//app/width"), 4321);
     }
     auto window = std::make_unique<AutoWindow>();
-    _modules.emplace_back(module);
     window->openable = QStringList { "/p/one.cvl", "/p/three.cvl", "okdb" };
     QStringList titles;
     module->fakeTask(100)->onRunBatch = [&](cvFakeTask &) { titles << window->windowTitle(); };
@@ -1307,7 +1327,6 @@ void tst_MainWindow::autoModeStopsWhenClosed()
     autoOptions->aBatches.push_back(batch(QStringLiteral("/p/one.cvl"), { { "1000", { "100" } } }));
 
     auto window = std::make_unique<AutoWindow>();
-    _modules.emplace_back(module);
     window->openable = QStringList { "/p/one.cvl" };
     window->show();
     QElapsedTimer timer;
