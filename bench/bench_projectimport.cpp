@@ -29,7 +29,8 @@ public:
     tStepClock() { _timer.start(); }
     void setText(const QString &text) override
     {
-        steps << qMakePair(text.section(QLatin1Char('('), 1, 1).section(QLatin1Char(')'), 0, 0), _timer.nsecsElapsed());
+        steps << qMakePair(
+            text.section(QLatin1Char('('), 1, 1).section(QLatin1Char(')'), 0, 0), _timer.nsecsElapsed());
     }
     QList<QPair<QString, qint64>> steps;
 
@@ -40,8 +41,9 @@ private:
 QString loadAverage()
 {
     QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2)
-                                          : QStringLiteral("?");
+    return file.open(QIODevice::ReadOnly)
+        ? QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2)
+        : QStringLiteral("?");
 }
 
 } // namespace
@@ -51,8 +53,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const QStringList shape = args.size() == 4 ? args
-                                                : QStringList { QStringLiteral("100"), QStringLiteral("10"),
-                                                      QStringLiteral("2"), QStringLiteral("50") };
+                                               : QStringList { QStringLiteral("100"), QStringLiteral("10"),
+                                                     QStringLiteral("2"), QStringLiteral("50") };
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("bench.rkp"));
     QProcess python;

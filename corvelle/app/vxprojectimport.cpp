@@ -58,7 +58,8 @@ bool vxMainWindow::openGbpProject(const QString &fileName)
 // the project file's place only once it succeeded: a project file that the
 // user agreed to overwrite is still there when the import fails or is
 // cancelled, and no half-imported project is ever left under its name.
-bool vxMainWindow::importIntoNewProject(const QString &fileName, bool (vxMainWindow::*importer)(const QString &))
+bool vxMainWindow::importIntoNewProject(
+    const QString &fileName, bool (vxMainWindow::*importer)(const QString &))
 {
     const QString projectFile = importedProjectPath(fileName);
     const QFileInfo target(projectFile);
@@ -80,8 +81,8 @@ bool vxMainWindow::importIntoNewProject(const QString &fileName, bool (vxMainWin
         return false;
     }
 
-    QTemporaryFile building(target.absolutePath() + QLatin1Char('/') + target.completeBaseName()
-        + QStringLiteral(".XXXXXX.cvl"));
+    QTemporaryFile building(
+        target.absolutePath() + QLatin1Char('/') + target.completeBaseName() + QStringLiteral(".XXXXXX.cvl"));
     building.setAutoRemove(false);
     if (!building.open()) {
         vxMessageBox::information(this, tr("New Project Failed"),
@@ -110,12 +111,13 @@ bool vxMainWindow::importIntoNewProject(const QString &fileName, bool (vxMainWin
     if (!imported || cancelled) {
         discard();
         if (!cancelled)
-            vxMessageBox::information(this, tr("Importing Project"), tr("Failed importing project."), tr("OK"),
-                QString(), QString(), 0, -1, true);
+            vxMessageBox::information(this, tr("Importing Project"), tr("Failed importing project."),
+                tr("OK"), QString(), QString(), 0, -1, true);
         return false;
     }
     // rename(2) puts the new file in the old one's place in one step.
-    if (std::rename(QFile::encodeName(buildFile).constData(), QFile::encodeName(projectFile).constData()) != 0) {
+    if (std::rename(QFile::encodeName(buildFile).constData(), QFile::encodeName(projectFile).constData())
+        != 0) {
         discard();
         removalFailed();
         return false;
@@ -133,10 +135,14 @@ bool vxMainWindow::wqImportProject(const QString &fileName)
 bool vxMainWindow::gbpImportProject(const QString &fileName)
 {
     vxMessageBox::information(this, gbpCaption(),
-        tr("<p>In order to import your Gremble Pro project files, you need to be using version 7.0.9 or later of "
-           "Gremble Pro.</p><p><b>If you are not sure:</b><ol><li>Start Gremble Pro.<li>On the <b>Help</b> menu, "
-           "click <b>Check for Gremble Pro Update</b> and upgrade to the latest version.<li>Exit Gremble Pro and "
-           "click <b>Continue</b> here.</ol></p><p>Also, Gremble Pro must be installed in the standard location "
+        tr("<p>In order to import your Gremble Pro project files, you need to be using version 7.0.9 or "
+           "later of "
+           "Gremble Pro.</p><p><b>If you are not sure:</b><ol><li>Start Gremble Pro.<li>On the <b>Help</b> "
+           "menu, "
+           "click <b>Check for Gremble Pro Update</b> and upgrade to the latest version.<li>Exit Gremble Pro "
+           "and "
+           "click <b>Continue</b> here.</ol></p><p>Also, Gremble Pro must be installed in the standard "
+           "location "
            "and not be located over a network connection.</p>"),
         tr("Continue"), QString(), QString(), 0, 0, true);
 

@@ -52,8 +52,8 @@ vxGbpImport::Result vxGbpImport::run(const Params &params)
     for (const char *name : { domainsFile, keywordsFile, enginesFile }) {
         const QString path = QDir(_folder).filePath(QLatin1String(name));
         if (QFileInfo::exists(path) && !QFile::remove(path)) {
-            qWarning().noquote() << QStringLiteral("gbpImportProject: cannot delete the old export file %1")
-                                        .arg(path);
+            qWarning().noquote()
+                << QStringLiteral("gbpImportProject: cannot delete the old export file %1").arg(path);
             return Result::Failed;
         }
     }

@@ -48,7 +48,8 @@ bool vxImportStore::exec(QSqlQuery &query)
     if (!mark.exec(QStringLiteral("SAVEPOINT ") + kSavepoint))
         return query.exec();
     const bool ok = query.exec();
-    mark.exec((ok ? QStringLiteral("RELEASE SAVEPOINT ") : QStringLiteral("ROLLBACK TO SAVEPOINT ")) + kSavepoint);
+    mark.exec(
+        (ok ? QStringLiteral("RELEASE SAVEPOINT ") : QStringLiteral("ROLLBACK TO SAVEPOINT ")) + kSavepoint);
     return ok;
 }
 
@@ -116,8 +117,9 @@ void vxImportStore::addKeywords(const QStringList &keywords, const QString &tag,
     QSqlQuery link(_db);
     max.prepare(QStringLiteral("SELECT MAX(keyword_id) FROM keywords"));
     insert.prepare(QStringLiteral("INSERT INTO keywords (name, no_delete, date_created) VALUES (?,0,?)"));
-    link.prepare(QStringLiteral("INSERT INTO keywords_link (keyword_id, category_id, display_order, no_delete, "
-                                "date_created) VALUES (?,1,?,0,?)"));
+    link.prepare(
+        QStringLiteral("INSERT INTO keywords_link (keyword_id, category_id, display_order, no_delete, "
+                       "date_created) VALUES (?,1,?,0,?)"));
     int handled = 0;
     int order = 2;
     if (!progress.cancelled()) {

@@ -89,7 +89,8 @@ void replaceAll(QString &text, QLatin1String from, QLatin1String to)
 bool VXMainDocument::fromString(const QString &text)
 {
     if (elementDepth(text, maxDepth) > maxDepth) {
-        qDebug().noquote() << QStringLiteral("elements nested deeper than %1 in VXMainDocument").arg(maxDepth);
+        qDebug().noquote()
+            << QStringLiteral("elements nested deeper than %1 in VXMainDocument").arg(maxDepth);
         return false;
     }
     return vxXmlDocument<VXMainDocument>::fromString(text);

@@ -267,8 +267,8 @@ public:
     static auto xmlFields()
     {
         return vxXml::fields(VX_FIELD(_FDefaultForGroup), VX_FIELD(_FGroupID), VX_FIELD(_FName),
-            VX_FIELD(WQRankingFilter), VX_FIELD(WQUrlFilter), VX_FIELD(WQKeywordFilter), VX_FIELD(WQEngineFilter),
-            VX_FIELD(WQDisplayFilter), VX_FIELD(WQHighlightFilter));
+            VX_FIELD(WQRankingFilter), VX_FIELD(WQUrlFilter), VX_FIELD(WQKeywordFilter),
+            VX_FIELD(WQEngineFilter), VX_FIELD(WQDisplayFilter), VX_FIELD(WQHighlightFilter));
     }
 };
 
@@ -342,8 +342,8 @@ public:
     static auto xmlFields()
     {
         return vxXml::fields(VX_FIELD(_FSelectionTemplate), VX_FIELD(JTUrls), VX_FIELD(JTSearchTerms),
-            VX_FIELD(JTEngineSelection), VX_FIELD(JTArchive), VX_FIELD(JTSearchedTerms), VX_FIELD(WQReportFilters),
-            VX_FIELD(WQSavedReportFolders), VX_FIELD(WQSavedReports));
+            VX_FIELD(JTEngineSelection), VX_FIELD(JTArchive), VX_FIELD(JTSearchedTerms),
+            VX_FIELD(WQReportFilters), VX_FIELD(WQSavedReportFolders), VX_FIELD(WQSavedReports));
     }
 
     // Parses text; on a parse error a debug line "<error> in VXMainDocument at

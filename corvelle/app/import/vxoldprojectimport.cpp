@@ -99,8 +99,9 @@ bool vxOldProjectImport::run(const QString &fileName)
     if (isCancelled())
         return false;
 
-    _progress.setText(tr("Reformatting project data for import... (Step 2 of 7)<br>(<i>Cancel may not respond "
-                         "immediately</i>)"));
+    _progress.setText(
+        tr("Reformatting project data for import... (Step 2 of 7)<br>(<i>Cancel may not respond "
+           "immediately</i>)"));
     _progress.setProgress(1, 0);
     const bool reformatted = wqReformat(text, [this](int number) {
         if (number <= 12)
@@ -183,7 +184,8 @@ void vxOldProjectImport::wqAddKeywords(const JTSearchTerms &terms, const JTArchi
     if (!locker)
         return;
     vxImportStore store(*locker.database());
-    store.addKeywords(QStringList(keywords.begin(), keywords.end()), QStringLiteral("wqAddKeywords"), _progress);
+    store.addKeywords(
+        QStringList(keywords.begin(), keywords.end()), QStringLiteral("wqAddKeywords"), _progress);
 }
 
 void vxOldProjectImport::wqAddEngineSelection(JTEngineSelection selection)
@@ -192,8 +194,9 @@ void vxOldProjectImport::wqAddEngineSelection(JTEngineSelection selection)
     if (!locker)
         return;
     vxImportStore store(*locker.database());
-    _engineCategoryId = store.addEngineCategory(kCategoryName, std::vector<int>(selection.begin(), selection.end()),
-        QStringLiteral("wqAddEngineSelection"), _progress);
+    _engineCategoryId
+        = store.addEngineCategory(kCategoryName, std::vector<int>(selection.begin(), selection.end()),
+            QStringLiteral("wqAddEngineSelection"), _progress);
 }
 
 void vxOldProjectImport::wqAddRankings(const JTArchive &archive)
@@ -236,14 +239,16 @@ void vxOldProjectImport::addRanking(vxImportStore &store, const JTTerms &terms, 
 
     // Every keyword of the project becomes a keyword of the ranking, every
     // engine of the import category an engine of it.
-    query.prepare(QStringLiteral("INSERT INTO ranking_keywords (ranking_id, keyword, display_order) SELECT ?, "
-                                 "k.name, kl.display_order FROM keywords_link kl, keywords k WHERE "
-                                 "kl.category_id=? AND k.keyword_id=kl.keyword_id"));
+    query.prepare(
+        QStringLiteral("INSERT INTO ranking_keywords (ranking_id, keyword, display_order) SELECT ?, "
+                       "k.name, kl.display_order FROM keywords_link kl, keywords k WHERE "
+                       "kl.category_id=? AND k.keyword_id=kl.keyword_id"));
     bind(query, { rankingId, 1 });
     store.exec(query, QStringLiteral("wqAddRankings::3"));
 
     QHash<QString, int> keywordIds;
-    query.prepare(QStringLiteral("SELECT ranking_keyword_id, keyword FROM ranking_keywords WHERE ranking_id=?"));
+    query.prepare(
+        QStringLiteral("SELECT ranking_keyword_id, keyword FROM ranking_keywords WHERE ranking_id=?"));
     bind(query, { rankingId });
     if (store.exec(query, QStringLiteral("wqAddRankings::4"))) {
         while (query.next() && !isCancelled())
@@ -251,9 +256,10 @@ void vxOldProjectImport::addRanking(vxImportStore &store, const JTTerms &terms, 
     }
     query.finish();
 
-    query.prepare(QStringLiteral("INSERT INTO ranking_engines (ranking_id, engine_id, display_order) SELECT ?, "
-                                 "se.engine_id, sl.display_order FROM se_link sl, se WHERE sl.category_id=? AND "
-                                 "se.engine_id=sl.engine_id"));
+    query.prepare(
+        QStringLiteral("INSERT INTO ranking_engines (ranking_id, engine_id, display_order) SELECT ?, "
+                       "se.engine_id, sl.display_order FROM se_link sl, se WHERE sl.category_id=? AND "
+                       "se.engine_id=sl.engine_id"));
     bind(query, { rankingId, _engineCategoryId });
     store.exec(query, QStringLiteral("wqAddRankings::5"));
 
@@ -269,9 +275,10 @@ void vxOldProjectImport::addRanking(vxImportStore &store, const JTTerms &terms, 
     }
 
     QSqlQuery engineRanking(db);
-    engineRanking.prepare(QStringLiteral("INSERT INTO engine_rankings (ranking_id,ranking_keyword_id,engine_id,"
-                                         "total_pages,total_natural,total_engine,total_time,started) VALUES "
-                                         "(?,?,?,?,?,?,?,?)"));
+    engineRanking.prepare(
+        QStringLiteral("INSERT INTO engine_rankings (ranking_id,ranking_keyword_id,engine_id,"
+                       "total_pages,total_natural,total_engine,total_time,started) VALUES "
+                       "(?,?,?,?,?,?,?,?)"));
     QSqlQuery maxEngineRanking(db);
     maxEngineRanking.prepare(QStringLiteral("SELECT MAX(engine_ranking_id) FROM engine_rankings"));
     QSqlQuery page(db);
@@ -346,10 +353,11 @@ void vxOldProjectImport::addRanking(vxImportStore &store, const JTTerms &terms, 
                     // as numbers, where a text made it fail: the row is left
                     // out with the same log line, and nothing from the file
                     // ever becomes SQL.
-                    qWarning().noquote() << QStringLiteral("SQLError(%1) rank, page and position must be whole "
-                                                           "numbers")
-                                                .arg(QStringLiteral("wqAddRankings::10 - %1, \"%2\"")
-                                                         .arg(name, vxImportStore::executedText(item)));
+                    qWarning().noquote()
+                        << QStringLiteral("SQLError(%1) rank, page and position must be whole "
+                                          "numbers")
+                               .arg(QStringLiteral("wqAddRankings::10 - %1, \"%2\"")
+                                        .arg(name, vxImportStore::executedText(item)));
                 } else if (!store.exec(item)) {
                     checkSqlError(item,
                         QStringLiteral("wqAddRankings::10 - %1, \"%2\"")

@@ -44,8 +44,7 @@ int main(int argc, char *argv[])
     const long long sleepMs = std::atoll(env("CV_FAKE_GBPRO_SLEEP_MS").c_str());
     if (sleepMs > 0) {
         timespec wait { static_cast<time_t>(sleepMs / 1000), static_cast<long>(sleepMs % 1000) * 1000000 };
-        while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
-        }
+        while (nanosleep(&wait, &wait) != 0 && errno == EINTR) { }
     }
 
     const std::string exports = env("CV_FAKE_GBPRO_EXPORTS");

@@ -11,7 +11,8 @@ inline QString runRkpFixtures(const QStringList &arguments)
 {
     QProcess python;
     python.start(QStringLiteral("python3"), QStringList { QStringLiteral(CV_RKP_FIXTURES) } + arguments);
-    if (!python.waitForFinished(300000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0)
+    if (!python.waitForFinished(300000) || python.exitStatus() != QProcess::NormalExit
+        || python.exitCode() != 0)
         return QStringLiteral("rkpfixtures.py %1 failed: %2")
             .arg(arguments.join(QLatin1Char(' ')), QString::fromLocal8Bit(python.readAllStandardError()));
     return QString();
@@ -22,7 +23,9 @@ inline QString runRkpFixtures(const QStringList &arguments)
 class tCancelAfter : public vxImportProgress
 {
 public:
-    explicit tCancelAfter(int polls = -1) : _left(polls) { }
+    explicit tCancelAfter(int polls = -1)
+        : _left(polls)
+    { }
 
     QStringList texts;
     int polls = 0;

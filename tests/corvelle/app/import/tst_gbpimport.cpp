@@ -37,7 +37,9 @@ QStringList lines(const QString &path)
 class tCancelAtStep : public vxImportProgress
 {
 public:
-    explicit tCancelAtStep(const QString &prefix) : _prefix(prefix) { }
+    explicit tCancelAtStep(const QString &prefix)
+        : _prefix(prefix)
+    { }
     void setText(const QString &text) override { _on = _on || text.startsWith(_prefix); }
     bool cancelled() override { return _on; }
 
@@ -98,7 +100,8 @@ void tst_GbpImport::init()
     qunsetenv("CV_FAKE_GBPRO_EXPORTS");
     qunsetenv("CV_FAKE_GBPRO_SLEEP_MS");
     QFile::remove(_log);
-    for (const char *name : { vxGbpImport::domainsFile, vxGbpImport::keywordsFile, vxGbpImport::enginesFile }) {
+    for (const char *name :
+        { vxGbpImport::domainsFile, vxGbpImport::keywordsFile, vxGbpImport::enginesFile }) {
         QFile::remove(QDir(_work).filePath(QLatin1String(name)));
         QFile::remove(QDir(_exports).filePath(QLatin1String(name)));
     }
@@ -125,11 +128,12 @@ vxGbpImport::Params tst_GbpImport::params() const
 
 QStringList tst_GbpImport::snapshot()
 {
-    return _project.rows(QStringLiteral("SELECT (SELECT COUNT(*) FROM urls), (SELECT name FROM urls WHERE "
-                                        "url_id=1), (SELECT COUNT(*) FROM urls_link), (SELECT COUNT(*) FROM "
-                                        "keywords), (SELECT COUNT(*) FROM keywords_link), (SELECT COUNT(*) FROM "
-                                        "se_category), (SELECT COUNT(*) FROM se_link), (SELECT se_category_id "
-                                        "FROM engine_selections)"));
+    return _project.rows(
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM urls), (SELECT name FROM urls WHERE "
+                       "url_id=1), (SELECT COUNT(*) FROM urls_link), (SELECT COUNT(*) FROM "
+                       "keywords), (SELECT COUNT(*) FROM keywords_link), (SELECT COUNT(*) FROM "
+                       "se_category), (SELECT COUNT(*) FROM se_link), (SELECT se_category_id "
+                       "FROM engine_selections)"));
 }
 
 void tst_GbpImport::engineIds_data()
@@ -138,15 +142,16 @@ void tst_GbpImport::engineIds_data()
     QTest::addColumn<QList<int>>("ids");
 
     QTest::newRow("one name") << QStringList { "Google" } << QList<int> { 131 };
-    QTest::newRow("two names of one engine") << QStringList { "Google", "Google (AdWords)" } << QList<int> { 131 };
+    QTest::newRow("two names of one engine")
+        << QStringList { "Google", "Google (AdWords)" } << QList<int> { 131 };
     QTest::newRow("letter case differs") << QStringList { "google", "GOOGLE" } << QList<int> {};
     QTest::newRow("a name without an engine") << QStringList { "Abacho", "Yandex" } << QList<int> {};
     QTest::newRow("not in the table") << QStringList { "NoSuchEngine", "" } << QList<int> {};
     QTest::newRow("white space simplified") << QStringList { "\n  Google   Canada \t" } << QList<int> { 134 };
     QTest::newRow("accented name") << QStringList { "Google Belgium uit België" } << QList<int> { 518 };
-    QTest::newRow("ascending order")
-        << QStringList { "Baidu", "MSN (Sponsored - Top)", "Alta Vista Italia (Sponsored)", "Abacho UK" }
-        << QList<int> { 11, 47, 224, 615 };
+    QTest::newRow("ascending order") << QStringList { "Baidu", "MSN (Sponsored - Top)",
+        "Alta Vista Italia (Sponsored)", "Abacho UK" }
+                                     << QList<int> { 11, 47, 224, 615 };
 }
 
 void tst_GbpImport::engineIds()
@@ -168,7 +173,8 @@ void tst_GbpImport::exportImported()
 {
     QFETCH(QString, backend);
     if (!openProject(backend)) {
-        QVERIFY2(!_project.skipReason().isEmpty() && !tRkProject::serversRequired(), qPrintable(_project.error()));
+        QVERIFY2(
+            !_project.skipReason().isEmpty() && !tRkProject::serversRequired(), qPrintable(_project.error()));
         QSKIP(qPrintable(_project.skipReason()));
     }
     writeFile(QDir(_exports).filePath(QStringLiteral("gbp_domains.txt")),
@@ -196,18 +202,22 @@ void tst_GbpImport::exportImported()
 
     // The first domain renames the project's own; repeats are not merged;
     // "." alone is no domain.
-    QCOMPARE(_project.rows(QStringLiteral("SELECT u.url_id, u.name, l.display_order FROM urls u, urls_link l WHERE "
-                                          "l.url_id=u.url_id AND l.category_id=1 ORDER BY l.display_order")),
+    QCOMPARE(_project.rows(
+                 QStringLiteral("SELECT u.url_id, u.name, l.display_order FROM urls u, urls_link l WHERE "
+                                "l.url_id=u.url_id AND l.category_id=1 ORDER BY l.display_order")),
         (QStringList { "1|example.com|1", "2|example.org|2", "3|example.com|3" }));
-    QCOMPARE(_project.rows(QStringLiteral("SELECT k.name, l.display_order FROM keywords k, keywords_link l WHERE "
-                                          "l.keyword_id=k.keyword_id ORDER BY l.display_order")),
+    QCOMPARE(
+        _project.rows(QStringLiteral("SELECT k.name, l.display_order FROM keywords k, keywords_link l WHERE "
+                                     "l.keyword_id=k.keyword_id ORDER BY l.display_order")),
         (QStringList { "blue widget|2", "red widget|3", "it's|4" }));
     QCOMPARE(_project.rows(QStringLiteral("SELECT category_id, name, display_order FROM se_category WHERE "
                                           "category_id > 2")),
         (QStringList { "3|Gremble Pro|3" }));
-    QCOMPARE(_project.rows(QStringLiteral("SELECT se_category_id FROM engine_selections")), (QStringList { "3" }));
+    QCOMPARE(
+        _project.rows(QStringLiteral("SELECT se_category_id FROM engine_selections")), (QStringList { "3" }));
     // 615 is a name of the table the engine list lacks.
-    QCOMPARE(_project.rows(QStringLiteral("SELECT engine_id, display_order FROM se_link WHERE category_id=3")),
+    QCOMPARE(
+        _project.rows(QStringLiteral("SELECT engine_id, display_order FROM se_link WHERE category_id=3")),
         (QStringList { "131|1" }));
 }
 
@@ -227,7 +237,8 @@ void tst_GbpImport::oldExportsNeverRead()
     QCOMPARE(import.run(params()), vxGbpImport::Result::Imported);
     QVERIFY(!QFileInfo::exists(QDir(_work).filePath(QStringLiteral("gbp_domains.txt"))));
     QVERIFY(!QFileInfo::exists(QDir(_work).filePath(QStringLiteral("gbp_keywords.txt"))));
-    QCOMPARE(_project.rows(QStringLiteral("SELECT name FROM urls WHERE url_id=1")), (QStringList { "example.com" }));
+    QCOMPARE(_project.rows(QStringLiteral("SELECT name FROM urls WHERE url_id=1")),
+        (QStringList { "example.com" }));
     QCOMPARE(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM urls")).toInt(), 1);
     QCOMPARE(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM keywords")).toInt(), 0);
     // No known name still makes the tool's engine category, empty.

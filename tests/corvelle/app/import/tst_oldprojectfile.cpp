@@ -31,7 +31,8 @@ private:
     QString sourceText(const QString &name) const
     {
         QFile file(fixture(name + QStringLiteral(".src")));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<no source>");
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll())
+                                              : QStringLiteral("<no source>");
     }
 
     QTemporaryDir _dir;
@@ -133,11 +134,13 @@ void tst_OldProjectFile::cancel()
 
 void tst_OldProjectFile::reformat()
 {
-    QString text = QStringLiteral("<l><i __v=\"a\"/></l><s></s><m><cp __f=\"k\"><FX>__v=1 __f=2 <F</FX></cp></m>");
+    QString text
+        = QStringLiteral("<l><i __v=\"a\"/></l><s></s><m><cp __f=\"k\"><FX>__v=1 __f=2 <F</FX></cp></m>");
     QVERIFY(wqReformat(text));
     // Content is rewritten like markup.
     QCOMPARE(text,
-        QStringLiteral("<std::list value=\"a\"/><std::map first=\"k\"><_FX>value=1 first=2 <_F</_FX></std::map>"));
+        QStringLiteral(
+            "<std::list value=\"a\"/><std::map first=\"k\"><_FX>value=1 first=2 <_F</_FX></std::map>"));
 
     // The callback sees every rewrite in order and can stop them.
     QString stopped = QStringLiteral("<l><F>");
@@ -161,31 +164,39 @@ void tst_OldProjectFile::document_data()
 
     const QString open = QStringLiteral("<VXMainDocument>");
     const QString close = QStringLiteral("</VXMainDocument>");
-    QTest::newRow("another root") << "<rRequest><_GUID>x</_GUID></rRequest>" << true << "" << "";
+    QTest::newRow("another root") << "<rRequest><_GUID>x</_GUID></rRequest>" << true << ""
+                                  << "";
     QTest::newRow("not well-formed") << "<VXMainDocument><JTUrls>" << true
-                                     << " in VXMainDocument at line=1 and column=" << "";
-    QTest::newRow("nothing in it") << open + close << true << "" << "";
-    QTest::newRow("only a saved report")
-        << open + "<WQSavedReports><std::map first=\"1\"><WQSavedReport _FReportID=\"4\"/></std::map>"
-                  "</WQSavedReports>" + close
-        << false << "" << "report:4";
-    QTest::newRow("only a last path") << open + "<WQSavedReports><_FLastPath>C:/r</_FLastPath></WQSavedReports>" + close << false
-                                      << "" << "";
-    QTest::newRow("first item of a key wins")
-        << open + "<JTArchive><std::map first=\"7\"><JTTerms><_FDate>first</_FDate></JTTerms></std::map>"
-                  "<std::map first=\"7\"><JTTerms><_FDate>second</_FDate></JTTerms></std::map></JTArchive>" + close
-        << false << "" << "archive:7=first";
-    QTest::newRow("key that is no number")
-        << open + "<JTArchive><std::map first=\"x1\"><JTTerms><_FDate>d</_FDate></JTTerms></std::map>"
-                  "</JTArchive>" + close
-        << false << "" << "archive:0=d";
+                                     << " in VXMainDocument at line=1 and column="
+                                     << "";
+    QTest::newRow("nothing in it") << open + close << true << ""
+                                   << "";
+    QTest::newRow("only a saved report") << open
+            + "<WQSavedReports><std::map first=\"1\"><WQSavedReport _FReportID=\"4\"/></std::map>"
+              "</WQSavedReports>"
+            + close << false << ""
+                                         << "report:4";
+    QTest::newRow("only a last path")
+        << open + "<WQSavedReports><_FLastPath>C:/r</_FLastPath></WQSavedReports>" + close << false << ""
+        << "";
+    QTest::newRow("first item of a key wins") << open
+            + "<JTArchive><std::map first=\"7\"><JTTerms><_FDate>first</_FDate></JTTerms></std::map>"
+              "<std::map first=\"7\"><JTTerms><_FDate>second</_FDate></JTTerms></std::map></JTArchive>"
+            + close << false << ""
+                                              << "archive:7=first";
+    QTest::newRow("key that is no number") << open
+            + "<JTArchive><std::map first=\"x1\"><JTTerms><_FDate>d</_FDate></JTTerms></std::map>"
+              "</JTArchive>"
+            + close << false << ""
+                                           << "archive:0=d";
     QTest::newRow("item tags of any case")
         << open + "<JTUrls><LIST value=\"a\"/><std::list value=\"b\"/><vector value=\"c\"/></JTUrls>" + close
-        << false << "" << "urls:a,b";
-    QTest::newRow("engine ids")
-        << open + "<JTEngineSelection><std::list value=\"131\"/><std::list value=\"x\"/></JTEngineSelection>"
-            + close
-        << false << "" << "engines:131,0";
+        << false << ""
+        << "urls:a,b";
+    QTest::newRow("engine ids") << open
+            + "<JTEngineSelection><std::list value=\"131\"/><std::list value=\"x\"/></JTEngineSelection>"
+            + close << false << ""
+                                << "engines:131,0";
     QString deep = open;
     for (int i = 0; i < 300; ++i)
         deep += QStringLiteral("<JTUrls>");
@@ -238,7 +249,8 @@ void tst_OldProjectFile::workedDocument()
     QVERIFY(!document.isDefault());
     QCOMPARE(document._FSelectionTemplate, QStringLiteral("t"));
     QCOMPARE(QStringList(document.JTUrls.begin(), document.JTUrls.end()),
-        (QStringList { QStringLiteral(" http://www.b-example.com/x "), QStringLiteral("http://a-example.com/") }));
+        (QStringList {
+            QStringLiteral(" http://www.b-example.com/x "), QStringLiteral("http://a-example.com/") }));
     QCOMPARE(QStringList(document.JTSearchTerms.begin(), document.JTSearchTerms.end()),
         (QStringList { QStringLiteral("blue widget"), QStringLiteral("o'neil") }));
     QCOMPARE(std::vector<int>(document.JTEngineSelection.begin(), document.JTEngineSelection.end()),

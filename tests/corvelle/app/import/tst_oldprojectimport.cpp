@@ -91,11 +91,13 @@ QStringList tst_OldProjectImport::snapshot()
     QStringList rows;
     for (const char *table : { "urls", "urls_link", "keywords", "keywords_link", "se_category", "se_link",
              "rankings", "ranking_keywords", "ranking_engines", "engine_rankings", "pages", "result_items" })
-        rows << QStringLiteral("%1 %2").arg(QLatin1String(table))
+        rows << QStringLiteral("%1 %2")
+                    .arg(QLatin1String(table))
                     .arg(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)))
                              .toInt());
     rows << _project.rows(QStringLiteral("SELECT name FROM urls WHERE url_id=1"));
-    rows << _project.rows(QStringLiteral("SELECT keywords_category_id, se_category_id FROM engine_selections"));
+    rows << _project.rows(
+        QStringLiteral("SELECT keywords_category_id, se_category_id FROM engine_selections"));
     return rows;
 }
 
@@ -120,8 +122,9 @@ void tst_OldProjectImport::workedExample()
     QVERIFY(!import.cancelled());
     QCOMPARE(progress.texts,
         (QStringList { QStringLiteral("Reading Corvelle project... (Step 1 of 7)"),
-            QStringLiteral("Reformatting project data for import... (Step 2 of 7)<br>(<i>Cancel may not respond "
-                           "immediately</i>)"),
+            QStringLiteral(
+                "Reformatting project data for import... (Step 2 of 7)<br>(<i>Cancel may not respond "
+                "immediately</i>)"),
             QStringLiteral("Parsing project data for import... (Step 3 of 7)<br>(<i>Cancel may not respond "
                            "immediately</i>)"),
             QStringLiteral("Adding domains to the project... (Step 4 of 7)"),
@@ -133,44 +136,54 @@ void tst_OldProjectImport::workedExample()
     // The registered domain that sorts first renames the project's own domain.
     QCOMPARE(_project.rows(QStringLiteral("SELECT url_id, name, no_delete FROM urls ORDER BY url_id")),
         (QStringList { "1|a-example.com|1", "2|b-example.com|0" }));
-    QCOMPARE(_project.rows(QStringLiteral("SELECT url_id, display_order, no_delete, date_created FROM urls_link "
-                                          "WHERE category_id=1 ORDER BY url_id")),
+    QCOMPARE(
+        _project.rows(QStringLiteral("SELECT url_id, display_order, no_delete, date_created FROM urls_link "
+                                     "WHERE category_id=1 ORDER BY url_id")),
         (QStringList { QStringLiteral("1|1|1|") + day, QStringLiteral("2|2|0|") + day }));
-    QCOMPARE(_project.rows(QStringLiteral("SELECT keyword_id, name, no_delete, date_created FROM keywords ORDER "
-                                          "BY keyword_id")),
+    QCOMPARE(
+        _project.rows(QStringLiteral("SELECT keyword_id, name, no_delete, date_created FROM keywords ORDER "
+                                     "BY keyword_id")),
         (QStringList { QStringLiteral("1|blue widget|0|") + day, QStringLiteral("2|o'neil|0|") + day }));
     QCOMPARE(_project.rows(QStringLiteral("SELECT keyword_id, category_id, display_order, no_delete FROM "
                                           "keywords_link ORDER BY keyword_id")),
         (QStringList { "1|1|2|0", "2|1|3|0" }));
-    QCOMPARE(_project.rows(QStringLiteral("SELECT category_id, name, no_delete, is_library, display_fixed, "
-                                          "display_order, date_created FROM se_category WHERE category_id > 2")),
+    QCOMPARE(
+        _project.rows(QStringLiteral("SELECT category_id, name, no_delete, is_library, display_fixed, "
+                                     "display_order, date_created FROM se_category WHERE category_id > 2")),
         (QStringList { QStringLiteral("3|Corvelle|0|0|0|3|") + day }));
-    QCOMPARE(_project.rows(QStringLiteral("SELECT keywords_category_id, se_category_id FROM engine_selections")),
+    QCOMPARE(
+        _project.rows(QStringLiteral("SELECT keywords_category_id, se_category_id FROM engine_selections")),
         (QStringList { "1|3" }));
     // 77777 is not in the engine list.
     QCOMPARE(_project.rows(QStringLiteral("SELECT engine_id, display_order, no_delete FROM se_link WHERE "
                                           "category_id=3 ORDER BY display_order")),
         (QStringList { "131|1|0", "224|2|0" }));
-    QCOMPARE(_project.rows(QStringLiteral("SELECT ranking_id, name, started, imported_from, keywords_category_id, "
-                                          "keywords_category_name, se_category_id, se_category_name, total_time "
-                                          "FROM rankings")),
+    QCOMPARE(
+        _project.rows(QStringLiteral("SELECT ranking_id, name, started, imported_from, keywords_category_id, "
+                                     "keywords_category_name, se_category_id, se_category_name, total_time "
+                                     "FROM rankings")),
         (QStringList { "1|Corvelle|2007-03-15T00:00:00|2|1|Library|3|Corvelle|0" }));
-    QCOMPARE(_project.rows(QStringLiteral("SELECT ranking_keyword_id, ranking_id, keyword, display_order FROM "
-                                          "ranking_keywords ORDER BY ranking_keyword_id")),
+    QCOMPARE(
+        _project.rows(QStringLiteral("SELECT ranking_keyword_id, ranking_id, keyword, display_order FROM "
+                                     "ranking_keywords ORDER BY ranking_keyword_id")),
         (QStringList { "1|1|blue widget|2", "2|1|o'neil|3" }));
-    QCOMPARE(_project.rows(QStringLiteral("SELECT ranking_id, engine_id, display_order FROM ranking_engines ORDER "
-                                          "BY display_order")),
+    QCOMPARE(
+        _project.rows(QStringLiteral("SELECT ranking_id, engine_id, display_order FROM ranking_engines ORDER "
+                                     "BY display_order")),
         (QStringList { "1|131|1", "1|224|2" }));
-    QCOMPARE(_project.rows(QStringLiteral("SELECT engine_ranking_id, ranking_id, ranking_keyword_id, engine_id, "
-                                          "total_pages, total_natural, total_engine, total_time, started FROM "
-                                          "engine_rankings")),
+    QCOMPARE(
+        _project.rows(QStringLiteral("SELECT engine_ranking_id, ranking_id, ranking_keyword_id, engine_id, "
+                                     "total_pages, total_natural, total_engine, total_time, started FROM "
+                                     "engine_rankings")),
         (QStringList { "1|1|1|131|2|3|3|0|2007-03-15T00:00:00" }));
-    QCOMPARE(_project.rows(QStringLiteral("SELECT page_id, engine_ranking_id, ranking_id, page_num FROM pages "
-                                          "ORDER BY page_id")),
+    QCOMPARE(
+        _project.rows(QStringLiteral("SELECT page_id, engine_ranking_id, ranking_id, page_num FROM pages "
+                                     "ORDER BY page_id")),
         (QStringList { "1|1|1|1", "2|1|1|2" }));
-    QCOMPARE(_project.rows(QStringLiteral("SELECT ranking_id, page_id, engine_id, ranking_keyword_id, set_type, "
-                                          "item_rank, item_page, item_position, item_title, item_url, item_href, "
-                                          "item_host FROM result_items ORDER BY item_rank")),
+    QCOMPARE(
+        _project.rows(QStringLiteral("SELECT ranking_id, page_id, engine_id, ranking_keyword_id, set_type, "
+                                     "item_rank, item_page, item_position, item_title, item_url, item_href, "
+                                     "item_host FROM result_items ORDER BY item_rank")),
         (QStringList {
             "1|1|131|1|0|1|1|1|T1|www.a-example.com|http://www.a-example.com/1|a-example.com",
             "1|1|131|1|0|2|1|2|T2|www.a-example.com|http://www.a-example.com/2|a-example.com",
@@ -186,7 +199,8 @@ void tst_OldProjectImport::steps()
     QVERIFY(document.fromString(QStringLiteral(
         "<VXMainDocument>"
         "<JTUrls><std::list value='  http://www.z-site.com/ '/><std::list value='http://shop.a-site.com/x'/>"
-        "<std::list value='http://www.a-site.com/'/><std::list value='   '/><std::list value='nohost'/></JTUrls>"
+        "<std::list value='http://www.a-site.com/'/><std::list value='   '/><std::list "
+        "value='nohost'/></JTUrls>"
         "<JTSearchTerms><std::list value=' k '/><std::list value='two  words'/></JTSearchTerms>"
         "<JTEngineSelection><std::list value='224'/><std::list value='77777'/><std::list value='131'/>"
         "</JTEngineSelection>"
@@ -203,7 +217,8 @@ void tst_OldProjectImport::steps()
         "</JTResult></std::map>"
         "<std::map first='3'><JTResult><_FRank>3</_FRank><_FPageNum>1</_FPageNum><_FPagePos>2</_FPagePos>"
         "</JTResult></std::map>"
-        "<std::map first='4'><JTResult><_FRank>x' OR 1=1</_FRank><_FPageNum>2</_FPageNum><_FPagePos>1</_FPagePos>"
+        "<std::map first='4'><JTResult><_FRank>x' OR "
+        "1=1</_FRank><_FPageNum>2</_FPageNum><_FPagePos>1</_FPagePos>"
         "</JTResult></std::map>"
         "<std::map first='5'><JTResult><_FRank>5</_FRank><_FPageNum>2</_FPageNum><_FPagePos>2</_FPagePos>"
         "<_FTitle>it's</_FTitle></JTResult></std::map>"
@@ -225,10 +240,12 @@ void tst_OldProjectImport::steps()
         // Rank, page and position are numbers from the file, never SQL: the
         // rows that hold none are left out and logged.
         QTest::ignoreMessage(QtWarningMsg,
-            QRegularExpression(QStringLiteral("^SQLError\\(wqAddRankings::10 - k, \"INSERT INTO result_items .*"
-                                              "'x'' OR 1=1'.*\"\\) rank, page and position must be whole numbers$")));
+            QRegularExpression(
+                QStringLiteral("^SQLError\\(wqAddRankings::10 - k, \"INSERT INTO result_items .*"
+                               "'x'' OR 1=1'.*\"\\) rank, page and position must be whole numbers$")));
         QTest::ignoreMessage(QtWarningMsg,
-            QRegularExpression(QStringLiteral("^SQLError\\(wqAddRankings::10 - k, .*'two'.*must be whole numbers$")));
+            QRegularExpression(
+                QStringLiteral("^SQLError\\(wqAddRankings::10 - k, .*'two'.*must be whole numbers$")));
         import.wqAddRankings(document.JTArchive);
         QVERIFY(transaction.commit());
     }
@@ -240,8 +257,9 @@ void tst_OldProjectImport::steps()
         (QStringList { "a-site.com|1", "z-site.com|2" }));
     QCOMPARE(_project.rows(QStringLiteral("SELECT name FROM keywords ORDER BY keyword_id")),
         (QStringList { "k", "two  words" }));
-    QCOMPARE(_project.rows(QStringLiteral("SELECT engine_id, display_order FROM se_link WHERE category_id=3 ORDER "
-                                          "BY display_order")),
+    QCOMPARE(
+        _project.rows(QStringLiteral("SELECT engine_id, display_order FROM se_link WHERE category_id=3 ORDER "
+                                     "BY display_order")),
         (QStringList { "224|1", "131|2" }));
     QCOMPARE(_project.rows(QStringLiteral("SELECT started, total_pages, total_natural, total_engine FROM "
                                           "engine_rankings")),
@@ -249,15 +267,17 @@ void tst_OldProjectImport::steps()
     // Page 0 starts no page; pages 1, 1, 2 make two.
     QCOMPARE(_project.rows(QStringLiteral("SELECT page_id, page_num FROM pages ORDER BY page_id")),
         (QStringList { "1|1", "2|2" }));
-    QCOMPARE(_project.rows(QStringLiteral("SELECT item_rank, page_id, item_page, item_position, item_title FROM "
-                                          "result_items ORDER BY item_rank")),
+    QCOMPARE(
+        _project.rows(QStringLiteral("SELECT item_rank, page_id, item_page, item_position, item_title FROM "
+                                     "result_items ORDER BY item_rank")),
         (QStringList { "1|0|0|1|on page 0", "2|1|1|1|", "3|1|1|2|", "5|2|2|2|it's" }));
 
     // A keyword the ranking lacks: its rows carry ranking keyword 0.
     VXMainDocument other;
     QVERIFY(other.fromString(QStringLiteral(
         "<VXMainDocument><JTArchive><std::map first='1'><JTTerms><std::map first='unknown'><JTEngines>"
-        "<std::map first='224'><JTResults><std::map first='1'><JTResult><_FRank>1</_FRank><_FPageNum>1</_FPageNum>"
+        "<std::map first='224'><JTResults><std::map "
+        "first='1'><JTResult><_FRank>1</_FRank><_FPageNum>1</_FPageNum>"
         "<_FPagePos>1</_FPagePos></JTResult></std::map></JTResults></std::map></JTEngines></std::map>"
         "<_FDate>20240103</_FDate></JTTerms></std::map></JTArchive></VXMainDocument>")));
     import.wqAddRankings(other.JTArchive);
@@ -353,10 +373,12 @@ void tst_OldProjectImport::failedStatementGoesOn()
     tCancelAfter progress;
     vxOldProjectImport import(progress);
     vxImportTransaction transaction;
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^SQLError\\(wqAddKeywords::A\\) ")));
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("^SQLError\\(wqAddKeywords::A\\) ")));
     import.wqAddKeywords(document.JTSearchTerms, document.JTArchive);
     QVERIFY(transaction.commit());
-    QCOMPARE(_project.rows(QStringLiteral("SELECT name FROM keywords ORDER BY name")), (QStringList { "a", "z" }));
+    QCOMPARE(
+        _project.rows(QStringLiteral("SELECT name FROM keywords ORDER BY name")), (QStringList { "a", "z" }));
 }
 
 namespace {
@@ -372,13 +394,14 @@ void countMessage(QtMsgType, const QMessageLogContext &, const QString &)
 void tst_OldProjectImport::fuzz()
 {
     const QString folder = _dir.filePath(QStringLiteral("fuzz"));
-    const QString failed = runRkpFixtures({ QStringLiteral("fuzz"), folder, QStringLiteral("1000"),
-        QStringLiteral("24") });
+    const QString failed
+        = runRkpFixtures({ QStringLiteral("fuzz"), folder, QStringLiteral("1000"), QStringLiteral("24") });
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
     if (!openProject(QStringLiteral("sqlite")))
         QFAIL(qPrintable(_project.error()));
 
-    const QStringList files = QDir(folder).entryList({ QStringLiteral("fuzz-*.rkp") }, QDir::Files, QDir::Name);
+    const QStringList files
+        = QDir(folder).entryList({ QStringLiteral("fuzz-*.rkp") }, QDir::Files, QDir::Name);
     QCOMPARE(files.size(), 1000);
     int imported = 0;
     QtMessageHandler previous = qInstallMessageHandler(countMessage);

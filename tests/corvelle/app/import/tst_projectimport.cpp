@@ -114,11 +114,13 @@ void tst_ProjectImport::initTestCase()
     QFile::remove(app + QStringLiteral("sql"));
     QVERIFY(QFile::link(QStringLiteral(CORVELLE_BIN_DIR "/sql"), app + QStringLiteral("sql")));
     QFile::remove(app + QStringLiteral("natural.epk"));
-    QVERIFY(QFile::copy(QStringLiteral(CORVELLE_BIN_DIR "/natural.epk"), app + QStringLiteral("natural.epk")));
+    QVERIFY(
+        QFile::copy(QStringLiteral(CORVELLE_BIN_DIR "/natural.epk"), app + QStringLiteral("natural.epk")));
     const QString failed = runRkpFixtures({ QStringLiteral("worked"), _dir.path() });
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
-    QVERIFY(runRkpFixtures({ QStringLiteral("bench"), _dir.filePath(QStringLiteral("large.rkp")),
-                QStringLiteral("20"), QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("50") })
+    QVERIFY(runRkpFixtures(
+        { QStringLiteral("bench"), _dir.filePath(QStringLiteral("large.rkp")), QStringLiteral("20"),
+            QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("50") })
                 .isEmpty());
 
     _canceller.setInterval(1);
@@ -228,9 +230,10 @@ void tst_ProjectImport::oldProjectThroughFileOpen()
         (QStringList { "a-example.com", "b-example.com" }));
     QCOMPARE(projectRows(QStringLiteral("SELECT name FROM keywords ORDER BY keyword_id")),
         (QStringList { "blue widget", "o'neil" }));
-    QCOMPARE(projectRows(QStringLiteral("SELECT c.name, l.engine_id, l.display_order FROM se_category c, se_link l "
-                                        "WHERE l.category_id=c.category_id AND c.name='Corvelle' ORDER BY "
-                                        "l.display_order")),
+    QCOMPARE(projectRows(
+                 QStringLiteral("SELECT c.name, l.engine_id, l.display_order FROM se_category c, se_link l "
+                                "WHERE l.category_id=c.category_id AND c.name='Corvelle' ORDER BY "
+                                "l.display_order")),
         (QStringList { "Corvelle|131|1", "Corvelle|224|2" }));
     QCOMPARE(projectRows(QStringLiteral("SELECT name, started, imported_from FROM rankings")),
         (QStringList { "Corvelle|2007-03-15T00:00:00|2" }));
@@ -250,9 +253,10 @@ void tst_ProjectImport::overwriteQuestion()
     _overwriteAnswer = 1; // No
     chooseAndOpen(_dir.filePath(QStringLiteral("worked.rkp")));
     QCOMPARE(boxTexts(),
-        QStringList { QStringLiteral("Corvelle: The project file '%1' alread exists. Would you like to overwrite "
-                                     "it?")
-                          .arg(projectFile) });
+        QStringList {
+            QStringLiteral("Corvelle: The project file '%1' alread exists. Would you like to overwrite "
+                           "it?")
+                .arg(projectFile) });
     QCOMPARE(_boxes.at(0).buttons, (QStringList { QStringLiteral("&Yes"), QStringLiteral("&No") }));
     QCOMPARE(contents(projectFile), QByteArray("the user's old file"));
     QVERIFY(currentProject.isEmpty());
@@ -285,9 +289,10 @@ void tst_ProjectImport::failedImportKeepsTheOldFile()
     const QStringList before = folderEntries();
     chooseAndOpen(damaged);
     QCOMPARE(boxTexts(),
-        (QStringList { QStringLiteral("Corvelle: The project file '%1' alread exists. Would you like to overwrite "
-                                      "it?")
-                           .arg(projectFile),
+        (QStringList {
+            QStringLiteral("Corvelle: The project file '%1' alread exists. Would you like to overwrite "
+                           "it?")
+                .arg(projectFile),
             QStringLiteral("Importing Project: Failed importing project.") }));
     QCOMPARE(contents(projectFile), QByteArray("kept"));
     QCOMPARE(folderEntries(), before);
@@ -330,8 +335,9 @@ void tst_ProjectImport::gbpProjectThroughFileOpen()
     chooseAndOpen(gml);
     QCOMPARE(_boxes.size(), 1);
     QCOMPARE(_boxes.at(0).caption, QStringLiteral("Import Gremble Pro Project"));
-    QVERIFY(_boxes.at(0).text.startsWith(QLatin1String("<p>In order to import your Gremble Pro project files, you "
-                                                       "need to be using version 7.0.9 or later")));
+    QVERIFY(_boxes.at(0).text.startsWith(
+        QLatin1String("<p>In order to import your Gremble Pro project files, you "
+                      "need to be using version 7.0.9 or later")));
     QCOMPARE(_boxes.at(0).buttons, QStringList { QStringLiteral("Continue") });
     QCOMPARE(currentProject.database(), _dir.filePath(QStringLiteral("tool project.cvl")));
     // The tool ran in the cache folder.
@@ -375,9 +381,10 @@ void tst_ProjectImport::gbpToolMissing()
     QVERIFY(vxImportKeys::gbpProgram.setValue(notProgram));
     chooseAndOpen(gml);
     QCOMPARE(boxTexts().mid(1),
-        (QStringList { QStringLiteral("Import Gremble Pro Project: Gremble Pro is not available in the standard "
-                                      "location. Reinstall Gremble Pro in the standard location to correct this "
-                                      "problem."),
+        (QStringList {
+            QStringLiteral("Import Gremble Pro Project: Gremble Pro is not available in the standard "
+                           "location. Reinstall Gremble Pro in the standard location to correct this "
+                           "problem."),
             QStringLiteral("Importing Project: Failed importing project.") }));
     QFile::remove(notProgram);
     QFile::remove(gml);
