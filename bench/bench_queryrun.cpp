@@ -153,7 +153,7 @@ PoolFigures runPool(int engines, int keywords, int workers, bool guiTakesTheLock
     loop.exec();
     figures.seconds = double(timer.nsecsElapsed()) / 1e9;
     manager.wait();
-    figures.ended = receiver.count(1002);
+    figures.ended = receiver.count(1002) + receiver.count(1003);
     return figures;
 }
 

@@ -9,7 +9,7 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools qt6-l10n-tools
-  qt6-5compat-dev qt6-charts-dev qt6-svg-dev libgl-dev
+  qt6-5compat-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libgl-dev
   libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-mysql libqt6sql6-odbc
   libcurl4-openssl-dev zlib1g-dev libsodium-dev publicsuffix
   libbenchmark-dev sqlite3 python3

@@ -42,6 +42,21 @@ bool isCacheFileName(const QString &fileName)
     return !parts.contains(QStringLiteral(".."));
 }
 
+namespace {
+QString jobFolder; // relative to the cache folder; empty for its top
+}
+
+void setJobFolder(const QString &optionsFileName)
+{
+    const qsizetype slash = optionsFileName.lastIndexOf(u'/');
+    jobFolder = isCacheFileName(optionsFileName) && slash > 0 ? optionsFileName.left(slash + 1) : QString();
+}
+
+QString jobFileName(const QString &name)
+{
+    return jobFolder + name;
+}
+
 bool loadOptionsFile(const QString &fileName, eoSearchEngine &options, bool compressed)
 {
     options.clear();
@@ -74,21 +89,48 @@ bool engineFromCompressed(const QByteArray &bytes, seSearchEngine &engine)
     return true;
 }
 
+namespace {
+
+// Opens and reads a compressed definition; false when it could not be opened.
+bool readEngineFile(const QString &path, seSearchEngine &engine, QDateTime &lastModified, bool &parsed)
+{
+    engine.clear();
+    parsed = false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    parsed = engineFromCompressed(file.readAll(), engine);
+    lastModified = QFileInfo(file).lastModified();
+    return true;
+}
+
+} // namespace
+
 bool loadEngineFile(int engineId, seSearchEngine &engine, QDateTime &lastModified, bool *parsed)
 {
     const QString path = engineFile(engineId, "edf");
-    engine.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    bool ok = false;
+    const bool opened = readEngineFile(path, engine, lastModified, ok);
+    if (!opened)
         logPath("Failed opening engine definition file: %1", path);
-        if (parsed)
-            *parsed = false;
-        return false;
-    }
-    const bool ok = engineFromCompressed(file.readAll(), engine);
     if (parsed)
         *parsed = ok;
-    lastModified = QFileInfo(file).lastModified();
+    return opened;
+}
+
+QString shippedEngineFilePath(int engineId)
+{
+    return folders->filePath(QStringLiteral("app"), QStringLiteral("engines/%1.edf").arg(engineId));
+}
+
+bool loadShippedEngineFile(int engineId, seSearchEngine &engine, QDateTime &lastModified)
+{
+    bool parsed = false;
+    if (!readEngineFile(shippedEngineFilePath(engineId), engine, lastModified, parsed) || !parsed
+        || engine.isDefault() || engine._EngineID != engineId) {
+        engine.clear();
+        return false;
+    }
     return true;
 }
 

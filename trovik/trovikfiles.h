@@ -15,6 +15,12 @@ class seSearchEngine;
 // allowed): an absolute name or one with a ".." component is refused.
 bool isCacheFileName(const QString &fileName);
 
+// What a job writes besides its results (activity log, cached pages) goes
+// into the folder of its options file, so that jobs of two processes that
+// happen to share engine and keyword ids never write into one file.
+void setJobFolder(const QString &optionsFileName);
+QString jobFileName(const QString &name);
+
 // Clears the options, reads the file (compressed form or plain) and deletes
 // it, parsed or not. False only when the file could not be opened.
 bool loadOptionsFile(const QString &fileName, eoSearchEngine &options, bool compressed);
@@ -23,6 +29,12 @@ bool loadOptionsFile(const QString &fileName, eoSearchEngine &options, bool comp
 // the file was opened. True when the file was opened, whether or not its
 // content parsed; parsed (when given) tells whether it held a definition.
 bool loadEngineFile(int engineId, seSearchEngine &engine, QDateTime &lastModified, bool *parsed = nullptr);
+// "<id>.edf" as shipped with the program, in the "engines" folder beside it.
+QString shippedEngineFilePath(int engineId);
+// Clears the definition and reads the shipped "<id>.edf"; lastModified is
+// set when the file was opened. True when it held a definition. Logs
+// nothing: most engines are not shipped.
+bool loadShippedEngineFile(int engineId, seSearchEngine &engine, QDateTime &lastModified);
 // Clears the definition and reads "<id>.xml". True when the file was opened
 // and held a definition.
 bool loadEngineXml(int engineId, seSearchEngine &engine);

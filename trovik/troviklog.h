@@ -8,6 +8,6 @@
 // vxEventLog put in its place (main deletes the old object). Lives until exit.
 extern vxLog *trovikLog;
 
-// A URL text as it may be logged: a password in its user information becomes
-// "***"; everything else stays as it was.
+// A URL text as it may be logged or recorded: its user name and password
+// become "***", also when it does not parse; everything else stays as it was.
 QString loggableUrl(const QString &url);

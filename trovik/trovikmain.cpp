@@ -4,12 +4,14 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFileInfo>
 
 #include "browserprofile.h"
 #include "eosearchengine.h"
 #include "researchengine.h"
 #include "sesearchengine.h"
 #include "trovikfiles.h"
+#include "trovikoptions.h"
 #include "troviklog.h"
 #include "vxcommandline.h"
 #include "vxdownloadupdate.h"
@@ -103,18 +105,35 @@ void convertToEdf(int engineId)
         saveEngineFile(engine);
 }
 
-// Loads "<id>.edf"; a file that opens but holds no definition counts as missing.
+// Loads "<id>.edf" of the data folder, else the one shipped beside the
+// program: a fresh install has none of its own until one is downloaded. A
+// file that opens but holds no definition counts as missing.
 bool loadEngine(int engineId, seSearchEngine &engine, QDateTime &lastModified)
 {
-    bool parsed = false;
-    if (!loadEngineFile(engineId, engine, lastModified, &parsed))
-        return false;
-    if (parsed)
+    const QString own = folders->engineFilePath(QStringLiteral("%1.edf").arg(engineId));
+    const bool hasOwn = QFileInfo::exists(own);
+    if (hasOwn) {
+        bool parsed = false;
+        if (loadEngineFile(engineId, engine, lastModified, &parsed) && parsed)
+            return true;
+        engine.clear();
+    }
+    if (loadShippedEngineFile(engineId, engine, lastModified))
         return true;
-    engine.clear();
-    log(QStringLiteral("Failed opening engine definition file: %1")
-            .arg(folders->engineFilePath(QStringLiteral("%1.edf").arg(engineId))));
+    log(QStringLiteral("Failed opening engine definition file: %1").arg(own));
     return false;
+}
+
+// An update server that cannot be reached must not pass unnoticed: every job
+// would otherwise run on a stale definition, or fail for want of one.
+void warnUnreachable(const vxDownloadUpdate &update)
+{
+    if (update.reachedServer())
+        return;
+    const QString message = QStringLiteral("Engine update server not reachable: %1")
+                                .arg(loggableUrl(vxDownloadUpdate::updateUrl().toString()));
+    log(message);
+    qWarning("%s", qUtf8Printable(message));
 }
 
 // The engine step: 0, or the exit code that ends the run.
@@ -137,6 +156,7 @@ int obtainEngine(eoSearchEngine &options, seSearchEngine &engine)
             return 8;
         }
         if (!update.download()) {
+            warnUnreachable(update);
             log(QStringLiteral("Failed downloading engine file: %1.edf").arg(options._EngineID));
             return 5;
         }
@@ -148,6 +168,8 @@ int obtainEngine(eoSearchEngine &options, seSearchEngine &engine)
     if (lastModified.date() != QDate::currentDate() && options._BlockUpdate == 0) {
         if (update.download(lastModified))
             saveEngineFile(engine);
+        else
+            warnUnreachable(update);
     }
     return 0;
 }
@@ -222,15 +244,17 @@ int runTrovik()
             return 2;
         if (!loadOptionsFile(value("options"), options, compressed))
             return 3;
+        setJobFolder(value("options"));
     }
 
     if (options._LogActivity != 0)
-        openLog(QStringLiteral("%1.%2.log").arg(options._EngineID).arg(options._RankingKeywordID));
+        openLog(jobFileName(QStringLiteral("%1.%2.log").arg(options._EngineID).arg(options._RankingKeywordID)));
 
     if (options._EngineID < 1) {
         log(QStringLiteral("Incorrect engine id: %1").arg(options._EngineID));
         return 4;
     }
+    clampOptions(options);
 
     if (const int code = obtainEngine(options, engine))
         return code;
@@ -239,8 +263,9 @@ int runTrovik()
 
     vxTrovik driver(&engine, &options, &results);
     driver.run();
-    // A failed fetch must never be stored as a ranking that found nothing.
-    const bool noPage = driver.noPageFetched();
+    // A failed fetch must never be stored as a ranking that found nothing,
+    // nor the pages before it as the whole ranking.
+    const bool noPage = driver.fetchFailed();
     if (noPage)
         log(QStringLiteral("No result page could be fetched"));
 

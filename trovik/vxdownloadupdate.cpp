@@ -35,6 +35,7 @@ bool vxDownloadUpdate::download(const QDateTime &lastModified)
     if (lastModified.isValid())
         url.addPostItem(QStringLiteral("last_modified"), lastModified.toString(QStringLiteral("yyyy-MM-dd")));
     client.post(url, url.postData().toUtf8());
+    _reached = client.response().isValid();
 
     const QByteArray reply = client.body();
     if (reply.isEmpty() || reply.startsWith("ERROR:"))

@@ -25,6 +25,9 @@ public:
     // An empty reply, an "ERROR:" reply, another status, bytes that are no
     // definition, an empty one or one of another engine leave it as it was.
     bool download(const QDateTime &lastModified = QDateTime());
+    // The last download got an HTTP reply of any kind (an "ERROR:" reply, a
+    // definition that is up to date, an error page): the server is there.
+    bool reachedServer() const { return _reached; }
 
     // The update script's URL on the host of the /pref setting.
     static vxUrl updateUrl();
@@ -35,4 +38,5 @@ public slots:
 private:
     eoSearchEngine &_options;
     seSearchEngine &_engine;
+    bool _reached = false;
 };

@@ -58,6 +58,8 @@ vxTrovik::vxTrovik(seSearchEngine *definition, eoSearchEngine *options, reSearch
         _html = cmdLine->hasOption(QStringLiteral("html"));
     }
 
+    _twoKeywords = _definition->toString().contains(QLatin1String("[[KEYWORDS_2]]"), Qt::CaseInsensitive);
+
     _results->_EngineID = _options->_EngineID;
     _results->_Keyword = _options->_Keyword;
     _results->_TrovikVersion = QStringLiteral("6.0.1");
@@ -74,6 +76,11 @@ vxTrovik::vxTrovik(seSearchEngine *definition, eoSearchEngine *options, reSearch
 
 vxTrovik::~vxTrovik() = default;
 
+bool vxTrovik::isSuccess(int status)
+{
+    return status >= 200 && status <= 299;
+}
+
 bool vxTrovik::run()
 {
     _runStart = clock();
@@ -81,7 +88,7 @@ bool vxTrovik::run()
     _naturalResults = 0;
     _requestFailed = false;
     _homePageFailed = false;
-    _noPageFetched = false;
+    _fetchFailed = false;
 
     const seRanking &ranking = _definition->seRanking;
     if (getFirstPage(ranking.seFirstPage)) {
@@ -91,16 +98,20 @@ bool vxTrovik::run()
             if (pageLimitReached())
                 break;
             if (!getNextPage(ranking.seNextPage)) {
-                trovikLog->write(
-                    QStringLiteral("Failed moving from page %1 to page %2!").arg(_page).arg(_page + 1));
+                trovikLog->write(QStringLiteral("Failed moving from page %1 to page %2!")
+                                     .arg(QString::number(_page), QString::number(_page + 1)));
                 break;
             }
         }
     } else {
         // A form of the home page cannot be read from a home page that never came.
         const bool homePageNeeded = ranking.seFirstPage._Type == 1;
-        _noPageFetched = _requestFailed || (homePageNeeded && _homePageFailed);
+        _fetchFailed = homePageNeeded && _homePageFailed;
     }
+    // A next page that could not be fetched is as much a failure as the first:
+    // the earlier pages alone would report every later position as not found.
+    // A page without a next-page link simply ends the ranking.
+    _fetchFailed = _fetchFailed || _requestFailed;
 
     _results->_TotalSeconds = (clock() - _runStart) / 1000.0;
     return true;
@@ -123,6 +134,12 @@ bool vxTrovik::getFirstPage(const seFirstPage &description)
             entry._PageData = _client._text;
         if (_html && !_parse)
             writeCachedPage(0, _client._text);
+        if (!_parse && !isSuccess(_client.response().statusCode()) && !_client._text.isEmpty()) {
+            // A robot check or an error page holds no form to search with.
+            trovikLog->write(
+                QStringLiteral("HomePage is an error page: status %1").arg(_client.response().statusCode()));
+            _client._text = QString();
+        }
         if (_client._text.isEmpty()) {
             _homePageFailed = true;
             trovikLog->write(QStringLiteral("HomePage is empty!"));

@@ -54,11 +54,12 @@ public:
     // Always true: what was collected stays in the results.
     bool run();
 
-    // The run ended without a result page because fetching failed: every
-    // attempt at the first result page (or at the home page its form comes
-    // from) gave no page. A page that was fetched but held no results does
-    // not count.
-    bool noPageFetched() const { return _noPageFetched; }
+    // A result page the run needed could not be fetched: every attempt at
+    // it (or at the home page the first page's form comes from) gave no
+    // page or an HTTP error page. The results then hold at most the pages
+    // before it, which must not pass for the whole ranking. A page that was
+    // fetched but held no results does not count.
+    bool fetchFailed() const { return _fetchFailed; }
 
     // The page loop
     bool getFirstPage(const seFirstPage &description);
@@ -142,6 +143,8 @@ public slots:
 
 private:
     static void sleep(int milliseconds);
+    // A final HTTP status that delivers the page asked for (2xx).
+    static bool isSuccess(int status);
     template <class List>
     int initializeMarkers(vxDetector &detector, const List &markers, QMap<int, int> &hits, int firstId) const;
     template <class List>
@@ -159,9 +162,10 @@ private:
     eoSearchEngine *_options;
     reSearchEngine *_results;
 
+    bool _twoKeywords = false; // the definition asks for [[KEYWORDS_2]]
     bool _parse = false; // command-line option "parse"
     bool _html = false; // command-line option "html"
     bool _requestFailed = false; // a page request ran out of attempts
-    bool _homePageFailed = false; // the home page came back empty
-    bool _noPageFetched = false;
+    bool _homePageFailed = false; // the home page came back empty or as an error page
+    bool _fetchFailed = false;
 };

@@ -84,7 +84,8 @@ int vxTrovik::startAfter(const seStartAfter &rule, const QString &text, int posi
 
     vxDetector detector;
     detector.addMarker(-1, 1, replaceTokens(rule._Marker, false), scannerOptions(rule._Options));
-    int remaining = rule._Index;
+    // An index of 1 or less means the first marker; counted down from at most INT_MAX.
+    int remaining = qMax(1, rule._Index);
     int scanPosition = position;
     while (detector.scan(text, scanPosition)) {
         --remaining;
@@ -284,8 +285,8 @@ void vxTrovik::parseResultSets(const seResultSets &sets, reResultSets &resultSet
             const auto n = quint32(resultSets[set.first].size());
             _naturalResults += n;
             if (n % 10 != 0)
-                trovikLog->write(
-                    QStringLiteral("ResultSet=%1, Page=%2, Results=%3").arg(set.first).arg(_page).arg(n));
+                trovikLog->write(QStringLiteral("ResultSet=%1, Page=%2, Results=%3")
+                                     .arg(set.first, QString::number(_page), QString::number(n)));
         }
     }
 }
@@ -398,11 +399,10 @@ void vxTrovik::extractResultItem(
             continue;
         const QString value = applyToken(token, itemText, 0);
         if (value.isEmpty()) {
-            trovikLog->write(QStringLiteral("ResultSet=%1, Page=%2, Result=%3, '%4' is empty!")
-                                 .arg(name)
-                                 .arg(_page)
-                                 .arg(_setResults + 1)
-                                 .arg(field.first));
+            // All values at once: a "%2" in a name of the definition stays as it is.
+            trovikLog->write(
+                QStringLiteral("ResultSet=%1, Page=%2, Result=%3, '%4' is empty!")
+                    .arg(name, QString::number(_page), QString::number(_setResults + 1), field.first));
             continue;
         }
         item[field.first] = value;

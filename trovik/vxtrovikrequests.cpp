@@ -5,13 +5,16 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "browserprofile.h"
 #include "eosearchengine.h"
 #include "researchengine.h"
 #include "sesearchengine.h"
+#include "trovikfiles.h"
 #include "troviklog.h"
+#include "trovikoptions.h"
 #include "vxfolders.h"
 #include "vxrand.h"
 
@@ -19,8 +22,8 @@ namespace {
 
 QString cachedPagePath(const eoSearchEngine &options, int page)
 {
-    const QString name
-        = QStringLiteral("%1.%2.%3.html").arg(options._EngineID).arg(options._RankingKeywordID).arg(page);
+    const QString name = jobFileName(
+        QStringLiteral("%1.%2.%3.html").arg(options._EngineID).arg(options._RankingKeywordID).arg(page));
     return folders ? folders->cacheFilePath(name) : name;
 }
 
@@ -42,11 +45,26 @@ QString refreshTarget(const QString &text)
 
 QString vxTrovik::replaceTokens(const QString &text, bool encodeKeywords) const
 {
-    QString result = text;
+    // The definition's escapes belong to its own text: applied before anything
+    // is put in, they never change a keyword ("back\slash") or a page item.
+    QString definition = text;
+    definition.replace(QLatin1String("\\t"), QStringLiteral("\t"));
+    definition.replace(QLatin1String("\\r"), QStringLiteral("\r"));
+    definition.replace(QLatin1String("\\n"), QStringLiteral("\n"));
+    definition.replace(QLatin1String("\\s"), QStringLiteral(" "));
+    definition.replace(QChar(0x00B7), QLatin1Char(' '));
 
-    QStringList parts = _options->_Keyword.split(QLatin1Char('^'), Qt::SkipEmptyParts);
-    QString first = parts.isEmpty() ? QString() : parts.at(0).trimmed();
-    QString second = parts.size() == 2 ? parts.at(1).trimmed() : QString();
+    // "^" parts a keyword in two only for a definition that asks for a second
+    // keyword; anywhere else it is part of the keyword as typed ("a^b").
+    QString first;
+    QString second;
+    if (_twoKeywords) {
+        const QStringList parts = _options->_Keyword.split(QLatin1Char('^'), Qt::SkipEmptyParts);
+        first = parts.isEmpty() ? QString() : parts.at(0).trimmed();
+        second = parts.size() == 2 ? parts.at(1).trimmed() : QString();
+    } else {
+        first = _options->_Keyword.trimmed();
+    }
     if (encodeKeywords) {
         first = encodeKeyword(first);
         second = encodeKeyword(second);
@@ -54,42 +72,62 @@ QString vxTrovik::replaceTokens(const QString &text, bool encodeKeywords) const
 
     const auto header = _options->eoHeaders.find(QStringLiteral("accept-language"));
     const QString locale = header != _options->eoHeaders.end() ? header->second : QString();
-
-    const std::pair<const char *, QString> placeholders[] = {
-        { "[[KEYWORDS]]", first },
-        { "[[KEYWORDS_2]]", second },
-        { "[[LOCALE]]", locale },
-        { "[[CURRENTPAGE]]", QString::number(_page) },
-        { "[[NEXTPAGE]]", QString::number(_page + 1) },
-        { "[[TOTALRESULTS]]", QString::number(_naturalResults) },
-        { "[[CURRENTRESULT]]", QString::number(_setResults) },
-        { "[[NEXTRESULT]]", QString::number(_setResults + 1) },
-    };
-    for (const auto &placeholder : placeholders)
-        result.replace(QLatin1String(placeholder.first), placeholder.second, Qt::CaseInsensitive);
-
     const auto entry = _results->rePages.find(int(_page));
-    if (entry != _results->rePages.end()) {
-        const rePageItems &items = entry->second.rePageItems;
-        for (int n = 1; n <= 5; ++n) {
-            const QString name = QStringLiteral("[[TOKEN_%1]]").arg(n);
-            const auto item = items.find(name);
-            if (item != items.end())
-                result.replace(name, item->second, Qt::CaseInsensitive);
-        }
-    }
+    const rePageItems *items = entry != _results->rePages.end() ? &entry->second.rePageItems : nullptr;
 
-    result.replace(QLatin1String("\\t"), QStringLiteral("\t"));
-    result.replace(QLatin1String("\\r"), QStringLiteral("\r"));
-    result.replace(QLatin1String("\\n"), QStringLiteral("\n"));
-    result.replace(QLatin1String("\\s"), QStringLiteral(" "));
-    result.replace(QChar(0x00B7), QLatin1Char(' '));
+    // The placeholder's value, or false to leave it in place.
+    const auto valueOf = [&](const QString &name, QString &value) {
+        if (name == QLatin1String("KEYWORDS"))
+            value = first;
+        else if (name == QLatin1String("KEYWORDS_2"))
+            value = second;
+        else if (name == QLatin1String("LOCALE"))
+            value = locale;
+        else if (name == QLatin1String("CURRENTPAGE"))
+            value = QString::number(_page);
+        else if (name == QLatin1String("NEXTPAGE"))
+            value = QString::number(_page + 1);
+        else if (name == QLatin1String("TOTALRESULTS"))
+            value = QString::number(_naturalResults);
+        else if (name == QLatin1String("CURRENTRESULT"))
+            value = QString::number(_setResults);
+        else if (name == QLatin1String("NEXTRESULT"))
+            value = QString::number(_setResults + 1);
+        else if (name.size() == 7 && name.startsWith(QLatin1String("TOKEN_"))
+            && name.at(6) >= QLatin1Char('1') && name.at(6) <= QLatin1Char('5') && items) {
+            const auto item = items->find(QStringLiteral("[[%1]]").arg(name));
+            if (item == items->end())
+                return false;
+            value = item->second;
+        } else {
+            return false;
+        }
+        return true;
+    };
+
+    // One pass over the definition's text: what is put in is never searched
+    // for placeholders again, so a keyword "[[NEXTPAGE]]" stays as typed.
+    static const QRegularExpression placeholder(QStringLiteral("\\[\\[([A-Za-z0-9_]+)\\]\\]"));
+    QString result;
+    result.reserve(definition.size() + first.size());
+    qsizetype done = 0;
+    QRegularExpressionMatchIterator matches = placeholder.globalMatch(definition);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        QString value;
+        if (!valueOf(match.captured(1).toUpper(), value))
+            continue;
+        result += QStringView(definition).mid(done, match.capturedStart() - done);
+        result += value;
+        done = match.capturedEnd();
+    }
+    result += QStringView(definition).mid(done);
     return result;
 }
 
 QString vxTrovik::encodeKeyword(const QString &text) const
 {
-    return vxUrl::encodeValue(text, _encoding);
+    return vxUrl::encodeFormValue(text, _encoding);
 }
 
 bool vxTrovik::requestPage(vxPageRequest request)
@@ -117,11 +155,12 @@ int vxTrovik::sleepDuration(int minimum, int maximum)
 {
     if (maximum < 1)
         return minimum;
-    const int difference = qAbs(maximum - minimum);
+    // In 64 bits: the difference of two 32-bit values may not fit in 32.
+    const qint64 difference = qAbs(qint64(maximum) - qint64(minimum));
     int duration = qMin(minimum, maximum);
     if (difference > 0) {
         vxSrand(unsigned(QDateTime::currentSecsSinceEpoch()));
-        duration += vxRand() % difference;
+        duration = int(duration + qint64(vxRand()) % difference);
     }
     if (duration > 300) {
         trovikLog->write(QStringLiteral("sleepDuration has crazy value! min=%1, max=%2, dur=%3")
@@ -134,7 +173,9 @@ int vxTrovik::sleepDuration(int minimum, int maximum)
 
 void vxTrovik::pause(int seconds)
 {
-    for (int i = 0; i < 2 * seconds; ++i)
+    // No pause of the run is longer than an option may make it.
+    const int halves = 2 * qBound(0, seconds, trovikLimits::maxSeconds);
+    for (int i = 0; i < halves; ++i)
         sleep(500);
 }
 
@@ -178,6 +219,14 @@ bool vxTrovik::doRequest(vxPageRequest request)
     }
     if (_client._text.isEmpty()) {
         trovikLog->write(QStringLiteral("doRequest returned an empty page"));
+        return false;
+    }
+    // A robot check (403, 429), a missing page (404) or a server error with a
+    // body is no result page: parsed, it would pass for a ranking without
+    // the site. It fails the attempt like a dead connection.
+    if (!_parse && !isSuccess(_client.response().statusCode())) {
+        trovikLog->write(QStringLiteral("doRequest returned an error page: status %1")
+                             .arg(_client.response().statusCode()));
         return false;
     }
     return true;
@@ -237,8 +286,7 @@ bool vxTrovik::followMetaRefresh(vxPageRequest &request)
     request._method = 0;
     request._address = request._address.resolve(vxUrl(target));
     trovikLog->write(QStringLiteral("Has meta refresh: page=%1, url=\"%2\"")
-                         .arg(_page)
-                         .arg(loggableUrl(request._address.toString())));
+                         .arg(QString::number(_page), loggableUrl(request._address.toString())));
     return true;
 }
 
@@ -274,9 +322,12 @@ void vxTrovik::modifyRedirectRequest(
     const QString &from, const QString &location, QString &to, int count, bool &allow)
 {
     Q_UNUSED(to)
-    allow = count <= _options->_MaxRedirectsHttp;
+    // The client refuses a redirect beyond its own limit before asking.
+    allow = allow && count <= _options->_MaxRedirectsHttp;
     if (_options->_SendRedirects != 0) {
-        _results->rePages[int(_page)].rePageRedirects[from]
-            = QStringLiteral("Count: %1, Allow: %2, ULR: %3").arg(count).arg(allow ? 1 : 0).arg(location);
+        // The results file keeps no user name or password of an address.
+        _results->rePages[int(_page)].rePageRedirects[loggableUrl(from)]
+            = QStringLiteral("Count: %1, Allow: %2, ULR: %3")
+                  .arg(QString::number(count), QString::number(allow ? 1 : 0), loggableUrl(location));
     }
 }

@@ -173,6 +173,7 @@ public slots:
     void openRecentProject(vxProject *project);
     void lastOpenProject(vxProject *project);
     void modifyRequestHeader(vxHttpRequestHeader &header);
+    // Deletes every module (the window's destructor calls it).
     void destroyModules();
     void taskClicked(int taskId);
     void startApplication();

@@ -24,17 +24,26 @@ vxBoolEditItem::vxBoolEditItem(QTreeWidgetItem *parent, const QString &key, cons
 
 QString vxBoolEditItem::trueText()
 {
-    return QCoreApplication::translate("QObject", "true");
+    return QCoreApplication::translate("vxBoolEditItem", "Yes");
 }
 
 QString vxBoolEditItem::falseText()
 {
-    return QCoreApplication::translate("QObject", "false");
+    return QCoreApplication::translate("vxBoolEditItem", "No");
+}
+
+QString vxBoolEditItem::textOf(const QString &value)
+{
+    if (value == QLatin1String("1"))
+        return trueText();
+    if (value == QLatin1String("0"))
+        return falseText();
+    return QString();
 }
 
 QString vxBoolEditItem::value() const
 {
-    const QString shown = text(1);
+    const QString shown = ownText();
     if (shown == trueText())
         return QStringLiteral("1");
     if (shown == falseText())
@@ -49,17 +58,12 @@ QString vxBoolEditItem::keyName() const
 
 void vxBoolEditItem::setValue(const QString &value)
 {
-    if (value == QLatin1String("1"))
-        setText(1, trueText());
-    else if (value == QLatin1String("0"))
-        setText(1, falseText());
-    else
-        setText(1, QString());
+    setText(1, textOf(value));
 }
 
 QWidget *vxBoolEditItem::createEditor(QWidget *parent)
 {
-    _savedValue = text(1);
+    _savedValue = ownText();
     auto *combo = new QComboBox(parent);
     combo->setObjectName(QStringLiteral("vxBoolEditItem::combo"));
     combo->addItems({ QString(), trueText(), falseText() });
@@ -73,7 +77,8 @@ void vxBoolEditItem::takeEditorValue(QWidget *editor)
     auto *combo = qobject_cast<QComboBox *>(editor);
     if (!verify(combo, "editor", __LINE__))
         return;
-    setText(1, combo->currentText());
+    const int index = combo->currentIndex();
+    setText(1, index == 1 ? trueText() : index == 2 ? falseText() : QString());
 }
 
 void vxBoolEditItem::restoreValue(QWidget *editor)

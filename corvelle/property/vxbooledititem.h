@@ -2,8 +2,8 @@
 
 #include "vxpropertylistviewitem.h"
 
-// A true/false row: shows the translated "true" or "false" or nothing, and
-// edits with a combo box of those three; its value is "1", "0" or empty.
+// A yes/no row: shows the translated "Yes" or "No" or nothing, and edits
+// with a combo box of those three; its value is "1", "0" or empty.
 class vxBoolEditItem : public vxPropertyListViewItem
 {
 public:
@@ -19,6 +19,8 @@ public:
 
     static QString trueText();
     static QString falseText();
+    // "Yes" for "1", "No" for "0", else empty.
+    static QString textOf(const QString &value);
 
 private:
     QString _key;

@@ -31,8 +31,10 @@ QString vxLineEditItem::keyName() const
 
 QWidget *vxLineEditItem::createEditor(QWidget *parent)
 {
-    _savedValue = text(1);
+    _savedValue = ownText();
     auto *lineEdit = new QLineEdit(_savedValue, parent);
+    // An empty value stands for the inherited one; the editor shows it as such.
+    lineEdit->setPlaceholderText(inheritedText());
     lineEdit->setObjectName(QStringLiteral("vxLineEditItem::lineEdit"));
     if (_maxLength >= 0)
         lineEdit->setMaxLength(_maxLength);

@@ -1,6 +1,7 @@
 #include "vxpropertylistviewitem.h"
 
 #include <QHeaderView>
+#include <QPalette>
 #include <QTreeWidgetItemIterator>
 #include <QWidget>
 
@@ -41,7 +42,48 @@ vxPropertyListView *vxPropertyListViewItem::listView() const
 
 QString vxPropertyListViewItem::value() const
 {
-    return text(1);
+    return ownText();
+}
+
+QString vxPropertyListViewItem::ownText() const
+{
+    // Edit and display share one stored value; only the display is
+    // replaced by the inherited text.
+    return QTreeWidgetItem::data(1, Qt::EditRole).toString();
+}
+
+void vxPropertyListViewItem::setInheritedText(const QString &text, const QString &toolTip)
+{
+    _inheritedText = text;
+    _inheritedToolTip = toolTip;
+    emitDataChanged();
+}
+
+bool vxPropertyListViewItem::showsInherited() const
+{
+    return !_inheritedText.isEmpty() && ownText().isEmpty();
+}
+
+QVariant vxPropertyListViewItem::data(int column, int role) const
+{
+    if (column == 1 && showsInherited()) {
+        switch (role) {
+        case Qt::DisplayRole:
+            return _inheritedText;
+        case Qt::ForegroundRole: {
+            const QTreeWidget *list = treeWidget();
+            const QPalette palette = list ? list->palette() : QPalette();
+            return palette.brush(QPalette::Disabled, QPalette::Text);
+        }
+        case Qt::ToolTipRole:
+            if (!_inheritedToolTip.isEmpty())
+                return _inheritedToolTip;
+            break;
+        default:
+            break;
+        }
+    }
+    return QTreeWidgetItem::data(column, role);
 }
 
 QString vxPropertyListViewItem::keyName() const

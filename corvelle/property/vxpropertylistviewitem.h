@@ -17,6 +17,7 @@ public:
     explicit vxPropertyListViewItem(QTreeWidgetItem *parent);
     ~vxPropertyListViewItem() override;
 
+    // The row's own value: never the inherited text below.
     virtual QString value() const;
     // The name the owner stores the value under; empty in the base.
     virtual QString keyName() const;
@@ -36,6 +37,16 @@ public:
     void placeEditor();
 
     QWidget *editor() const { return _editor; }
+
+    // What the row stands for while its own value is empty (an engine's
+    // option takes the global one, the global one a built-in default): the
+    // Value cell shows it greyed, with the tool tip; value() stays empty and
+    // so nothing of it is ever written.
+    void setInheritedText(const QString &text, const QString &toolTip = QString());
+    QString inheritedText() const { return _inheritedText; }
+    // The Value cell shows the inherited text.
+    bool showsInherited() const;
+    QVariant data(int column, int role) const override;
     // The row's place among all rows of the list in tree order (a parent
     // before its children, those of closed rows included), from 0.
     int treePosition() const;
@@ -44,6 +55,9 @@ public:
 
 protected:
     vxPropertyListView *listView() const;
+    // The own text of the Value cell, as stored; text(1) shows the inherited
+    // text in its place while this is empty.
+    QString ownText() const;
 
 private:
     friend class vxPropertyListView;
@@ -54,4 +68,6 @@ private:
     // The list while the edit runs: a row taken out of its list (as clear()
     // does) no longer knows it otherwise.
     QPointer<vxPropertyListView> _list;
+    QString _inheritedText;
+    QString _inheritedToolTip;
 };

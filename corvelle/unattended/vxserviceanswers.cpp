@@ -86,32 +86,50 @@ int vxServiceAnswers::extractServiceAnswers(int titleKeywordId)
                                       "'', '' FROM engine_rankings er, ranking_keywords rk WHERE "
                                       "er.ranking_keyword_id=rk.ranking_keyword_id ");
     if (titleKeywordId != 0)
-        defaults += QStringLiteral("AND rk.ranking_keyword_id <> %1").arg(titleKeywordId);
+        defaults += QStringLiteral("AND rk.ranking_keyword_id <> ") + QString::number(titleKeywordId);
     if (!query.exec(defaults)) {
+        warnSql("extractServiceAnswers() failed inserting default entries :", query);
+        return 3;
+    }
+
+    // A job that failed stored no engine ranking; its entry still belongs in
+    // the answer, as one without results (error code 1).
+    QString failed = QStringLiteral(
+        "INSERT INTO pr SELECT e.engine_id, k.keyword, r.started, 0, 0, 9999, '', '', '' "
+        "FROM ranking_engines e, ranking_keywords k, rankings r "
+        "WHERE e.ranking_id=k.ranking_id AND r.ranking_id=e.ranking_id AND NOT EXISTS (SELECT 1 FROM "
+        "engine_rankings er WHERE er.engine_id=e.engine_id AND er.ranking_keyword_id=k.ranking_keyword_id) ");
+    if (titleKeywordId != 0)
+        failed += QStringLiteral("AND k.ranking_keyword_id <> ") + QString::number(titleKeywordId);
+    if (!query.exec(failed)) {
         warnSql("extractServiceAnswers() failed inserting default entries :", query);
         return 3;
     }
 
     // The title is a bound LIKE prefix with its own wildcards escaped: a
     // request's "%" or "_" must not widen what counts as the press release.
-    QString found = QStringLiteral(
-        "INSERT INTO pr SELECT er.engine_id, rk.keyword, er.started, er.total_natural, er.total_engine, "
-        "ri.item_rank, pt.page_text, ri.item_source, ri.item_date "
-        "FROM page_text pt, result_items ri LEFT JOIN engine_rankings er ON (ri.engine_id=er.engine_id AND "
-        "ri.ranking_keyword_id=er.ranking_keyword_id), ranking_keywords rk "
-        "WHERE er.ranking_keyword_id=rk.ranking_keyword_id and pt.page_id=ri.page_id and ri.set_type='0' "
-        "and (ri.engine_id || '~' || ri.ranking_keyword_id || '~' || ri.item_rank) in ( select engine_id || "
-        "'~' "
-        "|| ranking_keyword_id || '~' || min(item_rank) from result_items where item_title like ? ESCAPE "
-        "'\\' ");
-    if (titleKeywordId != 0)
-        found += QStringLiteral("AND rk.ranking_keyword_id <> %1 ").arg(titleKeywordId);
-    found += QStringLiteral(" group by engine_id, ranking_keyword_id) ");
-    query.prepare(found);
-    query.addBindValue(likePrefix(title));
-    if (!query.exec()) {
-        warnSql("extractServiceAnswers() failed inserting engine/keywords with values :", query);
-        return 4;
+    // An empty title is no press release to look for: it would match the
+    // first result of every list.
+    if (!title.isEmpty()) {
+        QString found = QStringLiteral(
+            "INSERT INTO pr SELECT er.engine_id, rk.keyword, er.started, er.total_natural, er.total_engine, "
+            "ri.item_rank, pt.page_text, ri.item_source, ri.item_date "
+            "FROM page_text pt, result_items ri LEFT JOIN engine_rankings er ON (ri.engine_id=er.engine_id "
+            "AND ri.ranking_keyword_id=er.ranking_keyword_id), ranking_keywords rk "
+            "WHERE er.ranking_keyword_id=rk.ranking_keyword_id and pt.page_id=ri.page_id and ri.set_type='0' "
+            "and (ri.engine_id || '~' || ri.ranking_keyword_id || '~' || ri.item_rank) in ( select "
+            "engine_id || '~' || ranking_keyword_id || '~' || min(item_rank) from result_items "
+            "where item_title like ? ESCAPE '\\' ");
+        if (titleKeywordId != 0)
+            found += QStringLiteral("AND rk.ranking_keyword_id <> ") + QString::number(titleKeywordId)
+                + QLatin1Char(' ');
+        found += QStringLiteral(" group by engine_id, ranking_keyword_id) ");
+        query.prepare(found);
+        query.addBindValue(likePrefix(title));
+        if (!query.exec()) {
+            warnSql("extractServiceAnswers() failed inserting engine/keywords with values :", query);
+            return 4;
+        }
     }
 
     if (!query.exec(QStringLiteral(
@@ -145,14 +163,12 @@ int vxServiceAnswers::extractServiceAnswers(int titleKeywordId)
         entry._Age = query.value(8).toString();
         if (entry._PageRank != 0 && _request.rPressRelease._IncludeHTML != 0)
             entry._HTML = QStringLiteral("<![CDATA[") + query.value(6).toString() + QStringLiteral("]]>");
+        // All values at once: a "%1" in a keyword is text, not a place.
         qDebug().noquote() << QStringLiteral(
             "en: %1, kw: %2, err: %3, dt: %4, rs: %5, pr: %6, a: %7, age: %8")
-                                  .arg(entry._Engine)
-                                  .arg(entry._Keyword)
-                                  .arg(entry._ErrorCode)
-                                  .arg(entry._DateTime, entry._Results)
-                                  .arg(entry._PageRank)
-                                  .arg(entry._Agency, entry._Age);
+                                  .arg(QString::number(entry._Engine), entry._Keyword,
+                                      QString::number(entry._ErrorCode), entry._DateTime, entry._Results,
+                                      QString::number(entry._PageRank), entry._Agency, entry._Age);
         entries.push_back(entry);
     }
     query.finish();
@@ -217,6 +233,6 @@ void vxServiceAnswers::sendServiceNotice(int engineId, const QString &keyword) c
     notice.aParams.emplace(QStringLiteral("subject"),
         QStringLiteral("FormMainWindow::vxMainWindow::extractServiceAnswers() failed."));
     notice.aParams.emplace(QStringLiteral("message"),
-        QStringLiteral("en: %1, kw: %2, job: %3").arg(engineId).arg(keyword, _request._GUID));
+        QStringLiteral("en: %1, kw: %2, job: %3").arg(QString::number(engineId), keyword, _request._GUID));
     (void)notifyByEmail(notice);
 }

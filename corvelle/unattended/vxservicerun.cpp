@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QSaveFile>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -175,9 +176,7 @@ int vxServiceRun::storeKeyword(const QString &name, const QString &stamp, const 
     if (!*linked) {
         warn(title ? QStringLiteral("%1 failed inserting link : %2").arg(step_, errorText(query))
                    : QStringLiteral("%1 failed linking keyword : name = \"%2\", id = %3, %4")
-                         .arg(step_, name)
-                         .arg(id)
-                         .arg(errorText(query)));
+                         .arg(step_, name, QString::number(id), errorText(query)));
     }
     return id;
 }
@@ -186,9 +185,14 @@ bool vxServiceRun::addServiceKeywords()
 {
     qDebug("addServiceKeywords()");
     const QString now = stamp();
-    // As the old program: the outcome of the last link decides.
+    // As the old program: the outcome of the last link decides. A keyword
+    // named twice is queried, and answered, once.
     bool linked = false;
+    QSet<QString> seen;
     for (const QString &keyword : _request.rPressRelease.rDocument.rKeywords) {
+        if (seen.contains(keyword))
+            continue;
+        seen.insert(keyword);
         bool ok = false;
         if (storeKeyword(keyword, now, "addServiceKeywords()", &ok) != 0)
             linked = ok;
@@ -239,7 +243,12 @@ bool vxServiceRun::selectServiceEngines(int &categoryId)
     int displayOrder = 3;
     query.prepare(QStringLiteral(
         "INSERT INTO se_link (engine_id, category_id, display_order, date_created) VALUES (?,?,?,?)"));
+    // An engine named twice is queried, and answered, once.
+    QSet<int> seen;
     for (const int engineId : _request.rPressRelease.rEngines) {
+        if (seen.contains(engineId))
+            continue;
+        seen.insert(engineId);
         query.addBindValue(engineId);
         query.addBindValue(categoryId);
         query.addBindValue(displayOrder++);

@@ -238,5 +238,15 @@ CREATE INDEX ix_result_items_keyword ON result_items (ranking_keyword_id, engine
 
 CREATE INDEX ix_result_items_page ON result_items (page_id)
 
+/*
+Reports keep the result items of the chosen rankings whose host is in the
+chosen domain categories (the project's own domains by default, a few
+percent of the items): this index finds them without reading the rest.
+MySQL indexes text columns by a prefix only.
+*/
+IF(QSQLITE QPSQL7 QODBC3) CREATE INDEX ix_result_items_host ON result_items (ranking_id, item_host)
+
+IF(QMYSQL3) CREATE INDEX ix_result_items_host ON result_items (ranking_id, item_host(191))
+
 CREATE INDEX ix_rk_custom_reports_standard ON rk_custom_reports (standard_report_id)
 

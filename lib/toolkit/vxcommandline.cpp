@@ -94,7 +94,10 @@ vxCommandLine::vxCommandLine(int argc, char *argv[], Program program)
             }
             continue;
         }
-        _options[name] = mainProgram ? next : unquote(next);
+        // A keyword goes to the engine as typed: quotes ask for a phrase.
+        const bool keepQuotes
+            = mainProgram || (program == Program::Trovik && name == QLatin1String("keywords"));
+        _options[name] = keepQuotes ? next : unquote(next);
         ++i;
     }
 }

@@ -13,6 +13,8 @@
 // so "--debug" is the option "-debug"). An argument starting with "/" is an
 // option only when the rest is one of the program's own option names; any
 // other such word (an absolute path) is a plain word. Arguments are UTF-8.
+// Option values of trovik and sweeper lose their double quotes, except
+// trovik's keywords.
 class vxCommandLine
 {
 public:

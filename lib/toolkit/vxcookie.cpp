@@ -76,6 +76,24 @@ qint64 now()
     return QDateTime::currentSecsSinceEpoch();
 }
 
+// The Unix time a max-age value ends at, within 0 and the 32-bit limit of the
+// file. The value is clamped before it is added: a number beyond 64 bits
+// reads as the longest life (or none, negative), never as an overflow that
+// would expire a cookie meant to last or keep one meant to go.
+qint32 deadlineAfter(const QString &value)
+{
+    constexpr qint64 longest = std::numeric_limits<qint32>::max();
+    const QString text = value.trimmed();
+    bool ok = false;
+    qint64 seconds = text.toLongLong(&ok);
+    if (!ok) {
+        static const QRegularExpression digits(QStringLiteral("^[-+]?[0-9]+$"));
+        seconds = !digits.match(text).hasMatch() ? 0 : text.startsWith(QLatin1Char('-')) ? -longest : longest;
+    }
+    seconds = std::clamp<qint64>(seconds, -longest, longest);
+    return qint32(std::clamp<qint64>(now() + seconds, 0, longest));
+}
+
 // The moment an "expires" text names, in local time; invalid when it does not parse.
 QDateTime expiryTime(const QString &expires)
 {
@@ -184,13 +202,7 @@ void vxCookie::parse(const QString &text, const vxUrl &url)
         name = name.toLower();
         if (name == QLatin1String("max-age")) {
             // Absolute Unix time, so a deadline means the same in the next run.
-            bool ok = false;
-            qint64 seconds = value.trimmed().toLongLong(&ok);
-            if (!ok)
-                seconds = 0;
-            const qint64 deadline
-                = std::clamp<qint64>(now() + seconds, 0, std::numeric_limits<qint32>::max());
-            _deadline = qint32(deadline);
+            _deadline = deadlineAfter(value);
         }
         if (!_attributes.contains(name))
             _attributes.insert(name, value);

@@ -56,6 +56,22 @@ QByteArray headerLine(const QString &name, const QString &value)
     return name.toLatin1() + ": " + clean.toLatin1();
 }
 
+// The page a request comes from, as a browser names it: scheme, host, port
+// and the request target, never the user name and password of the address
+// nor its fragment. Nothing for an address that is no http or https page
+// with a host (one that did not parse may hold a secret anywhere).
+QString refererOf(const vxUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (!url.hasScheme() || !url.hasAuthority() || url.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return QString();
+    QString text = scheme + QLatin1String("://") + url.host();
+    if (!url.port().isEmpty())
+        text += QLatin1Char(':') + url.port();
+    return text + url.requestTarget();
+}
+
 bool usableFileName(const QString &host)
 {
     return !host.isEmpty() && host != QLatin1String(".") && host != QLatin1String("..")
@@ -141,14 +157,16 @@ vxHttp::~vxHttp()
     writeCookies();
 }
 
+// Clamped to a day: counted in milliseconds, a larger value would overflow
+// into a negative limit that ends every exchange at once.
 void vxHttp::setIdleTimeout(int seconds)
 {
-    _idleTimeout = seconds < 1 ? defaultIdleTimeout : seconds;
+    _idleTimeout = seconds < 1 ? defaultIdleTimeout : qMin(seconds, maxTimeout);
 }
 
 void vxHttp::setTotalTimeout(int seconds)
 {
-    _totalTimeout = qMax(0, seconds);
+    _totalTimeout = qBound(0, seconds, maxTimeout);
 }
 
 void vxHttp::setCaFile(const QString &path)
@@ -250,8 +268,9 @@ void vxHttp::request(const QString &method, const vxUrl &url, QIODevice *body)
         sendMethod = QStringLiteral("POST");
     }
     header.setRequest(sendMethod, QString());
-    if (!_previousUrl.isEmpty())
-        header.setValue(QStringLiteral("Referer"), _previousUrl.toString());
+    const QString referer = refererOf(_previousUrl);
+    if (!referer.isEmpty())
+        header.setValue(QStringLiteral("Referer"), referer);
 
     emit modifyRequestHeader(header);
 
@@ -274,7 +293,9 @@ void vxHttp::request(const QString &method, const vxUrl &url, QIODevice *body)
             QString target = location;
             target.replace(QLatin1Char(' '), QLatin1String("%20"));
             QString to = _currentUrl.resolve(vxUrl(target)).toString();
-            bool allow = true;
+            // Beyond the limit the receivers are told so: none may record the
+            // redirect as followed, nor follow it.
+            bool allow = _redirectCount <= maxRedirects;
             emit modifyRedirectRequest(from, target, to, _redirectCount, allow);
             if (_redirectCount > maxRedirects) {
                 qDebug("vxHttp: more than %d redirects, stopped", maxRedirects);
@@ -322,8 +343,8 @@ void vxHttp::send(vxHttpRequestHeader &header, const QByteArray &body, bool hasB
     _buffer.clear();
 
     if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || host.isEmpty()) {
-        qDebug(
-            "vxHttp: not fetched (only http and https with a host): %s", qPrintable(_currentUrl.toString()));
+        qDebug("vxHttp: not fetched (only http and https with a host): %s",
+            qPrintable(vxUrl::withoutUserInfo(_currentUrl.toString(), QStringLiteral("***@"))));
         return;
     }
 
@@ -382,7 +403,9 @@ void vxHttp::send(vxHttpRequestHeader &header, const QByteArray &body, bool hasB
     switch (result.outcome) {
     case vxHttpTransfer::Outcome::TimedOut:
     case vxHttpTransfer::Outcome::TooLarge:
-        qDebug("vxHttp: %s: %s", qPrintable(_currentUrl.toString()), qPrintable(result.error));
+        qDebug("vxHttp: %s: %s",
+            qPrintable(vxUrl::withoutUserInfo(_currentUrl.toString(), QStringLiteral("***@"))),
+            qPrintable(result.error));
         return; // status 0, empty body
     case vxHttpTransfer::Outcome::Complete:
     case vxHttpTransfer::Outcome::Failed:

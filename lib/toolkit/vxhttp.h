@@ -56,9 +56,10 @@ public:
     const vxCookieJar &cookieJar() const { return _cookieJar; }
 
     // Seconds without a byte received or sent before an exchange is given up;
-    // below 1 means the default, 60.
+    // below 1 means the default, 60; at most maxTimeout.
     void setIdleTimeout(int seconds);
-    // Seconds for a whole exchange (each send of a redirect chain); 0: none.
+    // Seconds for a whole exchange (each send of a redirect chain); 0: none;
+    // at most maxTimeout.
     void setTotalTimeout(int seconds);
 
     // PEM certificates to verify servers with instead of the system's (tests
@@ -68,6 +69,7 @@ public:
 
     static constexpr int connectTimeout = 30; // seconds
     static constexpr int defaultIdleTimeout = 60; // seconds
+    static constexpr int maxTimeout = 24 * 60 * 60; // seconds
     static constexpr int maxRedirects = 20;
     static constexpr qint64 rawBodyLimit = 16 * 1024 * 1024;
     static constexpr const char *defaultHeaderOrder
@@ -94,7 +96,8 @@ signals:
     void modifyRequestHeader(vxHttpRequestHeader &header);
     // Before every send, with the jar's Cookie value for the URL about to be requested.
     void modifyCookies(QString &cookies);
-    // For every redirect: to and allow as the receivers leave them decide what follows.
+    // For every redirect: to and allow as the receivers leave them decide what
+    // follows. allow arrives false beyond maxRedirects, which nothing overrides.
     void modifyRedirectRequest(
         const QString &from, const QString &location, QString &to, int count, bool &allow);
 

@@ -42,7 +42,8 @@ QList<vxHttpHeader::Field> vxHttpRequestHeader::orderedValues() const
 
 QString vxHttpRequestHeader::toString() const
 {
-    QString text = QStringLiteral("%1 %2 HTTP/%3.%4\r\n").arg(_method, _path).arg(_major).arg(_minor);
+    QString text = QStringLiteral("%1 %2 HTTP/%3.%4\r\n")
+                       .arg(_method, _path, QString::number(_major), QString::number(_minor));
     for (const Field &f : orderedValues())
         text += f.first + QStringLiteral(": ") + f.second + QStringLiteral("\r\n");
     return text + QStringLiteral("\r\n");

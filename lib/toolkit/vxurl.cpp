@@ -531,6 +531,30 @@ QString vxUrl::requestTarget() const
     return encoded;
 }
 
+QString vxUrl::withoutUserInfo(const QString &text, const QString &replacement)
+{
+    const qsizetype mark = text.indexOf(QLatin1String("://"));
+    const qsizetype start = mark >= 0 ? mark + 3 : (text.startsWith(QLatin1String("//")) ? 2 : 0);
+    const vxUrl parsed(text);
+    if (parsed._hasAuthority && !parsed._host.isEmpty()) {
+        if (parsed._user.isEmpty() && parsed._password.isEmpty())
+            return text;
+        // The parsed user information ends at the first "@" after the scheme.
+        const qsizetype at = text.indexOf(QLatin1Char('@'), start);
+        if (at >= 0)
+            return text.left(start) + replacement + text.mid(at + 1);
+    }
+    qsizetype end = text.indexOf(QLatin1Char('?'), start);
+    if (end < 0)
+        end = text.size();
+    if (end <= start)
+        return text;
+    const qsizetype at = text.lastIndexOf(QLatin1Char('@'), end - 1);
+    if (at < start)
+        return text;
+    return text.left(start) + replacement + text.mid(at + 1);
+}
+
 QString vxUrl::domain() const
 {
     // Loads the list on the first call in the process, whatever follows.
@@ -584,11 +608,33 @@ QString vxUrl::encodeValue(const QString &value, const QString &charset)
     return encoded;
 }
 
+QString vxUrl::encodeFormValue(const QString &value, const QString &charset)
+{
+    QTextCodec *codec = charset.isEmpty() ? nullptr : QTextCodec::codecForName(charset.toLatin1());
+    // A character the page's set lacks would go out as "?": UTF-8 keeps it.
+    const QByteArray bytes = codec && codec->canEncode(value) ? codec->fromUnicode(value) : value.toUtf8();
+
+    QString encoded;
+    encoded.reserve(bytes.size() * 3);
+    for (const char byte : bytes) {
+        const uchar b = uchar(byte);
+        if (b == ' ')
+            encoded += QLatin1Char('+');
+        else if (b < 0x80 && (kClasses[b] & (Letter | Digit)))
+            encoded += QLatin1Char(char(b));
+        else if (b == '-' || b == '.' || b == '_' || b == '~')
+            encoded += QLatin1Char(char(b));
+        else
+            appendPercent(encoded, b);
+    }
+    return encoded;
+}
+
 void vxUrl::addQueryItem(const QString &name, const QString &value)
 {
     _hasQuery = true;
     _query += _query.isEmpty() ? QLatin1Char('?') : QLatin1Char('&');
-    _query += encodeValue(name) + QLatin1Char('=') + encodeValue(value);
+    _query += encodeFormValue(name) + QLatin1Char('=') + encodeFormValue(value);
 }
 
 void vxUrl::addPostItem(const QString &name, const QString &value)
@@ -596,7 +642,7 @@ void vxUrl::addPostItem(const QString &name, const QString &value)
     _hasQuery = true;
     if (!_postData.isEmpty())
         _postData += QLatin1Char('&');
-    _postData += encodeValue(name) + QLatin1Char('=') + encodeValue(value);
+    _postData += encodeFormValue(name) + QLatin1Char('=') + encodeFormValue(value);
 }
 
 vxUrl vxUrl::resolve(const vxUrl &reference) const

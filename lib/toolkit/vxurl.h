@@ -68,6 +68,14 @@ public:
     QString requestTarget() const;
     QString postData() const { return _postData; }
 
+    // text with the user name and password of its authority replaced by
+    // replacement (gone when it is empty), for a log, a Referer or a record.
+    // An address that parses loses exactly its user information. One that
+    // does not (a password holding "@", "#" or "/" makes the parse fail)
+    // loses everything between the scheme and the last "@" before its query,
+    // so that no part of a secret can remain.
+    static QString withoutUserInfo(const QString &text, const QString &replacement = QString());
+
     // The registered domain of the host ("www.shop.example.co.uk" ->
     // "example.co.uk" when "co" is in tld-subs.txt); null without a host or
     // top-level domain. Safe to call from any thread.
@@ -82,9 +90,16 @@ public:
     // zero byte; ";/?:@&=+,$" and bytes outside 0x20-0x7E become "%xx" in
     // lower case; then every blank becomes "+".
     static QString encodeValue(const QString &value, const QString &charset = QString());
-    // "?name=value" for the first item, "&name=value" after it (UTF-8).
+    // Percent-encodes value completely, as a browser sends a form field:
+    // every byte but the letters, digits and "-._~" becomes "%xx" in lower
+    // case ("%", "#", "&", "+", "^", the backslash, controls and zero bytes
+    // included), a blank "+". The bytes are those of the named character set
+    // when it holds every character of value, else UTF-8. Decoded, the value
+    // comes back whole.
+    static QString encodeFormValue(const QString &value, const QString &charset = QString());
+    // "?name=value" for the first item, "&name=value" after it (encodeFormValue, UTF-8).
     void addQueryItem(const QString &name, const QString &value);
-    // "name=value" items joined by "&" (UTF-8).
+    // "name=value" items joined by "&" (encodeFormValue, UTF-8).
     void addPostItem(const QString &name, const QString &value);
 
     // reference resolved against this URL as its base.

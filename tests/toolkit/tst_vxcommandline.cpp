@@ -115,8 +115,11 @@ void Tst_vxcommandline::parse_data()
         << "/" << 2;
     QTest::newRow("trovik -xml out.edf") << Program::Trovik << QStringList{"-xml", "out.edf"}
                                          << QStringList{"xml=out.edf"} << QStringList{"xml"} << none << -1;
-    QTest::newRow("trovik unquotes values") << Program::Trovik << QStringList{"-keywords", "\"grüne wiese\""}
-                                            << QStringList{"keywords=grüne wiese"} << QStringList{"keywords"} << none << -1;
+    QTest::newRow("trovik unquotes values") << Program::Trovik << QStringList{"-log", "\"grüne wiese\""}
+                                            << QStringList{"log=grüne wiese"} << QStringList{"log"} << none << -1;
+    QTest::newRow("trovik keeps a keyword's quotes")
+        << Program::Trovik << QStringList{"-keywords", "O'Neil \"quoted\""}
+        << QStringList{"keywords=O'Neil \"quoted\""} << QStringList{"keywords"} << none << -1;
     QTest::newRow("corvelle keeps quotes") << Program::Corvelle << QStringList{"-filter", "\"a b\""}
                                            << QStringList{"filter=\"a b\""} << QStringList{"filter"} << none << -1;
     QTest::newRow("empty value is not null") << Program::Trovik << QStringList{"-log", ""}

@@ -90,6 +90,8 @@ private slots:
     void expiry_data();
     void expiry();
     void maxAge();
+    void maxAgeAtTheLimits_data();
+    void maxAgeAtTheLimits();
     void headerOrder();
     void overwriteAndAdd();
     void domainLimit();
@@ -375,6 +377,37 @@ void Tst_vxcookie::maxAge()
     const vxCookie later(nullptr, "a=1; max-age=60; max-age=0", url);
     QVERIFY(!later.isValid()); // a later max-age still sets the deadline
     QCOMPARE(later.attribute("max-age"), QString("60"));
+}
+
+void Tst_vxcookie::maxAgeAtTheLimits_data()
+{
+    QTest::addColumn<QString>("maxAge");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<bool>("longest"); // the deadline is the 32-bit limit
+
+    QTest::newRow("INT_MAX") << "2147483647" << true << true;
+    QTest::newRow("INT64_MAX") << "9223372036854775807" << true << true;
+    QTest::newRow("beyond 64 bits") << "99999999999999999999" << true << true;
+    QTest::newRow("INT_MIN") << "-2147483648" << false << false;
+    QTest::newRow("INT64_MIN") << "-9223372036854775808" << false << false;
+    QTest::newRow("below 64 bits") << "-99999999999999999999" << false << false;
+    QTest::newRow("zero") << "0" << false << false;
+    QTest::newRow("not a number") << "9x" << false << false;
+}
+
+// Values near the integer limits are clamped before any arithmetic: a cookie
+// meant to last never overflows into an expired one.
+void Tst_vxcookie::maxAgeAtTheLimits()
+{
+    QFETCH(QString, maxAge);
+    QFETCH(bool, valid);
+    QFETCH(bool, longest);
+    const vxCookie cookie(nullptr, "a=1; max-age=" + maxAge, vxUrl("http://example.com/"));
+    QCOMPARE(cookie.isValid(), valid);
+    if (longest)
+        QCOMPARE(cookie.deadline(), std::numeric_limits<qint32>::max());
+    if (!valid)
+        QVERIFY(cookie.deadline() <= QDateTime::currentSecsSinceEpoch());
 }
 
 void Tst_vxcookie::headerOrder()

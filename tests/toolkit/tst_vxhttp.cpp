@@ -53,6 +53,9 @@ private slots:
     void init();
 
     void wireGetAndReferer();
+    void requestHeaderText();
+    void refererWithoutSecrets_data();
+    void refererWithoutSecrets();
     void wireHead();
     void wirePost_data();
     void wirePost();
@@ -85,6 +88,8 @@ private slots:
     void idleTimeout();
     void slowButAlive();
     void totalTimeout();
+    void timeoutsAtTheLimits_data();
+    void timeoutsAtTheLimits();
     void abortFromTimer();
 
     void tls();
@@ -142,6 +147,47 @@ void Tst_vxhttp::wireGetAndReferer()
                 "Connection: Keep-Alive", "Cookie: sid=abc" }));
     QCOMPARE(http._previousUrl.toString(), url("/second.html"));
     QCOMPARE(http._currentUrl.toString(), url("/second.html"));
+}
+
+void Tst_vxhttp::requestHeaderText()
+{
+    // An escaped path ("%3A", "%1") is no placeholder of the request line.
+    vxHttpRequestHeader header;
+    header.setRequest(QStringLiteral("GET"), QStringLiteral("/s?q=a%3Ab%1"));
+    QVERIFY(header.toString().startsWith(QLatin1String("GET /s?q=a%3Ab%1 HTTP/1.1\r\n")));
+}
+
+void Tst_vxhttp::refererWithoutSecrets_data()
+{
+    QTest::addColumn<QString>("userInfo"); // put before the host of the first address
+    QTest::addColumn<QByteArray>("referer"); // of the second request; empty: none
+
+    QTest::newRow("user and password") << "user:secret@" << QByteArray("/a?q=1");
+    QTest::newRow("user only") << "secret@" << QByteArray("/a?q=1");
+    QTest::newRow("none") << "" << QByteArray("/a?q=1");
+    // These do not parse: the first address is not fetched, and names no page.
+    QTest::newRow("password holding @") << "user:p@secret@" << QByteArray();
+    QTest::newRow("password holding #") << "user:p#secret@" << QByteArray();
+}
+
+// A user name and password of an address never go out in a Referer, nor its
+// fragment, also when the address does not parse.
+void Tst_vxhttp::refererWithoutSecrets()
+{
+    QFETCH(QString, userInfo);
+    QFETCH(QByteArray, referer);
+    _server.route("/a", Reply::html("<html>a</html>"));
+    _server.route("/b", Reply::html("<html>b</html>"));
+    vxHttp http;
+    http.get(vxUrl(url("/a?q=1#part").replace("://", "://" + userInfo)));
+    http.get(vxUrl(url("/b")));
+    const QList<cvTestHttpServer::Request> requests = _server.requests();
+    QVERIFY(!requests.isEmpty());
+    QCOMPARE(requests.last().target, QByteArray("/b"));
+    QCOMPARE(requests.last().value("referer"),
+        referer.isEmpty() ? QByteArray() : url(QString::fromLatin1(referer)).toLatin1());
+    for (const cvTestHttpServer::Request &request : requests)
+        QVERIFY2(!request.head.contains("secret"), request.head.constData());
 }
 
 void Tst_vxhttp::wireHead()
@@ -365,14 +411,21 @@ void Tst_vxhttp::redirectLoop()
     QFETCH(int, limit);
     _server.route("/loop", Reply::redirect(302, "/loop"));
     vxHttp http;
-    if (limit >= 0) {
-        connect(&http, &vxHttp::modifyRedirectRequest, this,
-            [limit](const QString &, const QString &, QString &, int count, bool &allow) {
+    QList<bool> offered; // allow as each redirect arrives at the receivers
+    connect(&http, &vxHttp::modifyRedirectRequest, this,
+        [limit, &offered](const QString &, const QString &, QString &, int count, bool &allow) {
+            offered << allow;
+            if (limit >= 0)
                 allow = count <= limit;
-            });
-    }
+        });
     http.get(vxUrl(url("/loop")));
     QCOMPARE(_server.requestCount(), fetch<int>("requests"));
+    // The redirect beyond the client's limit arrives refused: nobody records it as followed.
+    if (limit < 0) {
+        QCOMPARE(offered.size(), 21);
+        QCOMPARE(offered.count(true), 20);
+        QVERIFY(!offered.last());
+    }
     QCOMPARE(http.response().statusCode(), 302);
     QVERIFY(http.isReplyEmpty());
     QVERIFY(http._text.isNull());
@@ -671,6 +724,36 @@ void Tst_vxhttp::totalTimeout()
     QVERIFY2(timer.elapsed() < 3500, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(http.response().statusCode(), 0);
     QVERIFY(http.isReplyEmpty());
+}
+
+void Tst_vxhttp::timeoutsAtTheLimits_data()
+{
+    QTest::addColumn<int>("idle");
+    QTest::addColumn<int>("total");
+    QTest::newRow("idle INT_MAX") << INT_MAX << 0;
+    QTest::newRow("idle INT_MIN") << INT_MIN << 0;
+    QTest::newRow("total INT_MAX") << 0 << INT_MAX;
+    QTest::newRow("total INT_MIN") << 0 << INT_MIN;
+    QTest::newRow("both just above the clamp") << 86401 << 86401;
+}
+
+// A limit near the integer limits is clamped before it is turned into
+// milliseconds: it never overflows into one that ends every exchange at once.
+void Tst_vxhttp::timeoutsAtTheLimits()
+{
+    QFETCH(int, idle);
+    QFETCH(int, total);
+    Reply slow = Reply::html(QByteArray(30, 'z'));
+    slow.delayMs = 300;
+    slow.trickleBytes = 10;
+    slow.trickleMs = 100;
+    _server.route("/slow", slow);
+    vxHttp http;
+    http.setIdleTimeout(idle);
+    http.setTotalTimeout(total);
+    http.get(vxUrl(url("/slow")));
+    QCOMPARE(http.response().statusCode(), 200);
+    QCOMPARE(http.body(), QByteArray(30, 'z'));
 }
 
 void Tst_vxhttp::abortFromTimer()

@@ -65,6 +65,10 @@ private slots:
     void resolveCarriesPostData();
     void encodeValue_data();
     void encodeValue();
+    void encodeFormValue_data();
+    void encodeFormValue();
+    void withoutUserInfo_data();
+    void withoutUserInfo();
     void queryAndPostItems();
     void decode_data();
     void decode();
@@ -474,6 +478,85 @@ void Tst_vxurl::encodeValue()
     QCOMPARE(vxUrl::encodeValue(value, charset), expected);
 }
 
+void Tst_vxurl::encodeFormValue_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("charset");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("what encodeValue lets through")
+        << "100% #hash back\\slash a^b O'Neil \"q\" <>{}|`!*()"
+        << ""
+        << "100%25+%23hash+back%5cslash+a%5eb+O%27Neil+%22q%22+%3c%3e%7b%7d%7c%60%21%2a%28%29";
+    QTest::newRow("reserved") << ";/?:@&=+,$"
+                              << ""
+                              << "%3b%2f%3f%3a%40%26%3d%2b%2c%24";
+    QTest::newRow("unreserved stay") << "AZaz09-._~"
+                                     << ""
+                                     << "AZaz09-._~";
+    QTest::newRow("controls, zero and DEL")
+        << QStringLiteral("x\ty\r\n") + QChar(0) + QStringLiteral("z\x7f") << ""
+        << "x%09y%0d%0a%00z%7f";
+    QTest::newRow("utf-8") << QString::fromUtf8("na\u00efve caf\u00e9 \u65e5\u672c\u8a9e") << ""
+                           << "na%c3%afve+caf%c3%a9+%e6%97%a5%e6%9c%ac%e8%aa%9e";
+    QTest::newRow("latin-1 page") << QString::fromUtf8("\u00e4 \u00fc") << "ISO-8859-1"
+                                  << "%e4+%fc";
+    QTest::newRow("a character the page's set lacks: utf-8")
+        << QString::fromUtf8("\u00e4\u65e5") << "ISO-8859-1"
+        << "%c3%a4%e6%97%a5";
+}
+
+void Tst_vxurl::encodeFormValue()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, charset);
+    QFETCH(QString, expected);
+    QCOMPARE(vxUrl::encodeFormValue(value, charset), expected);
+    if (charset.isEmpty()) {
+        QByteArray decoded = expected.toLatin1();
+        decoded.replace('+', ' ');
+        QCOMPARE(QString::fromUtf8(QByteArray::fromPercentEncoding(decoded)), value);
+    }
+}
+
+void Tst_vxurl::withoutUserInfo_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("masked"); // with "***@" in place of the user information
+
+    QTest::newRow("user and password") << "http://user:secret@example.com/p?q=a@b"
+                                       << "http://***@example.com/p?q=a@b";
+    QTest::newRow("user only") << "https://secret@example.com:8080/"
+                               << "https://***@example.com:8080/";
+    QTest::newRow("none, an @ in the path") << "http://example.com/@user"
+                                            << "http://example.com/@user";
+    QTest::newRow("no scheme") << "user:secret@example.com/p"
+                               << "***@example.com/p";
+    // These do not parse.
+    QTest::newRow("password holding @") << "http://user:p@secret@example.com/x"
+                                        << "http://***@example.com/x";
+    QTest::newRow("password holding # and /") << "http://user:p#s/ecret@example.com/x?m=a@b"
+                                              << "http://***@example.com/x?m=a@b";
+    QTest::newRow("unknown top-level domain") << "http://user:secret@intranet.invalidtld/x"
+                                              << "http://***@intranet.invalidtld/x";
+    QTest::newRow("nothing to hide") << "http://example.com/?a@b"
+                                     << "http://example.com/?a@b";
+    QTest::newRow("a query only") << "?a@b"
+                                  << "?a@b";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void Tst_vxurl::withoutUserInfo()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, masked);
+    QCOMPARE(vxUrl::withoutUserInfo(text, QStringLiteral("***@")), masked);
+    QString removed = masked;
+    removed.replace(QLatin1String("***@"), QString());
+    QCOMPARE(vxUrl::withoutUserInfo(text), removed);
+}
+
 void Tst_vxurl::queryAndPostItems()
 {
     vxUrl url;
@@ -495,8 +578,9 @@ void Tst_vxurl::queryAndPostItems()
     vxUrl form(QStringLiteral("http://example.com/post"));
     form.addPostItem(QStringLiteral("a"), QStringLiteral("1"));
     form.addPostItem(QStringLiteral("b"), QStringLiteral("2/3"));
+    form.addPostItem(QStringLiteral("c"), QStringLiteral("#1 100%"));
     QVERIFY(form.hasQuery());
-    QCOMPARE(form.postData(), QStringLiteral("a=1&b=2%2f3"));
+    QCOMPARE(form.postData(), QStringLiteral("a=1&b=2%2f3&c=%231+100%25"));
     QCOMPARE(form.query(), QString());
     QCOMPARE(form.toString(), QStringLiteral("http://example.com/post"));
 }

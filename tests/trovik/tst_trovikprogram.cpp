@@ -7,6 +7,10 @@
 
 #include <memory>
 
+#include <QTcpServer>
+
+#include <unistd.h>
+
 #include "cvtesthttpserver.h"
 #include "eosearchengine.h"
 #include "researchengine.h"
@@ -97,19 +101,28 @@ private slots:
     void engineCodes();
     void resultCodes_data();
     void resultCodes();
+    void laterPageFails();
+    void jobFilesStayInTheJobFolder();
+    void numbersAtTheLimits_data();
+    void numbersAtTheLimits();
     void conversions();
     void htmlThenParse();
     void wire();
+    void keywordsAsTyped_data();
+    void keywordsAsTyped();
     void pauseAndRetryInRealTime();
     void engineDownload();
+    void shippedEngines_data();
+    void shippedEngines();
     void engineRefresh_data();
     void engineRefresh();
     void downloadOverTls();
     void badInput();
 
 private:
-    Run run(
-        const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment());
+    Run run(const QStringList &args,
+        const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(),
+        const QString &program = QStringLiteral(CORVELLE_BIN_DIR "/trovik"));
     QString cache(const QString &name) const { return _folders->cacheFilePath(name); }
     QString engines(const QString &name) const { return _folders->engineFilePath(name); }
     void writeOptions(const eoSearchEngine &options, const QString &name = QStringLiteral("12.77.o"));
@@ -144,13 +157,13 @@ void Tst_trovikprogram::init()
     _server.route("/wq/engine_update.php", cvTestHttpServer::Reply::html("ERROR:\r\nnot here\r\n"));
 }
 
-Run Tst_trovikprogram::run(const QStringList &args, const QProcessEnvironment &env)
+Run Tst_trovikprogram::run(const QStringList &args, const QProcessEnvironment &env, const QString &program)
 {
     QProcess process;
     process.setProcessEnvironment(env);
     QElapsedTimer timer;
     timer.start();
-    process.start(QStringLiteral(CORVELLE_BIN_DIR "/trovik"), args);
+    process.start(program, args);
     Run result;
     if (!process.waitForFinished(120000)) {
         process.kill();
@@ -407,6 +420,11 @@ void Tst_trovikprogram::resultCodes_data()
         << 200 << "../12.77.r" << 7
         << QStringList { "Failed opening results file for saving: " + cachePath + "../12.77.r",
                "Failed writing results: ../12.77.r" };
+    QTest::newRow("robot page 403: no page fetched")
+        << 403 << "12.77.r" << 6
+        << QStringList { "doRequest returned an error page: status 403", "doRequest failed: attempts_left=0",
+               "doPageRequest failed: url=\"" + QString("%1/s?q=red+apples") + "\"",
+               "No result page could be fetched" };
     QTest::newRow("server error: no page fetched")
         << 503 << "12.77.r" << 6
         << QStringList { "doRequest returned an empty page", "doRequest failed: attempts_left=0",
@@ -447,6 +465,116 @@ void Tst_trovikprogram::resultCodes()
     QCOMPARE(stored.rePages.size(), size_t(code == 6 ? 0 : 1));
     if (status == 200)
         QCOMPARE(stored.rePages.at(1).reResultSets.at("natural").size(), size_t(3));
+}
+
+// Page 1 arrives, page 2 is an error page every time: the run fails as a
+// whole, its results file holding page 1 only for the record.
+void Tst_trovikprogram::laterPageFails()
+{
+    seSearchEngine e = engine(12);
+    e.seRanking.seNextPage[QStringLiteral("all")] = urlPage(_server.url("/s?p=[[NEXTPAGE]]"));
+    QVERIFY(saveEngineFile(e));
+    eoSearchEngine options = jobOptions(12);
+    options._PageLimit = 3;
+    writeOptions(options);
+    _server.route("/s?q=red+apples", cvTestHttpServer::Reply::html(listPage("A", 10)));
+    _server.route("/s?p=2", cvTestHttpServer::Reply::html(listPage("E", 10), 404));
+    _server.route("/s?p=3", cvTestHttpServer::Reply::html(listPage("C", 10)));
+
+    const Run r = run({ "-options", "12.77.o", "-results", "12.77.r" });
+    QCOMPARE(r.code, 6);
+    QStringList targets;
+    for (const auto &request : _server.requests())
+        targets << QString::fromLatin1(request.target);
+    QCOMPARE(targets, (QStringList { "/s?q=red+apples", "/s?p=2" }));
+    const QStringList logged = logLines(cache("12.77.log"));
+    QVERIFY(logged.contains("doRequest returned an error page: status 404"));
+    QCOMPARE(logged.mid(logged.size() - 2),
+        (QStringList { "Failed moving from page 1 to page 2!", "No result page could be fetched" }));
+    const reSearchEngine stored = readResults("12.77.r");
+    QCOMPARE(stored.rePages.size(), size_t(1));
+    QCOMPARE(stored.rePages.at(1).reResultSets.at("natural").size(), size_t(10));
+}
+
+// Two processes may run jobs with the same engine and keyword ids: a job
+// started from an options file in a folder of its own writes its log and its
+// cached pages there, never into the shared top of the cache.
+void Tst_trovikprogram::jobFilesStayInTheJobFolder()
+{
+    QVERIFY(saveEngineFile(engine(12)));
+    QVERIFY(QDir(_folders->cachePath()).mkdir(QStringLiteral("job-a")));
+    writeOptions(jobOptions(12), QStringLiteral("job-a/12.77.o"));
+    _server.route("/s?q=red+apples", cvTestHttpServer::Reply::html(listPage("A", 10)));
+
+    const Run r = run({ "-options", "job-a/12.77.o", "-results", "job-a/12.77.r", "-html" });
+    QCOMPARE(r.code, 0);
+    QVERIFY(QFile::exists(cache("job-a/12.77.log")));
+    QVERIFY(QFile::exists(cache("job-a/12.77.1.html")));
+    QVERIFY(!QFile::exists(cache("12.77.log")));
+    QVERIFY(!QFile::exists(cache("12.77.1.html")));
+    QCOMPARE(readResults("job-a/12.77.r").rePages.size(), size_t(1));
+}
+
+void Tst_trovikprogram::numbersAtTheLimits_data()
+{
+    QTest::addColumn<int>("value"); // every number of the options but the delays
+    QTest::addColumn<int>("delays");
+    QTest::addColumn<int>("pages"); // fetched
+    QTest::addColumn<QStringList>("clamped"); // option, value in force
+
+    QTest::newRow("INT_MAX") << INT_MAX << 0 << 2
+                             << QStringList { "_Timeout", "999", "_MaxAttempts", "9", "_PageLimit", "999",
+                                    "_MaxWaitHtml", "999", "_MaxRedirectsHtml", "999", "_MaxRedirectsHttp",
+                                    "20" };
+    QTest::newRow("INT_MIN") << INT_MIN << INT_MIN << 1
+                             << QStringList { "_Timeout", "0", "_MaxAttempts", "1", "_PageLimit", "1",
+                                    "_DelayMin", "0", "_DelayMax", "0", "_MaxWaitHtml", "0",
+                                    "_MaxRedirectsHtml", "0", "_MaxRedirectsHttp", "0" };
+    QTest::newRow("zero") << 0 << 0 << 1 << QStringList { "_MaxAttempts", "1", "_PageLimit", "1" };
+    QTest::newRow("delays INT_MAX, one page")
+        << 1 << INT_MAX << 1 << QStringList { "_DelayMin", "999", "_DelayMax", "999" };
+}
+
+// The options file's numbers near the integer limits are clamped to their
+// ranges before trovik computes with them: the timeout of a slow page is not
+// zero, the run ends, and each clamped value is logged.
+void Tst_trovikprogram::numbersAtTheLimits()
+{
+    QFETCH(int, value);
+    QFETCH(int, delays);
+    QFETCH(int, pages);
+    QFETCH(QStringList, clamped);
+
+    seSearchEngine e = engine(12);
+    e.seRanking.seNextPage[QStringLiteral("all")] = linkPage(QStringLiteral("Next"));
+    QVERIFY(saveEngineFile(e));
+    eoSearchEngine options = jobOptions(12);
+    options._Timeout = value;
+    options._MaxAttempts = value;
+    options._PageLimit = value;
+    options._MaxWaitHtml = value;
+    options._MaxRedirectsHtml = value;
+    options._MaxRedirectsHttp = value;
+    options._DelayMin = delays;
+    options._DelayMax = delays;
+    writeOptions(options);
+    cvTestHttpServer::Reply first
+        = cvTestHttpServer::Reply::html(listPage("A", 10, "<a href=\"/p2\">Next</a>"));
+    first.delayMs = 300;
+    _server.route("/s", first);
+    _server.route("/p2", cvTestHttpServer::Reply::html(listPage("B", 10)));
+
+    const Run r = run({ "-options", "12.77.o", "-results", "12.77.r" });
+    QCOMPARE(r.code, 0);
+    QCOMPARE(_server.requestCount(), pages);
+    QCOMPARE(readResults("12.77.r").rePages.size(), size_t(pages));
+    QStringList expected;
+    for (int i = 0; i + 1 < clamped.size(); i += 2) {
+        const int given = clamped.at(i).startsWith("_Delay") ? delays : value;
+        expected << QStringLiteral("Option %1 out of range: %2, using %3")
+                        .arg(clamped.at(i), QString::number(given), clamped.at(i + 1));
+    }
+    QCOMPARE(logLines(cache("12.77.log")).filter("out of range"), expected);
 }
 
 // ---------------------------------------------------------------- conversions and cached pages
@@ -571,6 +699,73 @@ void Tst_trovikprogram::wire()
     QCOMPARE(requests.at(1).value("cookie"), QByteArray("sid=abc"));
 }
 
+void Tst_trovikprogram::keywordsAsTyped_data()
+{
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QByteArray>("sent"); // the query value on the wire
+
+    QTest::newRow("percent") << "100% cotton" << QByteArray("100%25+cotton");
+    QTest::newRow("hash") << "#hash" << QByteArray("%23hash");
+    QTest::newRow("backslash") << "back\\slash" << QByteArray("back%5cslash");
+    QTest::newRow("caret") << "a^b" << QByteArray("a%5eb");
+    QTest::newRow("tab") << "x\ty" << QByteArray("x%09y");
+    QTest::newRow("quotes") << "O'Neil \"quoted\"" << QByteArray("O%27Neil+%22quoted%22");
+    QTest::newRow("utf-8") << QString::fromUtf8("na\u00efve caf\u00e9 \u65e5\u672c\u8a9e")
+                           << QByteArray("na%c3%afve+caf%c3%a9+%e6%97%a5%e6%9c%ac%e8%aa%9e");
+    QTest::newRow("form characters") << "a&b=c+d?e" << QByteArray("a%26b%3dc%2bd%3fe");
+    QTest::newRow("a placeholder") << "[[NEXTPAGE]]" << QByteArray("%5b%5bNEXTPAGE%5d%5d");
+}
+
+// The keyword through the options file (as the worker passes it) and through
+// -keywords, into a URL and into a form the home page holds: the server gets
+// it percent-encoded in UTF-8 and decodes exactly what was typed.
+void Tst_trovikprogram::keywordsAsTyped()
+{
+    QFETCH(QString, keyword);
+    QFETCH(QByteArray, sent);
+
+    seSearchEngine byUrl = engine(12);
+    byUrl.seRanking.seFirstPage.seFirstUrl._Url = _server.url("/s?q=[[KEYWORDS]]&x=1");
+    QVERIFY(saveEngineFile(byUrl));
+    seSearchEngine byForm = engine(13);
+    byForm._HomePage = _server.url("/home");
+    byForm.seRanking.seFirstPage._Type = 1;
+    byForm.seRanking.seFirstPage.seForm.seStartMarkers = starts({ start("<form") });
+    byForm.seRanking.seFirstPage.seForm.seFieldValues[QStringLiteral("q")] = QStringLiteral("[[KEYWORDS]]");
+    QVERIFY(saveEngineFile(byForm));
+    _server.route("/s", cvTestHttpServer::Reply::html(listPage("K", 1)));
+    _server.route("/home",
+        cvTestHttpServer::Reply::html("<form action=\"/f\" method=\"post\"><input type=\"text\" name=\"q\">"
+                                      "<input type=\"hidden\" name=\"h\" value=\"1\"></form>"));
+    _server.route("/f", cvTestHttpServer::Reply::html(listPage("K", 1)));
+
+    for (const int id : { 12, 13 }) {
+        eoSearchEngine options = jobOptions(id);
+        options._Keyword = keyword;
+        writeOptions(options, QStringLiteral("%1.77.o").arg(id));
+        QCOMPARE(run({ "-options", QStringLiteral("%1.77.o").arg(id), "-results", "r" }).code, 0);
+        QCOMPARE(readResults("r")._Keyword, keyword);
+    }
+    QCOMPARE(run({ "-engine", "12", "-keywords", keyword }).code, 0);
+
+    QStringList received;
+    QList<QByteArray> values;
+    for (const cvTestHttpServer::Request &request : _server.requests()) {
+        QByteArray query = request.target.mid(request.target.indexOf('?') + 1);
+        if (request.method == "POST")
+            query = request.body;
+        if (request.target == "/home")
+            continue;
+        const QByteArray value = query.split('&').first().mid(2);
+        values << value;
+        QByteArray decoded = value;
+        decoded.replace('+', ' ');
+        received << QString::fromUtf8(QByteArray::fromPercentEncoding(decoded));
+    }
+    QCOMPARE(values, (QList<QByteArray> { sent, sent, sent }));
+    QCOMPARE(received, (QStringList { keyword, keyword, keyword }));
+}
+
 void Tst_trovikprogram::pauseAndRetryInRealTime()
 {
     seSearchEngine e = engine(12);
@@ -638,6 +833,93 @@ void Tst_trovikprogram::engineDownload()
     writeOptions(options);
     QCOMPARE(run({ "-options", "12.77.o", "-results", "12.77.r" }).code, 0);
     QCOMPARE(updateRequests().size(), 0);
+}
+
+void Tst_trovikprogram::shippedEngines_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("folder"); // of the saved result pages
+    QTest::addColumn<bool>("reachable"); // the update server
+    QTest::newRow("Google, no update server") << 1 << "google" << false;
+    QTest::newRow("Bing, no update server") << 2 << "bing" << false;
+    QTest::newRow("DuckDuckGo, no update server") << 3 << "duckduckgo" << false;
+    QTest::newRow("Google, server up to date") << 1 << "google" << true;
+}
+
+// A fresh install: no definition in the data folder. The ones shipped beside
+// the program (installed yesterday here) are used, the result page coming
+// from the cache so that nothing reaches the real engines; an update server
+// that cannot be reached is a warning in the log, not a failed job.
+void Tst_trovikprogram::shippedEngines()
+{
+    QFETCH(int, id);
+    QFETCH(QString, folder);
+    QFETCH(bool, reachable);
+
+    // The program folder of the install: trovik (a hard link keeps it where
+    // it is started from) and its engines folder.
+    const QString program = QDir::home().filePath(QStringLiteral("install/trovik"));
+    const QString shipped = QDir::home().filePath(QStringLiteral("install/engines/%1.edf").arg(id));
+    QDir(QDir::home().filePath("install")).removeRecursively();
+    QVERIFY(QDir().mkpath(QFileInfo(shipped).path()));
+    QVERIFY(::link(CORVELLE_BIN_DIR "/trovik", QFile::encodeName(program).constData()) == 0
+        || QFile::copy(QStringLiteral(CORVELLE_BIN_DIR "/trovik"), program));
+    QVERIFY(QFile::copy(QStringLiteral(CORVELLE_BIN_DIR "/engines/%1.edf").arg(id), shipped));
+    const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
+    {
+        QFile file(shipped);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(yesterday, QFileDevice::FileModificationTime));
+    }
+
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const QString nowhere = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+    closed.close();
+    if (!reachable)
+        QVERIFY(trovikKeys::updateHost.setValue(nowhere));
+    QVERIFY(QFile::copy(
+        QStringLiteral(CORVELLE_TEST_DATA_DIR "/serp-samples/%1/test-keyword-page1.html").arg(folder),
+        cache(QStringLiteral("%1.77.1.html").arg(id))));
+    eoSearchEngine options = jobOptions(id);
+    options._Keyword = QStringLiteral("test keyword");
+    options._BlockUpdate = 0;
+    writeOptions(options, QStringLiteral("%1.77.o").arg(id));
+
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const Run r
+        = run({ "-options", QStringLiteral("%1.77.o").arg(id), "-results", "r", "-parse" }, env, program);
+    QVERIFY(trovikKeys::updateHost.setValue(_server.url(QString())));
+    QCOMPARE(r.code, 0);
+    const reSearchEngine results = readResults("r");
+    QVERIFY(results.rePages.at(1).reResultSets.at("natural").size() >= 5);
+    // Nothing was written in place of the data folder's missing file.
+    QCOMPARE(QDir(_folders->enginesPath()).entryList(QDir::Files), QStringList());
+    const QStringList logged = logLines(cache(QStringLiteral("%1.77.log").arg(id)));
+    QVERIFY2(logged.filter("engine definition").isEmpty(), qPrintable(logged.join('\n')));
+    const QString warning = "Engine update server not reachable: " + nowhere + "/wq/engine_update.php";
+    QCOMPARE(logged.contains(warning), !reachable);
+    QCOMPARE(QString::fromUtf8(r.err).contains(warning), !reachable);
+    QCOMPARE(updateRequests().size(), reachable ? 1 : 0);
+    if (reachable) {
+        QCOMPARE(updateRequests().first().body,
+            QByteArray("id=") + QByteArray::number(id)
+                + "&dir=6&last_modified=" + yesterday.date().toString("yyyy-MM-dd").toLatin1());
+    }
+
+    // An engine that is not shipped still needs the server.
+    if (!reachable) {
+        QVERIFY(trovikKeys::updateHost.setValue(nowhere));
+        options = jobOptions(12);
+        options._BlockUpdate = 0;
+        writeOptions(options);
+        const Run missing = run({ "-options", "12.77.o", "-results", "12.77.r" }, env, program);
+        QVERIFY(trovikKeys::updateHost.setValue(_server.url(QString())));
+        QCOMPARE(missing.code, 5);
+        QCOMPARE(logLines(cache("12.77.log")),
+            (QStringList { "Failed opening engine definition file: " + engines("12.edf"), warning,
+                "Failed downloading engine file: 12.edf" }));
+    }
 }
 
 void Tst_trovikprogram::engineRefresh_data()

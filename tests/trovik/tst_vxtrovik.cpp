@@ -128,7 +128,12 @@ private slots:
     void metaRefresh_data();
     void metaRefresh();
     void redirectLimit();
+    void twentyFirstRedirect();
+    void secretsInAddresses();
     void headersOfTheProfile();
+    void errorPages_data();
+    void errorPages();
+    void numbersAtTheLimits();
 
     // the page loop
     void pageLoop_data();
@@ -445,6 +450,9 @@ void Tst_vxtrovik::resultSetsAndCounts()
               "<li><a href=\"http://192.168.1.1/\">IP</a></li><li>no link</li></ul>");
     _engine.seRanking.seResultSets[QStringLiteral("other")] = resultSet("<ul>", "</ul>", "<li>", "</li>",
         { { "url", token("href=\"", "\"") }, { "title", token("\">", "</a>") } });
+    // Names of the definition holding "%1" and "%2" go into a message unchanged.
+    _engine.seRanking.seResultSets[QStringLiteral("x%1")]
+        = resultSet("<ul>", "</ul>", "<li>", "</li>", { { "f%2", token("<nothere>", "</nothere>") } });
 
     auto d = driver();
     QVERIFY(d->run());
@@ -467,6 +475,7 @@ void Tst_vxtrovik::resultSetsAndCounts()
     QVERIFY(_log->lines.contains("ResultSet=natural, Page=1, Result=1, 'missing' is empty!"));
     QVERIFY(_log->lines.contains("ResultSet=other, Page=1, Result=3, 'url' is empty!"));
     QVERIFY(_log->lines.contains("ResultSet=natural, Page=1, Results=8"));
+    QVERIFY(_log->lines.contains("ResultSet=x%1, Page=1, Result=1, 'f%2' is empty!"));
 
     // Ten natural items log nothing; a natural set whose region is missing is stored empty.
     _log->lines.clear();
@@ -691,18 +700,26 @@ void Tst_vxtrovik::replaceTokens()
     _options.eoHeaders[QStringLiteral("accept-language")] = QStringLiteral("de-de");
     const auto check = [&](const QString &keyword, const QString &text, const QString &expected) {
         _options._Keyword = keyword;
-        return driver()->replaceTokens(text, false) == expected;
+        const QString replaced = driver()->replaceTokens(text, false);
+        if (replaced != expected)
+            qWarning() << "replaced:" << replaced;
+        return replaced == expected;
     };
-    QVERIFY(check("red apples^green pears", "[[KEYWORDS]]|[[KEYWORDS_2]]", "red apples|green pears"));
-    QVERIFY(check("a^b^c", "[[KEYWORDS]]|[[KEYWORDS_2]]", "a|"));
-    QVERIFY(check("^x", "[[KEYWORDS]]|[[KEYWORDS_2]]", "x|"));
+    // Without [[KEYWORDS_2]] in the definition "^" is part of the keyword.
+    QVERIFY(check("a^b", "[[KEYWORDS]]|[[KEYWORDS_2]]", "a^b|"));
     QVERIFY(check(" padded ", "[[keywords]]|[[Locale]]", "padded|de-de"));
     QVERIFY(check(
         "k", "[[CURRENTPAGE]] [[NEXTPAGE]] [[TOTALRESULTS]] [[CURRENTRESULT]] [[NEXTRESULT]]", "0 1 0 0 1"));
-    QVERIFY(check("k", "[[TOKEN_2]]", "[[TOKEN_2]]"));
+    QVERIFY(check("k", "[[TOKEN_2]] [[OTHER]]", "[[TOKEN_2]] [[OTHER]]"));
     QVERIFY(check("k", QStringLiteral("a\\tb\\rc\\nd\\se\u00b7f"), "a\tb\rc\nd e f"));
-    // A value put in by an earlier step is subject to the later ones.
-    QVERIFY(check("x\\sy", "[[KEYWORDS]]", "x y"));
+    // The escapes and placeholders are the definition's: a keyword is put in as typed.
+    QVERIFY(check("x\\sy \u00b7 [[NEXTPAGE]]", "[[KEYWORDS]]\\s[[NEXTPAGE]]", "x\\sy \u00b7 [[NEXTPAGE]] 1"));
+
+    // A definition that asks for a second keyword has "^" part them.
+    _engine.seRanking.seFirstPage.seFirstUrl._Url = QStringLiteral("/s?a=[[Keywords_2]]");
+    QVERIFY(check("red apples^green pears", "[[KEYWORDS]]|[[KEYWORDS_2]]", "red apples|green pears"));
+    QVERIFY(check("a^b^c", "[[KEYWORDS]]|[[KEYWORDS_2]]", "a|"));
+    QVERIFY(check("^x", "[[KEYWORDS]]|[[KEYWORDS_2]]", "x|"));
 }
 
 void Tst_vxtrovik::keywordEncoding()
@@ -773,13 +790,13 @@ void Tst_vxtrovik::retries()
     auto d = driver();
     d->run();
     QCOMPARE(calls.load(), 3);
-    QVERIFY(!d->noPageFetched());
+    QVERIFY(!d->fetchFailed());
     QCOMPARE(_log->lines,
         (QStringList { "doRequest returned an empty page", "doRequest failed: attempts_left=2",
             "doRequest returned an empty page", "doRequest failed: attempts_left=1" }));
     QCOMPARE(sleeps, QList<int>(12, 500));
 
-    // Every attempt fails: three messages, then the URL with its password hidden.
+    // Every attempt fails: three messages, then the URL with its user name and password hidden.
     _log->lines.clear();
     sleeps.clear();
     _results = reSearchEngine();
@@ -789,12 +806,12 @@ void Tst_vxtrovik::retries()
     _engine.seRanking.seFirstPage.seFirstUrl._Url = url;
     d = driver();
     d->run();
-    QVERIFY(d->noPageFetched());
+    QVERIFY(d->fetchFailed());
     QCOMPARE(_log->lines.filter("attempts_left"),
         (QStringList { "doRequest failed: attempts_left=2", "doRequest failed: attempts_left=1",
             "doRequest failed: attempts_left=0" }));
     QCOMPARE(_log->lines.last(),
-        QStringLiteral("doPageRequest failed: url=\"%1\"").arg(QString(url).replace(":secret@", ":***@")));
+        QStringLiteral("doPageRequest failed: url=\"%1\"").arg(QString(url).replace("user:secret@", "***@")));
     QCOMPARE(sleeps.size(), 18);
     QVERIFY(_results.rePages.empty());
 
@@ -866,7 +883,7 @@ void Tst_vxtrovik::redirectLimit()
     auto d = driver();
     d->run();
     QCOMPARE(targets(_server), (QStringList { "/r1", "/r2", "/r3" }));
-    QVERIFY(d->noPageFetched());
+    QVERIFY(d->fetchFailed());
     const rePageRedirects &records = _results.rePages[0].rePageRedirects;
     QCOMPARE(records.size(), size_t(3));
     QCOMPARE(records.at(_server.url("/r1")), QStringLiteral("Count: 1, Allow: 1, ULR: /r2"));
@@ -881,6 +898,56 @@ void Tst_vxtrovik::redirectLimit()
     QCOMPARE(targets(_server).last(), QStringLiteral("/r4"));
     QCOMPARE(_results.rePages.count(0), size_t(0));
     QCOMPARE(_results.rePages.count(1), size_t(1));
+}
+
+// The client refuses the 21st redirect whatever the options allow: its record
+// says so.
+void Tst_vxtrovik::twentyFirstRedirect()
+{
+    _server.route("/loop", cvTestHttpServer::Reply::redirect(302, "/loop?again"));
+    _server.route("/loop?again", cvTestHttpServer::Reply::redirect(302, "/loop"));
+    _engine.seRanking.seFirstPage.seFirstUrl._Url = _server.url("/loop");
+    _options._MaxRedirectsHttp = 100;
+    _options._SendRedirects = 1;
+    auto d = driver();
+    d->run();
+    QCOMPARE(_server.requestCount(), 21);
+    QVERIFY(d->fetchFailed());
+    const rePageRedirects &records = _results.rePages[0].rePageRedirects;
+    QCOMPARE(records.at(_server.url("/loop")), QStringLiteral("Count: 21, Allow: 0, ULR: /loop?again"));
+    QCOMPARE(records.at(_server.url("/loop?again")), QStringLiteral("Count: 20, Allow: 1, ULR: /loop"));
+}
+
+// A user name and password in an engine's or a page's address, or in a
+// redirect, reach neither a Referer, nor the log, nor the redirect records,
+// also when the address does not parse.
+void Tst_vxtrovik::secretsInAddresses()
+{
+    const QString withSecret = _server.url("/p2").replace("://", "://u2:pw2secret@");
+    _server.route("/r1", cvTestHttpServer::Reply::redirect(302, withSecret.toLatin1()));
+    route("/p2", listPage("A", 2, "<a href=\"/p3\">Next</a>"));
+    const QString unparsed = _server.url("/p4").replace("://", "://u3:p@secret@");
+    route("/p3", listPage("B", 2, "<a href=\"" + unparsed.toLatin1() + "\">Next</a>"));
+    _engine = listEngine(5, _server.url("/r1").replace("://", "://user:secret@"));
+    _engine.seRanking.seNextPage[QStringLiteral("all")] = linkPage("Next");
+    _options._PageLimit = 3;
+    _options._MaxRedirectsHttp = 5;
+    _options._SendRedirects = 1;
+    driver()->run();
+
+    QCOMPARE(targets(_server), (QStringList { "/r1", "/p2", "/p3" }));
+    QCOMPARE(_server.requests().at(2).value("referer"), _server.url("/p2").toLatin1());
+    for (const cvTestHttpServer::Request &request : _server.requests())
+        QVERIFY2(!request.head.contains("secret"), request.head.constData());
+    const rePageRedirects &records = _results.rePages[0].rePageRedirects;
+    QCOMPARE(records.size(), size_t(1));
+    QCOMPARE(records.begin()->first, _server.url("/r1").replace("://", "://***@"));
+    QCOMPARE(records.begin()->second,
+        QStringLiteral("Count: 1, Allow: 1, ULR: %1").arg(_server.url("/p2").replace("://", "://***@")));
+    QVERIFY(_log->lines.contains(QStringLiteral("doPageRequest failed: url=\"%1\"")
+                                     .arg(_server.url("/p4").replace("://", "://***@"))));
+    for (const QString &line : std::as_const(_log->lines))
+        QVERIFY2(!line.contains("secret") && !line.contains("u2") && !line.contains("u3"), qPrintable(line));
 }
 
 void Tst_vxtrovik::headersOfTheProfile()
@@ -910,6 +977,124 @@ void Tst_vxtrovik::headersOfTheProfile()
     _server.clearRequests();
     driver()->run();
     QVERIFY(!_server.requests().first().has("accept-encoding"));
+}
+
+void Tst_vxtrovik::errorPages_data()
+{
+    QTest::addColumn<int>("failingPage"); // 0: the home page the first page's form comes from
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("badAttempts"); // of two
+    QTest::addColumn<bool>("failed");
+    QTest::addColumn<int>("pagesKept");
+
+    // The error pages hold results: parsed, they would pass for a ranking.
+    QTest::newRow("robot page 403 on page 1") << 1 << 403 << 2 << true << 0;
+    QTest::newRow("404 with a body on page 2") << 2 << 404 << 2 << true << 1;
+    QTest::newRow("429 on page 3") << 3 << 429 << 2 << true << 2;
+    QTest::newRow("503 with a body on page 2") << 2 << 503 << 2 << true << 1;
+    QTest::newRow("500 on page 2, then the page") << 2 << 500 << 1 << false << 3;
+    QTest::newRow("403 on page 2, then the page") << 2 << 403 << 1 << false << 3;
+    QTest::newRow("robot page in place of the home page") << 0 << 403 << 1 << true << 0;
+    QTest::newRow("200 without results on page 2") << 2 << 200 << 2 << false << 3;
+}
+
+void Tst_vxtrovik::errorPages()
+{
+    QFETCH(int, failingPage);
+    QFETCH(int, status);
+    QFETCH(int, badAttempts);
+    QFETCH(bool, failed);
+    QFETCH(int, pagesKept);
+
+    _engine = listEngine(5, _server.url("/s?p=1"));
+    _engine.seRanking.seNextPage[QStringLiteral("all")] = urlPage(_server.url("/s?p=[[NEXTPAGE]]"));
+    if (failingPage == 0) {
+        _engine._HomePage = _server.url("/home");
+        _engine.seRanking.seFirstPage._Type = 1;
+        seForm &form = _engine.seRanking.seFirstPage.seForm;
+        form.seStartMarkers = starts({ start("<form") });
+        form.seFieldValues[QStringLiteral("q")] = QStringLiteral("[[KEYWORDS]]");
+    }
+    _options._PageLimit = 3;
+    _options._MaxAttempts = 2;
+    std::atomic<int> bad { 0 };
+    const QByteArray failingTarget
+        = failingPage == 0 ? QByteArray("/home") : "/s?p=" + QByteArray::number(failingPage);
+    _server.route("/s", [&](const cvTestHttpServer::Request &request) {
+        const QByteArray page = request.target.mid(request.target.indexOf('=') + 1);
+        if (request.target == failingTarget && bad < badAttempts) {
+            ++bad;
+            return cvTestHttpServer::Reply::html(
+                status == 200 ? QByteArray("<html>no results</html>") : listPage("E", 10), status);
+        }
+        return cvTestHttpServer::Reply::html(listPage("P" + QString::fromLatin1(page), 10));
+    });
+    _server.route("/home", [&](const cvTestHttpServer::Request &) {
+        ++bad;
+        return cvTestHttpServer::Reply::html(
+            "<form action=\"/s\"><input type=text name=q></form>" + listPage("E", 10), status);
+    });
+
+    const auto d = driver();
+    d->run();
+    _server.clearRoutes(); // the handlers refer to this function's locals
+    QCOMPARE(d->fetchFailed(), failed);
+    int pages = 0;
+    for (const auto &page : _results.rePages) {
+        if (page.first == 0)
+            continue;
+        ++pages;
+        // Nothing of an error page reaches the results.
+        const auto natural = page.second.reResultSets.find(QStringLiteral("natural"));
+        if (natural == page.second.reResultSets.end())
+            continue;
+        for (const reResultItems &item : natural->second)
+            QVERIFY(!item.at(QStringLiteral("title")).startsWith(QLatin1String("E ")));
+    }
+    QCOMPARE(pages, pagesKept);
+    if (status != 200 && failingPage != 0) {
+        QCOMPARE(_log->lines.count(QStringLiteral("doRequest returned an error page: status %1").arg(status))
+                + _log->lines.count(QStringLiteral("doRequest returned an empty page")),
+            badAttempts);
+    }
+    if (failingPage == 0)
+        QVERIFY(_log->lines.contains(QStringLiteral("HomePage is an error page: status 403")));
+}
+
+// Values near the integer limits, from a definition or options that were not
+// clamped: nothing overflows, no pause outlasts the longest an option allows.
+void Tst_vxtrovik::numbersAtTheLimits()
+{
+    const auto d = driver();
+    for (const auto &[low, high] : { std::pair { INT_MIN, INT_MAX }, std::pair { INT_MAX, INT_MIN },
+             std::pair { -1, INT_MAX }, std::pair { INT_MAX - 1, INT_MAX } }) {
+        const int duration = vxTrovik::sleepDuration(low, high);
+        if (high >= 1)
+            QVERIFY(duration >= qMin(low, high) && duration < qMax(low, high));
+    }
+
+    sleeps.clear();
+    vxTrovik::pause(INT_MAX);
+    QCOMPARE(sleeps.size(), 2 * 999);
+    sleeps.clear();
+    vxTrovik::pause(INT_MIN);
+    QVERIFY(sleeps.isEmpty());
+
+    const QString text = QStringLiteral("x;y;z");
+    QCOMPARE(d->startAfter(after(";", INT_MIN), text, 0), 2);
+    QCOMPARE(d->startAfter(after(";", INT_MAX), text, 0), int(text.size()));
+
+    // A refresh asking for the longest wait, options allowing any.
+    route("/start", "<head><meta http-equiv=\"refresh\" content=\"4294967295; url=/next\"></head>");
+    route("/next", "<p>next</p>");
+    _engine.seRanking.seFirstPage.seFirstUrl._Url = _server.url("/start");
+    _options._MaxWaitHtml = INT_MAX;
+    _options._MaxRedirectsHtml = INT_MAX;
+    _options._Timeout = INT_MAX;
+    sleeps.clear();
+    driver()->run();
+    QCOMPARE(targets(_server), (QStringList { "/start", "/next" }));
+    QCOMPARE(sleptSeconds(), 999);
 }
 
 // ---------------------------------------------------------------- the page loop
@@ -999,6 +1184,7 @@ void Tst_vxtrovik::pageLoop()
     for (const QString &line : logged)
         expected << (line.contains("%1") ? line.arg(_server.url("")) : line);
     QCOMPARE(_log->lines, expected);
+    QCOMPARE(d->fetchFailed(), failAt != 0);
     QVERIFY(_results._TotalSeconds >= 0);
     const int pages = firstType == 2 ? 0 : int(requested.size()) - (failAt ? 1 : 0);
     QCOMPARE(int(_results.rePages.size()) - int(_results.rePages.count(0)), pages);
@@ -1037,7 +1223,7 @@ void Tst_vxtrovik::firstPageByForm()
     _results = reSearchEngine();
     const auto failed = driver();
     failed->run();
-    QVERIFY(failed->noPageFetched());
+    QVERIFY(failed->fetchFailed());
     QVERIFY(_log->lines.contains("HomePage is empty!"));
 }
 
@@ -1080,7 +1266,7 @@ void Tst_vxtrovik::htmlThenParse()
     tCommandLine line({ "-parse" });
     const auto d = driver();
     d->run();
-    QVERIFY(d->noPageFetched());
+    QVERIFY(d->fetchFailed());
     QVERIFY(_log->lines.contains(
         QStringLiteral("Unable to open cached html file: %1").arg(_folders->cacheFilePath("5.77.1.html"))));
 }

@@ -52,6 +52,16 @@ void vxKeywordListViewItem::setResults(
     setText(2, results);
     setText(3, totalText(total, seconds));
     setText(4, secondsText(seconds));
+    for (int column = 0; column < 5; ++column)
+        setToolTip(column, QString());
+}
+
+void vxKeywordListViewItem::showFailure(const QString &reason)
+{
+    setResults(QString(), QString(), QString(), 0.0);
+    setText(1, reason);
+    for (int column = 0; column < 5; ++column)
+        setToolTip(column, reason);
 }
 
 int vxKeywordListViewItem::engineId() const

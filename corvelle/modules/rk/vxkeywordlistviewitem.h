@@ -19,7 +19,12 @@ public:
     vxKeywordListViewItem(vxEngineListViewItem *parent, int rankingKeywordId, const QString &keyword,
         const QString &pages, const QString &results, const QString &total, double seconds);
 
+    // Also clears a failure shown before.
     void setResults(const QString &pages, const QString &results, const QString &total, double seconds);
+    // A failed job: the reason in the "Pages Downloaded" column (and as the
+    // row's tool tip); the "Results Extracted" column stays empty, so the
+    // row is still one to query again.
+    void showFailure(const QString &reason);
     int engineId() const;
 
     // The job started: frame 0 here, and on the engine row when it is closed.

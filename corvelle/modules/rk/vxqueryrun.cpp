@@ -1,10 +1,13 @@
 #include "vxqueryrun.h"
 
+#include <algorithm>
+#include <climits>
 #include <map>
 #include <optional>
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -16,6 +19,7 @@
 #include "vxlog.h"
 #include "vxpreferenceskeys.h"
 #include "vxsqlscript.h"
+#include "vxtrovikthread.h"
 
 namespace {
 
@@ -26,6 +30,14 @@ const QString kOptionColumns = QStringLiteral(
     "engine_id = ?");
 
 using OptionRow = QList<QVariant>;
+
+// What the row of engine 0 stands for where a column of it is empty.
+constexpr int kDefaultTimeout = vxQueryRun::kDefaultTimeout;
+constexpr int kDefaultMaxAttempts = 1;
+constexpr int kDefaultMaxRedirectsHttp = 5;
+constexpr int kDefaultMaxRedirectsHtml = 5;
+constexpr int kDefaultMaxWaitHtml = 3;
+constexpr int kDefaultPageLimit = 1;
 
 // The project's domains, read once per run start however many jobs ask.
 class DomainList
@@ -58,9 +70,12 @@ bool isEmpty(const QVariant &value)
     return value.toString().isEmpty();
 }
 
+// A number too large for an int saturates rather than reading as 0, so a
+// huge value ends at the top of its range, not at the bottom.
 int toInt(const QVariant &value)
 {
-    return value.toString().trimmed().toInt();
+    const qlonglong number = value.toString().trimmed().toLongLong();
+    return int(std::clamp<qlonglong>(number, INT_MIN, INT_MAX));
 }
 
 int toFlag(const QVariant &value)
@@ -87,14 +102,14 @@ void applyRow(eoSearchEngine &job, const OptionRow &row, bool defaults, DomainLi
         if (!isEmpty(row.at(column)))
             job.eoHeaders.insert_or_assign(QString::fromLatin1(name), row.at(column).toString());
     };
-    number(0, job._Timeout, 15);
+    number(0, job._Timeout, kDefaultTimeout);
     flag(1, job._SendPages);
     flag(2, job._SendRedirects);
-    number(3, job._MaxAttempts, 1);
-    number(4, job._MaxRedirectsHttp, 5);
-    number(5, job._MaxRedirectsHtml, 5);
-    number(6, job._MaxWaitHtml, 3);
-    number(7, job._PageLimit, 1);
+    number(3, job._MaxAttempts, kDefaultMaxAttempts);
+    number(4, job._MaxRedirectsHttp, kDefaultMaxRedirectsHttp);
+    number(5, job._MaxRedirectsHtml, kDefaultMaxRedirectsHtml);
+    number(6, job._MaxWaitHtml, kDefaultMaxWaitHtml);
+    number(7, job._PageLimit, kDefaultPageLimit);
     number(8, job._DelayMin, -1);
     number(9, job._DelayMax, -1);
     // get_links and get_images (10, 11) are never passed on.
@@ -326,6 +341,8 @@ void vxQueryRun::applyEngineOptions(vxTrovikJobs &jobs)
         if (found->second)
             applyRow(job, *found->second, false, domains);
     }
+    for (eoSearchEngine &job : jobs)
+        vxTrovikThread::clampOptions(job);
 }
 
 void vxQueryRun::InsertProjectDomains(eoSearchEngine &job, QSqlDatabase &db)
@@ -355,12 +372,33 @@ vxTrovikJobs vxQueryRun::createRequeryJobs(int rankingId, const QList<vxRankingK
     return jobsFor(rankingId, rows, true);
 }
 
+QString vxQueryRun::defaultOption(const QString &column)
+{
+    static const QHash<QString, int> defaults = {
+        { QStringLiteral("timeout"), kDefaultTimeout },
+        { QStringLiteral("max_attempts"), kDefaultMaxAttempts },
+        { QStringLiteral("max_redirects_http"), kDefaultMaxRedirectsHttp },
+        { QStringLiteral("max_redirects_html"), kDefaultMaxRedirectsHtml },
+        { QStringLiteral("max_wait_html"), kDefaultMaxWaitHtml },
+        { QStringLiteral("page_limit"), kDefaultPageLimit },
+    };
+    if (column.startsWith(QLatin1String("hdr_")))
+        return QString();
+    // Every other option a job leaves at 0.
+    return QString::number(defaults.value(column, 0));
+}
+
 int vxQueryRun::threadCount()
 {
-    return vxPrefKeys::threads.value();
+    return std::clamp(vxPrefKeys::threads.value(), kThreadsMin, kThreadsMax);
 }
 
 int vxQueryRun::retryCount()
 {
-    return vxPrefKeys::retry.value();
+    return std::clamp(vxPrefKeys::retry.value(), 0, kRetryMax);
+}
+
+int vxQueryRun::killTrovikSeconds()
+{
+    return std::clamp(vxPrefKeys::killTrovik.value(), kKillTrovikMin, kKillTrovikMax);
 }

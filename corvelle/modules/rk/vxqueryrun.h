@@ -46,9 +46,16 @@ public:
 
     // Fills the option fields of every job from engine_options: the row of
     // engine 0 with built-in defaults for empty columns, then the job's own
-    // engine's row, of which only non-empty columns count. Jobs with
+    // engine's row, of which only non-empty columns count; the numbers end
+    // clamped to their ranges (vxTrovikThread::clampOptions). Jobs with
     // matching_only get the project's domains.
     static void applyEngineOptions(vxTrovikJobs &jobs);
+
+    // The value a job carries for an engine_options column (timeout,
+    // page_limit, ...) that neither its engine's row nor the row of engine 0
+    // sets, as text; empty for the request headers, which then come from
+    // the browser profile.
+    static QString defaultOption(const QString &column);
 
     // Adds every domain of the project (urls.name) to the job; the caller
     // holds the database lock and passes its connection.
@@ -64,8 +71,21 @@ public:
     static vxTrovikJobs createKeywordJobs(int rankingId, const vxRankingKeywordRow &row);
     static vxTrovikJobs createRequeryJobs(int rankingId, const QList<vxRankingKeywordRow> &rows);
 
-    // The preferences a run start reads: workers (default 10) and the
-    // automatic retry rounds (default 3).
+    // The preferences a run reads, each clamped to the range the
+    // Preferences dialog allows, so that a value edited elsewhere can neither
+    // leave a run without a worker nor make a child's time budget absurd:
+    // workers (default 10, 1 to 25), automatic retry rounds (default 3, 0 to
+    // 3) and the base of a child's time budget in seconds (default 30, 15 to
+    // 480).
     static int threadCount();
     static int retryCount();
+    static int killTrovikSeconds();
+
+    // A job's time-out where no row sets one, or sets one below a second.
+    static constexpr int kDefaultTimeout = 15;
+    static constexpr int kThreadsMin = 1;
+    static constexpr int kThreadsMax = 25;
+    static constexpr int kRetryMax = 3;
+    static constexpr int kKillTrovikMin = 15;
+    static constexpr int kKillTrovikMax = 480;
 };

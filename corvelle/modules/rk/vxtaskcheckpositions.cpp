@@ -32,6 +32,8 @@
 #include "vxqueryengineskeys.h"
 #include "vxqueryrun.h"
 #include "vxtaskcheckpositionsprivate.h"
+#include "vxtrovikevents.h"
+#include "vxtrovikthread.h"
 
 namespace {
 
@@ -278,10 +280,15 @@ void vxTaskCheckPositions::pageItemActivated(int page)
             found = true;
         }
     }
-    if (!found || !folders)
+    // In this process's own folder: another corvelle may show the page of
+    // the same engine and keyword ids at the same time.
+    const QString folder = vxTrovikThread::jobFolder();
+    if (!found || !folders || folder.isEmpty())
         return;
-    const QString fileName = folders->cachePath()
-        + QStringLiteral("%1.%2.%3.html").arg(item->engineId()).arg(item->_rankingKeywordId).arg(page);
+    const QString fileName = folders->cacheFilePath(folder
+        + QStringLiteral("%1.%2.%3.html")
+              .arg(QString::number(item->engineId()), QString::number(item->_rankingKeywordId),
+                  QString::number(page)));
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return;
@@ -362,11 +369,58 @@ void vxTaskCheckPositions::setEnginesOpen(bool open)
     lvRanking->viewport()->update();
 }
 
-void vxTaskCheckPositions::showSearchStatus(int done, int total)
+void vxTaskCheckPositions::showSearchStatus(int done, int total, int failed)
 {
     const QLocale locale;
-    searchStatusLabel->setText(
-        tr("%1 of %2 searches successfully completed").arg(locale.toString(done), locale.toString(total)));
+    if (failed > 0) {
+        searchStatusLabel->setText(
+            tr("%1 of %2 searches successfully completed, %3 failed")
+                .arg(locale.toString(done), locale.toString(total), locale.toString(failed)));
+    } else {
+        searchStatusLabel->setText(tr("%1 of %2 searches successfully completed")
+                                       .arg(locale.toString(done), locale.toString(total)));
+    }
+}
+
+QString vxTaskCheckPositions::failureText(const vxTrovikFailedEvent &event)
+{
+    switch (event._cause) {
+    case vxTrovikFailedEvent::StartFailed:
+        return tr("Failed: the query program could not be started");
+    case vxTrovikFailedEvent::TimedOut:
+        return tr("Failed: out of time");
+    case vxTrovikFailedEvent::Aborted:
+        return tr("Stopped");
+    case vxTrovikFailedEvent::Crashed:
+        return tr("Failed: the query program crashed");
+    case vxTrovikFailedEvent::OptionsNotWritten:
+        return tr("Failed: options file not written");
+    case vxTrovikFailedEvent::ResultsUnusable:
+        return tr("Failed: results not readable");
+    case vxTrovikFailedEvent::StoreFailed:
+        return tr("Failed: results not stored");
+    case vxTrovikFailedEvent::ExitCode:
+        break;
+    }
+    switch (event._exitCode) {
+    case 1:
+    case 2:
+        return tr("Failed: incomplete command line (%1)").arg(event._exitCode);
+    case 3:
+        return tr("Failed: options file missing or damaged");
+    case 4:
+        return tr("Failed: incorrect engine id");
+    case 5:
+    case 8:
+    case 9:
+        return tr("Failed: engine definition not available");
+    case 6:
+        return tr("Failed: no result page could be fetched");
+    case 7:
+        return tr("Failed: results not written");
+    default:
+        return tr("Failed: exit code %1").arg(event._exitCode);
+    }
 }
 
 void vxTaskCheckPositions::showElapsed(qint64 ms)
@@ -386,7 +440,8 @@ void vxTaskCheckPositions::showElapsed(qint64 ms)
     if (countDownLabel->isHidden())
         countDownLabel->show();
     if (rhours > 0)
-        countDownLabel->setText(tr("(Time left: %1 hr. %2 min.)").arg(rhours).arg(rminutes));
+        countDownLabel->setText(
+            tr("(Time left: %1 hr. %2 min.)").arg(QString::number(rhours), QString::number(rminutes)));
     else if (rminutes > 1)
         countDownLabel->setText(tr("(Time left: %1 min.)").arg(rminutes));
     else if (rminutes == 1)

@@ -22,6 +22,7 @@ class eoSearchEngine;
 class vxEngineListViewItem;
 class vxKeywordListViewItem;
 class vxRunRelay;
+class vxTrovikFailedEvent;
 class vxTrovikThreadManager;
 
 // The "Query Engines" task (1100): starts a query run over a keyword and an
@@ -68,7 +69,8 @@ public:
     // runs included; false when msecs (-1: no limit) passed first.
     bool waitForRunEnd(int msecs = -1);
     // Unattended entries (auto and service mode): each returns when its
-    // query run, and any retry run, has ended.
+    // query run, and any retry run, has ended, or when a run outlasts its
+    // time limit (then stopped; see waitForUnattendedRun).
     void runBatch(const aOptions &options) override;
     void runServiceRanking(int seCategoryId, int keywordsCategoryId);
     // The option's "name", else "Untitled".
@@ -80,7 +82,11 @@ public:
     // Arms the automatic retries: /app/retry/ further runs over failed jobs.
     void resetRetries();
     int retries() const { return _retries; }
+    // Jobs of the current (or last) run that ended: all of them, those whose
+    // results were stored, and those that failed.
     int completed() const { return _completed; }
+    int succeeded() const { return _succeeded; }
+    int failed() const { return _failed; }
     const QList<vxKeywordListViewItem *> &requeryItems() const { return _requeryItems; }
     // The shown query's keyword row of a job; null when not shown.
     vxKeywordListViewItem *keywordItem(int engineId, int rankingKeywordId) const;
@@ -89,7 +95,10 @@ public:
     int rankingID() const;
     void setRunning(bool running);
     void setEnginesOpen(bool open);
-    void showSearchStatus(int done, int total);
+    // "N of M searches successfully completed", with ", F failed" once a job failed.
+    void showSearchStatus(int done, int total, int failed = 0);
+    // The text a failed job's row shows in its "Pages Downloaded" column.
+    static QString failureText(const vxTrovikFailedEvent &event);
     // The clock after ms of a run, and the estimate of the time left.
     void showElapsed(qint64 ms);
     void loadSettings();
@@ -186,6 +195,10 @@ private:
     // its relay.
     void finishStoppedRun();
     void endRun();
+    // Waits for the run and its retry runs while the event loop turns; each
+    // run gets the time limit of its manager, after which it is stopped
+    // (logged), so that an unattended run always comes to an end.
+    void waitForUnattendedRun();
     // Shows the stored totals of the rows whose jobs ended. Without wait it
     // does so only while no worker holds the database lock, and otherwise
     // tries again shortly, so that a worker's store never stalls the window.
@@ -194,6 +207,8 @@ private:
     int _lastPage = -1;
     QHash<QString, vxKeywordListViewItem *> _keywordItems;
     int _completed = 0;
+    int _succeeded = 0;
+    int _failed = 0;
     vxTrovikThreadManager *_manager = nullptr;
     vxRunRelay *_relay = nullptr; // receiver of the running manager's events
     bool _enginesOpen = true;

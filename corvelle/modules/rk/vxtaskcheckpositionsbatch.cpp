@@ -47,7 +47,7 @@ void vxTaskCheckPositions::runBatch(const aOptions &options)
             if (se == -1 || kw == -1)
                 continue;
             createRanking(name, se, kw);
-            waitForRunEnd();
+            waitForUnattendedRun();
             autoLog->write(tr("Completed!"));
         } else if (option._Name == QLatin1String("notify")) {
             (void)notifyByEmail(option);
@@ -60,7 +60,7 @@ void vxTaskCheckPositions::runBatch(const aOptions &options)
 void vxTaskCheckPositions::runServiceRanking(int seCategoryId, int keywordsCategoryId)
 {
     createRanking(QStringLiteral("Untitled"), seCategoryId, keywordsCategoryId);
-    waitForRunEnd();
+    waitForUnattendedRun();
 }
 
 QString vxTaskCheckPositions::batchRankingName(const aOption &option) const

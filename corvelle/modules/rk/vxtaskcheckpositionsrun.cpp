@@ -41,7 +41,7 @@ bool isRunEvent(int type)
 
 QString itemKey(int engineId, int rankingKeywordId)
 {
-    return QStringLiteral("%1~%2").arg(engineId).arg(rankingKeywordId);
+    return QString::number(engineId) + QLatin1Char('~') + QString::number(rankingKeywordId);
 }
 
 vxRankingKeywordRow rowOf(const vxKeywordListViewItem *item)
@@ -74,9 +74,15 @@ bool vxRunRelay::event(QEvent *event)
     if (_task) {
         QCoreApplication::sendEvent(_task, event);
     } else if (type == vxTrovikManagerEndEvent::eventType && _orphanManager) {
-        _orphanManager->wait();
-        delete _orphanManager;
-        _orphanManager = nullptr;
+        // Its last act was to post this event; bounded all the same.
+        vxTrovikThreadManager *manager = std::exchange(_orphanManager, nullptr);
+        if (manager->wait(QDeadlineTimer(vxTaskCheckPositions::kCloseWaitMs))) {
+            delete manager;
+        } else {
+            connect(manager, &QThread::finished, manager, &QObject::deleteLater);
+            if (manager->isFinished())
+                manager->deleteLater();
+        }
         deleteLater();
     }
     return true;
@@ -184,6 +190,45 @@ bool vxTaskCheckPositions::waitForRunEnd(int msecs)
     return !_manager;
 }
 
+void vxTaskCheckPositions::waitForUnattendedRun()
+{
+    if (!_manager)
+        return;
+    QEventLoop loop;
+    connect(this, &vxTaskCheckPositions::runFinished, &loop, &QEventLoop::quit);
+    vxTrovikThreadManager *current = nullptr;
+    QDeadlineTimer deadline;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (!_manager) {
+            loop.quit();
+            return;
+        }
+        // Each retry run has a manager, and a limit, of its own.
+        if (_manager != current) {
+            current = _manager;
+            deadline.setRemainingTime(current->timeLimitMs());
+            return;
+        }
+        if (!deadline.hasExpired())
+            return;
+        const QString text
+            = QStringLiteral("The query run did not end within its time limit and was stopped");
+        mainLog->write(kLogTag, text);
+        if (isAutoMode())
+            autoLog->write(text);
+        abortClicked();
+        finishStoppedRun();
+        loop.quit();
+    });
+    tick.start(250);
+    if (_manager) {
+        current = _manager;
+        deadline.setRemainingTime(current->timeLimitMs());
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
 void vxTaskCheckPositions::resetRetries()
 {
     _requeryItems.clear();
@@ -215,24 +260,39 @@ void vxTaskCheckPositions::customEvent(QEvent *event)
             refreshEndedRows(false);
         }
         _progressBar->setValue(++_completed);
-        showSearchStatus(_completed, _progressBar->maximum());
+        ++_succeeded;
+        showSearchStatus(_succeeded, _progressBar->maximum(), _failed);
         break;
     }
     case vxTrovikFailedEvent::eventType: {
         const auto *failed = static_cast<vxTrovikFailedEvent *>(event);
-        if (isAutoMode())
-            autoLog->write(tr("Failed ranking engine '%1' with keyword '%2'")
-                               .arg(failed->_engineID)
-                               .arg(failed->_rankingKeywordID));
+        const QString reason = failureText(*failed);
+        const QString job = QString::number(failed->_engineID) + QStringLiteral(", ")
+            + QString::number(failed->_rankingKeywordID);
+        if (isAutoMode()) {
+            autoLog->write(
+                tr("Failed ranking engine '%1' with keyword '%2'")
+                    .arg(QString::number(failed->_engineID), QString::number(failed->_rankingKeywordID)));
+            autoLog->write(failed->_retry ? reason : tr("%1, not queried again").arg(reason));
+        }
+        // What a retry cannot mend is not tried again; the log says why.
+        mainLog->write(kLogTag,
+            (failed->_retry ? QStringLiteral("Job failed: %1 (%2)")
+                            : QStringLiteral("Job failed, not retried: %1 (%2)"))
+                .arg(job, reason));
         if (vxKeywordListViewItem *item = keywordItem(failed->_engineID, failed->_rankingKeywordID)) {
-            _requeryItems.append(item);
+            if (failed->_retry)
+                _requeryItems.append(item);
             _spinners.remove(item);
             if (failed->_timedOut)
                 item->showTimedOut();
             else
                 item->showFailed();
+            item->showFailure(reason);
         }
         _progressBar->setValue(++_completed);
+        ++_failed;
+        showSearchStatus(_succeeded, _progressBar->maximum(), _failed);
         break;
     }
     case vxTrovikManagerStartEvent::eventType: {
@@ -246,6 +306,8 @@ void vxTaskCheckPositions::customEvent(QEvent *event)
         _clockTimer = startTimer(1000);
         _spinnerTimer = startTimer(150);
         _completed = 0;
+        _succeeded = 0;
+        _failed = 0;
         _progressBar->setMaximum(jobs);
         _progressBar->setValue(0);
         showSearchStatus(0, jobs);
@@ -297,9 +359,16 @@ void vxTaskCheckPositions::endRun()
     countDownLabel->hide();
     if (_manager) {
         setRunning(false);
-        // The end event is the manager's last act; its thread is about to end.
-        _manager->wait();
-        delete _manager;
+        // The end event is the manager's last act; its thread is about to
+        // end. Should it not, it is deleted once it has, not waited for.
+        if (_manager->wait(QDeadlineTimer(kCloseWaitMs))) {
+            delete _manager;
+        } else {
+            mainLog->write(kLogTag, QStringLiteral("The ended query run's thread did not finish in time"));
+            connect(_manager, &QThread::finished, _manager, &QObject::deleteLater);
+            if (_manager->isFinished())
+                _manager->deleteLater();
+        }
         _manager = nullptr;
         _relay->deleteLater();
         _relay = nullptr;

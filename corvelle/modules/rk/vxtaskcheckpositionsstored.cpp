@@ -172,7 +172,8 @@ void vxTaskCheckPositions::initializeRankingListView()
                     item->showDone();
                 else
                     item->showFailed();
-                _keywordItems.insert(QStringLiteral("%1~%2").arg(engineId).arg(rankingKeywordId), item);
+                _keywordItems.insert(
+                    QString::number(engineId) + QLatin1Char('~') + QString::number(rankingKeywordId), item);
             }
             if (engine)
                 place();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QMenu>
@@ -29,6 +30,7 @@
 #include "vxmessagebox.h"
 #include "vxpropertygroupitem.h"
 #include "vxpropertylistview.h"
+#include "vxqueryrun.h"
 #include "vxranking.h"
 #include "vxsplittertext.h"
 #include "vxsqlscript.h"
@@ -364,6 +366,21 @@ bool vxTaskEngineOptions::showOptions(int engineId, bool addMissingRow)
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.prepare(kSelectOptions);
+
+    // An engine's empty option takes the global one: read that first.
+    QHash<QString, QString> global;
+    if (engineId != 0) {
+        query.addBindValue(0);
+        vxRanking::execSkippable(db, query);
+        checkSqlError(query, QStringLiteral("loadSearchEngineListView::global"));
+        if (query.next()) {
+            for (const vxPropertyListViewItem *row : std::as_const(_optionRows))
+                global.insert(row->keyName(), query.value(row->keyName()).toString());
+        }
+        query.finish();
+    }
+    _globalValues = global;
+
     query.addBindValue(engineId);
     vxRanking::execSkippable(db, query);
     checkSqlError(query, QStringLiteral("loadSearchEngineListView::query"));
@@ -394,14 +411,42 @@ void vxTaskEngineOptions::fillPropertyRows(QSqlQuery &query)
     // get_links and get_images have no row.
     for (vxPropertyListViewItem *row : std::as_const(_optionRows))
         row->setValue(query.value(row->keyName()).toString());
+    showInheritedValues();
 }
 
+void vxTaskEngineOptions::showInheritedValues()
+{
+    const vxEngineOptionsListViewItem *engine = engineRow(_currentEngineItem);
+    const bool global = !engine || engine->engineId() == 0;
+    for (vxPropertyListViewItem *row : std::as_const(_optionRows)) {
+        const QString key = row->keyName();
+        const QString globalValue = global ? QString() : _globalValues.value(key);
+        const bool fromGlobal = !globalValue.isEmpty();
+        QString value = fromGlobal ? globalValue : vxQueryRun::defaultOption(key);
+        if (dynamic_cast<vxBoolEditItem *>(row))
+            value = vxBoolEditItem::textOf(value);
+        else if (value.isEmpty())
+            value = tr("(browser profile)");
+        row->setInheritedText(value,
+            fromGlobal ? tr("Not set for this engine: the Global Properties value is used.")
+                       : tr("Not set: the built-in default is used."));
+    }
+}
 void vxTaskEngineOptions::clearPropertyRows()
 {
     // An editor still open would put its old text back on its next commit.
     lvDetails->cancelEdit();
     for (vxPropertyListViewItem *row : std::as_const(_optionRows))
         row->setValue(QString());
+}
+
+bool vxTaskEngineOptions::isNumericOption(const QString &key)
+{
+    static const QStringList numeric = { QStringLiteral("timeout"), QStringLiteral("max_attempts"),
+        QStringLiteral("page_limit"), QStringLiteral("max_redirects_http"), QStringLiteral("delay_min"),
+        QStringLiteral("delay_max"), QStringLiteral("max_redirects_html"), QStringLiteral("max_wait_html"),
+        QStringLiteral("keyword_delay") };
+    return numeric.contains(key);
 }
 
 void vxTaskEngineOptions::itemEdited(QTreeWidgetItem *item)
@@ -414,7 +459,25 @@ void vxTaskEngineOptions::itemEdited(QTreeWidgetItem *item)
     const QString key = row->keyName();
     if (key == QLatin1String("engine_id") || !vxEngineOptions::columns().contains(key))
         return;
-    const QString value = row->value();
+    QString value = row->value();
+
+    // A number row takes a whole number or nothing; anything else would be
+    // read as 0 by every run.
+    if (isNumericOption(key) && !value.trimmed().isEmpty()) {
+        bool number = false;
+        value.trimmed().toInt(&number);
+        if (!number) {
+            vxMessageBox::warning(this, tr("Engine Properties"),
+                tr("<p>\"%1\" takes a whole number, such as 15, or nothing for the value it inherits.</p>"
+                   "<p>\"%2\" is not a whole number; the property keeps its value.</p>")
+                    .arg(row->text(0).toHtmlEscaped(), value.toHtmlEscaped()),
+                tr("OK"));
+            showOptions(engine->engineId(), false);
+            return;
+        }
+        value = value.trimmed();
+        row->setValue(value);
+    }
 
     bool written = false;
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 
 #include "vxengineoptionstask.h"
@@ -72,6 +73,12 @@ protected:
     void loadSearchEngineListView();
     void fillPropertyRows(QSqlQuery &query);
     void clearPropertyRows();
+    // Gives every option row the value it stands for while its own is empty:
+    // for an engine the global value, else (and for the global row) the
+    // built-in default.
+    void showInheritedValues();
+    // The options that hold a whole number.
+    static bool isNumericOption(const QString &key);
     bool checkSqlError(QSqlQuery &query, const QString &where);
 
 private:
@@ -82,4 +89,6 @@ private:
     QTreeWidgetItem *_currentEngineItem = nullptr;
     QList<vxPropertyGroupItem *> _groupRows;
     QList<vxPropertyListViewItem *> _optionRows;
+    // The global row's values while an engine is shown; empty otherwise.
+    QHash<QString, QString> _globalValues;
 };

@@ -1,13 +1,15 @@
 #include "vxtrovikthread.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QSet>
@@ -17,6 +19,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 
 #include "vxcodetables.h"
 #include "vxcommandline.h"
@@ -24,7 +27,7 @@
 #include "vxfolders.h"
 #include "vxglobals.h"
 #include "vxlog.h"
-#include "vxpreferenceskeys.h"
+#include "vxqueryrun.h"
 #include "vxtrovikevents.h"
 #include "vxurl.h"
 
@@ -35,8 +38,6 @@ QMutex vxTrovikThread::_storeQueue;
 namespace {
 
 const QString kLogTag = QStringLiteral("rk");
-// trovik's exit code when it could not fetch the first result page: the job
-// failed, whatever the results file holds.
 constexpr int kNoResultPage = 6;
 // A results file larger than this is not read (page texts make large files,
 // but not this large).
@@ -56,7 +57,7 @@ QString appFolder()
 
 QString cacheFile(const QString &name)
 {
-    return folders ? folders->cacheFilePath(name) : QString();
+    return folders && !name.isEmpty() ? folders->cacheFilePath(name) : QString();
 }
 
 // Texts are stored as '' rather than NULL, as the statements always wrote them.
@@ -117,8 +118,52 @@ int systemError(const QProcess &process)
 void killChild(QProcess &process)
 {
     process.kill();
-    process.waitForFinished(-1);
+    process.waitForFinished(vxTrovikThread::kProcessWaitMs);
 }
+
+// The ranges of a job's numbers. The upper ends are what the Engine
+// Properties rows take (three digits, one for attempts); a keyword delay of
+// -1 means no pause between an engine's jobs.
+struct OptionRange
+{
+    int eoSearchEngine::*field;
+    int low;
+    int high;
+};
+
+const OptionRange kOptionRanges[] = {
+    { &eoSearchEngine::_MaxAttempts, 1, 9 },
+    { &eoSearchEngine::_MaxRedirectsHttp, 0, 999 },
+    { &eoSearchEngine::_MaxRedirectsHtml, 0, 999 },
+    { &eoSearchEngine::_MaxWaitHtml, 0, 999 },
+    { &eoSearchEngine::_PageLimit, 1, 999 },
+    { &eoSearchEngine::_DelayMin, 0, 999 },
+    { &eoSearchEngine::_DelayMax, 0, 999 },
+    { &eoSearchEngine::_KeywordDelay, -1, 999 },
+};
+constexpr int kMaxTimeout = 999;
+
+// The folder of this process's job files; see vxTrovikThread::jobFolder.
+class JobFolder
+{
+public:
+    JobFolder()
+    {
+        if (!folders)
+            return;
+        const QString cache = folders->cachePath();
+        if (!QDir().mkpath(cache))
+            return;
+        _dir.emplace(cache + QStringLiteral("corvelle-%1-XXXXXX").arg(QCoreApplication::applicationPid()));
+        if (_dir->isValid())
+            _name = QFileInfo(_dir->path()).fileName() + QLatin1Char('/');
+    }
+    QString name() const { return _name; }
+
+private:
+    std::optional<QTemporaryDir> _dir; // removes the folder with the process
+    QString _name;
+};
 
 } // namespace
 
@@ -300,8 +345,26 @@ QStringList vxTrovikThread::arguments(
 
 int vxTrovikThread::timeBudget(const eoSearchEngine &job, int killTrovik)
 {
-    const qint64 budget = qint64(killTrovik) + qint64(job._PageLimit) * std::max(job._DelayMin, job._DelayMax);
-    return int(std::clamp<qint64>(budget, INT_MIN / 4, INT_MAX / 4));
+    // Page limit 0 adds nothing, as the budget always counted it.
+    const int pages = std::clamp(job._PageLimit, 0, 999);
+    const int delay = std::clamp(std::max(job._DelayMin, job._DelayMax), 0, 999);
+    return std::clamp(killTrovik, vxQueryRun::kKillTrovikMin, vxQueryRun::kKillTrovikMax) + pages * delay;
+}
+
+void vxTrovikThread::clampOptions(eoSearchEngine &job)
+{
+    for (const OptionRange &range : kOptionRanges)
+        job.*range.field = std::clamp(job.*range.field, range.low, range.high);
+    // A time-out below one second means "not set": the built-in default.
+    if (job._Timeout < 1)
+        job._Timeout = vxQueryRun::kDefaultTimeout;
+    job._Timeout = std::min(job._Timeout, kMaxTimeout);
+}
+
+QString vxTrovikThread::jobFolder()
+{
+    static const JobFolder folder;
+    return folder.name();
 }
 
 QString vxTrovikThread::exitCodeText(int exitCode)
@@ -374,26 +437,50 @@ bool vxTrovikThread::readResults(const QString &fileName, reSearchEngine &result
 
 void vxTrovikThread::run()
 {
+    clampOptions(_options);
     const int engineId = _options._EngineID;
     const int keywordId = _options._RankingKeywordID;
     post(new vxTrovikStartEvent(engineId, keywordId));
+    const auto fail = [this, engineId, keywordId](vxTrovikFailedEvent::Cause cause, int exitCode = 0) {
+        post(new vxTrovikFailedEvent(cause, engineId, keywordId, exitCode));
+    };
 
+    // Names inside this process's own folder of the cache: another corvelle
+    // running queries at the same time uses the same engine and keyword ids.
+    const QString folder = jobFolder();
+    if (folder.isEmpty()) {
+        mainLog->write(kLogTag,
+            QStringLiteral("Failed creating the folder for job files: %1, %2")
+                .arg(QString::number(engineId), QString::number(keywordId)));
+        fail(vxTrovikFailedEvent::OptionsNotWritten);
+        return;
+    }
     const QString program = programPath();
-    const QString optionsName = QStringLiteral("%1.%2.o").arg(engineId).arg(keywordId);
-    const QString resultsName = QStringLiteral("%1.%2.r").arg(engineId).arg(keywordId);
+    const QString optionsName
+        = folder + QStringLiteral("%1.%2.o").arg(QString::number(engineId), QString::number(keywordId));
+    const QString resultsName
+        = folder + QStringLiteral("%1.%2.r").arg(QString::number(engineId), QString::number(keywordId));
     const QString extra = cmdLine ? cmdLine->value(QStringLiteral("trovik")) : QString();
     const QString line = commandLine(program, optionsName, resultsName, keywordId, extra);
 
     // The same engine and keyword ids come back with every retry and
     // requery: an earlier run's results must never pass for this one's.
     const QString resultsPath = cacheFile(resultsName);
-    if (!resultsPath.isEmpty() && QFile::exists(resultsPath) && !QFile::remove(resultsPath)) {
+    if (QFile::exists(resultsPath) && !QFile::remove(resultsPath)) {
         mainLog->write(kLogTag, QStringLiteral("Failed removing old results: %1").arg(resultsPath));
-        post(new vxTrovikFailedEvent(false, engineId, keywordId));
+        fail(vxTrovikFailedEvent::ResultsUnusable);
         return;
     }
-    // A file that could not be written shows up as the child's exit code 3.
-    writeOptions(optionsName, _options, false);
+    const QString optionsPath = cacheFile(optionsName);
+    if (!writeOptions(optionsName, _options, false)) {
+        QFile::remove(optionsPath);
+        mainLog->write(kLogTag, QStringLiteral("Failed writing options: %1").arg(optionsPath));
+        fail(vxTrovikFailedEvent::OptionsNotWritten);
+        return;
+    }
+    // trovik removes the options file once it has read it; one it never
+    // read (it may carry a password) goes when the child is gone.
+    const auto removeOptions = [&optionsPath] { QFile::remove(optionsPath); };
 
     QProcess child;
     child.setProgram(program);
@@ -403,43 +490,72 @@ void vxTrovikThread::run()
     child.setStandardOutputFile(QProcess::nullDevice());
     child.setStandardErrorFile(QProcess::nullDevice());
     child.start();
-    if (!child.waitForStarted(-1)) {
-        autoLog->write(QStringLiteral("Failed starting Trovik: %1, '%2'").arg(systemError(child)).arg(line));
-        post(new vxTrovikFailedEvent(false, engineId, keywordId));
+    if (!child.waitForStarted(kProcessWaitMs)) {
+        autoLog->write(QStringLiteral("Failed starting Trovik: %1, '%2'")
+                           .arg(QString::number(systemError(child)), line));
+        if (child.state() != QProcess::NotRunning)
+            killChild(child);
+        removeOptions();
+        fail(vxTrovikFailedEvent::StartFailed);
         return;
     }
     _startTime = QDateTime::currentDateTime();
 
     // The budget is counted in waits, and looked at before the abort flag.
-    qint64 waits = 4 * qint64(timeBudget(_options, vxPrefKeys::killTrovik.value()));
+    qint64 waits = 4 * qint64(timeBudget(_options, vxQueryRun::killTrovikSeconds()));
     while (!child.waitForFinished(250) && child.state() != QProcess::NotRunning) {
         if (--waits <= 0) {
             killChild(child);
-            mainLog->write(kLogTag, QStringLiteral("TrovikThread crashed: %1, %2").arg(engineId).arg(keywordId));
-            post(new vxTrovikFailedEvent(true, engineId, keywordId));
+            removeOptions();
+            mainLog->write(kLogTag,
+                QStringLiteral("TrovikThread crashed: %1, %2")
+                    .arg(QString::number(engineId), QString::number(keywordId)));
+            fail(vxTrovikFailedEvent::TimedOut);
             return;
         }
         if (isAborted()) {
             killChild(child);
-            mainLog->write(
-                kLogTag, QStringLiteral("Trovik killed by user abort! %1, %2").arg(engineId).arg(keywordId));
-            post(new vxTrovikFailedEvent(false, engineId, keywordId));
+            removeOptions();
+            mainLog->write(kLogTag,
+                QStringLiteral("Trovik killed by user abort! %1, %2")
+                    .arg(QString::number(engineId), QString::number(keywordId)));
+            fail(vxTrovikFailedEvent::Aborted);
             return;
         }
     }
+    removeOptions();
 
-    const int exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+    if (child.exitStatus() != QProcess::NormalExit) {
+        mainLog->write(kLogTag,
+            QStringLiteral("Trovik crashed: %1, %2")
+                .arg(QString::number(engineId), QString::number(keywordId)));
+        fail(vxTrovikFailedEvent::Crashed);
+        return;
+    }
+    const int exitCode = child.exitCode();
     const QString exitText = exitCodeText(exitCode);
     if (!exitText.isNull())
         mainLog->write(kLogTag, exitText);
-    if (exitCode == kNoResultPage) {
-        post(new vxTrovikFailedEvent(false, engineId, keywordId));
+    // Whatever the results file holds after a failure (the document of a
+    // run that fetched nothing), it is no ranking.
+    if (exitCode != 0) {
+        if (exitText.isNull())
+            mainLog->write(kLogTag, QStringLiteral("Exit Code: %1").arg(exitCode));
+        fail(vxTrovikFailedEvent::ExitCode, exitCode);
+        return;
+    }
+    if (isAborted()) {
+        fail(vxTrovikFailedEvent::Aborted);
+        return;
+    }
+    if (!readResults(resultsName, _results, false)) {
+        mainLog->write(kLogTag, QStringLiteral("Failed reading results: %1").arg(resultsPath));
+        fail(vxTrovikFailedEvent::ResultsUnusable);
         return;
     }
 
-    bool stored = true;
-    if (!isAborted()) {
-        readResults(resultsName, _results, false);
+    bool stored = false;
+    {
         // Workers queue among themselves first, so that the GUI thread waits
         // for the project behind one store at most, not behind every worker.
         QMutexLocker queue(&_storeQueue);
@@ -454,9 +570,16 @@ void vxTrovikThread::run()
         queue.unlock();
         _results.clear();
     }
-    if (!stored && !isAborted()) {
-        mainLog->write(kLogTag, QStringLiteral("Failed storing results: %1, %2").arg(engineId).arg(keywordId));
-        post(new vxTrovikFailedEvent(false, engineId, keywordId));
+    if (!stored && isAborted()) {
+        // The abort rolled the store back.
+        fail(vxTrovikFailedEvent::Aborted);
+        return;
+    }
+    if (!stored) {
+        mainLog->write(kLogTag,
+            QStringLiteral("Failed storing results: %1, %2")
+                .arg(QString::number(engineId), QString::number(keywordId)));
+        fail(vxTrovikFailedEvent::StoreFailed);
         return;
     }
     post(new vxTrovikEndEvent(engineId, keywordId));
@@ -523,7 +646,7 @@ int vxTrovikThread::storePass(Store &store)
 
     if (isAborted()) {
         db->rollback();
-        return engineRankingId;
+        return 0;
     }
     if (store.failed) {
         db->rollback();
@@ -577,8 +700,7 @@ int vxTrovikThread::insertEngineRankingRecord(int rankingId, int rankingKeywordI
         if (!store.probing) {
             checkSqlError(query,
                 QStringLiteral("insertEngineRankingRecord: engine_id=%1, ranking_keyword_id=%2")
-                    .arg(engineId)
-                    .arg(rankingKeywordId));
+                    .arg(QString::number(engineId), QString::number(rankingKeywordId)));
             mainLog->write(QStringLiteral("cp"), query.lastQuery());
         }
         return 0;
@@ -712,9 +834,7 @@ void vxTrovikThread::insertResultItems(int rankingId, int pageId, int engineId, 
                     store.dropped.insert(field);
                     mainLog->write(kLogTag,
                         QStringLiteral("Result field '%1' has no column in result_items, not stored: %2, %3")
-                            .arg(field)
-                            .arg(engineId)
-                            .arg(rankingKeywordId));
+                            .arg(field, QString::number(engineId), QString::number(rankingKeywordId)));
                 }
                 continue;
             }

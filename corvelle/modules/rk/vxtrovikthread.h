@@ -16,16 +16,17 @@ class QSqlQuery;
 
 // One worker of a query run: carries out one job per start on a thread of
 // its own. It writes the job as the options file "E.K.o", removes an old
-// results file "E.K.r", runs trovik from the program folder as a child
-// process within the job's time budget (polled every 250 ms, killed at the
-// budget or on abort), reads the results file and stores it in the project
-// under the database lock, in one transaction.
+// results file "E.K.r" (both in this process's job folder of the cache), runs
+// trovik from the program folder as a child process within the job's time
+// budget (polled every 250 ms, killed at the budget or on abort), reads the
+// results file and stores it in the project under the database lock, in one
+// transaction.
 //
 // Events posted to the receiver (vxtrovikevents.h): vxTrovikStartEvent first,
-// then vxTrovikEndEvent when the job's results were stored (or the run was
-// aborted after the child ended), else vxTrovikFailedEvent: the child could
-// not start, was killed, could not fetch a result page (exit code 6), or the
-// store failed. Nothing is stored for a failed job.
+// then vxTrovikEndEvent when the job's results were stored, else
+// vxTrovikFailedEvent with its cause: the child could not start, was killed,
+// ended with an exit code other than 0, left no readable results, the store
+// failed, or the run was stopped. Nothing is stored for a failed job.
 //
 // The manager assigns _options only while the worker is not running. The
 // receiver must outlive every run (abort and wait before destroying it).
@@ -53,7 +54,8 @@ public:
     // db (the caller holds the database lock): the engine ranking, its pages,
     // page texts (when the job keeps pages), page items and result items, in
     // one transaction that an abort rolls back. Returns the new engine ranking
-    // id; 0 when nothing was stored (its row failed or the commit failed).
+    // id; 0 when nothing was stored (its row failed, the commit failed or an
+    // abort rolled it back).
     int storeResults();
 
     // "SQLError(vxTrovikThread::<where>): <error text>" as a warning; false
@@ -70,8 +72,25 @@ public:
     // The same as the child's argument list: extra split into words.
     static QStringList arguments(
         const QString &optionsName, const QString &resultsName, int rankingKeywordId, const QString &extra);
-    // Seconds the child may run: killTrovik + page limit x the larger delay.
+    // Seconds the child may run: killTrovik + page limit x the larger delay,
+    // each value first clamped to its range (clampOptions; killTrovik to
+    // vxQueryRun::kKillTrovikMin to kKillTrovikMax).
     static int timeBudget(const eoSearchEngine &job, int killTrovik);
+    // Brings every number of a job into the range trovik and the pacing can
+    // use (see the .cpp table): no zero time-out, no pause of years, no
+    // overflow in a budget. Values in range are left as they are.
+    static void clampOptions(eoSearchEngine &job);
+
+    // This process's folder for job files in the cache, as a name relative
+    // to the cache folder ending in "/" ("corvelle-<pid>-XXXXXX/"): another
+    // program querying at the same time (a second window, a service or auto
+    // run) never meets these files. Made on the first call (mode 0700) and
+    // removed with its files when the process ends; empty when it cannot be
+    // made.
+    static QString jobFolder();
+
+    // Longest wait for a child to start or to go once killed.
+    static constexpr int kProcessWaitMs = 30000;
     // The main log's text for an exit code of trovik; null for codes not logged.
     static QString exitCodeText(int exitCode);
 

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include "vxqueryrun.h"
 #include "vxtrovikevents.h"
 #include "vxtrovikthread.h"
 
@@ -36,6 +37,17 @@ vxTrovikThreadManager::vxTrovikThreadManager(QObject *parent, int workers, const
         qWarning("ASSERT: \"%s\" in %s (%d)", "_parent", "modules/rk/vxtrovikthreadmanager.cpp", __LINE__);
     vxTrovikThread::setAbort(false);
     clockMs();
+    // Seconds a job needs beyond its child's budget: starting the child,
+    // reading and storing its results.
+    constexpr qint64 kJobMargin = 10;
+    const int killTrovik = vxQueryRun::killTrovikSeconds();
+    qint64 seconds = kJobMargin;
+    for (const eoSearchEngine &job : jobs)
+        seconds += vxTrovikThread::timeBudget(job, killTrovik) + std::clamp(job._KeywordDelay, 0, 999)
+            + kJobMargin;
+    _timeLimitMs = seconds * 1000;
+    // Without a worker the run would wait for one for ever.
+    workers = std::clamp(workers, vxQueryRun::kThreadsMin, vxQueryRun::kThreadsMax);
     for (int i = 0; i < workers; ++i) {
         auto *worker = new vxTrovikThread(parent);
         _trovikList.push_back(worker);

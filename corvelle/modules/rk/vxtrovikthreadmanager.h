@@ -35,8 +35,15 @@ class vxTrovikThreadManager : public QThread
     Q_OBJECT
 
 public:
+    // workers is clamped to 1 to vxQueryRun::kThreadsMax.
     vxTrovikThreadManager(QObject *parent, int workers, const vxTrovikJobs &jobs);
     ~vxTrovikThreadManager() override;
+
+    // How long the run may take at most: every job one after another, each
+    // within its child's time budget, its keyword delay and a margin for
+    // starting and storing. Only a hang goes past it (the unattended modes
+    // then stop the run).
+    qint64 timeLimitMs() const { return _timeLimitMs; }
 
 protected:
     void run() override;
@@ -60,6 +67,8 @@ private:
     std::map<int, qint64> _engineClocks;        // engine id -> when its last job was handed out
     std::map<vxTrovikThread *, int> _threadEngines; // engine of a worker's job; 0 when idle
     std::list<eoSearchEngine> _jobs;
+
+    qint64 _timeLimitMs = 0;
 
     QMutex _finishedMutex;
     QWaitCondition _finishedCondition;

@@ -32,6 +32,7 @@ private slots:
     void boolRowEditor();
     void boolRowSetValue_data();
     void boolRowSetValue();
+    void inheritedValueShowsGreyed();
     void maximumLength();
     void keysKeepTheEditedRow();
     void editorFollowsItsCell();
@@ -221,9 +222,12 @@ void tst_vxPropertyListView::boolRowEditor_data()
     QTest::addColumn<int>("chosen");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("true opens at 1, false chosen") << "1" << 1 << 2 << "0" << "false";
-    QTest::newRow("false opens at 2, true chosen") << "0" << 2 << 1 << "1" << "true";
-    QTest::newRow("empty opens at 0") << "" << 0 << 1 << "1" << "true";
+    QTest::newRow("yes opens at 1, no chosen") << "1" << 1 << 2 << "0"
+                                               << "No";
+    QTest::newRow("no opens at 2, yes chosen") << "0" << 2 << 1 << "1"
+                                               << "Yes";
+    QTest::newRow("empty opens at 0") << "" << 0 << 1 << "1"
+                                      << "Yes";
     QTest::newRow("empty entry blanks the value") << "1" << 1 << 0 << "" << "";
 }
 
@@ -236,8 +240,9 @@ void tst_vxPropertyListView::boolRowEditor()
     QVERIFY(combo);
     QCOMPARE(combo->count(), 3);
     QCOMPARE(combo->itemText(0), QString());
-    QCOMPARE(combo->itemText(1), QStringLiteral("true"));
-    QCOMPARE(combo->itemText(2), QStringLiteral("false"));
+    // Yes/no choices read as such.
+    QCOMPARE(combo->itemText(1), QStringLiteral("Yes"));
+    QCOMPARE(combo->itemText(2), QStringLiteral("No"));
     QTEST(combo->currentIndex(), "openedAt");
     QFETCH(int, chosen);
     combo->setCurrentIndex(chosen);
@@ -253,9 +258,15 @@ void tst_vxPropertyListView::boolRowSetValue_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("read");
-    QTest::newRow("1") << "1" << "true" << "1";
-    QTest::newRow("0") << "0" << "false" << "0";
-    QTest::newRow("a word") << "yes" << "" << "";
+    QTest::newRow("1") << "1"
+                       << "Yes"
+                       << "1";
+    QTest::newRow("0") << "0"
+                       << "No"
+                       << "0";
+    QTest::newRow("a word") << "Yes"
+                            << ""
+                            << "";
     QTest::newRow("the word true") << "true" << "" << "";
     QTest::newRow("empty") << "" << "" << "";
     QTest::newRow("2") << "2" << "" << "";
@@ -269,10 +280,53 @@ void tst_vxPropertyListView::boolRowSetValue()
     QTEST(_flag->text(1), "shown");
     QTEST(_flag->value(), "read");
 
-    // The constructor's value: 1 true, 0 false, anything else empty.
-    QCOMPARE(vxBoolEditItem(_group, "k", "c", 1).text(1), QStringLiteral("true"));
-    QCOMPARE(vxBoolEditItem(_group, "k", "c", 0).text(1), QStringLiteral("false"));
+    // The constructor's value: 1 yes, 0 no, anything else empty.
+    QCOMPARE(vxBoolEditItem(_group, "k", "c", 1).text(1), QStringLiteral("Yes"));
+    QCOMPARE(vxBoolEditItem(_group, "k", "c", 0).text(1), QStringLiteral("No"));
     QCOMPARE(vxBoolEditItem(_group, "k", "c", -1).text(1), QString());
+}
+
+// A row without its own value shows what it inherits, greyed; that text is
+// never the row's value, so a commit never writes it.
+void tst_vxPropertyListView::inheritedValueShowsGreyed()
+{
+    _short->setValue(QString());
+    _short->setInheritedText(QStringLiteral("15"), QStringLiteral("from the global row"));
+    QVERIFY(_short->showsInherited());
+    QCOMPARE(_short->text(1), QStringLiteral("15"));
+    QCOMPARE(_short->value(), QString());
+    QCOMPARE(_short->data(1, Qt::ToolTipRole).toString(), QStringLiteral("from the global row"));
+    const QColor grey = _list->palette().color(QPalette::Disabled, QPalette::Text);
+    QCOMPARE(_short->foreground(1).color(), grey);
+
+    // The editor starts empty, with the inherited value as its hint.
+    click(_short, 1);
+    QVERIFY(lineEditor());
+    QCOMPARE(lineEditor()->text(), QString());
+    QCOMPARE(lineEditor()->placeholderText(), QStringLiteral("15"));
+    click(_short, 0);
+    QCOMPARE(_short->value(), QString());
+
+    // An own value shows in the normal colour; blanking it brings the inherited one back.
+    click(_short, 1);
+    QTest::keyClicks(lineEditor(), QStringLiteral("30"));
+    click(_short, 0);
+    QCOMPARE(_short->value(), QStringLiteral("30"));
+    QVERIFY(!_short->showsInherited());
+    QVERIFY(_short->foreground(1).color() != grey);
+    _short->setValue(QString());
+    QCOMPARE(_short->text(1), QStringLiteral("15"));
+
+    // A yes/no row inherits "Yes" or "No" the same way.
+    _flag->setValue(QString());
+    _flag->setInheritedText(QStringLiteral("No"));
+    QCOMPARE(_flag->text(1), QStringLiteral("No"));
+    QCOMPARE(_flag->value(), QString());
+    click(_flag, 1);
+    QVERIFY(comboEditor());
+    QCOMPARE(comboEditor()->currentIndex(), 0);
+    click(_flag, 0);
+    QCOMPARE(_flag->value(), QString());
 }
 
 void tst_vxPropertyListView::maximumLength()

@@ -5,8 +5,11 @@
 //                            (ms on the monotonic clock, as QElapsedTimer::msecsSinceReference)
 //   CV_FAKE_TROVIK_SLEEP_MS  run this long before ending
 //   CV_FAKE_TROVIK_EXIT      the exit code (default 0)
+//   CV_FAKE_TROVIK_EXIT_ENGINE  when set, CV_FAKE_TROVIK_EXIT holds only for this engine's jobs
+//                            (by the options file's name "E.K.o"); the others end with 0
 //   CV_FAKE_TROVIK_RESULTS   a file copied as the results file
-//   CV_FAKE_TROVIK_OPTIONS   a folder the options file is copied into before it is removed
+//   CV_FAKE_TROVIK_OPTIONS   a folder the options file is copied into (by its bare name) before it
+//                            is removed
 // The cache folder is trovik's: $XDG_DATA_HOME/Bexmoor/Corvelle/6/cache/.
 // Plain C++, so that starting it costs next to nothing.
 
@@ -83,7 +86,8 @@ int main(int argc, char *argv[])
     if (!options.empty()) {
         const std::string keep = env("CV_FAKE_TROVIK_OPTIONS");
         if (!keep.empty())
-            fs::copy_file(cache / options, fs::path(keep) / options, fs::copy_options::overwrite_existing, error);
+            fs::copy_file(cache / options, fs::path(keep) / fs::path(options).filename(),
+                fs::copy_options::overwrite_existing, error);
         fs::remove(cache / options, error);
     }
 
@@ -100,5 +104,8 @@ int main(int argc, char *argv[])
         fs::copy_file(source, cache / results, fs::copy_options::overwrite_existing, error);
 
     logLine("end " + std::to_string(::getpid()) + " " + std::to_string(monotonicMs()));
+    const std::string engine = env("CV_FAKE_TROVIK_EXIT_ENGINE");
+    if (!engine.empty() && fs::path(options).filename().string().rfind(engine + ".", 0) != 0)
+        return 0;
     return std::atoi(env("CV_FAKE_TROVIK_EXIT").c_str());
 }

@@ -57,8 +57,10 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void twoEnginesThreeKeywords();
+    void failedPageStoresNothing();
 
 private:
+    static cvTestHttpServer::Handler samplePages(const tEngine &engine);
     bool serve(cvTestHttpServer &server, const tEngine &engine);
 
     QTemporaryDir _dir;
@@ -68,14 +70,15 @@ private:
     cvTestHttpServer _servers[2];
 };
 
-bool tst_QueryRunE2E::serve(cvTestHttpServer &server, const tEngine &engine)
+// The saved result pages of the engine, told apart by its page parameter.
+cvTestHttpServer::Handler tst_QueryRunE2E::samplePages(const tEngine &engine)
 {
     QMap<QString, QByteArray> pages;
     for (int page = 1; page <= 3; ++page)
         pages.insert(engine.pageValues.at(page - 1),
             readFile(kSamples + QStringLiteral("%1/test-keyword-page%2.html").arg(engine.folder).arg(page)));
     const QString parameter = engine.pageParameter;
-    server.route("/search", [pages, parameter](const cvTestHttpServer::Request &request) {
+    return [pages, parameter](const cvTestHttpServer::Request &request) {
         const QUrlQuery query(QUrl::fromEncoded("http://h" + request.target).query());
         const QString value = query.queryItemValue(parameter);
         if (!pages.contains(value))
@@ -84,7 +87,12 @@ bool tst_QueryRunE2E::serve(cvTestHttpServer &server, const tEngine &engine)
         reply.header("Content-Type", "text/html; charset=UTF-8");
         reply.body = pages.value(value);
         return reply;
-    });
+    };
+}
+
+bool tst_QueryRunE2E::serve(cvTestHttpServer &server, const tEngine &engine)
+{
+    server.route("/search", samplePages(engine));
     if (!server.start())
         return false;
 
@@ -193,6 +201,52 @@ void tst_QueryRunE2E::twoEnginesThreeKeywords()
     // Every engine was asked three pages per keyword.
     for (const cvTestHttpServer &server : _servers)
         QCOMPARE(server.requestCount(), 9);
+}
+
+// Google's page 2 answers every attempt with a robot check that holds
+// results: the job fails, and neither page 1 as the whole ranking nor an
+// empty ranking is stored for it.
+void tst_QueryRunE2E::failedPageStoresNothing()
+{
+    const int engines = _project.addCategory(QStringLiteral("se_category"), QStringLiteral("Google only"), 4);
+    const int keywords = _project.addCategory(QStringLiteral("keywords_category"), QStringLiteral("Robot"), 3);
+    QVERIFY(_project.linkEngine(1, engines, 1));
+    QVERIFY(_project.addKeyword(QStringLiteral("robot keyword"), keywords, 1));
+    QVERIFY(_project.setOption(0, QStringLiteral("page_limit"), QStringLiteral("3")));
+    QVERIFY(_project.setOption(0, QStringLiteral("block_update"), QStringLiteral("1")));
+
+    const cvTestHttpServer::Handler pages = samplePages(kEngines[0]);
+    const QByteArray robotPage = readFile(kSamples + QStringLiteral("google/test-keyword-page2.html"));
+    QVERIFY(!robotPage.isEmpty());
+    _servers[0].route("/search", [pages, robotPage](const cvTestHttpServer::Request &request) {
+        if (!request.target.contains("start=10"))
+            return pages(request);
+        cvTestHttpServer::Reply reply = cvTestHttpServer::Reply::html(robotPage, 429);
+        reply.header("Retry-After", "3600");
+        return reply;
+    });
+    _servers[0].clearRequests();
+    _receiver.events.clear();
+
+    int rankingId = 0;
+    vxTrovikThreadManager *manager = vxQueryRun::createRanking(
+        &_receiver, QStringLiteral("robot check"), engines, keywords, [&rankingId](int id) { rankingId = id; });
+    QVERIFY(manager);
+    QVERIFY(QTest::qWaitFor([this] { return _receiver.ended(); }, 180000));
+    manager->wait();
+    delete manager;
+    _servers[0].route("/search", pages);
+
+    QVERIFY(rankingId > 0);
+    QCOMPARE(_receiver.count(1002), 0);
+    QCOMPARE(_receiver.count(1003), 1);
+    QCOMPARE(_servers[0].requestCount(), 2);
+    QCOMPARE(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM engine_rankings WHERE ranking_id=?"), { rankingId })
+                 .toInt(),
+        0);
+    QCOMPARE(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM result_items WHERE ranking_id=?"), { rankingId })
+                 .toInt(),
+        0);
 }
 
 QTEST_GUILESS_MAIN(tst_QueryRunE2E)

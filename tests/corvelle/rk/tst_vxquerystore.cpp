@@ -305,9 +305,9 @@ void tst_vxQueryStore::fieldsWithoutColumn()
     worker._options = job();
     reResults &natural = worker._results.rePages[1].reResultSets[QStringLiteral("natural")];
     for (int i = 1; i <= 3; ++i)
-        natural.push_back(resultItem({ { "url", QStringLiteral("https://s%1.com/").arg(i) },
-            { "title", QStringLiteral("T%1").arg(i) }, { "thumbnail", "x.png" }, { "bad-name", "y" },
-            { "rank", "99" } }));
+        natural.push_back(resultItem(
+            { { "url", QStringLiteral("https://s%1.com/").arg(i) }, { "title", QStringLiteral("T%1").arg(i) },
+                { "thumbnail", "x.png" }, { "bad-name", "y" }, { "rank", "99" }, { "odd%1name", "z" } }));
 
     QVERIFY(store(worker) > 0);
     // The rest of each row is stored; the rank is the store's own.
@@ -318,6 +318,10 @@ void tst_vxQueryStore::fieldsWithoutColumn()
     QCOMPARE(_log.count(QStringLiteral("'thumbnail'")), 1);
     QCOMPARE(_log.count(QStringLiteral("'bad-name'")), 1);
     QCOMPARE(_log.count(QStringLiteral("'rank'")), 1);
+    // A "%1" in the page's field name is text, not a place for the next value.
+    QVERIFY2(_log.lines().contains(QStringLiteral(
+                 "rk:Result field 'odd%1name' has no column in result_items, not stored: 7, 11")),
+        qPrintable(_log.lines().join(QLatin1Char('\n'))));
     QVERIFY(_log.lines().first().startsWith(QLatin1String("rk:")));
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
 

@@ -3,11 +3,16 @@
 // the rows, totals, progress and buttons as the run events arrive, Stop,
 // the automatic retries, ranking a keyword or an engine again, querying the
 // unfinished rows or the rows with zero results again, the context and page
-// menus, the clock, and closing the project or the window during a run.
+// menus, the clock, closing the project or the window during a run, failed
+// jobs with their reasons, and the time limit of an unattended run.
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include <QAction>
@@ -116,10 +121,14 @@ protected:
             return false;
         tRunEvent event;
         event.type = type;
-        if (type == 1001 || type == 1002) {
-            const auto *start = static_cast<vxTrovikStartEvent *>(e); // same layout for both
+        if (type == 1001) {
+            const auto *start = static_cast<vxTrovikStartEvent *>(e);
             event.engineId = start->_engineID;
             event.keywordId = start->_rankingKeywordID;
+        } else if (type == 1002) {
+            const auto *end = static_cast<vxTrovikEndEvent *>(e);
+            event.engineId = end->_engineID;
+            event.keywordId = end->_rankingKeywordID;
         } else if (type == 1003) {
             const auto *failed = static_cast<vxTrovikFailedEvent *>(e);
             event.engineId = failed->_engineID;
@@ -160,7 +169,10 @@ private slots:
     void failedJobsAreRetried_data();
     void failedJobsAreRetried();
     void retryRunQueriesOnlyTheFailures();
+    void failedJobsShowTheirReason_data();
+    void failedJobsShowTheirReason();
     void timedOutJob();
+    void unattendedRunEndsAtItsTimeLimit();
     void rankKeywordAgain();
     void rankEngineAgain();
     void requeryUnfinishedAndZeroRows();
@@ -236,7 +248,8 @@ void tst_vxTaskCheckPositions::init()
     _boxes.clear();
     clearFakeLog();
     QFile::remove(_browserLog);
-    for (const char *name : { "CV_FAKE_TROVIK_SLEEP_MS", "CV_FAKE_TROVIK_EXIT" })
+    for (const char *name :
+        { "CV_FAKE_TROVIK_SLEEP_MS", "CV_FAKE_TROVIK_EXIT", "CV_FAKE_TROVIK_EXIT_ENGINE" })
         qunsetenv(name);
     QVERIFY(writeResultsFile(3));
     qputenv("CV_FAKE_TROVIK_RESULTS", _resultsFile.toUtf8());
@@ -313,7 +326,7 @@ QStringList tst_vxTaskCheckPositions::fakeStarts() const
         const QStringList words = line.split(QLatin1Char(' '));
         if (words.first() == QLatin1String("start")) {
             const QString options = words.value(words.indexOf(QStringLiteral("-options")) + 1);
-            starts << options.chopped(2); // "E.K.o" -> "E.K"
+            starts << options.section(QLatin1Char('/'), -1).chopped(2); // "<job folder>/E.K.o" -> "E.K"
         }
     }
     return starts;
@@ -576,19 +589,143 @@ void tst_vxTaskCheckPositions::retryRunQueriesOnlyTheFailures()
     QCOMPARE(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM engine_rankings")).toInt(), 6);
 }
 
+void tst_vxTaskCheckPositions::failedJobsShowTheirReason_data()
+{
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("retried");
+    // Nothing a second try could mend: no retry run.
+    QTest::newRow("definition not downloadable") << 5 << "Failed: engine definition not available" << false;
+    QTest::newRow("definition missing, updates blocked")
+        << 8 << "Failed: engine definition not available" << false;
+    QTest::newRow("options damaged") << 3 << "Failed: options file missing or damaged" << false;
+    // Worth another try.
+    QTest::newRow("no result page") << 6 << "Failed: no result page could be fetched" << true;
+    QTest::newRow("results not written") << 7 << "Failed: results not written" << true;
+}
+
+// Engine 20's jobs end with an exit code other than 0 (its child still
+// leaves a results file): they are failed jobs, stored nowhere and counted
+// apart from the searches that succeeded, each row saying why.
+void tst_vxTaskCheckPositions::failedJobsShowTheirReason()
+{
+    QFETCH(int, exitCode);
+    QFETCH(QString, reason);
+    QFETCH(bool, retried);
+    QVERIFY(vxPrefKeys::retry.setValue(1));
+    qputenv("CV_FAKE_TROVIK_EXIT", QByteArray::number(exitCode));
+    qputenv("CV_FAKE_TROVIK_EXIT_ENGINE", QByteArray::number(kTwenty));
+    tRecorder recorder(_task.get());
+    QVERIFY(startRun());
+    QVERIFY(waitForEnd());
+
+    QCOMPARE(recorder.count(1010), retried ? 2 : 1);
+    // The first run as its end found it: three searches done, three failed.
+    const auto firstEnd = std::find_if(recorder.snapshots.begin(), recorder.snapshots.end(),
+        [](const tSnapshot &snap) { return snap.event.type == 1011; });
+    QVERIFY(firstEnd != recorder.snapshots.end());
+    QCOMPARE(firstEnd->status, QStringLiteral("3 of 6 searches successfully completed, 3 failed"));
+    QCOMPARE(firstEnd->progress, 6);
+
+    QCOMPARE(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM engine_rankings")).toInt(), 3);
+    QCOMPARE(
+        _project.scalar(QStringLiteral("SELECT COUNT(*) FROM engine_rankings WHERE engine_id=?"), { kTwenty })
+            .toInt(),
+        0);
+    for (const char *keyword : { "apple", "banana", "cherry" }) {
+        vxKeywordListViewItem *failed = row(kTwenty, QLatin1String(keyword));
+        QCOMPARE(failed->text(1), reason);
+        QCOMPARE(failed->toolTip(0), reason);
+        QCOMPARE(failed->text(2), QString()); // still one to query again from where it was left off
+        QCOMPARE(failed->iconName(), QStringLiteral("blank_16x16.png"));
+        QCOMPARE(row(kTen, QLatin1String(keyword))->text(2), QStringLiteral("3"));
+        QCOMPARE(row(kTen, QLatin1String(keyword))->iconName(), QStringLiteral("bullet_16.png"));
+    }
+    // What cannot succeed is not queried again, and the log says why.
+    QCOMPARE(_task->requeryItems().size(), retried ? 3 : 0);
+    QCOMPARE(_log.count(retried ? QStringLiteral("cp:Job failed: 20, ")
+                                : QStringLiteral("cp:Job failed, not retried: 20, ")),
+        retried ? 6 : 3);
+    QVERIFY(_log.count(QStringLiteral("(%1)").arg(reason)) >= 3);
+    QCOMPARE(_task->succeeded(), retried ? 0 : 3);
+    QCOMPARE(_task->failed(), 3);
+}
+
 void tst_vxTaskCheckPositions::timedOutJob()
 {
-    // A budget of nothing: the job runs out of time at the first look.
+    // A budget of nothing is held to the least the settings allow, 15
+    // seconds; the children take longer.
     QVERIFY(vxPrefKeys::killTrovik.setValue(0));
     QVERIFY(vxPrefKeys::retry.setValue(0));
-    qputenv("CV_FAKE_TROVIK_SLEEP_MS", "5000");
+    qputenv("CV_FAKE_TROVIK_SLEEP_MS", "40000");
     tRecorder recorder(_task.get());
     QVERIFY(startRun());
     QVERIFY(waitForEnd());
     QCOMPARE(recorder.count(1003), 6);
     QCOMPARE(row(kTwenty, QStringLiteral("cherry"))->iconName(), QStringLiteral("bullet_red_16.png"));
+    QCOMPARE(row(kTwenty, QStringLiteral("cherry"))->text(1), QStringLiteral("Failed: out of time"));
     QCOMPARE(static_cast<vxEngineListViewItem *>(_task->lvRanking->topLevelItem(1))->iconName(),
         QStringLiteral("blank_16x16.png"));
+    QCOMPARE(
+        _task->searchStatusLabel->text(), QStringLiteral("0 of 6 searches successfully completed, 6 failed"));
+}
+
+// A service or auto run never waits for ever: here every store hangs behind
+// a database lock that another thread holds. The run's time limit (its
+// child's budget plus margins; one job here) stops it, and the entry returns.
+void tst_vxTaskCheckPositions::unattendedRunEndsAtItsTimeLimit()
+{
+    QVERIFY(vxPrefKeys::killTrovik.setValue(15));
+    const int solo = _project.addCategory(QStringLiteral("keywords_category"), QStringLiteral("Solo"), 4);
+    const int one = _project.addCategory(QStringLiteral("se_category"), QStringLiteral("One"), 4);
+    QVERIFY(solo > 0 && one > 0);
+    QVERIFY(_project.addKeyword(QStringLiteral("solo"), solo, 1));
+    QVERIFY(_project.linkEngine(kTen, one, 1));
+    // Time for the lock to be taken before the job's results come.
+    qputenv("CV_FAKE_TROVIK_SLEEP_MS", "3000");
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holdLock = false;
+    bool release = false;
+    // Takes the project's lock once the job runs and keeps it until the run
+    // is stopped, so that the store can only roll back.
+    std::thread holder([&] {
+        std::unique_lock<std::mutex> guard(mutex);
+        changed.wait(guard, [&] { return holdLock; });
+        databaseLock.lock();
+        QDeadlineTimer limit(150000);
+        while (!release && !vxTrovikThread::isAborted() && !limit.hasExpired())
+            changed.wait_for(guard, std::chrono::milliseconds(10));
+        databaseLock.unlock();
+    });
+    tRecorder recorder(_task.get());
+    recorder.before = [&](int type) {
+        if (type == 1001) {
+            std::lock_guard<std::mutex> guard(mutex);
+            holdLock = true;
+            changed.notify_all();
+        }
+    };
+
+    QElapsedTimer timer;
+    timer.start();
+    _task->runServiceRanking(one, solo);
+    const qint64 elapsed = timer.elapsed();
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        holdLock = release = true;
+        changed.notify_all();
+    }
+    holder.join();
+
+    // 15 s budget, 10 s for the job and 10 s for the run: 35 s.
+    QVERIFY2(elapsed >= 34000 && elapsed < 70000, qPrintable(QString::number(elapsed)));
+    QCOMPARE(
+        _log.count(QStringLiteral("cp:The query run did not end within its time limit and was stopped")), 1);
+    QVERIFY(!_task->isRunning());
+    QCOMPARE(recorder.count(1003), 1);
+    QCOMPARE(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM engine_rankings")).toInt(), 0);
 }
 
 void tst_vxTaskCheckPositions::rankKeywordAgain()
@@ -861,7 +998,9 @@ void tst_vxTaskCheckPositions::pageMenuOpensAStoredPage()
         items << action->text();
     QCOMPARE(items, (QStringList { "&Home Page", "Result Page &1" }));
 
-    const QString file = folders->cachePath() + QStringLiteral("10.%1.1.html").arg(banana->_rankingKeywordId);
+    // In this process's job folder, where no other process writes.
+    const QString file = folders->cacheFilePath(
+        vxTrovikThread::jobFolder() + QStringLiteral("10.%1.1.html").arg(banana->_rankingKeywordId));
     {
         QFile old(file);
         QVERIFY(old.open(QIODevice::WriteOnly));

@@ -47,6 +47,9 @@ private slots:
     void editGlobalAndEngine_data() { backends(); }
     void editGlobalAndEngine();
     void editThenChooseAnotherEngine();
+    void showsTheValuesInForce();
+    void numberRowsRefuseText_data();
+    void numberRowsRefuseText();
     void jobsInheritTheOptions_data() { backends(); }
     void jobsInheritTheOptions();
     void resetEngine_data() { backends(); }
@@ -365,11 +368,11 @@ void tst_vxTaskEngineOptions::editGlobalAndEngine()
     // Back to the global row and to the engine: each shows its own values.
     choose(engine(QStringLiteral("Global Properties")));
     QCOMPARE(row(QStringLiteral("timeout"))->value(), QStringLiteral("20"));
-    QCOMPARE(row(QStringLiteral("send_pages"))->text(1), QStringLiteral("true"));
+    QCOMPARE(row(QStringLiteral("send_pages"))->text(1), QStringLiteral("Yes"));
     QVERIFY(!_task->resetEngineButton->isEnabled());
     choose(engine(QStringLiteral("alpha")));
     QCOMPARE(row(QStringLiteral("timeout"))->value(), QString());
-    QCOMPARE(row(QStringLiteral("send_pages"))->text(1), QStringLiteral("false"));
+    QCOMPARE(row(QStringLiteral("send_pages"))->text(1), QStringLiteral("No"));
     QCOMPARE(row(QStringLiteral("max_redirects_html"))->text(0), QStringLiteral("Maximum Refreshes"));
     QCOMPARE(row(QStringLiteral("max_redirects_html"))->value(), QStringLiteral("4"));
     QCOMPARE(row(QStringLiteral("hdr_user_agent"))->value(), agent);
@@ -392,6 +395,132 @@ void tst_vxTaskEngineOptions::editThenChooseAnotherEngine()
     QCOMPARE(stored(20, QStringLiteral("timeout")), QStringLiteral("99"));
     QCOMPARE(stored(30, QStringLiteral("timeout")), QStringLiteral("7"));
     QCOMPARE(row(QStringLiteral("timeout"))->value(), QStringLiteral("7"));
+}
+
+// Every row shows the value a query would use: its own, else (greyed) the
+// global one, else the built-in default; a job built from the same rows gets
+// just those values.
+void tst_vxTaskEngineOptions::showsTheValuesInForce()
+{
+    OPEN_PROJECT(QStringLiteral("sqlite"));
+    const QColor grey = _task->lvDetails->palette().color(QPalette::Disabled, QPalette::Text);
+    const auto shown = [this](const char *key) { return row(QLatin1String(key))->text(1); };
+    const auto greyed
+        = [this, &grey](const char *key) { return row(QLatin1String(key))->foreground(1).color() == grey; };
+
+    // The global row with nothing set: the built-in defaults, greyed.
+    QCOMPARE(shown("timeout"), QStringLiteral("15"));
+    QCOMPARE(shown("max_attempts"), QStringLiteral("1"));
+    QCOMPARE(shown("page_limit"), QStringLiteral("1"));
+    QCOMPARE(shown("max_redirects_http"), QStringLiteral("5"));
+    QCOMPARE(shown("max_wait_html"), QStringLiteral("3"));
+    QCOMPARE(shown("delay_min"), QStringLiteral("0"));
+    QCOMPARE(shown("send_pages"), QStringLiteral("No"));
+    QCOMPARE(shown("hdr_user_agent"), QStringLiteral("(browser profile)"));
+    QVERIFY(greyed("timeout") && greyed("send_pages"));
+    QCOMPARE(row(QStringLiteral("timeout"))->data(1, Qt::ToolTipRole).toString(),
+        QStringLiteral("Not set: the built-in default is used."));
+    QCOMPARE(shownValues(), QStringList(17, QString()));
+
+    QVERIFY(type(QStringLiteral("timeout"), QStringLiteral("20")));
+    QVERIFY(pick(QStringLiteral("send_pages"), 1));
+    QVERIFY(type(QStringLiteral("hdr_accept_lang"), QStringLiteral("de")));
+    QCOMPARE(shown("timeout"), QStringLiteral("20"));
+    QVERIFY(!greyed("timeout"));
+
+    // An engine without values of its own shows the global ones, greyed;
+    // what the global row leaves empty shows the default.
+    choose(engine(QStringLiteral("alpha")));
+    QCOMPARE(shown("timeout"), QStringLiteral("20"));
+    QCOMPARE(shown("send_pages"), QStringLiteral("Yes"));
+    QCOMPARE(shown("hdr_accept_lang"), QStringLiteral("de"));
+    QCOMPARE(shown("page_limit"), QStringLiteral("1"));
+    QVERIFY(greyed("timeout") && greyed("send_pages") && greyed("page_limit"));
+    QCOMPARE(row(QStringLiteral("timeout"))->data(1, Qt::ToolTipRole).toString(),
+        QStringLiteral("Not set for this engine: the Global Properties value is used."));
+    QCOMPARE(row(QStringLiteral("timeout"))->value(), QString());
+
+    // Its own value shows plainly; blanked, the inherited one is back.
+    QVERIFY(type(QStringLiteral("timeout"), QStringLiteral("45")));
+    QCOMPARE(shown("timeout"), QStringLiteral("45"));
+    QVERIFY(!greyed("timeout"));
+    QVERIFY(pick(QStringLiteral("send_pages"), 2));
+    QCOMPARE(shown("send_pages"), QStringLiteral("No"));
+    QVERIFY(!greyed("send_pages"));
+    QVERIFY(type(QStringLiteral("timeout"), QString()));
+    QCOMPARE(shown("timeout"), QStringLiteral("20"));
+    QVERIFY(greyed("timeout"));
+    QCOMPARE(stored(20, QStringLiteral("timeout")), QString());
+
+    // A job of that engine carries what the rows show.
+    vxTrovikJobs jobs;
+    eoSearchEngine job;
+    job._EngineID = 20;
+    jobs << job;
+    vxQueryRun::applyEngineOptions(jobs);
+    QCOMPARE(QString::number(jobs.first()._Timeout), shown("timeout"));
+    QCOMPARE(QString::number(jobs.first()._PageLimit), shown("page_limit"));
+    QCOMPARE(QString::number(jobs.first()._MaxWaitHtml), shown("max_wait_html"));
+    QCOMPARE(jobs.first()._SendPages, 0);
+}
+
+void tst_vxTaskEngineOptions::numberRowsRefuseText_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // empty: refused, the value stays "7"
+    QTest::newRow("letters") << "timeout"
+                             << "abc" << QString();
+    QTest::newRow("number and letters") << "page_limit"
+                                        << "12x" << QString();
+    QTest::newRow("decimal") << "delay_max"
+                             << "1.5" << QString();
+    QTest::newRow("one letter") << "max_attempts"
+                                << "x" << QString();
+    QTest::newRow("number") << "keyword_delay"
+                            << "12"
+                            << "12";
+    QTest::newRow("negative number") << "keyword_delay"
+                                     << "-1"
+                                     << "-1";
+    QTest::newRow("blanks around") << "max_wait_html"
+                                   << " 9 "
+                                   << "9";
+}
+
+void tst_vxTaskEngineOptions::numberRowsRefuseText()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    OPEN_PROJECT(QStringLiteral("sqlite"));
+    QList<vxMessageRequest> boxes;
+    vxMessageBox::setResponder([&boxes](const vxMessageRequest &request) {
+        boxes << request;
+        return 0;
+    });
+    choose(engine(QStringLiteral("Beta")));
+    QVERIFY(_project.setOption(30, key, QStringLiteral("7")));
+    choose(engine(QStringLiteral("alpha")));
+    choose(engine(QStringLiteral("Beta")));
+    QCOMPARE(row(key)->value(), QStringLiteral("7"));
+
+    QVERIFY(type(key, typed));
+    if (stored.isEmpty()) {
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().icon, QMessageBox::Warning);
+        QCOMPARE(boxes.first().caption, QStringLiteral("Engine Properties"));
+        QVERIFY2(boxes.first().text.contains(row(key)->text(0).toHtmlEscaped())
+                && boxes.first().text.contains(QStringLiteral("takes a whole number"))
+                && boxes.first().text.contains(typed.toHtmlEscaped()),
+            qPrintable(boxes.first().text));
+        QCOMPARE(this->stored(30, key), QStringLiteral("7"));
+        QCOMPARE(row(key)->value(), QStringLiteral("7"));
+    } else {
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(this->stored(30, key), stored);
+        QCOMPARE(row(key)->value(), stored);
+    }
 }
 
 void tst_vxTaskEngineOptions::jobsInheritTheOptions()

@@ -1,11 +1,15 @@
 // The query-run worker with a stand-in trovik (fake_trovik, linked as
 // "trovik" beside this test): the command line, the exit codes and their log
 // texts, the time budget and the abort (children killed and reaped), a child
-// that cannot start, and that no job ever stores old or failed results.
+// that cannot start, that no job ever stores old or failed results, and that
+// the numbers of a job are clamped before they are used.
+
+#include <climits>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -56,6 +60,8 @@ private slots:
     void commandLine();
     void timeBudget_data();
     void timeBudget();
+    void clampOptions_data();
+    void clampOptions();
     void childGetsTheJob();
     void exitCodes_data();
     void exitCodes();
@@ -193,6 +199,72 @@ void tst_vxTrovikThread::timeBudget_data()
     QTest::newRow("larger minimum") << 30 << 2 << 5 << 3 << 40;
     QTest::newRow("larger maximum") << 30 << 3 << 4 << 7 << 51;
     QTest::newRow("no pages") << 30 << 0 << 9 << 9 << 30;
+    // Each value is held to its range first: no overflow, no negative or
+    // zero budget, no budget of years.
+    QTest::newRow("settings minimum") << 0 << 0 << 0 << 0 << 15;
+    QTest::newRow("settings maximum") << 100000 << 0 << 0 << 0 << 480;
+    QTest::newRow("int limits") << INT_MAX << INT_MAX << INT_MAX << INT_MAX << 480 + 999 * 999;
+    QTest::newRow("negative limits") << INT_MIN << INT_MIN << INT_MIN << INT_MIN << 15;
+    QTest::newRow("negative pages") << 30 << -2 << 10 << 10 << 30;
+    QTest::newRow("negative delays") << 30 << 5 << -100 << INT_MIN << 30;
+}
+
+void tst_vxTrovikThread::clampOptions_data()
+{
+    // timeout, attempts, page limit, delay min, delay max, keyword delay,
+    // HTTP redirects, refreshes, refresh wait; then as clamped.
+    QTest::addColumn<QList<int>>("values");
+    QTest::addColumn<QList<int>>("clamped");
+    QTest::newRow("in range") << QList<int> { 30, 3, 10, 2, 5, 4, 12, 5, 3 }
+                              << QList<int> { 30, 3, 10, 2, 5, 4, 12, 5, 3 };
+    QTest::newRow("zero") << QList<int> { 0, 0, 0, 0, 0, 0, 0, 0, 0 }
+                          << QList<int> { 15, 1, 1, 0, 0, 0, 0, 0, 0 };
+    QTest::newRow("keyword delay -1 means no pause")
+        << QList<int> { 1, 1, 1, 0, 0, -1, 0, 0, 0 } << QList<int> { 1, 1, 1, 0, 0, -1, 0, 0, 0 };
+    QTest::newRow("int maximum") << QList<int>(9, INT_MAX)
+                                 << QList<int> { 999, 9, 999, 999, 999, 999, 999, 999, 999 };
+    QTest::newRow("int minimum") << QList<int>(9, INT_MIN) << QList<int> { 15, 1, 1, 0, 0, -1, 0, 0, 0 };
+    QTest::newRow("near the limits") << QList<int> { INT_MAX - 1, INT_MIN + 1, 1000, -1, 1000, INT_MIN + 1,
+        -1, 1000, -5 } << QList<int> { 999, 1, 999, 0, 999, -1, 0, 999, 0 };
+}
+
+void tst_vxTrovikThread::clampOptions()
+{
+    QFETCH(QList<int>, values);
+    QFETCH(QList<int>, clamped);
+    int eoSearchEngine::*const fields[] = { &eoSearchEngine::_Timeout, &eoSearchEngine::_MaxAttempts,
+        &eoSearchEngine::_PageLimit, &eoSearchEngine::_DelayMin, &eoSearchEngine::_DelayMax,
+        &eoSearchEngine::_KeywordDelay, &eoSearchEngine::_MaxRedirectsHttp,
+        &eoSearchEngine::_MaxRedirectsHtml, &eoSearchEngine::_MaxWaitHtml };
+    eoSearchEngine options = job();
+    for (int i = 0; i < 9; ++i)
+        options.*fields[i] = values.at(i);
+    vxTrovikThread::clampOptions(options);
+    QList<int> got;
+    for (int i = 0; i < 9; ++i)
+        got << options.*fields[i];
+    QCOMPARE(got, clamped);
+    // The budget of a clamped job stays within an int, however large the values were.
+    QVERIFY(vxTrovikThread::timeBudget(options, INT_MAX) <= 480 + 999 * 999);
+
+    // What the worker writes into the options file is the clamped job.
+    const QString kept = _dir.filePath(QStringLiteral("options"));
+    QVERIFY(QDir().mkpath(kept));
+    QFile::remove(kept + QStringLiteral("/7.11.o"));
+    qputenv("CV_FAKE_TROVIK_OPTIONS", kept.toUtf8());
+    eoSearchEngine raw = job();
+    for (int i = 0; i < 9; ++i)
+        raw.*fields[i] = values.at(i);
+    vxTrovikThread worker(&_receiver);
+    QVERIFY(runJob(worker, raw));
+    QFile file(kept + QStringLiteral("/7.11.o"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    eoSearchEngine read;
+    QVERIFY(read.load(&file));
+    got.clear();
+    for (int i = 0; i < 9; ++i)
+        got << read.*fields[i];
+    QCOMPARE(got, clamped);
 }
 
 void tst_vxTrovikThread::timeBudget()
@@ -214,6 +286,8 @@ void tst_vxTrovikThread::childGetsTheJob()
     const QString kept = _dir.filePath(QStringLiteral("options"));
     QVERIFY(QDir().mkpath(kept));
     qputenv("CV_FAKE_TROVIK_OPTIONS", kept.toUtf8());
+    QVERIFY(writeResultsFile(3));
+    qputenv("CV_FAKE_TROVIK_RESULTS", _resultsFile.toUtf8());
     int argc = 3;
     QByteArray args[] = { "corvelle", "-trovik", "\"a b\" zlib" };
     char *argv[] = { args[0].data(), args[1].data(), args[2].data() };
@@ -226,7 +300,14 @@ void tst_vxTrovikThread::childGetsTheJob()
     // Run in the program folder with the job's files and the main program's option.
     const QStringList start = fakeLog().value(0).split(QLatin1Char(' '));
     QCOMPARE(start.value(3) + QLatin1Char('/'), folders->path(QStringLiteral("app")));
-    QCOMPARE(start.mid(4), (QStringList { "-options", "7.11.o", "-results", "7.11.r", "-id", "11", "a", "b", "zlib" }));
+    // The job files are in this process's own folder of the cache.
+    const QString folder = vxTrovikThread::jobFolder();
+    QVERIFY2(folder.startsWith(QStringLiteral("corvelle-%1-").arg(QCoreApplication::applicationPid()))
+            && folder.endsWith(QLatin1Char('/')),
+        qPrintable(folder));
+    QCOMPARE(start.mid(4),
+        (QStringList {
+            "-options", folder + "7.11.o", "-results", folder + "7.11.r", "-id", "11", "a", "b", "zlib" }));
 
     // The options file the child read: the whole job, the keyword as typed.
     QFile file(kept + QStringLiteral("/7.11.o"));
@@ -240,43 +321,71 @@ void tst_vxTrovikThread::childGetsTheJob()
     QCOMPARE(read._EngineID, kEngine);
     QCOMPARE(read._RankingKeywordID, kKeyword);
     QCOMPARE(read.eoHeaders, job().eoHeaders);
-    QVERIFY(!QFile::exists(folders->cacheFilePath(QStringLiteral("7.11.o"))));
+    QVERIFY(!QFile::exists(folders->cacheFilePath(folder + QStringLiteral("7.11.o"))));
+    QCOMPARE(QFileInfo(folders->cacheFilePath(folder)).permissions() & 0x0077, QFileDevice::Permissions());
 }
 
 void tst_vxTrovikThread::exitCodes_data()
 {
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("logged");
-    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("retry");
 
-    QTest::newRow("0") << 0 << QString() << true;
-    QTest::newRow("1") << 1 << "Exit Code: No file specified for the results to be stored in (1)" << true;
-    QTest::newRow("2") << 2 << "Exit Code: Missing options file on commandline (2)" << true;
-    QTest::newRow("3") << 3 << "Exit Code: Missing or corrupt options file (3)" << true;
-    QTest::newRow("4") << 4 << "Exit Code: Incorrect engine ID (4)" << true;
-    QTest::newRow("5") << 5 << "Exit Code: Failed downloading engine file (5)" << true;
-    // No result page could be fetched: a failed job, whatever the file holds.
-    QTest::newRow("6") << 6 << "Exit Code: No result page could be fetched (6)" << false;
+    // Only 0 stores the results; every other code is a failed job, whatever
+    // the results file holds, and only what a second try may get past is
+    // tried again.
+    QTest::newRow("0") << 0 << QString() << false;
+    QTest::newRow("1") << 1 << "Exit Code: No file specified for the results to be stored in (1)" << false;
+    QTest::newRow("2") << 2 << "Exit Code: Missing options file on commandline (2)" << false;
+    QTest::newRow("3") << 3 << "Exit Code: Missing or corrupt options file (3)" << false;
+    QTest::newRow("4") << 4 << "Exit Code: Incorrect engine ID (4)" << false;
+    QTest::newRow("5") << 5 << "Exit Code: Failed downloading engine file (5)" << false;
+    QTest::newRow("6") << 6 << "Exit Code: No result page could be fetched (6)" << true;
     QTest::newRow("7") << 7 << "Exit Code: Failed writing results file or empty results (7)" << true;
-    QTest::newRow("8") << 8 << "Exit Code: Updates are blocked and the engine file is missing (8)" << true;
-    QTest::newRow("9") << 9 << "Exit Code: The engine file is missing or incorrect id (9)" << true;
-    QTest::newRow("other") << 42 << QString() << true;
+    QTest::newRow("8") << 8 << "Exit Code: Updates are blocked and the engine file is missing (8)" << false;
+    QTest::newRow("9") << 9 << "Exit Code: The engine file is missing or incorrect id (9)" << false;
+    QTest::newRow("other") << 42 << "Exit Code: 42" << true;
 }
 
 void tst_vxTrovikThread::exitCodes()
 {
     QFETCH(int, exitCode);
     QFETCH(QString, logged);
-    QFETCH(bool, stored);
+    QFETCH(bool, retry);
     QVERIFY(writeResultsFile(3));
     qputenv("CV_FAKE_TROVIK_RESULTS", _resultsFile.toUtf8());
     qputenv("CV_FAKE_TROVIK_EXIT", QByteArray::number(exitCode));
 
-    vxTrovikThread worker(&_receiver);
-    QVERIFY(runJob(worker, job()));
+    // The failure's cause reaches the window with the event.
+    struct Failure : QObject
+    {
+        int cause = -1;
+        int code = -1;
+        bool retry = false;
+        bool event(QEvent *e) override
+        {
+            if (e->type() == vxTrovikFailedEvent::eventType) {
+                const auto *failed = static_cast<vxTrovikFailedEvent *>(e);
+                cause = failed->_cause;
+                code = failed->_exitCode;
+                retry = failed->_retry;
+            }
+            return true;
+        }
+    } failure;
+    vxTrovikThread worker(&failure);
+    worker._options = job();
+    worker.start();
+    QVERIFY(worker.wait(60000));
+    QCoreApplication::sendPostedEvents(&failure);
+
+    const bool stored = exitCode == 0;
     QCOMPARE(_mainLog.lines(), logged.isNull() ? QStringList() : QStringList { QStringLiteral("rk:") + logged });
-    QCOMPARE(_receiver.events.last().text(), stored ? QStringLiteral("1002(7,11)") : QStringLiteral("1003(failed,7,11)"));
-    // The results file is read after any other code.
+    QCOMPARE(failure.cause, stored ? -1 : int(vxTrovikFailedEvent::ExitCode));
+    if (!stored) {
+        QCOMPARE(failure.code, exitCode);
+        QCOMPARE(failure.retry, retry);
+    }
     QCOMPARE(count(QStringLiteral("engine_rankings")), stored ? 1 : 0);
     QCOMPARE(count(QStringLiteral("result_items")), stored ? 3 : 0);
     if (stored)
@@ -287,23 +396,24 @@ void tst_vxTrovikThread::oldResultsAreNeverStoredAgain()
 {
     // An earlier run of the same engine and keyword left its results.
     QVERIFY(writeResultsFile(10));
-    const QString old = folders->cacheFilePath(QStringLiteral("7.11.r"));
+    const QString old = folders->cacheFilePath(vxTrovikThread::jobFolder() + QStringLiteral("7.11.r"));
     QFile::remove(old);
     QVERIFY(QFile::copy(_resultsFile, old));
-    qputenv("CV_FAKE_TROVIK_EXIT", "5");
 
+    // This run's child ends well but writes nothing: the job failed.
     vxTrovikThread worker(&_receiver);
     QVERIFY(runJob(worker, job()));
     QVERIFY(!QFile::exists(old));
-    // The job's outcome is what this run produced: an empty document.
-    QCOMPARE(_project.rows(QStringLiteral("SELECT engine_id, total_pages, total_natural FROM engine_rankings")),
-        QStringList { "7|0|0" });
+    QCOMPARE(_receiver.events.last().text(), QStringLiteral("1003(failed,7,11)"));
+    QVERIFY(_mainLog.lines().contains(QStringLiteral("rk:Failed reading results: %1").arg(old)));
+    QCOMPARE(count(QStringLiteral("engine_rankings")), 0);
     QCOMPARE(count(QStringLiteral("result_items")), 0);
 }
 
 void tst_vxTrovikThread::timeBudgetKillsTheChild()
 {
-    // A budget of one second: four waits of 250 ms.
+    // A budget of one second is below what the settings allow: the child
+    // gets the least budget there is, 15 seconds.
     QVERIFY(vxPrefKeys::killTrovik.setValue(1));
     QVERIFY(writeResultsFile(3));
     qputenv("CV_FAKE_TROVIK_RESULTS", _resultsFile.toUtf8());
@@ -315,7 +425,8 @@ void tst_vxTrovikThread::timeBudgetKillsTheChild()
     timer.start();
     vxTrovikThread worker(&_receiver);
     QVERIFY(runJob(worker, options));
-    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(
+        timer.elapsed() >= 14500 && timer.elapsed() < 25000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(_receiver.texts(), (QStringList { "1001(7,11)", "1003(timeout,7,11)" }));
     QCOMPARE(_mainLog.lines(), QStringList { "rk:TrovikThread crashed: 7, 11" });
     QVERIFY(fakePid() > 0);
@@ -351,9 +462,13 @@ void tst_vxTrovikThread::childThatCannotStart()
     QVERIFY(ran);
     QCOMPARE(_receiver.texts(), (QStringList { "1001(7,11)", "1003(failed,7,11)" }));
     // errno 2 (no such file) and the command line as a user would type it.
+    const QString folder = vxTrovikThread::jobFolder();
     QCOMPARE(_autoLog.lines(),
-        QStringList { QStringLiteral("Failed starting Trovik: 2, '%1 -options 7.11.o -results 7.11.r -id 11 '")
-                          .arg(_trovik) });
+        QStringList {
+            QStringLiteral("Failed starting Trovik: 2, '%1 -options %2 -results %3 -id 11 '")
+                .arg(_trovik, folder + QStringLiteral("7.11.o"), folder + QStringLiteral("7.11.r")) });
+    // The options file the child never read (it may carry a password) is gone.
+    QVERIFY(!QFile::exists(folders->cacheFilePath(folder + QStringLiteral("7.11.o"))));
     QCOMPARE(count(QStringLiteral("engine_rankings")), 0);
 }
 

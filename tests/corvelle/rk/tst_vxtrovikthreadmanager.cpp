@@ -1,8 +1,9 @@
 // The query-run manager with a stand-in trovik (fake_trovik, linked as
-// "trovik" beside this test) and no project: the events of a run in order,
-// the pacing of each engine, jobs of other engines overtaking held-back ones,
-// and the abort.
+// "trovik" beside this test) whose results a SQLite project stores: the
+// events of a run in order, the pacing of each engine, jobs of other engines
+// overtaking held-back ones, the abort, and a worker count out of range.
 
+#include <climits>
 #include <ctime>
 #include <map>
 
@@ -51,6 +52,8 @@ private slots:
 
     void emptyRun();
     void eventsOfARun();
+    void workerCountIsClamped_data();
+    void workerCountIsClamped();
     void enginesArePaced_data();
     void enginesArePaced();
     void oneEngineNeverOverlaps();
@@ -68,6 +71,7 @@ private:
     QTemporaryDir _dir;
     tCaptureLog _log;
     tRunReceiver _receiver;
+    tRkProject _project;
 };
 
 void tst_vxTrovikThreadManager::initTestCase()
@@ -79,6 +83,15 @@ void tst_vxTrovikThreadManager::initTestCase()
     QVERIFY(QFile::link(QStringLiteral(CV_FAKE_TROVIK), trovik));
     mainLog = &_log;
     qputenv("CV_FAKE_TROVIK_LOG", _dir.filePath(QStringLiteral("fake.log")).toUtf8());
+    // A job ends as done only when its results were stored.
+    reSearchEngine results;
+    results.rePages[1].reResultSets[QStringLiteral("natural")] = naturalResults(1, 2);
+    const QString resultsFile = _dir.filePath(QStringLiteral("results.xml"));
+    QFile file(resultsFile);
+    QVERIFY(file.open(QIODevice::WriteOnly) && results.save(&file));
+    file.close();
+    qputenv("CV_FAKE_TROVIK_RESULTS", resultsFile.toUtf8());
+    QVERIFY2(_project.open(QStringLiteral("sqlite"), _dir.path()), qPrintable(_project.error()));
 }
 
 void tst_vxTrovikThreadManager::init()
@@ -149,6 +162,24 @@ void tst_vxTrovikThreadManager::eventsOfARun()
         QCOMPARE(_receiver.texts().count(end), 1);
         QVERIFY(_receiver.texts().indexOf(start) < _receiver.texts().indexOf(end));
     }
+}
+
+void tst_vxTrovikThreadManager::workerCountIsClamped_data()
+{
+    QTest::addColumn<int>("workers");
+    // None would leave the jobs waiting for a worker for ever; a huge count
+    // would try to make that many threads.
+    QTest::newRow("none") << 0;
+    QTest::newRow("negative") << -3;
+    QTest::newRow("int minimum") << INT_MIN;
+    QTest::newRow("int maximum") << INT_MAX;
+}
+
+void tst_vxTrovikThreadManager::workerCountIsClamped()
+{
+    QFETCH(int, workers);
+    QVERIFY(run({ job(1, 11), job(2, 21) }, workers));
+    QCOMPARE(_receiver.count(1002), 2);
 }
 
 void tst_vxTrovikThreadManager::enginesArePaced_data()

@@ -2,13 +2,23 @@
 // the real trovik querying the demo engine on a local server, and ends with
 // the service exit code.
 
+#include <algorithm>
+#include <map>
+
 #include <QBuffer>
 #include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 #include "aanswer.h"
 #include "cvtestsmtpsink.h"
+#include "elengines.h"
 #include "rrequest.h"
 #include "tunattendedhome.h"
 
@@ -42,6 +52,29 @@ bool loadAnswer(const QString &fileName, aAnswer &answer)
     return file.open(QIODevice::ReadOnly) && answer.load(&file);
 }
 
+// The running processes' parent ids and command lines (from /proc).
+QList<std::pair<qint64, QStringList>> childCommandLines()
+{
+    QList<std::pair<qint64, QStringList>> list;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pid : pids) {
+        bool number = false;
+        pid.toLongLong(&number);
+        if (!number)
+            continue;
+        const QByteArray stat = tReadFile(QStringLiteral("/proc/%1/stat").arg(pid));
+        // "pid (name) state ppid ...": the name may hold blanks.
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 2)
+            continue;
+        QStringList arguments;
+        for (const QByteArray &argument : tReadFile(QStringLiteral("/proc/%1/cmdline").arg(pid)).split('\0'))
+            arguments << QString::fromLocal8Bit(argument);
+        list.append({ fields.at(1).toLongLong(), arguments });
+    }
+    return list;
+}
+
 bool isStamp(const QString &text)
 {
     return QDateTime::fromString(text, QStringLiteral("yyyy-MM-ddTHH:mm:ss")).isValid();
@@ -61,6 +94,9 @@ private slots:
     void runWithoutResults();
     void titleMatchedLiterally_data();
     void titleMatchedLiterally();
+    void requestsAnsweredOnce_data();
+    void requestsAnsweredOnce();
+    void twoServiceRunsAtOnce();
     void mainJob();
 
 private:
@@ -144,25 +180,29 @@ void tst_ServiceMode::exitCodes_data()
     QTest::addColumn<bool>("answerFolderMissing");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<bool>("answerWritten");
+    QTest::addColumn<int>("entries"); // answer entries, each with error code 1
 
     rRequest nothing;
     nothing._GUID = QStringLiteral("G-0");
-    QTest::newRow("nothing requested") << bytesOf(nothing) << false << 0 << false;
+    QTest::newRow("nothing requested") << bytesOf(nothing) << false << 0 << false << 0;
     QTest::newRow("request not parsable")
-        << QByteArray("<?xml version=\"1.0\"?><rRequest><rPressRelease") << false << 0 << false;
-    QTest::newRow("request file missing") << QByteArray() << false << 0 << false;
-    QTest::newRow("no keywords") << bytesOf(demoRequest({}, { 100 })) << false << 3 << false;
-    QTest::newRow("no engines") << bytesOf(demoRequest({ "alpha" }, {})) << false << 5 << false;
+        << QByteArray("<?xml version=\"1.0\"?><rRequest><rPressRelease") << false << 0 << false << 0;
+    QTest::newRow("request file missing") << QByteArray() << false << 0 << false << 0;
+    QTest::newRow("no keywords") << bytesOf(demoRequest({}, { 100 })) << false << 3 << false << 0;
+    QTest::newRow("no engines") << bytesOf(demoRequest({ "alpha" }, {})) << false << 5 << false << 0;
     // No job: the answer is written, without any entry, and the exit code
     // says that nothing was queried.
     QTest::newRow("engine not in the catalogue")
-        << bytesOf(demoRequest({ "alpha" }, { 999 })) << false << 10 << true;
-    // The query program ends without results (it cannot fetch the
-    // definition from the closed update host): the entry says so.
+        << bytesOf(demoRequest({ "alpha" }, { 999 })) << false << 10 << true << 0;
+    // The query program cannot fetch the definition from the closed update
+    // host (engine 4 is in the catalogue, but no definition of it is
+    // shipped): a failed job. Nothing is stored, so the exit code says that no
+    // job succeeded, and the answer still has the job's entry, with its
+    // error code.
     QTest::newRow("engine definition missing")
-        << bytesOf(demoRequest({ "alpha" }, { 1 })) << false << 0 << true;
+        << bytesOf(demoRequest({ "alpha" }, { 4 })) << false << 10 << true << 1;
     QTest::newRow("answer folder missing")
-        << bytesOf(demoRequest({ "alpha" }, { 100 })) << true << 8 << false;
+        << bytesOf(demoRequest({ "alpha" }, { 100 })) << true << 8 << false << 0;
 }
 
 void tst_ServiceMode::exitCodes()
@@ -171,9 +211,17 @@ void tst_ServiceMode::exitCodes()
     QFETCH(bool, answerFolderMissing);
     QFETCH(int, exitCode);
     QFETCH(bool, answerWritten);
+    QFETCH(int, entries);
 
     tUnattendedHome home;
     QVERIFY(home.installDemoEngine(_server.port()));
+    elEngines extra;
+    elEngine noDefinition;
+    noDefinition._EngineID = 4;
+    noDefinition._Name = QStringLiteral("No definition");
+    noDefinition._DateCreated = QStringLiteral("2024-01-01");
+    extra.emplace(4, noDefinition);
+    QVERIFY(tWriteFile(home.dataPath() + QStringLiteral("extra.epk"), extra.toCompressed()));
     if (!requestBytes.isEmpty())
         QVERIFY(tWriteFile(home.path("request.xml"), requestBytes));
     const QString answerFile
@@ -183,8 +231,8 @@ void tst_ServiceMode::exitCodes()
     if (!answerFolderMissing)
         QVERIFY(tWriteFile(answerFile, earlier));
 
-    const tRunResult result
-        = home.run({ "-debug", "-service", "-request", home.path("request.xml"), "-answer", answerFile });
+    const tRunResult result = home.run({ "-debug", "-logfile", home.path("main.log"), "-service", "-request",
+        home.path("request.xml"), "-answer", answerFile });
     T_VERIFY_EXIT(result, exitCode);
 
     if (!answerWritten) {
@@ -196,17 +244,25 @@ void tst_ServiceMode::exitCodes()
     QVERIFY(loadAnswer(answerFile, answer));
     QCOMPARE(answer._GUID, QStringLiteral("G-42"));
     QVERIFY(isStamp(answer._DateEnd));
-    if (exitCode == 10) {
-        QVERIFY(answer.aPressRelease.aResults.empty());
-        QVERIFY(tUnattendedHome::logMessages(home.debugLog())
-                    .contains(QStringLiteral("Warning: doPressRelease() no query job stored a ranking")));
-        return;
+    QCOMPARE(exitCode, 10);
+    QVERIFY(tUnattendedHome::logMessages(home.debugLog())
+                .contains(QStringLiteral("Warning: doPressRelease() no query job stored a ranking")));
+    QCOMPARE(int(answer.aPressRelease.aResults.size()), entries);
+    for (const aResult &entry : answer.aPressRelease.aResults) {
+        QCOMPARE(entry._Keyword, QStringLiteral("alpha"));
+        QCOMPARE(entry._ErrorCode, 1);
+        QCOMPARE(entry._PageRank, 0);
+        QCOMPARE(entry._Results, QStringLiteral("0"));
+        QVERIFY(isStamp(entry._DateTime));
     }
-    QCOMPARE(int(answer.aPressRelease.aResults.size()), 1);
-    const aResult &entry = answer.aPressRelease.aResults.front();
-    QCOMPARE(entry._Keyword, QStringLiteral("alpha"));
-    QCOMPARE(entry._ErrorCode, 1);
-    QCOMPARE(entry._PageRank, 0);
+    if (entries > 0) {
+        // The main log says why the job failed and that it is not tried again.
+        const QStringList log = tUnattendedHome::logMessages(home.path("main.log"));
+        QCOMPARE(log.filter(QStringLiteral(
+                                "Job failed, not retried: 4, 1 (Failed: engine definition not available)"))
+                     .size(),
+            1);
+    }
 }
 
 // The engine answered, but with a page without any result: the entries say
@@ -283,6 +339,171 @@ void tst_ServiceMode::titleMatchedLiterally()
     QVERIFY(loadAnswer(home.path("answer.xml"), answer));
     QCOMPARE(int(answer.aPressRelease.aResults.size()), 1);
     QCOMPARE(answer.aPressRelease.aResults.front()._PageRank, position);
+}
+
+void tst_ServiceMode::requestsAnsweredOnce_data()
+{
+    QTest::addColumn<QStringList>("keywords");
+    QTest::addColumn<QList<int>>("engines");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("answered"); // keywords of the entries, in order
+    QTest::addColumn<int>("position");
+
+    // Each engine and keyword once, however often the request names them.
+    QTest::newRow("keyword twice") << QStringList { "beta", "alpha", "beta" } << QList<int> { 100 } << kTitle
+                                   << QStringList { "alpha", "beta" } << 4;
+    QTest::newRow("engine twice") << QStringList { "alpha" } << QList<int> { 100, 100 } << kTitle
+                                  << QStringList { "alpha" } << 4;
+    // An empty title names no press release: no result is it.
+    QTest::newRow("empty title") << QStringList { "alpha" } << QList<int> { 100 } << QString()
+                                 << QStringList { "alpha" } << 0;
+    // "%1" in a keyword is text: the messages built from it stay whole.
+    QTest::newRow("place markers in a keyword") << QStringList { "50%1 off %2" } << QList<int> { 100 }
+                                                << kTitle << QStringList { "50%1 off %2" } << 4;
+}
+
+void tst_ServiceMode::requestsAnsweredOnce()
+{
+    QFETCH(QStringList, keywords);
+    QFETCH(QList<int>, engines);
+    QFETCH(QString, title);
+    QFETCH(QStringList, answered);
+    QFETCH(int, position);
+
+    tUnattendedHome home;
+    QVERIFY(home.installDemoEngine(_server.port()));
+    rRequest request = demoRequest(keywords, engines);
+    request.rPressRelease.rDocument._Title = title;
+    QVERIFY(tUnattendedHome::save(request, home.path("request.xml")));
+    const tRunResult result = home.run(
+        { "-debug", "-service", "-request", home.path("request.xml"), "-answer", home.path("answer.xml") });
+    T_VERIFY_EXIT(result, 0);
+
+    aAnswer answer;
+    QVERIFY(loadAnswer(home.path("answer.xml"), answer));
+    QStringList got;
+    for (const aResult &entry : answer.aPressRelease.aResults) {
+        got << entry._Keyword;
+        QCOMPARE(entry._Engine, 100);
+        QCOMPARE(entry._PageRank, position);
+        QCOMPARE(entry._ErrorCode, 0);
+    }
+    QCOMPARE(got, answered);
+
+    // The debug line of each entry carries the keyword as it is.
+    const QStringList log = tUnattendedHome::logMessages(home.debugLog());
+    for (const QString &keyword : answered) {
+        const QString line = QStringLiteral("Debug: en: 100, kw: %1, err: 0, dt: ").arg(keyword);
+        QVERIFY2(!log.filter(line).isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
+    }
+}
+
+// Two service runs at once in one home: their in-memory projects number
+// the engines and keywords alike, so the job files of the two would have
+// the same names. The query programs of each get options files no other
+// process uses, and each answer holds its own keywords and what the server
+// gave for them: the "a" keywords list the title fourth, the "b" keywords
+// not at all. No job folder outlives its process, and another process's
+// folder is left alone.
+void tst_ServiceMode::twoServiceRunsAtOnce()
+{
+    tUnattendedHome home;
+    const QString pages = QStringLiteral(CORVELLE_BIN_DIR "/demo/pages/");
+    QByteArray withoutTitle = tReadFile(pages + QStringLiteral("results1.html"));
+    QVERIFY(withoutTitle.contains(kTitle.toUtf8()));
+    withoutTitle.replace(kTitle.toUtf8(), "Nine notes on other things");
+    QVERIFY(tWriteFile(home.path("notitle.html"), withoutTitle));
+
+    const QStringList a { "a1", "a2", "a3", "a4", "a5", "a6" };
+    const QStringList b { "b1", "b2", "b3", "b4", "b5", "b6" };
+    QJsonArray routes;
+    const auto route = [&routes](const QString &target, const QString &file) {
+        QJsonObject object;
+        object.insert(QStringLiteral("target"), target);
+        object.insert(QStringLiteral("bodyFile"), file);
+        object.insert(QStringLiteral("headers"),
+            QJsonArray {
+                QJsonArray { QStringLiteral("Content-Type"), QStringLiteral("text/html; charset=utf-8") } });
+        routes.append(object);
+    };
+    route(QStringLiteral("/search"), pages + QStringLiteral("results1.html"));
+    route(QStringLiteral("/search/next"), pages + QStringLiteral("results2.html"));
+    route(QStringLiteral("/search/more"), pages + QStringLiteral("results3.html"));
+    for (const QString &keyword : b)
+        route(QStringLiteral("/search?q=") + keyword, home.path("notitle.html"));
+    QJsonObject config;
+    config.insert(QStringLiteral("routes"), routes);
+    QVERIFY(tWriteFile(home.path("server.json"), QJsonDocument(config).toJson()));
+    tDemoServer server;
+    QVERIFY(server.start(home.path("server.json")));
+    QVERIFY(home.installDemoEngine(server.port()));
+
+    const QString cache = home.dataPath() + QStringLiteral("cache/");
+    const QString foreign = cache + QStringLiteral("corvelle-1-abcdef/100.1.r");
+    QVERIFY(tWriteFile(foreign, "another process's results"));
+
+    QList<QProcess *> runs;
+    for (const QStringList *keywords : { &a, &b }) {
+        const QString name = keywords->first().left(1);
+        rRequest request = demoRequest(*keywords, { 100 });
+        request._GUID = name;
+        QVERIFY(tUnattendedHome::save(request, home.path(QStringLiteral("request-%1.xml").arg(name))));
+        auto *process = new QProcess(this);
+        process->setProcessEnvironment(home.environment());
+        process->start(QStringLiteral(CORVELLE_BIN_DIR "/corvelle"),
+            { "-service", "-request", home.path(QStringLiteral("request-%1.xml").arg(name)), "-answer",
+                home.path(QStringLiteral("answer-%1.xml").arg(name)) });
+        runs << process;
+    }
+    // The options files each process's query programs were given.
+    std::map<qint64, QSet<QString>> optionsOf;
+    for (QProcess *process : std::as_const(runs))
+        optionsOf[process->processId()];
+    QElapsedTimer timer;
+    timer.start();
+    while (std::any_of(runs.begin(), runs.end(), [](QProcess *p) {
+        return p->state() != QProcess::NotRunning;
+    }) && timer.elapsed() < 180000) {
+        for (const auto &[parent, child] : childCommandLines()) {
+            const qsizetype at = child.indexOf(QStringLiteral("-options"));
+            if (optionsOf.count(parent) && at >= 0)
+                optionsOf[parent] << child.value(at + 1);
+        }
+        for (QProcess *process : std::as_const(runs))
+            process->waitForFinished(2);
+    }
+    for (QProcess *process : std::as_const(runs)) {
+        QVERIFY(process->state() == QProcess::NotRunning || process->waitForFinished(10000));
+        QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process->exitCode(), 0);
+    }
+    qDeleteAll(runs);
+    QCOMPARE(int(optionsOf.size()), 2);
+    const QSet<QString> &first = optionsOf.begin()->second;
+    const QSet<QString> &second = std::next(optionsOf.begin())->second;
+    QVERIFY2(!first.isEmpty() && !second.isEmpty(), "no query program was seen");
+    QVERIFY2(!first.intersects(second),
+        qPrintable(QStringList(first.begin(), first.end()).join(QLatin1Char(' ')) + QStringLiteral(" / ")
+            + QStringList(second.begin(), second.end()).join(QLatin1Char(' '))));
+
+    for (const QStringList *keywords : { &a, &b }) {
+        const QString name = keywords->first().left(1);
+        aAnswer answer;
+        QVERIFY(loadAnswer(home.path(QStringLiteral("answer-%1.xml").arg(name)), answer));
+        QCOMPARE(answer._GUID, name);
+        QStringList got;
+        for (const aResult &entry : answer.aPressRelease.aResults) {
+            got << entry._Keyword;
+            QCOMPARE(entry._ErrorCode, 0);
+            QCOMPARE(entry._PageRank, name == QLatin1String("a") ? 4 : 0);
+        }
+        QCOMPARE(got, *keywords);
+    }
+
+    // Each process took its folder with it; the other one's stays.
+    QCOMPARE(QDir(cache).entryList({ QStringLiteral("corvelle-*") }, QDir::Dirs),
+        QStringList { QStringLiteral("corvelle-1-abcdef") });
+    QCOMPARE(tReadFile(foreign), QByteArray("another process's results"));
 }
 
 // ./run.sh's main job: the service run on the demo engine, summarised.

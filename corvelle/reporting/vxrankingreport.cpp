@@ -1,0 +1,346 @@
+#include "vxrankingreport.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include "vxreportsql.h"
+
+namespace {
+
+QString idList(const std::set<int> &ids)
+{
+    QStringList texts;
+    for (int id : ids)
+        texts << QString::number(id);
+    return texts.join(QLatin1Char(','));
+}
+
+QString inOperator(int notIn)
+{
+    return notIn != 0 ? QStringLiteral(" NOT IN ") : QStringLiteral(" IN ");
+}
+
+QString notOperator(int negate)
+{
+    return negate != 0 ? QStringLiteral(" NOT ") : QStringLiteral(" ");
+}
+
+} // namespace
+
+vxRankingReport::vxRankingReport(int customReportId, QObject *parent, const QString &name)
+    : vxReportBuilder(customReportId, parent, name)
+{ }
+
+vxRankingReport::~vxRankingReport() = default;
+
+void vxRankingReport::initialize()
+{
+    vxReportBuilder::initialize();
+    setDefaultFilters();
+}
+
+void vxRankingReport::prepare()
+{
+    vxReportBuilder::prepare();
+}
+
+void vxRankingReport::storeDefaults()
+{
+    vxReportBuilder::storeDefaults();
+    _defaultFilters = _filters;
+}
+
+int vxRankingReport::kind() const
+{
+    return 1;
+}
+
+QString vxRankingReport::tablePrefix() const
+{
+    return QStringLiteral("rk_");
+}
+
+QString vxRankingReport::name() const
+{
+    return tr("Ranking Report");
+}
+
+bool vxRankingReport::setReportFiltersXml(const QString &xml)
+{
+    if (xml.isEmpty())
+        return true;
+    _filters.clear();
+    return _filters.fromString(xml);
+}
+
+QString vxRankingReport::reportFiltersXml() const
+{
+    return _filters.toString();
+}
+
+void vxRankingReport::presetRange(int preset, const QDate &today, QDate *from, QDate *to)
+{
+    const QDate monday = today.addDays(1 - today.dayOfWeek());
+    const QDate quarter(today.year(), ((today.month() - 1) / 3) * 3 + 1, 1);
+    const QDate month(today.year(), today.month(), 1);
+    QDate first = today;
+    QDate last = today;
+    switch (preset) {
+    case 0:
+        first = monday;
+        break;
+    case 1:
+        first = monday.addDays(-7);
+        last = monday.addDays(-1);
+        break;
+    case 2:
+        first = month;
+        break;
+    case 3:
+        first = month.addMonths(-1);
+        last = month.addDays(-1);
+        break;
+    case 4:
+        first = quarter;
+        break;
+    case 5:
+        first = quarter.addMonths(-3);
+        last = quarter.addDays(-1);
+        break;
+    case 6:
+        first = QDate(today.year(), 1, 1);
+        break;
+    case 7:
+        first = QDate(today.year() - 1, 1, 1);
+        last = QDate(today.year() - 1, 12, 31);
+        break;
+    default:
+        break;
+    }
+    if (from)
+        *from = first;
+    if (to)
+        *to = last;
+}
+
+QString vxRankingReport::dateFrom() const
+{
+    const crDateRange &range = _filters.crRankings.crByList.crDateRange;
+    if (range._Preset == 8)
+        return vxReportSql::isIsoDate(range._DateFrom) ? range._DateFrom : QStringLiteral("");
+    QDate from;
+    presetRange(range._Preset, QDate::currentDate(), &from, nullptr);
+    return from.toString(Qt::ISODate);
+}
+
+QString vxRankingReport::dateTo() const
+{
+    const crDateRange &range = _filters.crRankings.crByList.crDateRange;
+    if (range._Preset == 8)
+        return vxReportSql::isIsoDate(range._DateTo) ? range._DateTo : QStringLiteral("");
+    QDate to;
+    presetRange(range._Preset, QDate::currentDate(), nullptr, &to);
+    return to.toString(Qt::ISODate);
+}
+
+QString vxRankingReport::rankingCondition(const QString &alias) const
+{
+    const crByList &list = _filters.crRankings.crByList;
+    switch (list._Use) {
+    case 1: {
+        const QString from = dateFrom();
+        const QString to = dateTo();
+        if (from.isEmpty() || to.isEmpty())
+            return QString();
+        // started holds the time too: the last day counts whole.
+        return alias + QStringLiteral(".ranking_id IN (SELECT ranking_id FROM rankings WHERE started>='")
+            + from + QStringLiteral("' AND substr(started,1,10)<='") + to + QStringLiteral("') ");
+    }
+    case 2:
+        return filterCondition(list.crField, list.crField.crFilter, false);
+    case 3: {
+        const QString ids = rankingIds();
+        return ids.isEmpty() ? QString()
+                             : alias + QStringLiteral(".ranking_id IN (") + ids + QStringLiteral(") ");
+    }
+    case 4: {
+        const QString latest = QStringLiteral("SELECT ranking_id FROM rankings ORDER BY started DESC LIMIT ")
+            + QString::number(std::max(0, list._RankingsToUse));
+        // MySQL takes no LIMIT in an IN subquery, but does in a derived table.
+        if (vxReportSql::projectDialect() == vxReportSql::Dialect::MySql)
+            return alias + QStringLiteral(".ranking_id IN (SELECT ranking_id FROM (") + latest
+                + QStringLiteral(") AS latest_rankings) ");
+        return alias + QStringLiteral(".ranking_id IN (") + latest + QStringLiteral(") ");
+    }
+    default:
+        return alias + QStringLiteral(".ranking_id=(SELECT MAX(ranking_id) FROM rankings) ");
+    }
+}
+
+QString vxRankingReport::rankingIds() const
+{
+    return idList(_filters.crRankings.crByList.crSelected);
+}
+
+QString vxRankingReport::domainCondition() const
+{
+    const QString ids = domainCategoryIds();
+    if (ids.isEmpty())
+        return QString();
+    return QStringLiteral("ri.item_host ") + inOperator(_filters.crDomains._NotIn)
+        + QStringLiteral(" (SELECT DISTINCT u.name FROM urls_link l, urls u ")
+        + QStringLiteral("WHERE l.url_id = u.url_id AND l.category_id IN (") + ids + QStringLiteral(") ) ");
+}
+
+QString vxRankingReport::domainCategoryIds() const
+{
+    return idList(_filters.crDomains.crCategories);
+}
+
+QString vxRankingReport::keywordCondition(const QString &alias) const
+{
+    if (_filters.crKeywords._UseSelection != 0)
+        return QString();
+    const QString ids = keywordCategoryIds();
+    if (ids.isEmpty())
+        return QString();
+    return alias + QStringLiteral(".ranking_keyword_id ") + inOperator(_filters.crKeywords._NotIn)
+        + QStringLiteral(" (select ranking_keyword_id from ranking_keywords ")
+        + QStringLiteral("where keyword in ( select distinct k.name from keywords_link l, keywords k ")
+        + QStringLiteral("where l.keyword_id = k.keyword_id and l.category_id IN (") + ids
+        + QStringLiteral(") ) ) ");
+}
+
+QString vxRankingReport::keywordCategoryIds() const
+{
+    return idList(_filters.crKeywords.crCategories);
+}
+
+QString vxRankingReport::engineCondition(const QString &alias) const
+{
+    if (_filters.crEngines._UseSelection != 0)
+        return QString();
+    const QString ids = engineCategoryIds();
+    if (ids.isEmpty())
+        return QString();
+    return alias + QStringLiteral(".engine_id ") + inOperator(_filters.crEngines._NotIn)
+        + QStringLiteral(" (select se_link.engine_id from se_link where category_id IN (") + ids
+        + QStringLiteral(") ) ");
+}
+
+QString vxRankingReport::engineCategoryIds() const
+{
+    return idList(_filters.crEngines.crCategories);
+}
+
+QString vxRankingReport::resultSetCondition() const
+{
+    const QString ids = resultSetIds();
+    return ids.isEmpty() ? QString() : QStringLiteral("ri.set_type IN (") + ids + QStringLiteral(") ");
+}
+
+QString vxRankingReport::resultSetIds() const
+{
+    return idList(_filters.crResultSet.crCategories);
+}
+
+QString vxRankingReport::extraCondition() const
+{
+    return QString();
+}
+
+QString vxRankingReport::crosstabRestriction() const
+{
+    return QString();
+}
+
+QString vxRankingReport::filterCondition(
+    const crField &field, const crFilter &filter, bool useFieldAlias) const
+{
+    // SQLite compares an aggregate's number with a quoted number as unequal
+    // types (12 <= '5' holds): on the aggregate, numbers go in bare.
+    const bool bareNumbers = useFieldAlias && vxReportSql::projectDialect() == vxReportSql::Dialect::SQLite;
+    return conditionText(
+        useFieldAlias ? field._FieldAlias : field._TableAlias + QLatin1Char('.') + field._Name, filter,
+        bareNumbers);
+}
+
+QString vxRankingReport::conditionText(
+    const QString &fieldText, const crFilter &filter, bool bareNumbers) const
+{
+    if (filter.empty())
+        return QString();
+    static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    const vxReportSql::Dialect dialect = vxReportSql::projectDialect();
+    const auto literal = [dialect, bareNumbers](const QString &value) {
+        if (bareNumbers && number.match(value).hasMatch())
+            return value + QLatin1Char(' ');
+        return QLatin1Char('\'') + vxReportSql::literalBody(value, dialect) + QStringLiteral("' ");
+    };
+    QString text;
+    bool first = true;
+    for (const crCondition &c : filter) {
+        if (first)
+            text += QStringLiteral(" (");
+        else
+            text += c._Ored != 0 ? QStringLiteral(" OR ") : QStringLiteral(" AND ");
+        first = false;
+        switch (c._Type) {
+        case 0:
+            text += fieldText + (c._Not != 0 ? QStringLiteral(" != ") : QStringLiteral(" = "))
+                + literal(c._EqualTo);
+            break;
+        case 1:
+            text += fieldText + (c._Not != 0 ? QStringLiteral(" >= ") : QStringLiteral(" < "))
+                + literal(c._LessThan);
+            break;
+        case 2:
+            text += fieldText + (c._Not != 0 ? QStringLiteral(" <= ") : QStringLiteral(" > "))
+                + literal(c._GreaterThan);
+            break;
+        case 3:
+            text += fieldText + (c._Not != 0 ? QStringLiteral(" NOT IN ") : QStringLiteral(" IN "))
+                + QStringLiteral(" (") + vxReportSql::setItems(c._InSet, dialect) + QStringLiteral(") ");
+            break;
+        case 4:
+            text += fieldText + notOperator(c._Not) + QStringLiteral(" between ") + literal(c._BetweenX)
+                + QStringLiteral("and ") + literal(c._BetweenY);
+            break;
+        case 5:
+            text += fieldText + notOperator(c._Not) + QStringLiteral(" like '")
+                + vxReportSql::literalBody(c._Like, dialect) + QStringLiteral("' ");
+            break;
+        default:
+            text += QStringLiteral(" 1=1 ");
+            break;
+        }
+    }
+    text += QStringLiteral(") ");
+    return text;
+}
+
+bool vxRankingReport::usesTable(const QString &table) const
+{
+    const crByList &list = _filters.crRankings.crByList;
+    if (table == QLatin1String("rankings"))
+        return list._Use == 1 || list._Use == 2 || (list._Use == 3 && !list.crSelected.empty());
+    if (table == QLatin1String("result_items"))
+        return _filters.crDomains._CategorySort != 0;
+    if (table == QLatin1String("ranking_keywords"))
+        return _filters.crKeywords._CategorySort != 0;
+    return false;
+}
+
+void vxRankingReport::setDefaultFilters()
+{
+    _filters.clear();
+    crField &field = _filters.crRankings.crByList.crField;
+    field._TableAlias = QStringLiteral("r");
+    field._Table = QStringLiteral("rankings");
+    field._Name = QStringLiteral("name");
+    field._Type = QStringLiteral("VARCHAR(255)");
+    _filters.crDomains.crCategories.insert(1);
+    _filters.crKeywords._UseSelection = 1;
+    _filters.crEngines._UseSelection = 1;
+    _filters.crResultSet.crCategories.insert(0);
+}

@@ -1,0 +1,1773 @@
+#include "vxrankingstandardreport.h"
+
+#include <algorithm>
+#include <limits>
+#include <set>
+
+#include <QDate>
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QThreadPool>
+#include <QTime>
+
+#include "re_detail.h"
+#include "re_node_group.h"
+#include "re_report.h"
+#include "vxdatabaselocker.h"
+#include "vxsqlscript.h"
+
+Q_LOGGING_CATEGORY(lcReportEstimate, "corvelle.report.estimate", QtWarningMsg)
+
+namespace {
+
+const QString kTable = QStringLiteral("xtab");
+// Joins the values of a cross-tab row key.
+const QString kKeySeparator = QStringLiteral("\r\t\n");
+
+// A text holds SQL rather than a value when it contains one of these.
+const char *const kExpressionMarkers[] = { "'", "||", "substr(", "upper(", "case ", "lower(", "length(" };
+
+bool containsMarker(const QString &text, bool withSelect)
+{
+    for (const char *marker : kExpressionMarkers)
+        if (text.contains(QLatin1String(marker)))
+            return true;
+    return withSelect && text.contains(QLatin1String("select"));
+}
+
+// Aggregated in the select list: a function, over anything but the constant 0.
+bool selectsAggregate(const crColumn &column)
+{
+    return !column.crAggregate._FunctionName.isEmpty() && column.crField._Name != QLatin1String("0");
+}
+
+void assertion(const char *condition, int line)
+{
+    qWarning("ASSERT: \"%s\" in %s (%d)", condition, __FILE__, line);
+}
+
+QString joinedWithAnd(const QStringList &conditions)
+{
+    QString text;
+    for (const QString &condition : conditions) {
+        if (condition.isEmpty())
+            continue;
+        if (!text.isEmpty())
+            text += QStringLiteral("AND ");
+        text += condition;
+    }
+    return text;
+}
+
+// A number of a cell's text: format 2 as a decimal, else whole; 0 when it is none.
+double chartValue(const QString &text, int format)
+{
+    bool ok = false;
+    if (format == 2) {
+        const double value = text.toDouble(&ok);
+        return ok ? value : 0;
+    }
+    const qlonglong value = text.toLongLong(&ok);
+    return ok ? double(value) : 0;
+}
+
+qint64 saturatedProduct(qint64 a, qint64 b)
+{
+    qint64 result = 0;
+    if (__builtin_mul_overflow(a, b, &result))
+        return std::numeric_limits<qint64>::max();
+    return result;
+}
+
+const QVariant &invalidVariant()
+{
+    static const QVariant none;
+    return none;
+}
+
+// Freeing millions of values takes a while: the pool does it, so a run (a
+// cancelled one above all) ends at once. The texts the tree shares with them
+// are reference counted across threads.
+template <class T> void disposeLater(T &&rows)
+{
+    if (rows.values.size() < 100000)
+        return;
+    auto *kept = new std::decay_t<T>(std::move(rows));
+    QThreadPool::globalInstance()->start([kept] { delete kept; });
+}
+
+} // namespace
+
+// --- the class -------------------------------------------------------------
+
+vxRankingStandardReport::vxRankingStandardReport(int customReportId, QObject *parent, const QString &name)
+    : vxRankingReport(customReportId, parent, name)
+    , _emphasizeFormatter(&_rc)
+{
+    _richTextPrinter.set_formatter(&_emphasizeFormatter);
+}
+
+vxRankingStandardReport::~vxRankingStandardReport()
+{
+    _richTextPrinter.set_formatter(nullptr);
+}
+
+void vxRankingStandardReport::initialize()
+{
+    vxRankingReport::initialize();
+    setDefaults();
+    defineColumns();
+}
+
+void vxRankingStandardReport::prepare()
+{
+    vxRankingReport::prepare();
+    applySettings();
+    setupHeadings();
+}
+
+int vxRankingStandardReport::type() const
+{
+    return _rc._Type;
+}
+
+int vxRankingStandardReport::style() const
+{
+    return _rc._Style;
+}
+
+void vxRankingStandardReport::storeDefaults()
+{
+    vxRankingReport::storeDefaults();
+    _rcDefault = _rc;
+}
+
+bool vxRankingStandardReport::showAllZeroRows() const
+{
+    return _rc._ShowAllZeroRows != 0;
+}
+
+QString vxRankingStandardReport::name() const
+{
+    return tr("Standard Ranking Report");
+}
+
+bool vxRankingStandardReport::setReportColumnsXml(const QString &xml)
+{
+    if (xml.isEmpty())
+        return true;
+    _rc.clear();
+    if (!_rc.fromString(xml))
+        return false;
+    if (_rc.crColumns._EmphasizeImported == 0)
+        convertOlderEmphasis();
+    return true;
+}
+
+void vxRankingStandardReport::convertOlderEmphasis()
+{
+    _rc.crColumns._EmphasizeImported = 1;
+    for (crColumn &column : _rc.crColumns) {
+        const crEmphasize &older = column.crEmphasize;
+        crEmphasize2 &current = column.crEmphasize2;
+        current._Prepend = older._Prepend;
+        current._Append = older._Append;
+        current._ShowHost = older._ShowHost;
+        current._ShowPath = older._ShowPath;
+        current._ShowFileName = older._ShowFileName;
+        current._ShowFragment = older._ShowFragment;
+        current._ShowQuery = older._ShowQuery;
+        for (const auto &[key, rule] : older) {
+            crEmphasis2 converted;
+            converted._Value = rule._Value;
+            converted._Prepend = rule._Prepend;
+            converted._Append = rule._Append;
+            converted._ReplaceWith = rule._ReplaceWith;
+            current.push_back(converted);
+        }
+    }
+}
+
+QString vxRankingStandardReport::reportColumnsXml() const
+{
+    return _rc.toString();
+}
+
+void vxRankingStandardReport::setDefaults()
+{
+    vxRankingReport::setDefaults();
+    _chartParams.setLegendSource(vxChartParams::LegendManual);
+}
+
+void vxRankingStandardReport::applySettings()
+{
+    vxRankingReport::applySettings();
+    _chartParams.setDataSubduedColors(false);
+    _chartParams.setChartType(_rc._ChartType + 1);
+    switch (_rc._ChartType) {
+    case 0:
+        _chartParams.setBarChartSubType(_rc._ChartSubType);
+        break;
+    case 1:
+        _chartParams.setLineChartSubType(_rc._ChartSubType);
+        break;
+    case 2:
+        _chartParams.setAreaChartSubType(_rc._ChartSubType);
+        break;
+    case 6:
+        _chartParams.setPolarChartSubType(_rc._ChartSubType);
+        break;
+    default:
+        break;
+    }
+}
+
+void vxRankingStandardReport::defineColumns() { }
+
+void vxRankingStandardReport::setupHeadings() { }
+
+void vxRankingStandardReport::setupColumnHeadings()
+{
+    _headings.clear();
+    _richTextPrinter._group_style = _rc._Style;
+    for (const crColumn &column : _rc.crColumns)
+        _headings.append(makeHeading(column, QString()));
+}
+
+rePrinterHeading vxRankingStandardReport::makeHeading(const crColumn &column, const QString &title) const
+{
+    rePrinterHeading heading(title.isEmpty() ? column._Name : title, column._Width, column._Hidden != 0,
+        column._HeaderAlign, column._Align);
+    heading._valign = column._VerticalAlign;
+    heading._type = column.crField._Type;
+    return heading;
+}
+
+vxReportSql::Dialect vxRankingStandardReport::dialect() const
+{
+    return vxReportSql::projectDialect();
+}
+
+bool vxRankingStandardReport::isCategorySort(int which) const
+{
+    switch (which) {
+    case 0:
+        return _filters.crDomains._CategorySort != 0;
+    case 1:
+        return _filters.crKeywords._CategorySort != 0;
+    default:
+        return _filters.crEngines._CategorySort != 0;
+    }
+}
+
+// --- the statement of the column list --------------------------------------
+
+QString vxRankingStandardReport::statement() const
+{
+    QString text = QStringLiteral("SELECT ") + selectClause(false) + fromClause(false) + whereClause(false)
+        + groupByClause(false) + havingClause(false) + orderByClause(false);
+    if (_settings._LimitResults > 0)
+        text += QStringLiteral(" LIMIT ") + QString::number(_settings._LimitResults);
+    return text;
+}
+
+QString vxRankingStandardReport::columnReference(const crField &field) const
+{
+    // Only the constant 0 of the zero-rows statement has no table alias.
+    if (field._TableAlias.isEmpty())
+        return field._Name;
+    return field._TableAlias + QLatin1Char('.') + field._Name;
+}
+
+QString vxRankingStandardReport::valueExpression(const crColumn &column, bool) const
+{
+    if (column.crCaseFunction.isDefault())
+        return columnReference(column.crField);
+    return caseExpression(column.crCaseFunction, column.crField);
+}
+
+QString vxRankingStandardReport::aggregateExpression(const crColumn &column, const QString &expression) const
+{
+    const QString function = column.crAggregate._FunctionName;
+    QString argument = expression;
+    const QString upper = function.toUpper();
+    // PostgreSQL has no SUM or AVG of text (a case expression's values), and
+    // rounds only numeric values.
+    if (dialect() == vxReportSql::Dialect::PostgreSql
+        && (upper == QLatin1String("SUM") || upper == QLatin1String("AVG")))
+        argument = QStringLiteral("CAST(") + expression + QStringLiteral(" AS NUMERIC)");
+    if (column.crAggregate._RoundValue != 0 && function == QLatin1String("AVG"))
+        return QStringLiteral("ROUND(") + function + QLatin1Char('(') + argument + QStringLiteral("), ")
+            + QString::number(std::clamp(column.crAggregate._DecimalPlaces, 0, 33)) + QStringLiteral(" )");
+    return function + QLatin1Char('(') + argument + QLatin1Char(')');
+}
+
+QString vxRankingStandardReport::selectItem(const crColumn &column) const
+{
+    const QString expression = valueExpression(column, true);
+    if (!selectsAggregate(column))
+        return expression + QStringLiteral(" AS ") + column.crField._FieldAlias;
+    return aggregateExpression(column, expression) + QStringLiteral(" AS ") + column.crField._FieldAlias;
+}
+
+QString vxRankingStandardReport::selectList(Clause clause) const
+{
+    QString text;
+    for (const crColumn &column : _rc.crColumns) {
+        if (column._Hidden != 0)
+            continue;
+        if (!text.isEmpty())
+            text += QStringLiteral(", ");
+        text += selectItem(column);
+    }
+    if (clause == Clause::Select) {
+        const char *const orders[]
+            = { "urls_link.display_order ", "keywords_link.display_order ", "se_link.display_order " };
+        for (int which = 0; which < 3; ++which) {
+            if (!isCategorySort(which))
+                continue;
+            if (!text.isEmpty())
+                text += QStringLiteral(", ");
+            text += QLatin1String(orders[which]);
+        }
+    }
+    const QString extra = extraSelect();
+    if (!extra.isEmpty()) {
+        if (!text.isEmpty())
+            text += QStringLiteral(", ");
+        text += extra;
+    }
+    return text + QLatin1Char(' ');
+}
+
+QString vxRankingStandardReport::selectClause(bool zeroRows) const
+{
+    return selectList(zeroRows ? Clause::ZeroRows : Clause::Select);
+}
+
+QString vxRankingStandardReport::caseExpression(
+    const crCaseFunction &caseFunction, const crField &field) const
+{
+    const vxReportSql::Dialect sql = dialect();
+    const auto quoted = [sql](const QString &value) {
+        return QLatin1Char('\'') + vxReportSql::literalBody(value, sql) + QStringLiteral("' ");
+    };
+    const bool noPairs = caseFunction.crWhenThens.empty();
+    QString subject;
+    if (caseFunction.crFilter.empty()) {
+        subject = field._TableAlias + QLatin1Char('.') + field._Name + QLatin1Char(' ');
+    } else {
+        subject = filterCondition(field, caseFunction.crFilter, false);
+        // SQLite compares the condition's integer with the text '1' as
+        // unequal; as an integer it matches.
+        if (sql == vxReportSql::Dialect::SQLite)
+            subject = QStringLiteral("CAST(") + subject + QStringLiteral("AS INTEGER) ");
+    }
+    // PostgreSQL reads the '' of a case without pairs as a value of the
+    // subject's type.
+    if (noPairs && sql == vxReportSql::Dialect::PostgreSql)
+        subject = QStringLiteral("CAST(") + subject + QStringLiteral("AS TEXT) ");
+
+    QString text = QStringLiteral("CASE ") + subject;
+    bool quotedThen = false;
+    for (const crWhenThen &pair : caseFunction.crWhenThens) {
+        text += QStringLiteral("WHEN ");
+        if (containsMarker(pair._WhenValue.toLower(), true))
+            text += pair._WhenValue + QLatin1Char(' ');
+        else
+            text += quoted(pair._WhenValue);
+        text += QStringLiteral("THEN ");
+        if (containsMarker(pair._ThenValue.toLower(), false)) {
+            text += pair._ThenValue + QLatin1Char(' ');
+        } else {
+            text += quoted(pair._ThenValue);
+            quotedThen = true;
+        }
+    }
+    const QString &elseValue = caseFunction._ElseValue;
+    if (elseValue == field._Name) {
+        const QString fieldText = field._TableAlias + QLatin1Char('.') + elseValue;
+        // PostgreSQL types the case by its ELSE: a number field beside text results fails.
+        if (quotedThen && sql == vxReportSql::Dialect::PostgreSql)
+            text += QStringLiteral("ELSE CAST(") + fieldText + QStringLiteral(" AS TEXT) END");
+        else
+            text += QStringLiteral("ELSE ") + fieldText + QStringLiteral(" END");
+    } else if (elseValue.isEmpty()) {
+        text += QStringLiteral(" END");
+    } else if (noPairs) {
+        text += QStringLiteral("WHEN '' THEN '' ELSE ") + elseValue + QStringLiteral(" END");
+    } else if (containsMarker(elseValue, false)) {
+        text += QStringLiteral("ELSE ") + elseValue + QStringLiteral(" END");
+    } else {
+        text += QStringLiteral("ELSE '") + vxReportSql::literalBody(elseValue, sql) + QStringLiteral("' END");
+    }
+    return text;
+}
+
+bool vxRankingStandardReport::usesTable(const QString &table) const
+{
+    if (table == QLatin1String("se"))
+        return true;
+    for (const crColumn &column : _rc.crColumns) {
+        if ((column._Hidden == 0 || !column.crField.crFilter.empty())
+            && column.crField._Table.toLower() == table)
+            return true;
+    }
+    return vxRankingReport::usesTable(table);
+}
+
+bool vxRankingStandardReport::hiddenColumnUsesTable(const QString &table) const
+{
+    for (const crColumn &column : _rc.crColumns)
+        if (column._Hidden != 0 && column.crField._Table.toLower() == table)
+            return true;
+    return false;
+}
+
+QString vxRankingStandardReport::fromClause(bool zeroRows) const
+{
+    QStringList items;
+    if (zeroRows) {
+        const auto counts = [this](const char *table) {
+            const QString name = QLatin1String(table);
+            return usesTable(name) || hiddenColumnUsesTable(name);
+        };
+        if (counts("result_items"))
+            items << QStringLiteral("result_items ri");
+        if (counts("page_items"))
+            items << QStringLiteral("page_items pi");
+        if (counts("se"))
+            items << QStringLiteral("se") << QStringLiteral("ranking_engines re");
+        if (counts("ranking_keywords"))
+            items << QStringLiteral("ranking_keywords rk");
+        if (counts("rankings"))
+            items << QStringLiteral("rankings r");
+    } else {
+        if (usesTable(QStringLiteral("result_items")))
+            items << QStringLiteral("result_items ri");
+        if (usesTable(QStringLiteral("page_items")))
+            items << QStringLiteral("page_items pi, pages p, engine_rankings er");
+        if (usesTable(QStringLiteral("se")))
+            items << QStringLiteral("se");
+        if (usesTable(QStringLiteral("ranking_keywords")))
+            items << QStringLiteral("ranking_keywords rk");
+        if (usesTable(QStringLiteral("rankings")))
+            items << QStringLiteral("rankings r");
+        if (isCategorySort(0))
+            items << QStringLiteral("urls_link, urls ");
+        if (isCategorySort(1))
+            items << QStringLiteral("keywords_link, keywords ");
+        if (isCategorySort(2))
+            items << QStringLiteral("se_link ");
+    }
+    const QString extra = extraFrom();
+    if (!extra.isEmpty())
+        items << extra;
+    if (items.isEmpty())
+        assertion("!text.isEmpty()", __LINE__);
+    return QStringLiteral("FROM ") + items.join(QStringLiteral(", ")) + QLatin1Char(' ');
+}
+
+QString vxRankingStandardReport::whereClause(bool zeroRows) const
+{
+    QStringList conditions;
+    if (!zeroRows) {
+        QString central;
+        if (usesTable(QStringLiteral("result_items"))) {
+            central = QStringLiteral("ri");
+            if (isCategorySort(0))
+                conditions << QStringLiteral("ri.item_host = urls.name ")
+                        + QStringLiteral("AND urls.url_id = urls_link.url_id ")
+                        + QStringLiteral("AND urls_link.category_id in (") + domainCategoryIds()
+                        + QStringLiteral(") ");
+            conditions << domainCondition() << resultSetCondition();
+        } else if (usesTable(QStringLiteral("page_items"))) {
+            central = QStringLiteral("er");
+            conditions << QStringLiteral(
+                "pi.page_id = p.page_id and p.engine_ranking_id = er.engine_ranking_id ");
+        }
+        if (!central.isEmpty()) {
+            if (isCategorySort(1))
+                conditions << central + QStringLiteral(".ranking_keyword_id = rk.ranking_keyword_id ")
+                        + QStringLiteral("AND rk.keyword = keywords.name ")
+                        + QStringLiteral("AND keywords.keyword_id = keywords_link.keyword_id ")
+                        + QStringLiteral("AND keywords_link.category_id in (") + keywordCategoryIds()
+                        + QStringLiteral(") ");
+            if (isCategorySort(2))
+                conditions << central + QStringLiteral(".engine_id = se_link.engine_id ")
+                        + QStringLiteral("AND se_link.category_id in (") + engineCategoryIds()
+                        + QStringLiteral(") ");
+            if (usesTable(QStringLiteral("se")))
+                conditions << central + QStringLiteral(".engine_id = se.engine_id ");
+            if (usesTable(QStringLiteral("ranking_keywords")))
+                conditions << central + QStringLiteral(".ranking_keyword_id = rk.ranking_keyword_id ");
+            if (usesTable(QStringLiteral("rankings")))
+                conditions << central + QStringLiteral(".ranking_id = r.ranking_id ");
+            conditions << rankingCondition(central) << keywordCondition(central) << engineCondition(central);
+        }
+        conditions << columnConditions(false) << engineTypeCondition();
+    } else {
+        const auto counts = [this](const char *table) {
+            const QString name = QLatin1String(table);
+            return usesTable(name) || hiddenColumnUsesTable(name);
+        };
+        if (counts("ranking_keywords"))
+            conditions << rankingCondition(QStringLiteral("rk")) << keywordCondition(QStringLiteral("rk"));
+        if (counts("se"))
+            conditions << rankingCondition(QStringLiteral("re"))
+                       << QStringLiteral("re.engine_id = se.engine_id ")
+                       << engineCondition(QStringLiteral("se"));
+        if (counts("result_items"))
+            conditions << rankingCondition(QStringLiteral("ri")) << domainCondition() << resultSetCondition();
+        if (counts("rankings")) {
+            conditions << rankingCondition(QStringLiteral("r"));
+            if (usesTable(QStringLiteral("result_items")))
+                conditions << QStringLiteral("ri.ranking_id = r.ranking_id ");
+            if (usesTable(QStringLiteral("se")))
+                conditions << QStringLiteral("re.ranking_id = r.ranking_id ");
+            if (usesTable(QStringLiteral("ranking_keywords")))
+                conditions << QStringLiteral("rk.ranking_id = r.ranking_id ");
+        }
+        conditions << columnConditions(true);
+        if (_rc._ShowAllZeroRows == 0)
+            conditions << crosstabRestriction();
+        conditions << engineTypeCondition();
+    }
+    const QString text = joinedWithAnd(conditions);
+    if (text.isEmpty())
+        return QString();
+    return QStringLiteral("WHERE ") + text + QLatin1Char(' ');
+}
+
+QString vxRankingStandardReport::columnConditions(bool) const
+{
+    QStringList conditions;
+    for (const crColumn &column : _rc.crColumns)
+        if (!column.crField.crFilter.empty())
+            conditions << filterCondition(column.crField, column.crField.crFilter, false);
+    conditions << extraCondition();
+    return joinedWithAnd(conditions);
+}
+
+QString vxRankingStandardReport::engineTypeCondition() const
+{
+    return QStringLiteral("se.engine_type IN (%1,%2,%3,%4)").arg(0).arg(3).arg(5).arg(99);
+}
+
+QString vxRankingStandardReport::havingClause(bool zeroRows) const
+{
+    const int valueColumn = zeroRows ? valueColumnIndex() : -1;
+    QStringList conditions;
+    int index = 0;
+    for (const crColumn &column : _rc.crColumns) {
+        const int i = index++;
+        if (column.crAggregate.crFilter.empty() || (zeroRows && i == valueColumn))
+            continue;
+        if (dialect() == vxReportSql::Dialect::PostgreSql) {
+            // PostgreSQL does not know the select list's names in HAVING.
+            const QString expression = valueExpression(column, true);
+            conditions << conditionText(
+                selectsAggregate(column) ? aggregateExpression(column, expression) : expression,
+                column.crAggregate.crFilter);
+        } else {
+            conditions << filterCondition(column.crField, column.crAggregate.crFilter, true);
+        }
+    }
+    conditions << extraHaving();
+    const QString text = joinedWithAnd(conditions);
+    if (text.isEmpty())
+        return QString();
+    return QStringLiteral("HAVING ") + text + QLatin1Char(' ');
+}
+
+QString vxRankingStandardReport::groupByClause(bool zeroRows) const
+{
+    const int valueColumn = zeroRows ? valueColumnIndex() : -1;
+    QString text;
+    int index = 0;
+    for (const crColumn &column : _rc.crColumns) {
+        const int i = index++;
+        if (column._Hidden != 0 || !column.crAggregate._FunctionName.isEmpty()
+            || (zeroRows && i == valueColumn))
+            continue;
+        if (!text.isEmpty())
+            text += QStringLiteral(", ");
+        text += columnReference(column.crField);
+    }
+    // PostgreSQL wants every selected column grouped, the display orders too.
+    if (!zeroRows && !text.isEmpty() && dialect() == vxReportSql::Dialect::PostgreSql) {
+        const char *const orders[]
+            = { "urls_link.display_order", "keywords_link.display_order", "se_link.display_order" };
+        for (int which = 0; which < 3; ++which)
+            if (isCategorySort(which))
+                text += QStringLiteral(", ") + QLatin1String(orders[which]);
+    }
+    const QString extra = extraGroupBy();
+    if (!extra.isEmpty()) {
+        if (!text.isEmpty())
+            text += QStringLiteral(", ");
+        text += extra;
+    }
+    if (text.isEmpty())
+        return QString();
+    return QStringLiteral("GROUP BY ") + text + QLatin1Char(' ');
+}
+
+QString vxRankingStandardReport::orderByClause(bool zeroRows) const
+{
+    const int alwaysSorted = _rc._Style == 1 ? 1 : _rc._Style == 2 ? 2 : 0;
+    const int valueColumn = zeroRows ? valueColumnIndex() : -1;
+    QString text;
+    int taken = 0;
+    int index = 0;
+    for (const crColumn &column : _rc.crColumns) {
+        const int i = index++;
+        if (column._Hidden != 0 || (zeroRows && i == valueColumn))
+            continue;
+        if (column._Sort == 0 && taken >= alwaysSorted)
+            continue;
+        text += taken == 0 ? QStringLiteral("ORDER BY ") : QStringLiteral(", ");
+        ++taken;
+        // A column with a case expression sorts by the value it shows.
+        QString expression = valueExpression(column, false);
+        if (!column.crAggregate.isDefault()) {
+            QString argument = expression;
+            const QString upper = column.crAggregate._FunctionName.toUpper();
+            if (dialect() == vxReportSql::Dialect::PostgreSql
+                && (upper == QLatin1String("SUM") || upper == QLatin1String("AVG")))
+                argument = QStringLiteral("CAST(") + expression + QStringLiteral(" AS NUMERIC)");
+            expression = column.crAggregate._FunctionName + QLatin1Char('(') + argument + QLatin1Char(')');
+        } else if (isTextField(column.crField)) {
+            expression = QStringLiteral("lower(") + expression + QLatin1Char(')');
+        }
+        const QString &field = column.crField._Name;
+        if (field == QLatin1String("item_host") && isCategorySort(0))
+            expression = QStringLiteral("urls_link.display_order");
+        else if (field == QLatin1String("keyword") && isCategorySort(1))
+            expression = QStringLiteral("keywords_link.display_order");
+        else if (field == QLatin1String("name") && isCategorySort(2))
+            expression = QStringLiteral("se_link.display_order");
+        text += orderDirection(expression, column);
+    }
+    const QString extra = extraOrderBy();
+    if (!extra.isEmpty())
+        text += (text.isEmpty() ? QStringLiteral("ORDER BY ") : QStringLiteral(", ")) + extra;
+    if (!text.isEmpty())
+        text += QLatin1Char(' ');
+    return text;
+}
+
+QString vxRankingStandardReport::orderDirection(const QString &expression, const crColumn &column) const
+{
+    return expression + (column._Sort == 2 ? QStringLiteral(" desc") : QStringLiteral(" asc"));
+}
+
+QString vxRankingStandardReport::extraSelect() const
+{
+    return QString();
+}
+
+QString vxRankingStandardReport::extraFrom() const
+{
+    return QString();
+}
+
+QString vxRankingStandardReport::extraGroupBy() const
+{
+    return QString();
+}
+
+QString vxRankingStandardReport::extraHaving() const
+{
+    return QString();
+}
+
+QString vxRankingStandardReport::extraOrderBy() const
+{
+    return QString();
+}
+
+// --- cross-tab statements ---------------------------------------------------
+
+int vxRankingStandardReport::valueColumnIndex() const
+{
+    const int count = int(_rc.crColumns.size());
+    for (int i = 0; i < count; ++i)
+        if (_rc.crColumns.at(size_t(i))._Standard != 0)
+            return i - 1;
+    return count - 1;
+}
+
+int vxRankingStandardReport::crosstabValueColumn() const
+{
+    if (_rc.crColumns.size() < 3)
+        assertion("_rc.columns().size()>=3", __LINE__);
+    return valueColumnIndex();
+}
+
+int vxRankingStandardReport::crosstabPivotColumn() const
+{
+    if (_rc.crColumns.size() < 3)
+        assertion("_rc.columns().size()>=3", __LINE__);
+    return valueColumnIndex() - 1;
+}
+
+int vxRankingStandardReport::crosstabHiddenCount() const
+{
+    if (_rc.crColumns.size() < 3)
+        assertion("_rc.columns().size()>=3", __LINE__);
+    const int value = valueColumnIndex();
+    int hidden = 0;
+    for (int i = 0; i <= value && i < int(_rc.crColumns.size()); ++i)
+        if (_rc.crColumns.at(size_t(i))._Hidden != 0)
+            ++hidden;
+    return hidden;
+}
+
+int vxRankingStandardReport::firstHiddenColumnIndex() const
+{
+    const int count = int(_rc.crColumns.size());
+    for (int i = 0; i < count; ++i)
+        if (_rc.crColumns.at(size_t(i))._Hidden != 0)
+            return i;
+    return count;
+}
+
+QString vxRankingStandardReport::fieldNameAt(int column) const
+{
+    if (column == _replacedValueColumn)
+        return _savedValueColumn.crField._Name;
+    return _rc.crColumns.at(size_t(column)).crField._Name;
+}
+
+QString vxRankingStandardReport::crosstabColumnName(int column) const
+{
+    const int count = int(_rc.crColumns.size());
+    if (column < 0 || column >= count)
+        return QString();
+    const QString name = fieldNameAt(column);
+    for (int i = 0; i < count; ++i) {
+        if (i != column && _rc.crColumns.at(size_t(i))._Hidden == 0 && fieldNameAt(i) == name)
+            return name + QLatin1Char('_') + QString::number(column);
+    }
+    return name;
+}
+
+QString vxRankingStandardReport::dropTableStatement(const QString &table) const
+{
+    return (dialect() == vxReportSql::Dialect::MySql ? QStringLiteral("DROP TABLE IF EXISTS ")
+                                                     : QStringLiteral("DROP TABLE "))
+        + table;
+}
+
+QString vxRankingStandardReport::createTableStatement(const QString &table) const
+{
+    const vxReportSql::Dialect sql = dialect();
+    QStringList items;
+    int index = 0;
+    for (const crColumn &column : _rc.crColumns) {
+        const int i = index++;
+        if (column._Hidden != 0)
+            continue;
+        QString type = column.crField._Type;
+        if (sql == vxReportSql::Dialect::PostgreSql) {
+            // PostgreSQL has neither TINYINT nor DATETIME; texts of any length fit TEXT.
+            const QString upper = type.trimmed().toUpper();
+            if (upper == QLatin1String("TINYINT"))
+                type = QStringLiteral("SMALLINT");
+            else if (upper == QLatin1String("DATETIME") || isTextField(column.crField))
+                type = QStringLiteral("TEXT");
+        }
+        items << crosstabColumnName(i) + QLatin1Char(' ') + type;
+    }
+    return (sql == vxReportSql::Dialect::MySql ? QStringLiteral("CREATE TABLE ")
+                                               : QStringLiteral("CREATE TEMP TABLE "))
+        + table + QStringLiteral(" ( ") + items.join(QStringLiteral(", ")) + QStringLiteral(" )");
+}
+
+QString vxRankingStandardReport::insertSelectStatement(const QString &table) const
+{
+    // The table has no room for the category display orders.
+    return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" SELECT ") + selectList(Clause::Insert)
+        + fromClause(false) + whereClause(false) + groupByClause(false) + havingClause(false)
+        + orderByClause(false);
+}
+
+QString vxRankingStandardReport::zeroRowsStatement(const QString &table)
+{
+    if (!usesTable(QStringLiteral("ranking_keywords")) && !usesTable(QStringLiteral("se")))
+        return QString();
+    const int index = valueColumnIndex();
+    if (index < 0 || index >= int(_rc.crColumns.size())) {
+        assertion("index >= 0 && index < (int)_rc.columns().size()", __LINE__);
+        return QString();
+    }
+    crColumn zero;
+    zero.crField._Name = QStringLiteral("0");
+    zero.crField._FieldAlias = crosstabColumnName(index);
+    zero.crAggregate._FunctionName = _rc.crColumns.at(size_t(index)).crAggregate._FunctionName;
+    _savedValueColumn = _rc.crColumns.at(size_t(index));
+    _rc.crColumns[size_t(index)] = zero;
+    _replacedValueColumn = index;
+    const QString text = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" SELECT ")
+        + selectClause(true) + fromClause(true) + whereClause(true) + groupByClause(true) + havingClause(true)
+        + orderByClause(true);
+    _rc.crColumns[size_t(index)] = _savedValueColumn;
+    _replacedValueColumn = -1;
+    _savedValueColumn = crColumn();
+    return text;
+}
+
+QString vxRankingStandardReport::crosstabRestriction() const
+{
+    const vxReportSql::Dialect sql = dialect();
+    const bool mysql = sql == vxReportSql::Dialect::MySql;
+    const QString separator = mysql ? QStringLiteral(",'~',") : QStringLiteral(" || '~' || ");
+    QString rowValues = mysql ? QStringLiteral("CONCAT(") : QStringLiteral("(");
+    QString stored
+        = mysql ? QStringLiteral(") IN (SELECT DISTINCT(CONCAT(") : QStringLiteral(") IN (SELECT DISTINCT(");
+    const int pivot = crosstabPivotColumn();
+    bool added = false;
+    for (int i = 0; i < pivot && i < int(_rc.crColumns.size()); ++i) {
+        const crColumn &column = _rc.crColumns.at(size_t(i));
+        if (column._Hidden != 0)
+            continue;
+        if (added) {
+            rowValues += separator;
+            stored += separator;
+        }
+        added = true;
+        // SQLite alone knows the select list's names in WHERE.
+        rowValues += sql == vxReportSql::Dialect::SQLite ? column.crField._FieldAlias
+                                                         : valueExpression(column, true);
+        stored += crosstabColumnName(i);
+    }
+    return rowValues + stored + (mysql ? QStringLiteral(")) FROM xtab) ") : QStringLiteral(") FROM xtab) "));
+}
+
+QString vxRankingStandardReport::crosstabSelectStatement(const QString &table) const
+{
+    const int value = crosstabValueColumn();
+    const bool aggregated = value >= 0 && value < int(_rc.crColumns.size())
+        && !_rc.crColumns.at(size_t(value)).crAggregate._FunctionName.isEmpty();
+    QStringList select;
+    QStringList group;
+    QStringList order;
+    int index = 0;
+    for (const crColumn &column : _rc.crColumns) {
+        const int i = index++;
+        if (column._Hidden != 0)
+            continue;
+        const QString name = crosstabColumnName(i);
+        if (i == value) {
+            select << (aggregated ? QStringLiteral("MAX(") + name + QStringLiteral(") AS ") + name : name);
+            if (!aggregated)
+                order << name;
+        } else {
+            select << name;
+            if (aggregated)
+                group << name;
+            order << orderDirection(
+                isTextField(column.crField) ? QStringLiteral("lower(") + name + QLatin1Char(')') : name,
+                column);
+        }
+    }
+    QString text = QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+        + table + QLatin1Char(' ');
+    if (!group.isEmpty())
+        text += QStringLiteral("GROUP BY ") + group.join(QStringLiteral(", ")) + QLatin1Char(' ');
+    if (!order.isEmpty())
+        text += QStringLiteral("ORDER BY ") + order.join(QStringLiteral(", ")) + QLatin1Char(' ');
+    if (_settings._LimitResults > 0)
+        text += QStringLiteral(" LIMIT ") + QString::number(_settings._LimitResults);
+    return text;
+}
+
+QString vxRankingStandardReport::distinctValuesStatement(const QString &table) const
+{
+    const int pivot = crosstabPivotColumn();
+    if (pivot < 0 || pivot >= int(_rc.crColumns.size()))
+        return QString();
+    const crColumn &column = _rc.crColumns.at(size_t(pivot));
+    const QString name = crosstabColumnName(pivot);
+    const QString expression
+        = isTextField(column.crField) ? QStringLiteral("lower(") + name + QLatin1Char(')') : name;
+    // PostgreSQL sorts DISTINCT rows only by what they select.
+    if (dialect() == vxReportSql::Dialect::PostgreSql)
+        return QStringLiteral("SELECT ") + name + QStringLiteral(" FROM ") + table
+            + QStringLiteral(" GROUP BY ") + name + QStringLiteral(" ORDER BY ")
+            + orderDirection(expression, column);
+    return QStringLiteral("SELECT DISTINCT(") + name + QStringLiteral(") FROM ") + table
+        + QStringLiteral(" ORDER BY ") + orderDirection(expression, column);
+}
+
+// --- size estimate ----------------------------------------------------------
+
+QString vxRankingStandardReport::countStatement(const QString &statement) const
+{
+    if (dialect() == vxReportSql::Dialect::SQLite)
+        return QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(statement);
+    return QStringLiteral("SELECT COUNT(*) FROM (%1) AS PassTwoCount").arg(statement);
+}
+
+QString vxRankingStandardReport::rankingCountStatement() const
+{
+    const QString c = rankingCondition(QStringLiteral("r"));
+    return QStringLiteral("SELECT COUNT(*) FROM ")
+        + (c.isEmpty() ? QStringLiteral("rankings r ") : QStringLiteral("rankings r WHERE ") + c);
+}
+
+QString vxRankingStandardReport::keywordsStatement() const
+{
+    const QString k = keywordCondition(QStringLiteral("rk"));
+    const QString c = rankingCondition(QStringLiteral("r"));
+    QString text = QStringLiteral("SELECT DISTINCT rk.keyword FROM ranking_keywords rk");
+    if (!k.isEmpty()) {
+        text += c.isEmpty() ? QStringLiteral(" ") : QStringLiteral(", rankings r ");
+        text += QStringLiteral("WHERE ") + k + QLatin1Char(' ');
+        if (!c.isEmpty())
+            text += QStringLiteral("AND rk.ranking_id=r.ranking_id AND ") + c;
+    } else if (!c.isEmpty()) {
+        text += QStringLiteral(", rankings r WHERE rk.ranking_id=r.ranking_id AND ") + c;
+    }
+    return text;
+}
+
+QString vxRankingStandardReport::enginesStatement() const
+{
+    const QString e = engineCondition(QStringLiteral("re"));
+    const QString c = rankingCondition(QStringLiteral("r"));
+    QString text = QStringLiteral("SELECT DISTINCT re.engine_id FROM ranking_engines re");
+    if (!e.isEmpty()) {
+        text += c.isEmpty() ? QStringLiteral(" ") : QStringLiteral(", rankings r ");
+        text += QStringLiteral("WHERE ") + e + QLatin1Char(' ');
+        if (!c.isEmpty())
+            text += QStringLiteral("AND re.ranking_id=r.ranking_id AND ") + c;
+    } else if (!c.isEmpty()) {
+        text += QStringLiteral(", rankings r WHERE re.ranking_id=r.ranking_id AND ") + c;
+    }
+    return text;
+}
+
+QString vxRankingStandardReport::resultItemCountStatement() const
+{
+    const QString d = domainCondition();
+    const QString c = rankingCondition(QStringLiteral("r"));
+    const QString keywords = keywordsStatement();
+    const QString engines = enginesStatement();
+    QString text = QStringLiteral("SELECT COUNT(*) FROM result_items ri, rankings r")
+        + (keywords.isEmpty() ? QStringLiteral(" ") : QStringLiteral(", ranking_keywords rk "))
+        + QStringLiteral("WHERE ri.ranking_id=r.ranking_id ");
+    if (!d.isEmpty())
+        text += QStringLiteral("AND ") + d + QLatin1Char(' ');
+    if (!c.isEmpty())
+        text += QStringLiteral("AND ") + c;
+    text += QStringLiteral("AND ri.engine_id IN (") + engines + QStringLiteral(") ");
+    text += QStringLiteral("AND ri.ranking_keyword_id=rk.ranking_keyword_id AND rk.keyword IN (") + keywords
+        + QStringLiteral(") ");
+    return text;
+}
+
+qint64 vxRankingStandardReport::runCount(const QString &statement)
+{
+    qCDebug(lcReportEstimate).noquote() << statement;
+    qint64 count = 0;
+    if (vxReportSql::hasStatementSeparator(statement, dialect())) {
+        qWarning("SQLError(%s) The statement holds more than one statement and was not run.",
+            qUtf8Printable(statement));
+    } else {
+        vxDatabaseLocker locker;
+        if (!locker.database()) {
+            assertion("db", __LINE__);
+        } else {
+            QSqlQuery query(*locker.database());
+            query.setForwardOnly(true);
+            if (query.prepare(statement))
+                query.exec();
+            if (checkSqlError(query, statement) && query.isActive() && query.next())
+                count = query.value(0).toLongLong();
+        }
+    }
+    qCDebug(lcReportEstimate) << count;
+    return count;
+}
+
+qint64 vxRankingStandardReport::rankingCount()
+{
+    return runCount(rankingCountStatement());
+}
+
+qint64 vxRankingStandardReport::keywordCount()
+{
+    return runCount(countStatement(keywordsStatement()));
+}
+
+qint64 vxRankingStandardReport::engineCount()
+{
+    return runCount(countStatement(enginesStatement()));
+}
+
+qint64 vxRankingStandardReport::resultItemCount()
+{
+    return runCount(resultItemCountStatement());
+}
+
+qint64 vxRankingStandardReport::estimatedRecordCount()
+{
+    qint64 n = rankingCount();
+    if (_rc._Type == crPositionSummary::Crosstab) {
+        n = saturatedProduct(n, keywordCount());
+        n = saturatedProduct(n, engineCount());
+    }
+    return saturatedProduct(n, resultItemCount());
+}
+
+// --- values -----------------------------------------------------------------
+
+bool vxRankingStandardReport::isTextField(const crField &field)
+{
+    const QString type = field._Type.toLower();
+    return type.contains(QLatin1String("text")) || type.contains(QLatin1String("char"));
+}
+
+QString vxRankingStandardReport::formatValue(const QString &value, int format) const
+{
+    // The database writes numbers and dates in one form, whatever the locale.
+    switch (format) {
+    case 1: {
+        bool ok = false;
+        if (value.contains(QLatin1Char('.'))) {
+            const double number = value.toDouble(&ok);
+            return ok ? _locale.toString(number, 'g', 6) : QStringLiteral("0");
+        }
+        // Small whole numbers read the same in every locale with Latin digits.
+        if (value.size() <= 3 && _locale.zeroDigit() == QLatin1Char('0') && !value.isEmpty()
+            && std::all_of(
+                value.cbegin(), value.cend(), [](QChar c) { return c.isDigit() && c.unicode() < 128; })
+            && (value.size() == 1 || value.at(0) != QLatin1Char('0')))
+            return value;
+        const qlonglong whole = value.trimmed().toLongLong(&ok);
+        if (ok)
+            return _locale.toString(whole);
+        const qulonglong large = value.trimmed().toULongLong(&ok);
+        return ok ? _locale.toString(large) : QStringLiteral("0");
+    }
+    case 2: {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        return ok ? _locale.toString(number, 'g', 6) : QStringLiteral("0");
+    }
+    case 3: {
+        const QDate date = QDate::fromString(value, Qt::ISODate);
+        const QString text = date.isValid() ? _locale.toString(date, QLocale::ShortFormat) : QString();
+        return text.isEmpty() ? value : text;
+    }
+    case 4: {
+        const QTime time = QTime::fromString(value, Qt::ISODateWithMs);
+        const QString text = time.isValid() ? _locale.toString(time, QLocale::ShortFormat) : QString();
+        return text.isEmpty() ? value : text;
+    }
+    case 5: {
+        QString iso = value;
+        if (iso.size() > 10 && iso.at(10) == QLatin1Char(' '))
+            iso[10] = QLatin1Char('T');
+        const QDateTime moment = QDateTime::fromString(iso, Qt::ISODateWithMs);
+        const QString text = moment.isValid() ? _locale.toString(moment, QLocale::ShortFormat) : QString();
+        return text.isEmpty() ? value : text;
+    }
+    default:
+        return value;
+    }
+}
+
+// --- running statements -----------------------------------------------------
+
+const QVariant &vxRankingStandardReport::Rows::at(int row, int column) const
+{
+    if (row < 0 || column < 0 || column >= columns || row >= count())
+        return invalidVariant();
+    return values[size_t(row) * size_t(columns) + size_t(column)];
+}
+
+QString vxRankingStandardReport::logStatement(const QString &statement)
+{
+    _sqlLog += vxReportSql::escapeRich(statement) + QStringLiteral("\r\n<br>\r\n<br>\r\n");
+    return statement;
+}
+
+bool vxRankingStandardReport::runStatement(QSqlQuery &query, const QString &statement, QString &error)
+{
+    if (!error.isEmpty() || query.lastError().type() != QSqlError::NoError)
+        return false;
+    if (statement.isEmpty())
+        return true;
+    logStatement(statement);
+    if (vxReportSql::hasStatementSeparator(statement, dialect())) {
+        error = tr("The statement holds more than one SQL statement; it was not run.");
+        qWarning("SQLError() %s", qUtf8Printable(error));
+        return false;
+    }
+    // PostgreSQL prepares no table definitions; they run as they are.
+    const QString head = statement.left(7).toUpper();
+    const bool definition
+        = head.startsWith(QLatin1String("CREATE")) || head.startsWith(QLatin1String("DROP"));
+    bool ok = false;
+    if (definition && dialect() == vxReportSql::Dialect::PostgreSql)
+        ok = query.exec(statement);
+    else
+        ok = query.prepare(statement) && query.exec();
+    if (!ok) {
+        checkSqlError(query, QString());
+        error = query.lastError().text();
+        if (error.isEmpty())
+            error = tr("The statement failed.");
+    }
+    return ok;
+}
+
+bool vxRankingStandardReport::readRows(QSqlQuery &query, Rows &rows)
+{
+    rows.columns = query.record().count();
+    rows.values.clear();
+    if (!query.isActive() || rows.columns == 0)
+        return query.isActive();
+    while (query.next()) {
+        for (int i = 0; i < rows.columns; ++i)
+            rows.values.push_back(query.isNull(i) ? QVariant() : query.value(i));
+    }
+    return true;
+}
+
+QString vxRankingStandardReport::definitionError() const
+{
+    for (const crColumn &column : _rc.crColumns) {
+        const QString &function = column.crAggregate._FunctionName;
+        if (!function.isEmpty() && !vxReportSql::isAggregateName(function))
+            return tr(
+                "The column \"%1\" asks for the aggregate \"%2\", which is not one of AVG, COUNT, MAX, MIN "
+                "and SUM.")
+                .arg(column._Name, function);
+    }
+    return QString();
+}
+
+bool vxRankingStandardReport::readStatement(
+    const QString &statement, const char *place, Rows &rows, QString *error)
+{
+    QString problem = definitionError();
+    if (problem.isEmpty() && vxReportSql::hasStatementSeparator(statement, dialect()))
+        problem = tr("The statement holds more than one SQL statement; it was not run.");
+    if (!problem.isEmpty()) {
+        qWarning("SQLError(%s) %s", place, qUtf8Printable(problem));
+        *error = problem;
+        return false;
+    }
+    vxDatabaseLocker locker;
+    if (!locker.database()) {
+        *error = tr("No project is open.");
+        return false;
+    }
+    QSqlQuery query(*locker.database());
+    query.setForwardOnly(true);
+    const bool ok = query.prepare(statement) && query.exec();
+    if (!checkSqlError(query, QLatin1String(place)) || !ok) {
+        *error = query.lastError().text();
+        if (error->isEmpty())
+            *error = tr("The statement failed.");
+        return false;
+    }
+    readRows(query, rows);
+    return true;
+}
+
+void vxRankingStandardReport::showErrorPage(const QString &errorText, const QString &title)
+{
+    if (!_report)
+        return;
+    _report->_no_records
+        = QStringLiteral("<p><center><b>%1</b></center><br><br><blockquote>%2<br><br><center><i>%3"
+                         "</i></center></blockquote><br><br></p>")
+              .arg(title.isEmpty() ? tr("Unable to Generate Custom Report!") : title, _sqlLog,
+                  vxReportSql::escapeRich(errorText.left(4096)));
+    setRunFailed(errorText);
+}
+
+void vxRankingStandardReport::showQueryErrorPage(const QString &title, const QString &errorText)
+{
+    if (!_report)
+        return;
+    const QString page
+        = QStringLiteral("<p><center><b>%1</b></center><br><br><blockquote>[[query]]<br><br><center>"
+                         "<i>%2</i></center></blockquote><br><br></p>")
+              .arg(title, vxReportSql::escapeRich(errorText.left(4096)));
+    _report->_no_records = substitutePlaceholders(page);
+    setRunFailed(errorText);
+}
+
+void vxRankingStandardReport::showTroubleshootingPage(const QString &text)
+{
+    if (!_report)
+        return;
+    _report->_no_records
+        = QStringLiteral("<p><center><b>%1</b></center><br><blockquote>%2</blockquote><br><br></p>")
+              .arg(tr("SQL Query"), text);
+}
+
+void vxRankingStandardReport::setQueryText(const QString &statement)
+{
+    _query = statement;
+    _query.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+}
+
+void vxRankingStandardReport::resetNoRecordsPage()
+{
+    if (_report)
+        _report->_no_records = noRecordsText();
+}
+
+int vxRankingStandardReport::visibleColumnCount() const
+{
+    int count = 0;
+    for (const crColumn &column : _rc.crColumns)
+        if (column._Hidden == 0)
+            ++count;
+    return count;
+}
+
+// --- runs -------------------------------------------------------------------
+
+bool vxRankingStandardReport::doReport()
+{
+    if (!_report) {
+        assertion("_report", __LINE__);
+        qWarning("doReport called with a NULL _report pointer!");
+        return false;
+    }
+    _sqlLog = QString();
+    _emphasizeFormatter.resetRules();
+    switch (_rc._Type) {
+    case crPositionSummary::Crosstab:
+        return doCrosstabReport();
+    case crPositionSummary::Chart:
+        return doChartReport();
+    default:
+        return doColumnarReport();
+    }
+}
+
+bool vxRankingStandardReport::doColumnarReport()
+{
+    const QString text = statement();
+    setQueryText(vxReportSql::escapeRich(text));
+    if (_settings._Troubleshooting != 0) {
+        showTroubleshootingPage(vxReportSql::escapeRich(text));
+        return true;
+    }
+    Rows rows;
+    QString error;
+    if (!readStatement(text, "doColumnarReport", rows, &error)) {
+        showQueryErrorPage(tr("Unable to Generate Custom Report!"), error);
+        return true;
+    }
+    resetNoRecordsPage();
+    vxReportBuilder::progressPass2(rows.count());
+    switch (_rc._Style) {
+    case 0:
+        buildFlatTree(rows);
+        break;
+    case 1:
+        buildGroupedTree(rows);
+        break;
+    case 2:
+        buildSubgroupedTree(rows);
+        break;
+    default:
+        break;
+    }
+    disposeLater(std::move(rows));
+    return true;
+}
+
+void vxRankingStandardReport::appendValues(
+    reNode *node, const Rows &rows, int row, int firstColumn, int firstResult) const
+{
+    int k = firstResult;
+    const int count = int(_rc.crColumns.size());
+    node->_values.reserve(node->_values.size() + count - firstColumn);
+    for (int i = firstColumn; i < count; ++i) {
+        const crColumn &column = _rc.crColumns.at(size_t(i));
+        if (column._Hidden != 0) {
+            node->_values.append(reValue(QString()));
+            continue;
+        }
+        node->_values.append(reValue(formatValue(rows.text(row, k), column._Format)));
+        ++k;
+    }
+}
+
+void vxRankingStandardReport::buildFlatTree(const Rows &rows)
+{
+    for (int r = 0; r < rows.count(); ++r) {
+        if (vxReportBuilder::canceled)
+            break;
+        vxReportBuilder::reportProgressStep();
+        auto *detail = new reDetail;
+        _report->add(detail);
+        appendValues(detail, rows, r, 0, 0);
+    }
+}
+
+void vxRankingStandardReport::buildGroupedTree(const Rows &rows)
+{
+    const bool single = visibleColumnCount() == 1;
+    const int format = _rc.crColumns.empty() ? 0 : _rc.crColumns.front()._Format;
+    bool previousNull = true;
+    QString previousKey;
+    reGroup *group = nullptr;
+    for (int r = 0; r < rows.count(); ++r) {
+        if (vxReportBuilder::canceled)
+            break;
+        vxReportBuilder::reportProgressStep();
+        const bool keyNull = !rows.at(r, 0).isValid();
+        const QString key = rows.text(r, 0);
+        if (previousNull || keyNull || key != previousKey) {
+            if (!single) {
+                group = new reGroup(reValue(formatValue(key, format)));
+                _report->add(group);
+            } else {
+                _report->add(new reDetail(reValue(formatValue(key, format))));
+            }
+            previousNull = keyNull;
+            previousKey = key;
+        }
+        if (!single && group) {
+            auto *detail = new reDetail;
+            group->add(detail);
+            appendValues(detail, rows, r, 1, 1);
+        }
+    }
+}
+
+void vxRankingStandardReport::buildSubgroupedTree(const Rows &rows)
+{
+    const bool pair = visibleColumnCount() == 2;
+    const int format0 = _rc.crColumns.size() > 0 ? _rc.crColumns.at(0)._Format : 0;
+    const int format1 = _rc.crColumns.size() > 1 ? _rc.crColumns.at(1)._Format : 0;
+    bool previousGroupNull = true;
+    QString previousGroupKey;
+    bool previousSubForgotten = true;
+    bool previousSubNull = true;
+    QString previousSubKey;
+    reGroup *group = nullptr;
+    reGroup *subGroup = nullptr;
+    for (int r = 0; r < rows.count(); ++r) {
+        if (vxReportBuilder::canceled)
+            break;
+        vxReportBuilder::reportProgressStep();
+        const bool key1Null = !rows.at(r, 0).isValid();
+        const bool key2Null = !rows.at(r, 1).isValid();
+        const QString key1 = rows.text(r, 0);
+        const QString key2 = rows.text(r, 1);
+        if (previousGroupNull || key1Null || key1 != previousGroupKey) {
+            group = new reGroup(reValue(formatValue(key1, format0)));
+            _report->add(group);
+            previousGroupNull = key1Null;
+            previousGroupKey = key1;
+            previousSubForgotten = true;
+        }
+        if (previousSubForgotten || previousSubNull || key2Null || key2 != previousSubKey) {
+            if (!pair) {
+                subGroup = new reGroup(reValue(formatValue(key2, format1)));
+                group->add(subGroup);
+            } else {
+                group->add(new reDetail(reValue(formatValue(key2, format1))));
+            }
+            previousSubForgotten = false;
+            previousSubNull = key2Null;
+            previousSubKey = key2;
+        }
+        if (!pair && subGroup) {
+            auto *detail = new reDetail;
+            subGroup->add(detail);
+            appendValues(detail, rows, r, 2, 2);
+        }
+    }
+}
+
+bool vxRankingStandardReport::doCrosstabReport()
+{
+    const QString drop = dropTableStatement(kTable);
+    const QString create = createTableStatement(kTable);
+    const QString insert = insertSelectStatement(kTable);
+    const QString zero = zeroRowsStatement(kTable);
+    const QString distinct = distinctValuesStatement(kTable);
+    const QString select = crosstabSelectStatement(kTable);
+    if (_settings._Troubleshooting != 0) {
+        for (const QString &statement : { drop, create, insert, zero, distinct, select })
+            logStatement(statement);
+        showTroubleshootingPage(_sqlLog);
+        return true;
+    }
+    const int value = valueColumnIndex();
+    const int pivot = value - 1;
+    if (value < 2 || _rc.crColumns.at(size_t(value))._Hidden != 0
+        || _rc.crColumns.at(size_t(pivot))._Hidden != 0) {
+        showErrorPage(
+            tr("A cross-tab report needs a visible cross-tab column and a visible data column after at "
+               "least one row column."));
+        return true;
+    }
+    const QString problem = definitionError();
+    if (!problem.isEmpty()) {
+        showErrorPage(problem);
+        return true;
+    }
+    {
+        vxDatabaseLocker locker;
+        if (!locker.database()) {
+            showErrorPage(tr("No project is open."));
+            return true;
+        }
+        if (!vxReportSql::hasStatementSeparator(drop, dialect())) {
+            // Fails while the table does not exist: that is expected.
+            logStatement(drop);
+            QSqlQuery dropQuery(*locker.database());
+            dropQuery.exec(drop);
+        }
+        QSqlQuery query(*locker.database());
+        QString error;
+        runStatement(query, create, error);
+        runStatement(query, insert, error);
+        runStatement(query, zero, error);
+        if (!error.isEmpty()) {
+            showErrorPage(error);
+            return true;
+        }
+    }
+    if (!prepareCrosstabColumns())
+        return false;
+    return fillCrosstab();
+}
+
+bool vxRankingStandardReport::prepareCrosstabColumns()
+{
+    const int pivot = crosstabPivotColumn();
+    const int value = crosstabValueColumn();
+    const crColumn &pivotColumn = _rc.crColumns.at(size_t(pivot));
+    QStringList keys;
+    {
+        vxDatabaseLocker locker;
+        if (!locker.database()) {
+            showErrorPage(tr("No project is open."));
+            return true;
+        }
+        QSqlQuery query(*locker.database());
+        query.setForwardOnly(true);
+        QString error;
+        runStatement(query, distinctValuesStatement(kTable), error);
+        if (!error.isEmpty()) {
+            showErrorPage(error);
+            return true;
+        }
+        _headings.clear();
+        _crosstabColumnCount = 0;
+        for (int i = 0; i < pivot; ++i)
+            _headings.append(makeHeading(_rc.crColumns.at(size_t(i)), QString()));
+        _dataMap.clear();
+        while (query.next()) {
+            ++_crosstabColumnCount;
+            const QString key = formatValue(query.value(0).toString(), pivotColumn._Format);
+            _dataMap.insert(key, QString());
+            keys << key;
+        }
+    }
+    // The emphasis may read categories through the lock: only now.
+    _crosstabKeys = keys;
+    const bool fromDefinition = !pivotColumn.crCaseFunction.isDefault();
+    for (const QString &key : keys) {
+        _emphasizeFormatter.setCurrentColumn(pivot);
+        const QString title = _emphasizeFormatter.emphasize(
+            key, pivotColumn.crEmphasize2, QString(), QString(), fromDefinition);
+        _headings.append(makeHeading(_rc.crColumns.at(size_t(value)), title));
+    }
+    return _crosstabColumnCount > 0;
+}
+
+bool vxRankingStandardReport::fillCrosstab()
+{
+    Rows rows;
+    {
+        vxDatabaseLocker locker;
+        if (!locker.database()) {
+            showErrorPage(tr("No project is open."));
+            return true;
+        }
+        QSqlQuery query(*locker.database());
+        query.setForwardOnly(true);
+        QString error;
+        runStatement(query, crosstabSelectStatement(kTable), error);
+        if (!error.isEmpty()) {
+            showErrorPage(error);
+            return true;
+        }
+        readRows(query, rows);
+    }
+    vxReportBuilder::progressPass2(rows.count());
+    bool built = false;
+    if (_rc._Style >= 0 && _rc._Style <= 2)
+        built = buildCrosstab(rows);
+    if (!built)
+        resetNoRecordsPage();
+    disposeLater(std::move(rows));
+    return true;
+}
+
+QString vxRankingStandardReport::crosstabRowKey(const Rows &rows, int row) const
+{
+    const int pivot = crosstabPivotColumn();
+    QString key;
+    int k = 0;
+    for (int i = 0; i < pivot && i < int(_rc.crColumns.size()); ++i) {
+        if (_rc.crColumns.at(size_t(i))._Hidden != 0)
+            continue;
+        if (!key.isEmpty())
+            key += kKeySeparator;
+        key += rows.text(row, k++);
+    }
+    return key;
+}
+
+void vxRankingStandardReport::resetCrosstabCells()
+{
+    for (auto it = _dataMap.begin(); it != _dataMap.end(); ++it)
+        it.value() = QStringLiteral("0");
+}
+
+void vxRankingStandardReport::emitCrosstabCells(reNode *detail)
+{
+    if (_crosstabColumnCount != _dataMap.size())
+        assertion("_crosstabColumnCount == _dataMap.size()", __LINE__);
+    for (const QString &key : std::as_const(_crosstabKeys))
+        detail->_values.append(reValue(_dataMap.value(key)));
+}
+
+bool vxRankingStandardReport::buildCrosstab(const Rows &rows)
+{
+    const int style = _rc._Style;
+    const int pivot = crosstabPivotColumn();
+    const int value = crosstabValueColumn();
+    const int hidden = crosstabHiddenCount();
+    const int pivotResult = pivot - hidden;
+    const int valueResult = value - hidden;
+    const int pivotFormat = _rc.crColumns.at(size_t(pivot))._Format;
+    const int valueFormat = _rc.crColumns.at(size_t(value))._Format;
+    const int format0 = _rc.crColumns.at(0)._Format;
+    const int format1 = _rc.crColumns.size() > 1 ? _rc.crColumns.at(1)._Format : 0;
+    const int firstRowColumn = style == 1 ? 1 : style == 2 ? 2 : 0;
+    int firstResult = 0;
+    for (int i = 0; i < firstRowColumn && i < pivot; ++i)
+        if (_rc.crColumns.at(size_t(i))._Hidden == 0)
+            ++firstResult;
+
+    resetCrosstabCells();
+    bool read = false;
+    reNode *detail = nullptr;
+    reGroup *group = nullptr;
+    reGroup *subGroup = nullptr;
+    QString previousRowKey;
+    QString previousGroupKey;
+    QString previousSubKey;
+    for (int r = 0; r < rows.count(); ++r) {
+        if (vxReportBuilder::canceled)
+            break;
+        vxReportBuilder::reportProgressStep();
+        read = true;
+        const QString rowKey = crosstabRowKey(rows, r);
+        const QString pivotValue = formatValue(rows.text(r, pivotResult), pivotFormat);
+        const QString cellValue = formatValue(rows.text(r, valueResult), valueFormat);
+        if (!detail || rowKey != previousRowKey) {
+            // Groups change only where a report row starts; a row with an
+            // empty group value gets a group of its own.
+            if (style >= 1) {
+                const QString key = rows.text(r, 0);
+                if (!group || previousGroupKey.isEmpty() || key != previousGroupKey) {
+                    group = new reGroup(reValue(formatValue(key, format0)));
+                    _report->add(group);
+                    previousGroupKey = key;
+                    previousSubKey.clear();
+                    subGroup = nullptr;
+                }
+            }
+            if (style == 2) {
+                const QString key = rows.text(r, 1);
+                if (!subGroup || previousSubKey.isEmpty() || key != previousSubKey) {
+                    subGroup = new reGroup(reValue(formatValue(key, format1)));
+                    group->add(subGroup);
+                    previousSubKey = key;
+                }
+            }
+            if (detail) {
+                emitCrosstabCells(detail);
+                resetCrosstabCells();
+            }
+            previousRowKey = rowKey;
+            detail = new reDetail;
+            reGroup *parent = style == 2 ? subGroup : style == 1 ? group : _report;
+            parent->add(detail);
+            int k = firstResult;
+            for (int i = firstRowColumn; i < pivot; ++i) {
+                const crColumn &column = _rc.crColumns.at(size_t(i));
+                if (column._Hidden != 0) {
+                    detail->_values.append(reValue(QString()));
+                    continue;
+                }
+                detail->_values.append(reValue(formatValue(rows.text(r, k++), column._Format)));
+            }
+        }
+        QString &cell = _dataMap[pivotValue];
+        if (!cell.isEmpty()) {
+            if (cell == QLatin1String("0"))
+                cell.clear();
+            else
+                cell += QLatin1Char(',');
+        }
+        cell += cellValue;
+    }
+    if (read && detail)
+        emitCrosstabCells(detail);
+    return read;
+}
+
+bool vxRankingStandardReport::doChartReport()
+{
+    const QString text = statement();
+    setQueryText(vxReportSql::escapeRich(text));
+    if (_settings._Troubleshooting != 0) {
+        showTroubleshootingPage(vxReportSql::escapeRich(text));
+        return true;
+    }
+    Rows rows;
+    QString error;
+    if (!readStatement(text, "doChartReport", rows, &error)) {
+        showQueryErrorPage(tr("Unable to Generate Custom Chart!"), error);
+        return true;
+    }
+    _chartRecordCount = rows.count();
+    resetNoRecordsPage();
+    vxReportBuilder::progressPass2(rows.count());
+    if (_rc._ChartStyle == 0)
+        fillFlatSeriesChart(rows);
+    else if (_rc._ChartStyle == 1)
+        fillGroupedSeriesChart(rows);
+    disposeLater(std::move(rows));
+    return true;
+}
+
+void vxRankingStandardReport::fillFlatSeriesChart(const Rows &rows)
+{
+    const int n = firstHiddenColumnIndex();
+    const bool pie = _rc._ChartType == 3;
+    const int r = _chartRecordCount;
+    _chartData.clearAllCells();
+    if (pie && r == 1)
+        _chartData.expand(1, std::max(n - 1, 0));
+    else if (pie)
+        _chartData.expand(1, r);
+    else
+        _chartData.expand(std::max(n - 1, 0), r);
+    _chartParams.clearLegendTexts();
+    if (!(pie && r != 1))
+        for (int i = 1; i < n; ++i)
+            _chartParams.setLegendText(i - 1, _rc.crColumns.at(size_t(i))._Name);
+    QStringList labels;
+    int labelIndex = -1;
+    bool hasPrevious = false;
+    QString previous;
+    for (int row = 0; row < rows.count(); ++row) {
+        if (vxReportBuilder::canceled)
+            break;
+        vxReportBuilder::reportProgressStep();
+        for (int i = 0; i < n; ++i) {
+            const crColumn &column = _rc.crColumns.at(size_t(i));
+            if (i == 0) {
+                const QString label = formatValue(rows.text(row, 0), column._Format);
+                if (!hasPrevious || label != previous) {
+                    hasPrevious = true;
+                    previous = label;
+                    labels << label;
+                    ++labelIndex;
+                    if (pie && r > 1)
+                        _chartParams.setLegendText(labelIndex, label);
+                }
+                continue;
+            }
+            const double v = chartValue(rows.text(row, i), column._Format);
+            if (pie && r == 1)
+                _chartData.setCell(0, i - 1, v);
+            else if (pie)
+                _chartData.setCell(0, labelIndex, v);
+            else
+                _chartData.setCell(i - 1, labelIndex, v);
+        }
+    }
+    QString header;
+    if (pie && r == 1)
+        header = labels.isEmpty() ? QString() : vxReportSql::escapeRich(labels.first());
+    else if (!_rc.crColumns.empty())
+        header = _rc.crColumns.front()._Name;
+    _chartParams.setHeaderFooterText(
+        vxChartParams::Header0, QStringLiteral("<qt><nobr>%1</nobr></qt>").arg(header));
+    _chartParams.setLegendTitleText(QString());
+    _chartParams.setLegendPosition(pie ? vxChartParams::LegendRight : vxChartParams::LegendTop);
+    _chartParams.setLegendOrientation(pie ? Qt::Vertical : Qt::Horizontal);
+    _chartParams.setAxisLabelStringParams(vxChartParams::BottomAxis, labels);
+}
+
+void vxRankingStandardReport::fillGroupedSeriesChart(const Rows &rows)
+{
+    if (_rc.crColumns.size() < 3)
+        return;
+    const int format0 = _rc.crColumns.at(0)._Format;
+    const int format1 = _rc.crColumns.at(1)._Format;
+    const int format2 = _rc.crColumns.at(2)._Format;
+    _chartData.clearAllCells();
+    std::set<QString> xs;
+    std::set<QString> ys;
+    // Keyed by the pair: texts holding "~" cannot meet.
+    std::map<std::pair<QString, QString>, QString> values;
+    for (int row = 0; row < rows.count(); ++row) {
+        if (vxReportBuilder::canceled)
+            break;
+        vxReportBuilder::reportProgressStep();
+        const QString x = formatValue(rows.text(row, 0), format0);
+        const QString y = formatValue(rows.text(row, 1), format1);
+        xs.insert(x);
+        ys.insert(y);
+        values[{ x, y }] = rows.text(row, 2);
+    }
+    _chartData.expand(int(ys.size()), int(xs.size()));
+    _chartParams.clearLegendTexts();
+    QStringList labels;
+    int xi = 0;
+    for (const QString &x : xs) {
+        labels << x;
+        int yi = 0;
+        for (const QString &y : ys) {
+            if (xi == 0)
+                _chartParams.setLegendText(yi, y);
+            const auto found = values.find({ x, y });
+            _chartData.setCell(yi, xi, found == values.end() ? 0 : chartValue(found->second, format2));
+            ++yi;
+        }
+        ++xi;
+    }
+    _chartParams.setLegendTitleText(_rc.crColumns.at(1)._Name);
+    _chartParams.setLegendPosition(vxChartParams::LegendRight);
+    _chartParams.setLegendOrientation(Qt::Vertical);
+    _chartParams.setHeaderFooterText(
+        vxChartParams::Header0, QStringLiteral("<qt><nobr>%1</nobr></qt>").arg(_rc.crColumns.front()._Name));
+    _chartParams.setAxisLabelStringParams(vxChartParams::BottomAxis, labels);
+}

@@ -1,0 +1,235 @@
+#pragma once
+
+#include <QLocale>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+#include "crpositionsummary.h"
+#include "re_printer_heading.h"
+#include "vxemphasizeformatter.h"
+#include "vxrankingreport.h"
+#include "vxreportsql.h"
+
+class QSqlQuery;
+class reGroup;
+class reNode;
+
+// The ranking report whose content is a column definition (crPositionSummary
+// _rc): the base of every stock ranking report and of the custom reports made
+// from them. The definition becomes one SQL statement over the project's
+// ranking tables; its rows become a report tree (columnar and cross-tab
+// layouts) or the chart data (chart layout).
+//
+// Statements are assembled from the clause operations below, each ending with
+// one blank: "SELECT " selectClause fromClause whereClause groupByClause
+// havingClause orderByClause, plus " LIMIT n" when the settings limit the
+// rows. The text is the same on every database except where MySQL or
+// PostgreSQL need their own form (casts, subquery aliases, HAVING on the
+// aggregate, GROUP BY completeness, backslashes in literals); the SQLite text
+// is the reference.
+//
+// Runs: the database lock is held while the statements run and their rows
+// are read; the tree is then built, with progress and Cancel, after the lock
+// is released. A failed statement gives an error page (runFailed() set); a
+// statement that holds ";" outside quoted text, or an aggregate other than
+// AVG, COUNT, MAX, MIN and SUM, is refused with that page and never runs.
+//
+// Subclasses (the stock reports) give id(), clone(), defineColumns() and
+// setupHeadings() (usually setupColumnHeadings()).
+//
+// Its texts are translated in the context "vxRankingReport" (it has no meta
+// object of its own).
+class vxRankingStandardReport : public vxRankingReport
+{
+public:
+    vxRankingStandardReport(
+        int customReportId = 0, QObject *parent = nullptr, const QString &name = QString());
+    ~vxRankingStandardReport() override;
+
+    void initialize() override;
+    void prepare() override;
+    int type() const override;
+    int style() const override;
+    void storeDefaults() override;
+    // Rankings x result items (x keywords x engines for a cross-tab); 0 when
+    // a count fails or the project is empty.
+    qint64 estimatedRecordCount() override;
+    bool showAllZeroRows() const override;
+    QString name() const override;
+    // Reads _rc; the first read of a definition also turns each column's
+    // older emphasis rules into current ones (once: _EmphasizeImported).
+    bool setReportColumnsXml(const QString &xml) override;
+    QString reportColumnsXml() const override;
+    void setDefaults() override;
+    void applySettings() override;
+    QString crosstabRestriction() const override;
+    bool usesTable(const QString &table) const override;
+
+    const crPositionSummary &columns() const { return _rc; }
+    void setColumns(const crPositionSummary &rc) { _rc = rc; }
+    const crPositionSummary &defaultColumns() const { return _rcDefault; }
+    vxEmphasizeFormatter &emphasizeFormatter() { return _emphasizeFormatter; }
+
+    // The statement of the column list (with the LIMIT of the settings).
+    QString statement() const;
+
+    // Clauses; zeroRows only while the zero-rows statement of a cross-tab is built.
+    virtual QString selectClause(bool zeroRows) const;
+    virtual QString fromClause(bool zeroRows) const;
+    virtual QString whereClause(bool zeroRows) const;
+    virtual QString havingClause(bool zeroRows) const;
+    virtual QString columnConditions(bool zeroRows) const;
+    virtual QString groupByClause(bool zeroRows) const;
+    virtual QString orderByClause(bool zeroRows) const;
+    virtual QString extraSelect() const;
+    virtual QString extraFrom() const;
+    // The engines a report covers: natural, adult, directory and extra.
+    virtual QString engineTypeCondition() const;
+    virtual QString extraGroupBy() const;
+    virtual QString extraHaving() const;
+    virtual QString extraOrderBy() const;
+    virtual bool hiddenColumnUsesTable(const QString &table) const;
+    virtual QString caseExpression(const crCaseFunction &caseFunction, const crField &field) const;
+    virtual QString orderDirection(const QString &expression, const crColumn &column) const;
+
+    // The cross-tab's temporary table.
+    virtual QString dropTableStatement(const QString &table) const;
+    virtual QString createTableStatement(const QString &table) const;
+    virtual QString insertSelectStatement(const QString &table) const;
+    virtual QString zeroRowsStatement(const QString &table);
+    virtual QString crosstabSelectStatement(const QString &table) const;
+    virtual QString distinctValuesStatement(const QString &table) const;
+
+    // Column roles of a cross-tab: the value column is the last one before the
+    // first template column (-1 when there is none before it), the pivot
+    // column the one before it, the row columns those before that.
+    int valueColumnIndex() const;
+    int crosstabValueColumn() const;
+    int crosstabPivotColumn() const;
+    int crosstabHiddenCount() const;
+    int firstHiddenColumnIndex() const;
+    // The name of a column in the temporary table: its field's name, with
+    // "_" and the column index added when another column has the same name.
+    QString crosstabColumnName(int column) const;
+    rePrinterHeading makeHeading(const crColumn &column, const QString &title) const;
+
+    // The size estimate's counts and statements.
+    qint64 rankingCount();
+    qint64 keywordCount();
+    qint64 engineCount();
+    qint64 resultItemCount();
+    QString rankingCountStatement() const;
+    QString keywordsStatement() const;
+    QString enginesStatement() const;
+    QString resultItemCountStatement() const;
+    // "SELECT COUNT(*) FROM (statement)", with an alias where the database needs one.
+    QString countStatement(const QString &statement) const;
+
+    // A cell value as shown: 1 number, 2 decimal number, 3 date, 4 time, 5
+    // date and time, else as stored.
+    QString formatValue(const QString &value, int format) const;
+    static bool isTextField(const crField &field);
+
+    // The statements of the last run, each escaped and followed by "\r\n<br>\r\n<br>\r\n".
+    QString sqlLog() const { return _sqlLog; }
+    int crosstabColumnCount() const { return _crosstabColumnCount; }
+    int chartRecordCount() const { return _chartRecordCount; }
+
+protected:
+    bool doReport() override;
+    virtual bool doChartReport();
+    virtual bool doCrosstabReport();
+    virtual bool doColumnarReport();
+    // The stock definition into _rc and _rcDefault; nothing here.
+    virtual void defineColumns();
+    // The printers' headings from _rc; nothing here.
+    virtual void setupHeadings();
+    // The stock reports' headings: one per column of _rc, hidden ones marked,
+    // with the field's SQL type; the rich-text group style from _Style.
+    void setupColumnHeadings();
+
+    // Rows read from a statement; NULL values are invalid variants.
+    struct Rows
+    {
+        int columns = 0;
+        std::vector<QVariant> values;
+        int count() const { return columns > 0 ? int(values.size() / size_t(columns)) : 0; }
+        const QVariant &at(int row, int column) const;
+        QString text(int row, int column) const { return at(row, column).toString(); }
+    };
+
+    // Runs statement on query (prepared, never more than one statement) unless
+    // error already tells that an earlier statement on it failed; false, with
+    // error set, when it fails or is refused. An empty statement does nothing
+    // and succeeds. The statement is added to the run's log.
+    bool runStatement(QSqlQuery &query, const QString &statement, QString &error);
+    QString logStatement(const QString &statement);
+    // The error page of a failed or refused statement becomes the no-records page.
+    void showErrorPage(const QString &errorText, const QString &title = QString());
+    void showTroubleshootingPage(const QString &text);
+    void setQueryText(const QString &statement);
+    void resetNoRecordsPage();
+    // Why the definition cannot run (an unknown aggregate), or empty.
+    QString definitionError() const;
+    static bool readRows(QSqlQuery &query, Rows &rows);
+
+    // The runs' second halves, on rows already read: the report tree by
+    // style (under _report), the cross-tab's rows (headings and _dataMap
+    // prepared), the chart data by chart style.
+    void buildFlatTree(const Rows &rows);
+    void buildGroupedTree(const Rows &rows);
+    void buildSubgroupedTree(const Rows &rows);
+    bool buildCrosstab(const Rows &rows);
+    void fillFlatSeriesChart(const Rows &rows);
+    void fillGroupedSeriesChart(const Rows &rows);
+    // Runs a statement under the database lock and reads its rows; false with
+    // error set when it failed or was refused (a warning names place).
+    bool readStatement(const QString &statement, const char *place, Rows &rows, QString *error);
+    // The error page of the columnar and chart runs: the query and the error.
+    void showQueryErrorPage(const QString &title, const QString &errorText);
+
+    crPositionSummary _rc;
+    crPositionSummary _rcDefault;
+    vxEmphasizeFormatter _emphasizeFormatter;
+    QLocale _locale;
+    int _crosstabColumnCount = 0;
+    int _chartRecordCount = 0;
+    QMap<QString, QString> _dataMap; // pivot value -> cell text of the row being built
+    QString _sqlLog;
+
+private:
+    enum class Clause
+    {
+        Select,
+        Insert, // the select list of the cross-tab's insert: no display-order columns
+        ZeroRows
+    };
+
+    vxReportSql::Dialect dialect() const;
+    QString selectList(Clause clause) const;
+    QString columnReference(const crField &field) const;
+    // The column's value: its case expression or its field.
+    QString valueExpression(const crColumn &column, bool selectList) const;
+    // fn(expression) as the select list writes it, without the alias.
+    QString aggregateExpression(const crColumn &column, const QString &expression) const;
+    QString selectItem(const crColumn &column) const;
+    bool isCategorySort(int which) const;
+    void convertOlderEmphasis();
+    qint64 runCount(const QString &statement);
+
+    int visibleColumnCount() const;
+    QString fieldNameAt(int column) const;
+    void appendValues(reNode *node, const Rows &rows, int row, int firstColumn, int firstResult) const;
+    bool prepareCrosstabColumns();
+    bool fillCrosstab();
+    QString crosstabRowKey(const Rows &rows, int row) const;
+    void resetCrosstabCells();
+    void emitCrosstabCells(reNode *detail);
+
+    QStringList _crosstabKeys; // pivot values in heading order
+    int _replacedValueColumn = -1; // while the zero-rows statement is built ...
+    crColumn _savedValueColumn; // ... the value column it replaces
+};

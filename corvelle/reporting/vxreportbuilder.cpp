@@ -1,0 +1,645 @@
+#include "vxreportbuilder.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QProgressDialog>
+#include <QTextStream>
+
+#include "re_report.h"
+#include "re_visitor.h"
+#include "vxglobals.h"
+#include "vxlog.h"
+#include "vxproject.h"
+#include "vxreportprogress.h"
+#include "vxuserkeys.h"
+
+QPointer<QProgressDialog> vxReportBuilder::progressDialog;
+bool vxReportBuilder::canceled = false;
+
+namespace {
+
+// Events run at most this often during a report.
+constexpr qint64 kEventInterval = 50;
+
+QElapsedTimer eventTimer;
+int pendingValue = 0; // pass 2's progress not yet shown
+int beeps = 0;
+
+// Shows the pending value of pass 2 and lets events run.
+void showProgress()
+{
+    if (!vxReportBuilder::progressDialog)
+        return;
+    if (vxReportBuilder::progressDialog->value() != pendingValue)
+        vxReportBuilder::progressDialog->setValue(pendingValue);
+    QCoreApplication::processEvents();
+    eventTimer.restart();
+}
+
+void endPass()
+{
+    QCoreApplication::processEvents();
+    eventTimer.restart();
+}
+
+enum class Placeholder
+{
+    Project,
+    DateTime,
+    Time,
+    Date,
+    Connection,
+    Company,
+    FirstName,
+    LastName,
+    Contact,
+    Email,
+    FirstDate,
+    LastDate,
+    Query,
+    ReportName,
+    CleanReportName,
+    Title,
+    CleanTitle,
+    SubTitle,
+    CleanSubTitle
+};
+
+struct PlaceholderWord
+{
+    const char *text;
+    Placeholder which;
+};
+
+// Replaced in this order: a value that brings in a placeholder of a later row
+// gets that one replaced too.
+constexpr PlaceholderWord kPlaceholders[] = {
+    { QT_TRANSLATE_NOOP("vxReportBuilder", "[[project]]"), Placeholder::Project },
+    { QT_TRANSLATE_NOOP("vxReportBuilder", "[[datetime]]"), Placeholder::DateTime },
+    { QT_TRANSLATE_NOOP("vxReportBuilder", "[[time]]"), Placeholder::Time },
+    { QT_TRANSLATE_NOOP("vxReportBuilder", "[[date]]"), Placeholder::Date },
+    { QT_TRANSLATE_NOOP("vxReportBuilder", "[[connection]]"), Placeholder::Connection },
+    { QT_TRANSLATE_NOOP("vxReportBuilder", "[[company]]"), Placeholder::Company },
+    { QT_TRANSLATE_NOOP("vxReportBuilder", "[[first_name]]"), Placeholder::FirstName },
+    { QT_TRANSLATE_NOOP("vxReportBuilder", "[[last_name]]"), Placeholder::LastName },
+    { QT_TRANSLATE_NOOP("vxReportBuilder", "[[contact]]"), Placeholder::Contact },
+    { QT_TRANSLATE_NOOP("vxReportBuilder", "[[email]]"), Placeholder::Email },
+    { QT_TRANSLATE_NOOP("vxReportBuilder", "[[first_date]]"), Placeholder::FirstDate },
+    { QT_TRANSLATE_NOOP("vxReportBuilder", "[[last_date]]"), Placeholder::LastDate },
+    { QT_TRANSLATE_NOOP("vxReportBuilder", "[[query]]"), Placeholder::Query },
+    { QT_TRANSLATE_NOOP("vxReportBuilder", "[[report_name]]"), Placeholder::ReportName },
+    { QT_TRANSLATE_NOOP("vxReportBuilder", "[[clean_report_name]]"), Placeholder::CleanReportName },
+    { QT_TRANSLATE_NOOP("vxReportBuilder", "[[title]]"), Placeholder::Title },
+    { QT_TRANSLATE_NOOP("vxReportBuilder", "[[clean_title]]"), Placeholder::CleanTitle },
+    { QT_TRANSLATE_NOOP("vxReportBuilder", "[[sub_title]]"), Placeholder::SubTitle },
+    { QT_TRANSLATE_NOOP("vxReportBuilder", "[[clean_sub_title]]"), Placeholder::CleanSubTitle },
+};
+
+QString cleaned(QString text)
+{
+    text.remove(QLatin1Char(' '));
+    text.remove(QLatin1Char('/'));
+    text.remove(QLatin1Char('\\'));
+    return text;
+}
+
+QString localDate(const QString &iso)
+{
+    const QDate date = QDate::fromString(iso, Qt::ISODate);
+    return date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : QString();
+}
+
+QFont fontFromText(const QString &text)
+{
+    QFont font;
+    if (!text.isEmpty())
+        font.fromString(text);
+    return font;
+}
+
+} // namespace
+
+vxReportBuilder::vxReportBuilder(int customReportId, QObject *parent, const QString &name)
+    : QObject(parent)
+    , _csvPrinter(QStringLiteral(","), QStringLiteral("\n"))
+    , _sqlPrinter(true, true, false)
+    , _customReportId(customReportId)
+{
+    if (!name.isEmpty())
+        setObjectName(name);
+    _notes._position = 2;
+    _richTextPrinter.set_notes(&_notes);
+    _richTextPrinter.set_legend(&_legend);
+    _richTextPrinter.set_headings(&_headings);
+    _csvPrinter.set_headings(&_headings);
+    _xmlPrinter.set_headings(&_headings);
+    _sqlPrinter.set_headings(&_headings);
+    _richTextPrinter.set_formatter(&_escapeFormatter);
+}
+
+vxReportBuilder::~vxReportBuilder()
+{
+    deleteReport();
+}
+
+void vxReportBuilder::deleteReport()
+{
+    delete _report;
+    _report = nullptr;
+}
+
+void vxReportBuilder::initialize()
+{
+    setDefaults();
+}
+
+void vxReportBuilder::prepare()
+{
+    applySettings();
+}
+
+void vxReportBuilder::storeDefaults()
+{
+    _defaultSettings = _settings;
+}
+
+qint64 vxReportBuilder::estimatedRecordCount()
+{
+    return 0;
+}
+
+bool vxReportBuilder::showAllZeroRows() const
+{
+    return false;
+}
+
+bool vxReportBuilder::setReportSettingsXml(const QString &xml)
+{
+    if (xml.isEmpty())
+        return true;
+    _settings.clear();
+    return _settings.fromString(xml);
+}
+
+QString vxReportBuilder::reportSettingsXml() const
+{
+    return _settings.toString();
+}
+
+bool vxReportBuilder::setReportFiltersXml(const QString &)
+{
+    return true;
+}
+
+QString vxReportBuilder::reportFiltersXml() const
+{
+    return QString();
+}
+
+bool vxReportBuilder::setReportColumnsXml(const QString &)
+{
+    return true;
+}
+
+QString vxReportBuilder::reportColumnsXml() const
+{
+    return QString();
+}
+
+QString vxReportBuilder::substitutePlaceholders(const QString &text) const
+{
+    QString result = text;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale locale;
+    for (const PlaceholderWord &word : kPlaceholders) {
+        const QString placeholder = QCoreApplication::translate("vxReportBuilder", word.text);
+        if (!result.contains(placeholder, Qt::CaseInsensitive))
+            continue;
+        QString value;
+        switch (word.which) {
+        case Placeholder::Project:
+            value = currentProject.title();
+            break;
+        case Placeholder::DateTime:
+            value = locale.toString(now, QLocale::ShortFormat);
+            break;
+        case Placeholder::Time:
+            value = locale.toString(now.time(), QLocale::ShortFormat);
+            break;
+        case Placeholder::Date:
+            value = locale.toString(now.date(), QLocale::ShortFormat);
+            break;
+        case Placeholder::Connection:
+            value = currentProject.displayText();
+            break;
+        case Placeholder::Company:
+            value = vxUserKeys::company.value();
+            break;
+        case Placeholder::FirstName:
+            value = vxUserKeys::firstName.value();
+            break;
+        case Placeholder::LastName:
+            value = vxUserKeys::lastName.value();
+            break;
+        case Placeholder::Contact:
+            value = vxUserKeys::firstName.value() + QLatin1Char(' ') + vxUserKeys::lastName.value();
+            break;
+        case Placeholder::Email:
+            value = vxUserKeys::email.value();
+            break;
+        case Placeholder::FirstDate:
+            value = localDate(dateFrom());
+            break;
+        case Placeholder::LastDate:
+            value = localDate(dateTo());
+            break;
+        case Placeholder::Query:
+            value = _query;
+            break;
+        case Placeholder::ReportName:
+            value = _settings._Name;
+            break;
+        case Placeholder::CleanReportName:
+            value = cleaned(_settings._Name);
+            break;
+        case Placeholder::Title:
+            value = _settings._Title;
+            break;
+        case Placeholder::CleanTitle:
+            value = cleaned(_settings._Title);
+            break;
+        case Placeholder::SubTitle:
+            value = _settings._SubTitle;
+            break;
+        case Placeholder::CleanSubTitle:
+            value = cleaned(_settings._SubTitle);
+            break;
+        }
+        result.replace(placeholder, value, Qt::CaseInsensitive);
+    }
+    return result;
+}
+
+QString vxReportBuilder::dateFrom() const
+{
+    return QString(QLatin1String(""));
+}
+
+QString vxReportBuilder::dateTo() const
+{
+    return QString(QLatin1String(""));
+}
+
+void vxReportBuilder::setDefaults()
+{
+    _settings.clear();
+    _chartData.expand(0, 0);
+    _settings._Name = defaultName();
+    _settings._Title = defaultTitle();
+    _settings._SubTitle = defaultSubTitle();
+    crLegendItem project;
+    project._Prompt = tr("Project:");
+    project._Content = tr("<b>[[project]]</b>");
+    _settings.crLegend.push_back(project);
+    crLegendItem runDate;
+    runDate._Prompt = tr("Run Date:");
+    runDate._Content = tr("[[datetime]]");
+    _settings.crLegend.push_back(runDate);
+    crMargins &margins = _settings.crLayout.crMargins;
+    margins._Top = 0.5f;
+    margins._Left = 0.5f;
+    margins._Bottom = 0.5f;
+    margins._Right = 0.5f;
+    _settings._Font = QStringLiteral("Verdana,8,-1,5,50,0,0,0,0,0");
+    _settings._Header = QStringLiteral("<p><font size=+3><b>[[title]]</b></font><br>[[sub_title]]</p>");
+    footer();
+    crCsv &csv = _settings.crExporting.crCsv;
+    csv._ShowHeader = 1;
+    //: CSV export field separator
+    csv._Sep = tr(",");
+    csv._RowSep = QStringLiteral("\\r\\n");
+    _settings.crExporting.crXml._UseHeaders = 1;
+    crSql &sql = _settings.crExporting.crSql;
+    sql._DropTable = 1;
+    sql._CreateTable = 1;
+    sql._ExtendedInsert = 0;
+    crEmail &email = _settings.crEmail;
+    email._SentFrom = QStringLiteral("[[contact]] <[[email]]>");
+    email._Subject = QStringLiteral("Attached is your [[title]] Report");
+    email._Filename = QStringLiteral("[[project_name]]_[[clean_report_name]]_[[yyyy]][[MM]][[dd]]");
+}
+
+void vxReportBuilder::applySettings()
+{
+    _headings._title = substitutePlaceholders(_settings._Title);
+    _headings._subtitle = substitutePlaceholders(_settings._SubTitle);
+
+    _legend._items.clear();
+    for (const crLegendItem &item : _settings.crLegend)
+        _legend.add(substitutePlaceholders(item._Prompt), substitutePlaceholders(item._Content));
+
+    _richTextPrinter.set_header(substitutePlaceholders(_settings._Header));
+    _richTextPrinter.set_footer(substitutePlaceholders(_settings._Footer));
+    const QFont bodyFont = fontFromText(_settings._Font);
+    _richTextPrinter.set_font(QStringLiteral("%1pt %2").arg(bodyFont.pointSize()).arg(bodyFont.family()));
+    _richTextPrinter.set_font_size(QStringLiteral("x-small"));
+
+    _notes._items.clear();
+    _notes._position = _settings.crNotes._Position;
+    _notes._items.append(qMakePair(tr(""), substitutePlaceholders(_settings.crNotes._Text)));
+
+    const crCsv &csv = _settings.crExporting.crCsv;
+    _csvPrinter._show_header = csv._ShowHeader != 0;
+    _csvPrinter._separator = unescape(csv._Sep);
+    _csvPrinter._row_separator = unescape(csv._RowSep);
+
+    const crSql &sql = _settings.crExporting.crSql;
+    _sqlPrinter._drop_table = sql._DropTable != 0;
+    _sqlPrinter._create_table = sql._CreateTable != 0;
+    _sqlPrinter._extended_insert = sql._ExtendedInsert != 0;
+
+    _chartParams.setHeaderFooterText(vxChartParams::Header, substitutePlaceholders(_settings._Title));
+    _chartParams.setHeaderFooterText(vxChartParams::Header2, substitutePlaceholders(_settings._SubTitle));
+    _chartParams.setHeaderFooterText(vxChartParams::Footer, substitutePlaceholders(_settings._Footer));
+    QFont headerFont = fontFromText(_settings._Font);
+    headerFont.setPointSize(24);
+    headerFont.setWeight(QFont::Bold);
+    _chartParams.setHeaderFooterFont(vxChartParams::Header, headerFont, true, 40);
+}
+
+QString vxReportBuilder::defaultName() const
+{
+    return QString();
+}
+
+QString vxReportBuilder::defaultTitle() const
+{
+    return QString();
+}
+
+QString vxReportBuilder::defaultSubTitle() const
+{
+    return QString();
+}
+
+QString vxReportBuilder::run(int outputType, reProgress *progress)
+{
+    canceled = false;
+    progressPass1();
+    if (!_report || _stale) {
+        _failed = false;
+        _failureText.clear();
+        prepare();
+        if (!generateReport()) {
+            beep();
+            _output
+                = QStringLiteral("<p><font size=+3><b>%1</b></font><br>%2</p><p>%3</p>")
+                      .arg(tr("Failed Creating Report"), tr("No Data or SQL Syntax Problem"),
+                          tr("If your project does not yet contain any search engine result data, go to the "
+                             "Query Engines task and perform a query before running a report. There may "
+                             "also be no data available for one or more of the columns in your report."
+                             "<br><br>Otherwise, try changing column or filter options on the report to "
+                             "see if this corrects the issue. Not all combinations of columns and filters "
+                             "will always generate a correct report."));
+            if (!canceled && !_failed)
+                setRunFailed(tr("Failed Creating Report"));
+        } else {
+            printReport(outputType, progress);
+        }
+    } else if (outputType != _lastOutputType) {
+        printReport(outputType, progress);
+    }
+    _lastOutputType = outputType;
+    progressPass4();
+    return _output;
+}
+
+bool vxReportBuilder::generateReport()
+{
+    _stale = false;
+    deleteReport();
+    if (canceled)
+        return false;
+    _report = new reReport(name());
+    _report->_no_records = noRecordsText();
+    if (doReport())
+        return true;
+    _stale = false;
+    deleteReport();
+    mainLog->write(QStringLiteral("rtp"), QStringLiteral("generateReport failed."));
+    return false;
+}
+
+void vxReportBuilder::printReport(int outputType, reProgress *progress)
+{
+    _output = QString();
+    if (canceled || !_report)
+        return;
+    QTextStream stream(&_output, QIODevice::WriteOnly | QIODevice::Truncate);
+    stream.setEncoding(QStringConverter::Utf8);
+    reVisitor visitor;
+    visitor.set_progress(progress);
+    reVisitorPrinter *printer = nullptr;
+    switch (outputType) {
+    case 2:
+        printer = &_csvPrinter;
+        break;
+    case 3:
+        _xmlPrinter.set_headings(_settings.crExporting.crXml._UseHeaders != 0 ? &_headings : nullptr);
+        printer = &_xmlPrinter;
+        break;
+    case 4:
+        printer = &_sqlPrinter;
+        break;
+    default:
+        printer = &_richTextPrinter;
+        break;
+    }
+    printer->_stream = &stream;
+    visitor.set_printer(printer);
+    progressPass3(progress);
+    _report->accept(visitor);
+    stream.flush();
+    printer->_stream = nullptr;
+}
+
+QString vxReportBuilder::canceledOutput()
+{
+    if (!canceled)
+        return _output;
+    beep();
+    _output = QStringLiteral("<p><font size=+3><b>%1</b></font>").arg(tr("Report Canceled"));
+    return _output;
+}
+
+QString vxReportBuilder::unescape(const QString &text)
+{
+    if (!text.contains(QLatin1Char('\\')))
+        return text;
+    QString result = text;
+    result.replace(QLatin1String("\\r"), QLatin1String("\r"));
+    result.replace(QLatin1String("\\n"), QLatin1String("\n"));
+    result.replace(QLatin1String("\\t"), QLatin1String("\t"));
+    return result;
+}
+
+QFont vxReportBuilder::font() const
+{
+    return fontFromText(_settings._Font);
+}
+
+QString vxReportBuilder::notes() const
+{
+    return substitutePlaceholders(_settings.crNotes._Text);
+}
+
+void vxReportBuilder::footer()
+{
+    _settings._Footer = defaultFooter();
+}
+
+QString vxReportBuilder::defaultFooter()
+{
+    return tr(
+        "<hr><p align=center>This report was produced by <span style='font-weight:600'>Corvelle 6.0</span>"
+        "<br>Corvelle is a trademark of Bexmoor. Copyright &copy; Bexmoor. All rights reserved."
+        "<br>Bexmoor Software, support and sales: support@bexmoor.com"
+        "<br><a href=\"http://www.bexmoor.com\">www.bexmoor.com</a></p>");
+}
+
+void vxReportBuilder::resetCustomReport() { }
+
+void vxReportBuilder::setRunFailed(const QString &text)
+{
+    _failed = true;
+    _failureText = text;
+}
+
+void vxReportBuilder::progressPass1()
+{
+    if (!progressDialog)
+        return;
+    QProgressDialog *dialog = progressDialog;
+    dialog->setAutoReset(false);
+    dialog->setAutoClose(false);
+    dialog->reset();
+    dialog->setMinimumDuration(0);
+    dialog->setMinimumWidth(424);
+    dialog->setRange(0, 1);
+    dialog->setValue(0);
+    dialog->setWindowTitle(QStringLiteral("%1 - %2").arg(defaultTitle(), defaultSubTitle()));
+    dialog->setLabelText(tr("Running SQL Query (pass 1 of 4)"));
+    dialog->setCancelButtonText(QString());
+    dialog->show();
+    dialog->setValue(1);
+    pendingValue = 1;
+    endPass();
+}
+
+void vxReportBuilder::progressPass2(int rows)
+{
+    if (!progressDialog)
+        return;
+    progressDialog->setRange(0, std::max(rows, 0));
+    progressDialog->setValue(0);
+    pendingValue = 0;
+    progressDialog->setLabelText(tr("Processing Data (pass 2 of 4)"));
+    progressDialog->setCancelButtonText(tr("Cancel"));
+    endPass();
+}
+
+void vxReportBuilder::progressPass3(reProgress *progress)
+{
+    if (!progressDialog)
+        return;
+    if (auto *sink = dynamic_cast<vxReportProgress *>(progress))
+        sink->setDialog(progressDialog);
+    progressDialog->setLabelText(tr("Formatting Report (pass 3 of 4)"));
+    endPass();
+}
+
+void vxReportBuilder::progressPass4()
+{
+    if (!progressDialog)
+        return;
+    progressDialog->setRange(0, 1);
+    progressDialog->setValue(0);
+    progressDialog->setValue(1);
+    pendingValue = 1;
+    progressDialog->setLabelText(tr("Displaying Report (pass 4 of 4)"));
+    progressDialog->setCancelButtonText(QString());
+    endPass();
+}
+
+void vxReportBuilder::progressReset()
+{
+    if (!progressDialog)
+        return;
+    progressDialog->reset();
+    progressDialog->hide();
+}
+
+void vxReportBuilder::reportProgressStep()
+{
+    if (!progressDialog)
+        return;
+    ++pendingValue;
+    processPendingEvents();
+}
+
+bool vxReportBuilder::processPendingEvents()
+{
+    if (!progressDialog)
+        return canceled;
+    if (!eventTimer.isValid() || eventTimer.elapsed() >= kEventInterval)
+        showProgress();
+    if (progressDialog && progressDialog->wasCanceled())
+        canceled = true;
+    return canceled;
+}
+
+void vxReportBuilder::setPendingProgress(int value)
+{
+    pendingValue = value;
+}
+
+int vxReportBuilder::pendingProgress()
+{
+    return pendingValue;
+}
+
+void vxReportBuilder::beep()
+{
+    ++beeps;
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        QApplication::beep();
+}
+
+int vxReportBuilder::beepCount()
+{
+    return beeps;
+}
+
+QString noRecordsText()
+{
+    const auto tr = [](const char *text) { return QCoreApplication::translate("vxReportBuilder", text); };
+    return QStringLiteral("<center><b>%1</b></center><br><br><br><blockquote>%2<ol>"
+                          "<li>%3</li><li>%4</li><li>%5</li><li>%6</li><li>%7</li><li>%8</li><li>%9</li>"
+                          "<li>%10</li><li>%11</li></ol></blockquote>")
+        .arg(tr("No Matching Records Found!"), tr("Possible reasons for no matching records being found:"),
+            tr("No Query Engines run has been made yet, so the project holds no data."),
+            tr("The site may not rank within the top 3 pages for the selected keywords. The number of pages "
+               "retrieved is set under Engine Properties in the Tools section."),
+            tr("A custom report may have filtered out every record. Reset its filter."),
+            tr("A domain name may be mistyped."), tr("The keywords may not appear on the site's pages."),
+            tr("There may be limited or no connection to some of the selected engines."),
+            tr("A firewall may be blocking the program. Add both corvelle and trovik to its allow list."))
+        .arg(tr("Positions that change from query to query, or differ from a search in a browser, may come "
+                "from engines updating their indexes. Try again later."),
+            tr("Pages targeted at Google may be in its supplemental results. Validate the pages with a "
+               "public "
+               "HTML validator, correct the errors and wait a couple of weeks."));
+}

@@ -1,0 +1,219 @@
+#pragma once
+
+#include <QFont>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "crreportsettings.h"
+#include "re_printer_csv.h"
+#include "re_printer_headings.h"
+#include "re_printer_rich_text.h"
+#include "re_printer_sql.h"
+#include "re_printer_xml.h"
+#include "re_rich_text_legend.h"
+#include "re_rich_text_notes.h"
+#include "vxchartdata.h"
+#include "vxchartparams.h"
+#include "vxescapeformatter.h"
+
+class QProgressDialog;
+class reProgress;
+class reReport;
+
+// The base of every report: its settings, its report tree, the four printers
+// (rich text, CSV, XML, SQL) with their shared headings, legend and notes,
+// and the chart of a chart report. A subclass fills the tree in doReport();
+// run() prepares, builds the tree once and prints it in the asked output
+// type, showing the four passes in the global report progress dialog.
+//
+// Life of a report: construct, initialize() (defaults), prepare() (settings
+// into the printers); a stored custom report then gets its custom report id
+// and its three documents (setReportSettingsXml, setReportFiltersXml,
+// setReportColumnsXml), prepare() and storeDefaults(). Before each run the
+// manager marks the report stale (setStale), asks checkReportSize() unless
+// unattended, calls run(), shows canceledOutput() and then progressReset().
+//
+// Output types of run(): 2 CSV, 3 XML, 4 SQL, any other value rich text (1
+// for a page, 6 for a chart, whose picture is chartParams() with chartData()).
+//
+// GUI thread only. The run takes no lock itself; subclasses take the
+// database lock around their statements only.
+class vxReportBuilder : public QObject
+{
+    Q_OBJECT
+
+public:
+    vxReportBuilder(int customReportId = 0, QObject *parent = nullptr, const QString &name = QString());
+    ~vxReportBuilder() override;
+
+    // First set-up after construction: setDefaults(). Subclasses run the base first.
+    virtual void initialize();
+    // Set-up before each build: applySettings(). Subclasses run the base first.
+    virtual void prepare();
+    // Layout: 0 columnar, 1 cross-tab, 2 chart.
+    virtual int type() const = 0;
+    // Group levels of the rich-text output (0, 1 or 2).
+    virtual int style() const = 0;
+    // The current settings become the defaults (subclasses add their filters and columns).
+    virtual void storeDefaults();
+    // The number of records the report may produce, for the size check; may
+    // query the project. 0: unknown, never warns.
+    virtual qint64 estimatedRecordCount();
+    virtual bool showAllZeroRows() const;
+    // Report kind (the report group: 1 ranking reports, 2 news reports) and
+    // stock report id, as the report factory knows them.
+    virtual int kind() const = 0;
+    virtual int id() const = 0;
+    // Prefix of the report tables ("rk_").
+    virtual QString tablePrefix() const = 0;
+    // The report's name; also the title of its report tree.
+    virtual QString name() const = 0;
+    // A new object of the same class, custom report id 0, not initialised.
+    virtual vxReportBuilder *clone() const = 0;
+
+    // The three documents of a custom report. An empty text changes nothing.
+    // Otherwise the part is cleared and read from the text; false when the
+    // text did not parse (the part is then left cleared and must never be
+    // written back over the stored text).
+    virtual bool setReportSettingsXml(const QString &xml);
+    virtual QString reportSettingsXml() const;
+    virtual bool setReportFiltersXml(const QString &xml);
+    virtual QString reportFiltersXml() const;
+    virtual bool setReportColumnsXml(const QString &xml);
+    virtual QString reportColumnsXml() const;
+
+    // The report placeholders of a text replaced (see the source for the list).
+    virtual QString substitutePlaceholders(const QString &text) const;
+    // The report's date range as ISO dates (yyyy-MM-dd); empty when it has none.
+    virtual QString dateFrom() const;
+    virtual QString dateTo() const;
+
+    // Resets the settings to the report's defaults; empties the chart data.
+    virtual void setDefaults();
+    // Pushes the settings into the printers, legend, notes, headings and chart.
+    virtual void applySettings();
+    virtual QString defaultName() const;
+    virtual QString defaultTitle() const;
+    virtual QString defaultSubTitle() const;
+
+    // The run: see the class comment. Returns output().
+    QString run(int outputType, reProgress *progress = nullptr);
+    // Builds a new tree (false, with no tree, when doReport failed or the run
+    // was cancelled).
+    bool generateReport();
+    // Prints the current tree into output().
+    void printReport(int outputType, reProgress *progress = nullptr);
+    // output(), or the cancel page (with the bell) when the run was cancelled.
+    QString canceledOutput();
+    // "\r", "\n" and "\t" (two characters each) become CR, LF and tab.
+    static QString unescape(const QString &text);
+
+    QString output() const { return _output; }
+    int lastOutputType() const { return _lastOutputType; }
+    reReport *report() const { return _report; }
+    bool isStale() const { return _stale; }
+    void setStale(bool stale) { _stale = stale; }
+    int customReportId() const { return _customReportId; }
+    void setCustomReportId(int id) { _customReportId = id; }
+    // The SQL the last run ran, "<" written as "&lt;" ([[query]]).
+    QString query() const { return _query; }
+    const crReportSettings &settings() const { return _settings; }
+    void setSettings(const crReportSettings &settings) { _settings = settings; }
+    const crReportSettings &defaultSettings() const { return _defaultSettings; }
+    const vxChartParams &chartParams() const { return _chartParams; }
+    const vxChartData &chartData() const { return _chartData; }
+    rePrinterHeadings &headings() { return _headings; }
+    rePrinterRichText &richTextPrinter() { return _richTextPrinter; }
+
+    // The settings' name and header (unsubstituted), its font, and the notes
+    // text with the placeholders replaced.
+    QString reportName() const { return _settings._Name; }
+    QString header() const { return _settings._Header; }
+    QFont font() const;
+    QString notes() const;
+    // Sets the settings' footer to the default footer.
+    void footer();
+    static QString defaultFooter();
+
+    // True after a run that did not give the report: the tree could not be
+    // built, or a statement failed and the output is an error page. An
+    // unattended run counts such a run as failed. failureText() says why.
+    bool runFailed() const { return _failed; }
+    QString failureText() const { return _failureText; }
+
+    // The global report progress dialog; the report manager creates it (not
+    // in auto mode) and deletes it. Every progress operation does nothing
+    // while it is null.
+    static QPointer<QProgressDialog> progressDialog;
+    // The report-cancel flag: cleared when a run starts, set when the
+    // progress dialog's Cancel was pressed.
+    static bool canceled;
+    static void setCanceled(bool cancel) { canceled = cancel; }
+
+    // The four passes of a run and the step of pass 2. Each pass ends by
+    // letting pending events run.
+    void progressPass1();
+    static void progressPass2(int rows);
+    static void progressPass3(reProgress *progress);
+    static void progressPass4();
+    static void progressReset();
+    // One row processed: advances the dialog and notes a pressed Cancel.
+    static void reportProgressStep();
+    // Lets pending GUI events run, at most once every 50 ms however often it
+    // is called (the rows and cells of a report call it); with a dialog whose
+    // Cancel was pressed, sets the cancel flag. Returns the flag.
+    static bool processPendingEvents();
+    // The progress value that processPendingEvents() shows next.
+    static void setPendingProgress(int value);
+    static int pendingProgress();
+    // The bell, where a window system exists; counted for tests.
+    static void beep();
+    static int beepCount();
+
+signals:
+    void customReportAdded(QObject *report);
+    void customReportEdited(QObject *report);
+    void customReportDeleted(QObject *report);
+    void customReportReset(QObject *report);
+
+public slots:
+    // A report has nothing to reset.
+    virtual void resetCustomReport();
+
+protected:
+    // Fills _report, which exists and is empty; false on failure. Stores the
+    // SQL it runs in _query.
+    virtual bool doReport() = 0;
+    // Records that the run gives no report (an error page instead).
+    void setRunFailed(const QString &text);
+
+    QString _output;
+    reReport *_report = nullptr; // owned
+    int _lastOutputType = 0;
+    vxChartParams _chartParams;
+    vxChartData _chartData;
+    crReportSettings _settings;
+    crReportSettings _defaultSettings;
+    rePrinterCSV _csvPrinter;
+    rePrinterXML _xmlPrinter;
+    rePrinterSQL _sqlPrinter;
+    rePrinterRichText _richTextPrinter;
+    vxEscapeFormatter _escapeFormatter;
+    reRichTextNotes _notes;
+    reRichTextLegend _legend;
+    rePrinterHeadings _headings;
+    bool _stale = true;
+    int _customReportId = 0;
+    QString _query;
+
+private:
+    void deleteReport();
+
+    bool _failed = false;
+    QString _failureText;
+};
+
+// The page of a report whose tree has no rows: "No Matching Records Found!"
+// with the possible reasons.
+QString noRecordsText();

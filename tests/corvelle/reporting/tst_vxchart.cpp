@@ -1,0 +1,154 @@
+// The chart layer: every chart type draws offscreen at the asked size, the
+// PNG file is written whole or not at all, and the widget shows the same.
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "vxchartdata.h"
+#include "vxchartpainter.h"
+#include "vxchartparams.h"
+#include "vxchartwidget.h"
+
+namespace {
+
+vxChartData sample()
+{
+    vxChartData data;
+    data.expand(2, 3);
+    const double values[2][3] = { { 5, 12, 1 }, { 0, 7, 4 } };
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            data.setCell(r, c, values[r][c]);
+    return data;
+}
+
+vxChartParams params(int type, int subType = 0)
+{
+    vxChartParams p;
+    p.setChartType(type);
+    p.setBarChartSubType(subType);
+    p.setLineChartSubType(subType);
+    p.setAreaChartSubType(subType);
+    p.setLegendText(0, QStringLiteral("Alpha Search"));
+    p.setLegendText(1, QStringLiteral("Beta Find"));
+    p.setAxisLabelStringParams(vxChartParams::BottomAxis, { "blue", "cheap", "widgets" });
+    p.setHeaderFooterText(vxChartParams::Header0, QStringLiteral("<qt><nobr>Keyword</nobr></qt>"));
+    p.setHeaderFooterText(vxChartParams::Header, QStringLiteral("Best Positions"));
+    QFont font(QStringLiteral("Verdana"));
+    font.setBold(true);
+    p.setHeaderFooterFont(vxChartParams::Header, font, true, 40);
+    p.setHeaderFooterText(vxChartParams::Footer, QStringLiteral("<hr><p align=center>footer</p>"));
+    p.setLegendTitleText(QStringLiteral("Engine"));
+    return p;
+}
+
+// Samples of strong colour: the chart's series, not text or grid.
+int colouredSamples(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4)
+            count += image.pixelColor(x, y).saturation() > 60 ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+class tst_vxChart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void data();
+    void types_data();
+    void types();
+    void savePng();
+    void widget();
+};
+
+void tst_vxChart::data()
+{
+    vxChartData data;
+    data.expand(2, 2);
+    data.setCell(1, 1, 3.5);
+    data.setCell(2, 0, 9); // outside: ignored
+    QVERIFY(!data.cell(0, 0));
+    QCOMPARE(data.value(1, 1), 3.5);
+    data.expand(3, 1); // keeps what still fits
+    QCOMPARE(data.rows(), 3);
+    QVERIFY(!data.cell(1, 1));
+    data.setCell(0, 0, 1);
+    data.clearAllCells();
+    QCOMPARE(data.cols(), 1);
+    QVERIFY(!data.cell(0, 0));
+    vxChartParams p;
+    QCOMPARE(p.legendText(4), QStringLiteral("Series 5"));
+    p.setChartType(5);
+    QCOMPARE(p.drawnType(), vxChartParams::Bar);
+}
+
+void tst_vxChart::types_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("subType");
+    QTest::newRow("bar") << int(vxChartParams::Bar) << 0;
+    QTest::newRow("stacked bar") << int(vxChartParams::Bar) << 1;
+    QTest::newRow("percent bar") << int(vxChartParams::Bar) << 2;
+    QTest::newRow("line") << int(vxChartParams::Line) << 0;
+    QTest::newRow("stacked area") << int(vxChartParams::Area) << 1;
+    QTest::newRow("pie") << int(vxChartParams::Pie) << 0;
+    QTest::newRow("ring") << int(vxChartParams::Ring) << 0;
+    QTest::newRow("polar") << int(vxChartParams::Polar) << 0;
+    QTest::newRow("high-low as bar") << int(vxChartParams::HiLo) << 0;
+}
+
+void tst_vxChart::types()
+{
+    QFETCH(int, type);
+    QFETCH(int, subType);
+    const QImage image = vxChartPainter::image(QSize(800, 600), params(type, subType), sample());
+    QCOMPARE(image.size(), QSize(800, 600));
+    // For a look at the pictures: CORVELLE_CHART_DIR=folder.
+    if (qEnvironmentVariableIsSet("CORVELLE_CHART_DIR"))
+        image.save(qEnvironmentVariable("CORVELLE_CHART_DIR") + QLatin1Char('/')
+            + QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".png"));
+    QVERIFY2(colouredSamples(image) > 80, qPrintable(QString::number(colouredSamples(image))));
+    // An empty table still draws the headers, and never fails.
+    const QImage empty = vxChartPainter::image(QSize(320, 200), params(type, subType), vxChartData());
+    QCOMPARE(empty.size(), QSize(320, 200));
+}
+
+void tst_vxChart::savePng()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("chart.png"));
+    QString error;
+    QVERIFY(vxChartPainter::savePng(file, QSize(1024, 300), params(vxChartParams::Bar), sample(), &error));
+    QCOMPARE(QImage(file).size(), QSize(1024, 300));
+    // Where no file can be written: false with the reason, nothing left behind.
+    for (const QString &bad : { dir.path(), dir.filePath(QStringLiteral("chart.png/inner.png")),
+             dir.filePath(QStringLiteral("missing/chart.png")) }) {
+        error.clear();
+        QVERIFY2(!vxChartPainter::savePng(bad, QSize(10, 10), params(vxChartParams::Bar), sample(), &error),
+            qPrintable(bad));
+        QVERIFY(!error.isEmpty());
+    }
+    QCOMPARE(QImage(file).size(), QSize(1024, 300));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList { "chart.png" });
+}
+
+void tst_vxChart::widget()
+{
+    vxChartWidget widget;
+    widget.resize(500, 400);
+    widget.setParams(params(vxChartParams::Line));
+    widget.setData(sample());
+    QCOMPARE(widget.params().chartType(), int(vxChartParams::Line));
+    const QImage picture = widget.grab().toImage();
+    QCOMPARE(picture.size(), QSize(500, 400));
+    QVERIFY(colouredSamples(picture) > 50);
+}
+
+QTEST_MAIN(tst_vxChart)
+#include "tst_vxchart.moc"

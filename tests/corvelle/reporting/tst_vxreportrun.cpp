@@ -1,0 +1,502 @@
+// Report definitions run over a small fixed project on SQLite, PostgreSQL and
+// MariaDB: the rows each gives (written by hand, the same on every backend),
+// the cross-tab, the charts, the pages of a failed or empty run, and
+// definitions that try to smuggle SQL in, which change nothing.
+
+#include <functional>
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "treportcolumns.h"
+#include "treportfixture.h"
+#include "vxchartpainter.h"
+#include "vxproject.h"
+
+// Opens the backend's project with the fixture rows, or skips when its
+// server is not running (fails when the servers are required).
+#define T_OPEN_PROJECT(project, backend)                                                                     \
+    do {                                                                                                     \
+        if (!(project).open((backend), _dir.path())) {                                                       \
+            if (!(project).skipReason().isEmpty() && !tRkProject::serversRequired())                         \
+                QSKIP(qPrintable((project).skipReason()));                                                   \
+            QFAIL(qPrintable((project).error() + (project).skipReason()));                                   \
+        }                                                                                                    \
+        QVERIFY2(tFillReportProject(project), qPrintable((project).error()));                                \
+    } while (false)
+
+namespace {
+
+crPositionSummary layout(std::initializer_list<crColumn> columns, int type = 0, int style = 0)
+{
+    crPositionSummary rc;
+    rc._Type = type;
+    rc._Style = style;
+    for (const crColumn &column : columns)
+        rc.crColumns.push_back(column);
+    return rc;
+}
+
+crColumn sorted(crColumn column, int sort = 1)
+{
+    column._Sort = sort;
+    return column;
+}
+
+crColumn named(crColumn column, const QString &heading)
+{
+    column._Name = heading;
+    return column;
+}
+
+// The latest ranking, natural results of the project's own domain (category 2).
+void ownDomain(crReportFilters &f)
+{
+    f.crDomains.crCategories.clear();
+    f.crDomains.crCategories.insert(2);
+}
+
+struct Definition
+{
+    const char *name;
+    crPositionSummary rc;
+    std::function<void(crReportFilters &)> filters;
+    QStringList rows;
+};
+
+QList<Definition> definitions()
+{
+    QList<Definition> list;
+
+    crColumn best
+        = named(tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("MIN")), QStringLiteral("Best"));
+    crColumn results
+        = named(tRank(QStringLiteral("ri_item_rank3"), QStringLiteral("COUNT")), QStringLiteral("Results"));
+    list << Definition { "columnar with aggregates",
+        layout({ sorted(tEngine()), sorted(tKeyword()), best, results }), ownDomain,
+        { "Alpha Search|blue widgets|5|1", "Alpha Search|cheap widgets|12|1", "Alpha Search|widgets|1|2",
+            "Beta Find|cheap widgets|7|1", "Beta Find|widgets|4|1" } };
+
+    crColumn bestAtMost5 = best;
+    bestAtMost5.crAggregate.crFilter.push_back(tCondition(2, QStringLiteral("5"), QString(), 1));
+    list << Definition { "having", layout({ sorted(tEngine()), sorted(tKeyword()), bestAtMost5, results }),
+        ownDomain, { "Alpha Search|blue widgets|5|1", "Alpha Search|widgets|1|2", "Beta Find|widgets|4|1" } };
+
+    // Grouped by where the ranking came from (a case with the field as else),
+    // counting the top 3 ranks (a case over a condition).
+    crColumn origin
+        = tColumn(QStringLiteral("Imported From"), QStringLiteral("rankings"), QStringLiteral("r"),
+            QStringLiteral("imported_from"), QStringLiteral("SMALLINT"), QStringLiteral("r_imported_from0"));
+    origin.crCaseFunction.crWhenThens.push_back(
+        tWhenThen(QStringLiteral("1"), QStringLiteral("Gremble Pro")));
+    origin.crCaseFunction.crWhenThens.push_back(tWhenThen(QStringLiteral("2"), QStringLiteral("Corvelle")));
+    origin.crCaseFunction._ElseValue = QStringLiteral("imported_from");
+    crColumn top3
+        = named(tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("SUM")), QStringLiteral("Top 3"));
+    top3.crCaseFunction.crWhenThens.push_back(tWhenThen(QStringLiteral("1"), QStringLiteral("1")));
+    top3.crCaseFunction._ElseValue = QStringLiteral("0");
+    top3.crCaseFunction.crFilter.push_back(tCondition(2, QStringLiteral("3"), QString(), 1));
+    top3._Format = 1;
+    list << Definition { "grouped with case statements", layout({ origin, sorted(tKeyword()), top3 }, 0, 1),
+        [](crReportFilters &f) {
+            ownDomain(f);
+            f.crRankings.crByList._Use = 3;
+            f.crRankings.crByList.crSelected.insert({ 1, 2 });
+        },
+        { "[0]", "  blue widgets|1", "  widgets|1", "[Corvelle]", "  blue widgets|0", "  cheap widgets|0",
+            "  widgets|2" } };
+
+    // Sub-grouped by engine and keyword, a row per result, best rank first.
+    crColumn url = named(
+        tResultField(QStringLiteral("URL"), QStringLiteral("item_url"), QStringLiteral("ri_item_url3")),
+        QStringLiteral("URL"));
+    list << Definition { "sub-grouped", layout({ tEngine(), tKeyword(), sorted(tRank()), url }, 0, 2),
+        ownDomain,
+        { "[Alpha Search]", "  [blue widgets]", "    5|http://example.com/blue", "  [cheap widgets]",
+            "    12|http://example.com/cheap", "  [widgets]", "    1|http://example.com/a",
+            "    3|http://example.com/b", "[Beta Find]", "  [cheap widgets]",
+            "    7|http://example.com/cheap", "  [widgets]", "    4|http://example.com/a" } };
+
+    // Keyword x engine, the best rank in each cell; 0 where the engine had none.
+    crColumn pivot = tEngine(QStringLiteral("se_name1"));
+    list << Definition { "cross-tab keyword x engine",
+        layout({ tKeyword(QStringLiteral("rk_keyword0")), pivot, best }, 1), ownDomain,
+        { "blue widgets|5|0", "cheap widgets|12|7", "widgets|1|4" } };
+    return list;
+}
+
+} // namespace
+
+class tst_vxReportRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void definitions_data();
+    void definitions();
+    void charts_data() { definitions_data(); }
+    void charts();
+    void hostileDefinitions_data() { definitions_data(); }
+    void hostileDefinitions();
+    void pages();
+    void estimate_data() { definitions_data(); }
+    void estimate();
+
+private:
+    QTemporaryDir _dir;
+};
+
+void tst_vxReportRun::initTestCase()
+{
+    QVERIFY(_dir.isValid());
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void tst_vxReportRun::definitions_data()
+{
+    QTest::addColumn<QString>("backend");
+    for (const char *backend : { "sqlite", "postgresql", "mariadb" })
+        QTest::newRow(backend) << QString::fromLatin1(backend);
+}
+
+void tst_vxReportRun::definitions()
+{
+    QFETCH(QString, backend);
+    tRkProject project;
+    T_OPEN_PROJECT(project, backend);
+    for (const Definition &definition : ::definitions()) {
+        tStandardReport report;
+        report.initialize();
+        definition.filters(report.filtersRef());
+        report.use(definition.rc);
+        const QString page = report.run(1);
+        QVERIFY2(
+            !report.runFailed(), qPrintable(QLatin1String(definition.name) + QStringLiteral(": ") + page));
+        QCOMPARE(tDump(report.report()).join(QLatin1Char('\n')), definition.rows.join(QLatin1Char('\n')));
+    }
+
+    // The cross-tab's headings are the row column and one per engine, in order.
+    tStandardReport crosstab;
+    crosstab.initialize();
+    ownDomain(crosstab.filtersRef());
+    crosstab.use(::definitions().last().rc);
+    crosstab.run(1);
+    QStringList titles;
+    for (const rePrinterHeading &heading : crosstab.headings()._items)
+        titles << heading._title;
+    QCOMPARE(titles, (QStringList { "Keyword", "Alpha Search", "Beta Find" }));
+    // CSV of the same tree, printed without querying again.
+    const QString csv = crosstab.run(2);
+    QCOMPARE(csv,
+        QStringLiteral("\"Keyword\",\"Alpha Search\",\"Beta Find\"\r\n\"blue widgets\",\"5\",\"0\"\r\n"
+                       "\"cheap widgets\",\"12\",\"7\"\r\n\"widgets\",\"1\",\"4\"\r\n"));
+}
+
+void tst_vxReportRun::charts()
+{
+    QFETCH(QString, backend);
+    tRkProject project;
+    T_OPEN_PROJECT(project, backend);
+
+    // A pie of the results per engine: several rows, one slice per engine.
+    crColumn results
+        = named(tRank(QStringLiteral("ri_item_rank1"), QStringLiteral("COUNT")), QStringLiteral("Results"));
+    crPositionSummary pie = layout({ sorted(tEngine()), results }, 2);
+    pie._ChartType = 3;
+    tStandardReport pieReport;
+    pieReport.initialize();
+    ownDomain(pieReport.filtersRef());
+    pieReport.use(pie);
+    pieReport.run(6);
+    QVERIFY(!pieReport.runFailed());
+    const vxChartData &pieData = pieReport.chartData();
+    QCOMPARE(pieData.rows(), 1);
+    QCOMPARE(pieData.cols(), 2);
+    QCOMPARE(pieData.value(0, 0), 4.0);
+    QCOMPARE(pieData.value(0, 1), 2.0);
+    const vxChartParams &pieParams = pieReport.chartParams();
+    QCOMPARE(pieParams.chartType(), int(vxChartParams::Pie));
+    QCOMPARE(pieParams.legendText(0), QStringLiteral("Alpha Search"));
+    QCOMPARE(pieParams.legendText(1), QStringLiteral("Beta Find"));
+    QCOMPARE(
+        pieParams.headerFooterText(vxChartParams::Header0), QStringLiteral("<qt><nobr>Engine</nobr></qt>"));
+    QCOMPARE(pieParams.legendPosition(), int(vxChartParams::LegendRight));
+
+    // A bar chart of grouped series: keywords along X, one series per engine.
+    crColumn best
+        = named(tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("MIN")), QStringLiteral("Best"));
+    crPositionSummary bars = layout({ sorted(tKeyword(QStringLiteral("rk_keyword0"))),
+                                        sorted(tEngine(QStringLiteral("se_name1"))), best },
+        2);
+    bars._ChartStyle = 1;
+    tStandardReport barReport;
+    barReport.initialize();
+    ownDomain(barReport.filtersRef());
+    barReport.use(bars);
+    barReport.run(6);
+    const vxChartData &barData = barReport.chartData();
+    const vxChartParams &barParams = barReport.chartParams();
+    QCOMPARE(barParams.chartType(), int(vxChartParams::Bar));
+    QCOMPARE(barParams.axisLabels(vxChartParams::BottomAxis),
+        (QStringList { "blue widgets", "cheap widgets", "widgets" }));
+    QCOMPARE(barParams.legendText(0), QStringLiteral("Alpha Search"));
+    QCOMPARE(barParams.legendText(1), QStringLiteral("Beta Find"));
+    QCOMPARE(barParams.legendTitleText(), QStringLiteral("Engine"));
+    QCOMPARE(barData.rows(), 2);
+    QCOMPARE(barData.cols(), 3);
+    const QList<double> alpha { barData.value(0, 0), barData.value(0, 1), barData.value(0, 2) };
+    const QList<double> beta { barData.value(1, 0), barData.value(1, 1), barData.value(1, 2) };
+    QCOMPARE(alpha, (QList<double> { 5, 12, 1 }));
+    QCOMPARE(beta, (QList<double> { 0, 7, 4 }));
+
+    // Both draw offscreen into a PNG of the asked size.
+    for (const tStandardReport *report : { &pieReport, &barReport }) {
+        const QString file = _dir.filePath(backend + QStringLiteral("-chart.png"));
+        QString error;
+        QVERIFY2(vxChartPainter::savePng(
+                     file, QSize(640, 480), report->chartParams(), report->chartData(), &error),
+            qPrintable(error));
+        const QImage image(file);
+        QCOMPARE(image.size(), QSize(640, 480));
+        int coloured = 0;
+        for (int y = 0; y < image.height(); y += 4)
+            for (int x = 0; x < image.width(); x += 4) {
+                const QColor c = image.pixelColor(x, y);
+                coloured += c.saturation() > 60 ? 1 : 0;
+            }
+        QVERIFY2(coloured > 200, qPrintable(QStringLiteral("only %1 coloured samples").arg(coloured)));
+    }
+}
+
+void tst_vxReportRun::hostileDefinitions()
+{
+    QFETCH(QString, backend);
+    tRkProject project;
+    T_OPEN_PROJECT(project, backend);
+    const auto state = [&project] {
+        return project.rows(
+            QStringLiteral("SELECT (SELECT COUNT(*) FROM urls), (SELECT COUNT(*) FROM keywords), "
+                           "(SELECT COUNT(*) FROM result_items), (SELECT COUNT(*) FROM rankings), "
+                           "(SELECT COUNT(*) FROM se)"));
+    };
+    const QStringList before = state();
+    QCOMPARE(before, QStringList { "2|3|14|2|3" });
+    const QString attack = QStringLiteral("'; DROP TABLE urls; --");
+
+    struct Attempt
+    {
+        const char *name;
+        std::function<void(tStandardReport &, crPositionSummary &)> change;
+        bool fails;
+    };
+    const QList<Attempt> attempts {
+        { "set item",
+            [&](tStandardReport &, crPositionSummary &rc) {
+                rc.crColumns[1].crField.crFilter.push_back(tCondition(3, attack));
+            },
+            false },
+        { "custom date",
+            [&](tStandardReport &report, crPositionSummary &) {
+                crByList &list = report.filtersRef().crRankings.crByList;
+                list._Use = 1;
+                list.crDateRange._Preset = 8;
+                list.crDateRange._DateFrom = QStringLiteral("2024-01-01") + attack;
+                list.crDateRange._DateTo = QStringLiteral("2024-12-31");
+            },
+            false },
+        { "function name",
+            [&](tStandardReport &, crPositionSummary &rc) {
+                rc.crColumns[2].crAggregate._FunctionName
+                    = QStringLiteral("MIN(ri.item_rank)); DROP TABLE urls; --");
+            },
+            true },
+        { "column name",
+            [&](tStandardReport &, crPositionSummary &rc) {
+                rc.crColumns[1].crField._Name = QStringLiteral("keyword; DROP TABLE urls; --");
+            },
+            true },
+        { "case value",
+            [&](tStandardReport &, crPositionSummary &rc) {
+                rc.crColumns[1].crCaseFunction.crWhenThens.push_back(
+                    tWhenThen(QStringLiteral("x"), QStringLiteral("1' END; DELETE FROM urls; --")));
+                rc.crColumns[1].crCaseFunction._ElseValue = QStringLiteral("y");
+            },
+            true },
+        { "comparison value",
+            [&](tStandardReport &, crPositionSummary &rc) {
+                rc.crColumns[1].crField.crFilter.push_back(
+                    tCondition(0, QStringLiteral("x\\' OR 1=1; DROP TABLE urls; --")));
+            },
+            false },
+        { "cross-tab type",
+            [&](tStandardReport &, crPositionSummary &rc) {
+                rc._Type = 1;
+                rc.crColumns[2].crField._Type = QStringLiteral("SMALLINT); DROP TABLE urls; --");
+            },
+            true },
+    };
+    for (const Attempt &attempt : attempts) {
+        tStandardReport report;
+        report.initialize();
+        ownDomain(report.filtersRef());
+        crPositionSummary rc = layout({ sorted(tEngine()), sorted(tKeyword()),
+            named(tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("MIN")), QStringLiteral("Best")) });
+        attempt.change(report, rc);
+        report.use(rc);
+        const QString page = report.run(1);
+        QVERIFY2(report.runFailed() == attempt.fails,
+            qPrintable(QLatin1String(attempt.name) + QStringLiteral(": ") + page));
+        QCOMPARE(state(), before);
+        QCOMPARE(project.scalar(QStringLiteral("SELECT name FROM urls WHERE url_id = 1")).toString(),
+            QStringLiteral("example.com"));
+    }
+}
+
+void tst_vxReportRun::pages()
+{
+    tRkProject project;
+    T_OPEN_PROJECT(project, QStringLiteral("sqlite"));
+    const crPositionSummary plain = layout({ sorted(tEngine()), sorted(tKeyword()), tRank() });
+
+    // A statement the database rejects: the error page with the query and the error.
+    tStandardReport broken;
+    broken.initialize();
+    crPositionSummary rc = plain;
+    rc.crColumns[2].crField._Name = QStringLiteral("no_such_column");
+    broken.use(rc);
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("SQLError\\(doColumnarReport\\).*no_such_column.*")));
+    QString page = broken.run(1);
+    QVERIFY(broken.runFailed());
+    QVERIFY2(page.contains(QStringLiteral("<b>Unable to Generate Custom Report!</b>")), qPrintable(page));
+    QVERIFY2(page.contains(QStringLiteral("ri.no_such_column AS ri_item_rank2")), qPrintable(page));
+    QVERIFY2(page.contains(QStringLiteral("no such column")), qPrintable(page));
+    QVERIFY(broken.query().contains(QStringLiteral("se.engine_type IN (0,3,5,99)")));
+
+    // Nothing matches: the no-records page, and the run succeeded.
+    tStandardReport empty;
+    empty.initialize();
+    rc = plain;
+    rc.crColumns[1].crField.crFilter.push_back(tCondition(0, QStringLiteral("no such keyword")));
+    empty.use(rc);
+    page = empty.run(1);
+    QVERIFY(!empty.runFailed());
+    QVERIFY2(page.contains(QStringLiteral("No Matching Records Found!")), qPrintable(page));
+
+    // Troubleshooting shows the statements without running them.
+    tStandardReport shown;
+    shown.initialize();
+    shown.settingsRef()._Troubleshooting = 1;
+    rc = plain;
+    rc.crColumns[2].crField._Name = QStringLiteral("no_such_column");
+    rc.crColumns[2].crField.crFilter.push_back(tCondition(2, QStringLiteral("3"), QString(), 1));
+    shown.use(rc);
+    page = shown.run(1);
+    QVERIFY(!shown.runFailed());
+    QVERIFY2(page.contains(QStringLiteral("<b>SQL Query</b>")), qPrintable(page));
+    QVERIFY2(page.contains(QStringLiteral("ri.no_such_column &lt;= '3'")), qPrintable(page));
+
+    // A cross-tab: troubleshooting lists its six statements; no table is made.
+    rc = layout({ tKeyword(), tEngine(), tRank(QStringLiteral("r2"), QStringLiteral("MIN")) }, 1);
+    tStandardReport crosstab;
+    crosstab.initialize();
+    crosstab.settingsRef()._Troubleshooting = 1;
+    crosstab.use(rc);
+    page = crosstab.run(1);
+    QCOMPARE(page.count(QStringLiteral("\r\n<br>\r\n<br>\r\n")), 6);
+    QVERIFY(page.contains(QStringLiteral("CREATE TEMP TABLE xtab")));
+
+    // A cross-tab without any data: the builder's failure page.
+    tStandardReport nothing;
+    nothing.initialize();
+    rc.crColumns[0].crField.crFilter.push_back(tCondition(0, QStringLiteral("no such keyword")));
+    nothing.use(rc);
+    page = nothing.run(1);
+    QVERIFY2(page.contains(QStringLiteral("Failed Creating Report")), qPrintable(page));
+    QVERIFY(nothing.runFailed());
+    QVERIFY(!nothing.report());
+
+    // A cross-tab of two columns cannot have rows, a pivot and values.
+    tStandardReport tooFew;
+    tooFew.initialize();
+    tooFew.use(layout({ tKeyword(), tRank(QStringLiteral("r1"), QStringLiteral("MIN")) }, 1));
+    for (int i = 0; i < 2; ++i)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("ASSERT: .*>=3.*")));
+    page = tooFew.run(1);
+    QVERIFY(tooFew.runFailed());
+    QVERIFY2(page.contains(QStringLiteral("cross-tab report needs")), qPrintable(page));
+
+    // Emphasis in the page: rules on the rank, a URL shown by its host, a
+    // competitor's host in italics; text from the pages is never markup.
+    crColumn url = named(
+        tResultField(QStringLiteral("URL"), QStringLiteral("item_url"), QStringLiteral("ri_item_url1")),
+        QStringLiteral("URL"));
+    url.crEmphasize2._ShowHost = 1;
+    crColumn host = named(
+        tResultField(QStringLiteral("Domain"), QStringLiteral("item_host"), QStringLiteral("ri_item_host4")),
+        QStringLiteral("Domain"));
+    crEmphasis2 competitor;
+    competitor._Value = QStringLiteral("in(domain names) Comp%");
+    competitor._Prepend = QStringLiteral("<i>");
+    competitor._Append = QStringLiteral("</i>");
+    host.crEmphasize2.push_back(competitor);
+    crColumn title = named(
+        tResultField(QStringLiteral("Title"), QStringLiteral("item_title"), QStringLiteral("ri_item_title2")),
+        QStringLiteral("Title"));
+    crColumn rank = sorted(tRank(QStringLiteral("ri_item_rank3")));
+    crEmphasis2 good;
+    good._Value = QStringLiteral("< 4");
+    good._Prepend = QStringLiteral("<b>");
+    good._Append = QStringLiteral("</b>");
+    good._RowColor = QStringLiteral("lightgreen");
+    crEmphasis2 bad;
+    bad._Value = QStringLiteral("> 3");
+    bad._RowColor = QStringLiteral("red\" onmouseover=\"alert(1)");
+    rank.crEmphasize2.push_back(good);
+    rank.crEmphasize2.push_back(bad);
+    crColumn keyword = tKeyword();
+    keyword._Hidden = 1;
+    keyword.crField.crFilter.push_back(tCondition(0, QStringLiteral("widgets")));
+    tStandardReport emphasized;
+    emphasized.initialize();
+    emphasized.filtersRef().crDomains.crCategories.clear();
+    emphasized.use(layout({ sorted(tEngine()), url, title, rank, host, keyword }));
+    page = emphasized.run(1);
+    QVERIFY(!emphasized.runFailed());
+    QCOMPARE(tDump(emphasized.report()).size(), 5);
+    QVERIFY2(page.contains(QStringLiteral("&lt;html>&lt;script>alert(1)&lt;/script>&lt;/html>")),
+        qPrintable(page));
+    QVERIFY(!page.contains(QStringLiteral("<script>")));
+    QVERIFY2(page.contains(QStringLiteral("<b>1</b>")), qPrintable(page));
+    QVERIFY2(page.contains(QStringLiteral("lightgreen")), qPrintable(page));
+    QVERIFY(!page.contains(QStringLiteral("onmouseover")));
+    QVERIFY2(page.contains(QStringLiteral("<i>rival.com</i>")), qPrintable(page));
+    QVERIFY(!page.contains(QStringLiteral("<i>example.com</i>")));
+    QVERIFY(!page.contains(QStringLiteral("http://example.com/a")));
+    QCOMPARE(page.count(QStringLiteral("<tr bgcolor=\"lightgreen\">")), 4);
+}
+
+void tst_vxReportRun::estimate()
+{
+    QFETCH(QString, backend);
+    tRkProject project;
+    T_OPEN_PROJECT(project, backend);
+    tStandardReport columnar;
+    columnar.initialize();
+    ownDomain(columnar.filtersRef());
+    columnar.use(layout({ tEngine(), tKeyword(), tRank() }));
+    // One ranking, eight of its result items on example.com (every type, every engine).
+    QCOMPARE(columnar.estimatedRecordCount(), qint64(8));
+    tStandardReport crosstab;
+    crosstab.initialize();
+    ownDomain(crosstab.filtersRef());
+    crosstab.use(layout({ tKeyword(), tEngine(), tRank(QStringLiteral("r"), QStringLiteral("MIN")) }, 1));
+    QCOMPARE(crosstab.keywordCount(), qint64(3));
+    QCOMPARE(crosstab.engineCount(), qint64(3));
+    QCOMPARE(crosstab.estimatedRecordCount(), qint64(1 * 3 * 3 * 8));
+}
+
+QTEST_MAIN(tst_vxReportRun)
+#include "tst_vxreportrun.moc"

@@ -1,0 +1,34 @@
+#include "trovikoptions.h"
+
+#include <QString>
+
+#include "eosearchengine.h"
+#include "troviklog.h"
+#include "vxhttp.h"
+
+namespace {
+
+void clamp(const char *name, int &value, int low, int high)
+{
+    const int clamped = qBound(low, value, high);
+    if (clamped == value)
+        return;
+    trovikLog->write(QStringLiteral("Option %1 out of range: %2, using %3")
+                         .arg(QLatin1String(name), QString::number(value), QString::number(clamped)));
+    value = clamped;
+}
+
+} // namespace
+
+void clampOptions(eoSearchEngine &options)
+{
+    using namespace trovikLimits;
+    clamp("_Timeout", options._Timeout, 0, maxSeconds);
+    clamp("_MaxAttempts", options._MaxAttempts, 1, maxAttempts);
+    clamp("_PageLimit", options._PageLimit, 1, maxPages);
+    clamp("_DelayMin", options._DelayMin, 0, maxSeconds);
+    clamp("_DelayMax", options._DelayMax, 0, maxSeconds);
+    clamp("_MaxWaitHtml", options._MaxWaitHtml, 0, maxSeconds);
+    clamp("_MaxRedirectsHtml", options._MaxRedirectsHtml, 0, maxRefreshes);
+    clamp("_MaxRedirectsHttp", options._MaxRedirectsHttp, 0, vxHttp::maxRedirects);
+}
