@@ -4,6 +4,7 @@
 #include "vxmainwindow.h"
 
 #include <cstdio>
+#include <functional>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,6 +43,26 @@ QString gbpCaption()
     return tr("Import Gremble Pro Project");
 }
 
+// A box asked while the import's progress dialog is open: the dialog is
+// modal and comes up by itself after a delay, so it would cover and block the
+// box. It is closed for the box and opened again under its caption.
+int askWithoutProgress(const std::function<int()> &box)
+{
+    const QString caption = sharedProgressDialog ? sharedProgressDialog->windowTitle() : QString();
+    endProgress();
+    const int answer = box();
+    if (!caption.isNull())
+        startProgress(caption);
+    return answer;
+}
+
+// A box that ends the import: the progress dialog goes first.
+void finalBox(QWidget *parent, const QString &caption, const QString &text, const QString &button, bool beep)
+{
+    endProgress();
+    vxMessageBox::information(parent, caption, text, button, QString(), QString(), 0, 0, beep);
+}
+
 } // namespace
 
 bool vxMainWindow::openOldVersionProject(const QString &fileName)
@@ -64,16 +85,18 @@ bool vxMainWindow::importIntoNewProject(
     const QString projectFile = importedProjectPath(fileName);
     const QFileInfo target(projectFile);
     if (target.exists()) {
-        const int answer = vxMessageBox::question(this, tr("Corvelle"),
-            tr("The project file '%1' alread exists. Would you like to overwrite it?").arg(projectFile),
-            tr("&Yes"), tr("&No"), QString(), 0, 1, true);
+        const int answer = askWithoutProgress([this, &projectFile] {
+            return vxMessageBox::question(this, tr("Corvelle"),
+                tr("The project file '%1' alread exists. Would you like to overwrite it?").arg(projectFile),
+                tr("&Yes"), tr("&No"), QString(), 0, 1, true);
+        });
         if (answer != 0)
             return false;
     }
     auto removalFailed = [this, &projectFile] {
-        vxMessageBox::information(this, tr("Overwrite Failed"),
+        finalBox(this, tr("Overwrite Failed"),
             tr("<nobr>Failed removing file '%1'. It may be in use.<nobr>").arg(projectFile.toHtmlEscaped()),
-            tr("OK"), QString(), QString(), 0, -1, true);
+            tr("OK"), true);
     };
     // Replacing needs a writable folder; found out before the import, not after.
     if (target.exists() && !QFileInfo(target.absolutePath()).isWritable()) {
@@ -85,11 +108,11 @@ bool vxMainWindow::importIntoNewProject(
         target.absolutePath() + QLatin1Char('/') + target.completeBaseName() + QStringLiteral(".XXXXXX.cvl"));
     building.setAutoRemove(false);
     if (!building.open()) {
-        vxMessageBox::information(this, tr("New Project Failed"),
+        finalBox(this, tr("New Project Failed"),
             tr("Failed creating new project.<br><br><nobr>Driver Error: \"%1\"</nobr><br>"
                "<nobr>Database Error: \"%2\"</nobr>")
                 .arg(building.errorString().toHtmlEscaped(), QString()),
-            tr("OK"), QString(), QString(), 0, -1, true);
+            tr("OK"), true);
         return false;
     }
     const QString buildFile = building.fileName();
@@ -111,8 +134,7 @@ bool vxMainWindow::importIntoNewProject(
     if (!imported || cancelled) {
         discard();
         if (!cancelled)
-            vxMessageBox::information(this, tr("Importing Project"), tr("Failed importing project."),
-                tr("OK"), QString(), QString(), 0, -1, true);
+            finalBox(this, tr("Importing Project"), tr("Failed importing project."), tr("OK"), true);
         return false;
     }
     // rename(2) puts the new file in the old one's place in one step.
@@ -134,17 +156,16 @@ bool vxMainWindow::wqImportProject(const QString &fileName)
 
 bool vxMainWindow::gbpImportProject(const QString &fileName)
 {
-    vxMessageBox::information(this, gbpCaption(),
-        tr("<p>In order to import your Gremble Pro project files, you need to be using version 7.0.9 or "
-           "later of "
-           "Gremble Pro.</p><p><b>If you are not sure:</b><ol><li>Start Gremble Pro.<li>On the <b>Help</b> "
-           "menu, "
-           "click <b>Check for Gremble Pro Update</b> and upgrade to the latest version.<li>Exit Gremble Pro "
-           "and "
-           "click <b>Continue</b> here.</ol></p><p>Also, Gremble Pro must be installed in the standard "
-           "location "
-           "and not be located over a network connection.</p>"),
-        tr("Continue"), QString(), QString(), 0, 0, true);
+    askWithoutProgress([this] {
+        return vxMessageBox::information(this, gbpCaption(),
+            tr("<p>In order to import your Gremble Pro project files, you need to be using version 7.0.9 or "
+               "later of Gremble Pro.</p><p><b>If you are not sure:</b><ol><li>Start Gremble Pro.<li>On the "
+               "<b>Help</b> menu, click <b>Check for Gremble Pro Update</b> and upgrade to the latest "
+               "version.<li>Exit Gremble Pro and click <b>Continue</b> here.</ol></p><p>Also, Gremble Pro "
+               "must be installed in the standard location and not be located over a network "
+               "connection.</p>"),
+            tr("Continue"), QString(), QString(), 0, 0, true);
+    });
 
     if (!folders)
         return false;
@@ -155,11 +176,11 @@ bool vxMainWindow::gbpImportProject(const QString &fileName)
     else
         exists = QFileInfo::exists(program);
     if (!exists) {
-        vxMessageBox::information(this, gbpCaption(),
+        finalBox(this, gbpCaption(),
             tr("<p>Gremble Pro was not found in the standard installation directory.</p><p>Search Location: "
                "'%1'</p>")
                 .arg(program.toHtmlEscaped()),
-            tr("Cancel"), QString(), QString(), 0, 0, true);
+            tr("Cancel"), true);
         return false;
     }
 
@@ -171,10 +192,10 @@ bool vxMainWindow::gbpImportProject(const QString &fileName)
     params.projectFile = fileName;
     const vxGbpImport::Result result = import.run(params);
     if (result == vxGbpImport::Result::NotStarted) {
-        vxMessageBox::information(this, gbpCaption(),
+        finalBox(this, gbpCaption(),
             tr("Gremble Pro is not available in the standard location. Reinstall Gremble Pro in the standard "
                "location to correct this problem."),
-            tr("OK"));
+            tr("OK"), false);
     }
     return result == vxGbpImport::Result::Imported;
 }

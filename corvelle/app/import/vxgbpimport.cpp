@@ -1,5 +1,7 @@
 #include "vxgbpimport.h"
 
+#include <vector>
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -7,8 +9,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
-#include <vector>
 
+#include "vxboundedfile.h"
 #include "vxdatabaselocker.h"
 #include "vxgbpenginenames.h"
 #include "vximportprogress.h"
@@ -110,18 +112,14 @@ vxGbpImport::Result vxGbpImport::run(const Params &params)
 
 bool vxGbpImport::readExport(const char *fileName, QChar separator, QStringList &entries) const
 {
-    QFile file(QDir(_folder).filePath(QLatin1String(fileName)));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    if (file.size() > maxExportSize) {
-        qWarning().noquote() << QStringLiteral("gbpImportProject: %1 is larger than %2 bytes and is not read")
-                                    .arg(file.fileName())
-                                    .arg(maxExportSize);
+    const QString path = QDir(_folder).filePath(QLatin1String(fileName));
+    QByteArray bytes;
+    QString error;
+    if (!readBoundedFile(path, maxExportSize, bytes, &error)) {
+        if (QFileInfo::exists(path))
+            qWarning().noquote() << QStringLiteral("gbpImportProject: %1 %2; not read").arg(path, error);
         return false;
     }
-    const QByteArray bytes = file.read(maxExportSize + 1);
-    if (bytes.size() > maxExportSize)
-        return false;
     entries = QString::fromUtf8(bytes).split(separator, Qt::SkipEmptyParts);
     return true;
 }

@@ -10,6 +10,7 @@
 
 #include <zlib.h>
 
+#include "vxboundedfile.h"
 #include "vximportprogress.h"
 
 namespace {
@@ -118,8 +119,9 @@ bool wqReadProjectFile(const QString &fileName, QString &text, vxImportProgress 
     if (!progress)
         progress = &none;
 
+    // Opening a FIFO or a device would block or never end.
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!isRegularFile(fileName) || !file.open(QIODevice::ReadOnly))
         return false;
     const qint64 fileSize = file.size();
     if (!readMagic(file))

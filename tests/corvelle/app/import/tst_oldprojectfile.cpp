@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -104,9 +106,12 @@ void tst_OldProjectFile::fileNames()
     QVERIFY(wqReadProjectFile(name, read));
     QCOMPARE(read, sourceText(QStringLiteral("normal")));
 
-    // A folder is no file.
+    // A folder is no file, and a FIFO is not opened (that would block).
     read.clear();
     QVERIFY(!wqReadProjectFile(_dir.path(), read));
+    const QString fifo = fixture(QStringLiteral("pipe.rkp"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(!wqReadProjectFile(fifo, read));
     QVERIFY(read.isEmpty());
 }
 
