@@ -256,19 +256,6 @@ bool vxMainWindow::openServerProject(const QString &driver, const QString &datab
     return openCurrentProject(true);
 }
 
-bool vxMainWindow::openOldVersionProject(const QString &fileName)
-{
-    // The importers arrive with the project import.
-    qDebug().noquote() << QStringLiteral("Importing %1 is not available in this build").arg(fileName);
-    return false;
-}
-
-bool vxMainWindow::openGbpProject(const QString &fileName)
-{
-    qDebug().noquote() << QStringLiteral("Importing %1 is not available in this build").arg(fileName);
-    return false;
-}
-
 bool vxMainWindow::checkFileAccess(const QString &fileName)
 {
     const QFileInfo info(fileName);
