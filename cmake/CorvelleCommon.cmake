@@ -5,9 +5,25 @@ target_compile_options(corvelle_common INTERFACE -Wall -Wextra -Wno-unused-param
 target_compile_definitions(corvelle_common INTERFACE
   QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
   QT_DISABLE_DEPRECATED_BEFORE=0x060400)
-if(CORVELLE_SANITIZE)
+
+# Sanitizers come from the option or from plain compiler flags
+# (-DCMAKE_CXX_FLAGS="-fsanitize=address,undefined"). Either way the build
+# knows (no static links; the settings below go into every program), and the
+# option's flags are not added on top of the ones given.
+string(TOUPPER "${CMAKE_BUILD_TYPE}" _cv_build_type)
+if("${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${_cv_build_type}} ${CMAKE_EXE_LINKER_FLAGS}" MATCHES "-fsanitize=")
+  set(CORVELLE_SANITIZE ON)
+elseif(CORVELLE_SANITIZE)
   target_compile_options(corvelle_common INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
   target_link_options(corvelle_common INTERFACE -fsanitize=address,undefined)
+endif()
+if(CORVELLE_SANITIZE)
+  file(READ ${CMAKE_CURRENT_LIST_DIR}/lsan-suppressions.txt _cv_lsan)
+  string(REGEX REPLACE "#[^\n]*\n" "" CV_LSAN_SUPPRESSIONS "${_cv_lsan}")
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/cvsanitizerdefaults.cpp.in
+    ${CMAKE_BINARY_DIR}/generated/cvsanitizerdefaults.cpp @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/lsan-suppressions.txt)
+  target_sources(corvelle_common INTERFACE ${CMAKE_BINARY_DIR}/generated/cvsanitizerdefaults.cpp)
 endif()
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/cvversion.h.in ${CMAKE_BINARY_DIR}/generated/cvversion.h @ONLY)

@@ -42,6 +42,21 @@ bool isCacheFileName(const QString &fileName)
     return !parts.contains(QStringLiteral(".."));
 }
 
+namespace {
+QString jobFolder; // relative to the cache folder; empty for its top
+}
+
+void setJobFolder(const QString &optionsFileName)
+{
+    const qsizetype slash = optionsFileName.lastIndexOf(u'/');
+    jobFolder = isCacheFileName(optionsFileName) && slash > 0 ? optionsFileName.left(slash + 1) : QString();
+}
+
+QString jobFileName(const QString &name)
+{
+    return jobFolder + name;
+}
+
 bool loadOptionsFile(const QString &fileName, eoSearchEngine &options, bool compressed)
 {
     options.clear();

@@ -15,6 +15,12 @@ class seSearchEngine;
 // allowed): an absolute name or one with a ".." component is refused.
 bool isCacheFileName(const QString &fileName);
 
+// What a job writes besides its results (activity log, cached pages) goes
+// into the folder of its options file, so that jobs of two processes that
+// happen to share engine and keyword ids never write into one file.
+void setJobFolder(const QString &optionsFileName);
+QString jobFileName(const QString &name);
+
 // Clears the options, reads the file (compressed form or plain) and deletes
 // it, parsed or not. False only when the file could not be opened.
 bool loadOptionsFile(const QString &fileName, eoSearchEngine &options, bool compressed);

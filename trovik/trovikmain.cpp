@@ -244,10 +244,11 @@ int runTrovik()
             return 2;
         if (!loadOptionsFile(value("options"), options, compressed))
             return 3;
+        setJobFolder(value("options"));
     }
 
     if (options._LogActivity != 0)
-        openLog(QStringLiteral("%1.%2.log").arg(options._EngineID).arg(options._RankingKeywordID));
+        openLog(jobFileName(QStringLiteral("%1.%2.log").arg(options._EngineID).arg(options._RankingKeywordID)));
 
     if (options._EngineID < 1) {
         log(QStringLiteral("Incorrect engine id: %1").arg(options._EngineID));

@@ -12,6 +12,7 @@
 #include "eosearchengine.h"
 #include "researchengine.h"
 #include "sesearchengine.h"
+#include "trovikfiles.h"
 #include "troviklog.h"
 #include "trovikoptions.h"
 #include "vxfolders.h"
@@ -21,8 +22,8 @@ namespace {
 
 QString cachedPagePath(const eoSearchEngine &options, int page)
 {
-    const QString name
-        = QStringLiteral("%1.%2.%3.html").arg(options._EngineID).arg(options._RankingKeywordID).arg(page);
+    const QString name = jobFileName(
+        QStringLiteral("%1.%2.%3.html").arg(options._EngineID).arg(options._RankingKeywordID).arg(page));
     return folders ? folders->cacheFilePath(name) : name;
 }
 

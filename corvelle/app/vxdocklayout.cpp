@@ -4,8 +4,11 @@
 #include <vector>
 
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QMainWindow>
+#include <QRect>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStringList>
 #include <QToolBar>
 
@@ -72,6 +75,31 @@ bool parseEntries(const QString &line, std::vector<Entry> *entries)
     return consumed == line.size();
 }
 
+// The stored numbers are clamped to the screen, as the main window's place
+// is: a layout saved on a larger screen, or damaged, must not put a window
+// out of reach (or give Qt sizes whose sums overflow).
+constexpr int kMinVisible = 100;
+
+QRect availableArea(const QWidget *window)
+{
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+int clampedSize(int size, int screenSize)
+{
+    return qBound(qMin(kMinVisible, qMax(screenSize, 1)), size, qMax(screenSize, 1));
+}
+
+QRect floatingPlace(const QRect &available, const Entry &entry)
+{
+    const int width = clampedSize(entry.values[2], available.width());
+    const int height = clampedSize(entry.values[3], available.height());
+    const int x = qBound(available.left(), entry.values[0], qMax(available.left(), available.right() - kMinVisible));
+    const int y = qBound(available.top(), entry.values[1], qMax(available.top(), available.bottom() - kMinVisible));
+    return QRect(x, y, width, height);
+}
+
 QStringList captionList(const QString &line)
 {
     QStringList captions = line.split(QLatin1Char(','));
@@ -83,12 +111,8 @@ QStringList captionList(const QString &line)
 QString entryText(const QString &caption, int a, int b, int c, int d, bool visible)
 {
     return QStringLiteral("[%1,%2,%3,%4,%5,%6]")
-        .arg(caption)
-        .arg(a)
-        .arg(b)
-        .arg(c)
-        .arg(d)
-        .arg(visible ? 1 : 0);
+        .arg(caption, QString::number(a), QString::number(b), QString::number(c), QString::number(d),
+            QString::number(visible ? 1 : 0));
 }
 
 } // namespace
@@ -113,6 +137,7 @@ QString vxDockLayout::toText(const QMainWindow *window)
     // first line (windows hidden outside any area) is always empty.
     QString text
         = QStringLiteral("\n") + floatingNames + QLatin1Char('\n') + floatingEntries + QLatin1Char('\n');
+    const QRect screenArea = availableArea(window);
     for (int a = 0; a < 4; ++a) {
         const Qt::ToolBarArea barArea = kToolBarAreas[a];
         const bool vertical = isVertical(barArea);
@@ -190,6 +215,7 @@ bool vxDockLayout::fromText(QMainWindow *window, const QString &text)
         return nullptr;
     };
 
+    const QRect screenArea = availableArea(window);
     for (int a = 0; a < 4; ++a) {
         const Qt::ToolBarArea barArea = kToolBarAreas[a];
         const Qt::DockWidgetArea dockArea = kDockAreas[a];
@@ -216,8 +242,8 @@ bool vxDockLayout::fromText(QMainWindow *window, const QString &text)
                 dock->setVisible(visible);
                 if (entry.values[2] > 0 && entry.values[3] > 0) {
                     sized << dock;
-                    widths << entry.values[2];
-                    heights << entry.values[3];
+                    widths << clampedSize(entry.values[2], screenArea.width());
+                    heights << clampedSize(entry.values[3], screenArea.height());
                 }
             }
         }
@@ -231,7 +257,7 @@ bool vxDockLayout::fromText(QMainWindow *window, const QString &text)
     for (const Entry &entry : floating) {
         if (QDockWidget *dock = findDock(entry.caption)) {
             dock->setFloating(true);
-            dock->setGeometry(entry.values[0], entry.values[1], entry.values[2], entry.values[3]);
+            dock->setGeometry(floatingPlace(screenArea, entry));
             dock->setVisible(entry.values[4] != 0);
         }
     }

@@ -15,6 +15,7 @@
 
 #include "../../trovik/trovikkeys.h"
 #include "elenginefile.h"
+#include "vxboundedfile.h"
 #include "vxenginepackkeys.h"
 #include "vxfolders.h"
 #include "vxhttp.h"
@@ -39,6 +40,15 @@ QString updateServer()
     while (host.endsWith(QLatin1Char('/')))
         host.chop(1);
     return host;
+}
+
+// Where the two programs lie, for the user's firewall rules.
+QString programFolder()
+{
+    QString folder = QDir::toNativeSeparators(folders->path(QStringLiteral("app")));
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder;
 }
 
 // The pack file of a pack name: "<data folder>/<name>.epk", or an existing
@@ -109,22 +119,25 @@ void vxMainWindow::initEnginePacks()
                 const int port = server.port(server.scheme() == QLatin1String("https") ? 443 : 80);
                 vxMessageBox::warning(this, tr("Downloading Engine Pack"),
                     tr("<qt><nobr>Corvelle was unable to download the latest '%1' engine pack.</nobr><br><br>Either "
-                       "Corvelle is being BLOCKED, or you are not connected to the Internet. If you are running a "
-                       "Firewall software, be sure to add both 'corvelle.exe' and 'trovik.exe' to the "
-                       "allow/exception list. Both programs must be allowed to connect to '%2' on port %3.</qt>")
-                        .arg(name.toHtmlEscaped(), server.host().toHtmlEscaped())
-                        .arg(port),
+                       "Corvelle is being BLOCKED, or you are not connected to the Internet. If a firewall or a "
+                       "proxy filters the outgoing connections of this computer, allow the programs 'corvelle' "
+                       "and 'trovik' in %4 to connect. Both programs must be allowed to connect to '%2' on port "
+                       "%3.</qt>")
+                        .arg(name.toHtmlEscaped(), server.host().toHtmlEscaped(), QString::number(port),
+                            programFolder().toHtmlEscaped()),
                     tr("OK"));
             }
             splashMessage(tr("Initializing engine packs..."));
         }
 
-        QFile file(pack.absoluteFilePath());
-        if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPackSize)
-            continue;
+        QByteArray bytes;
         QString error;
-        if (!engineFile.readPack(file.readAll(), &error))
-            qDebug().noquote() << QStringLiteral("Engine pack %1 not read: %2").arg(file.fileName(), error);
+        if (!readBoundedFile(pack.absoluteFilePath(), kMaxPackSize, bytes, &error)) {
+            qDebug().noquote() << QStringLiteral("Engine pack %1 not read: it %2").arg(pack.absoluteFilePath(), error);
+            continue;
+        }
+        if (!engineFile.readPack(bytes, &error))
+            qDebug().noquote() << QStringLiteral("Engine pack %1 not read: %2").arg(pack.absoluteFilePath(), error);
     }
 
     if (engineFile.empty()) {
@@ -176,8 +189,8 @@ int vxMainWindow::downloadEnginePack(const QString &pack)
     QString error;
     if (http.response().statusCode() != 200 || !elEngines::isPack(body, &error)) {
         qDebug().noquote() << QStringLiteral("Engine pack update returned no engine pack (status %1%2). (%3)")
-                                  .arg(http.response().statusCode())
-                                  .arg(error.isEmpty() ? QString() : QStringLiteral(": ") + error, url.postData());
+                                  .arg(QString::number(http.response().statusCode()),
+                                      error.isEmpty() ? QString() : QStringLiteral(": ") + error, url.postData());
         return 2;
     }
     if (!elEngineFile::savePack(fileName, body, &error)) {

@@ -79,6 +79,9 @@ const vxSettingKey<int> heightKey { "/geometry", "/app/height", 0 };
 // So much of a window stays inside the screen, whatever position was stored.
 constexpr int kMinVisible = 100;
 
+// Longest start delay of a batch, in seconds.
+constexpr int kMaxStartDelay = 24 * 60 * 60;
+
 } // namespace
 
 void installTranslators()
@@ -140,6 +143,10 @@ vxMainWindow::~vxMainWindow()
 {
     delete _mruManager;
     _mruManager = nullptr;
+
+    // The modules go while this window is still whole, since their task
+    // windows are its children and save their settings as they go.
+    destroyModules();
 
     // The shared actions go with this window; nobody may reach them afterwards.
     for (QAction **shared : { &filePrintAction, &editCutAction, &editCopyAction, &editPasteAction,
@@ -248,9 +255,6 @@ void vxMainWindow::initMainWindow()
     layout->addWidget(_taskStack, 0);
     setCentralWidget(_taskContainer);
 
-    // By name: at destruction the window is no longer a vxMainWindow, so the
-    // call resolves to nothing, which is what destroyModules does anyway.
-    connect(this, SIGNAL(destroyed()), this, SLOT(destroyModules()));
     connect(this, &vxMainWindow::projectChanged, this, &vxMainWindow::updateApplicationTitle);
 }
 
@@ -700,8 +704,10 @@ vxWindowPlacement vxMainWindow::windowPlacement(const QRect &available, const QS
     x = qMin(qMax(x, 0), qMax(w - kMinVisible, 0));
     y = qMin(qMax(y, 0), qMax(h - kMinVisible, 0));
     placement.position = QPoint(x, y);
-    placement.size = QSize(vxSettingKey<int>("/geometry", "/app/width", defaultWidth).value(settings),
-        vxSettingKey<int>("/geometry", "/app/height", defaultHeight).value(settings));
+    // So is a size: a window larger than the screen would hide its own edges.
+    const int width = vxSettingKey<int>("/geometry", "/app/width", defaultWidth).value(settings);
+    const int height = vxSettingKey<int>("/geometry", "/app/height", defaultHeight).value(settings);
+    placement.size = QSize(qBound(qMin(kMinVisible, w), width, qMax(w, 0)), qBound(qMin(kMinVisible, h), height, qMax(h, 0)));
     placement.maximized = vxMainWindowKeys::maximized.value(settings);
     placement.applySize = w != defaultWidth && h != defaultHeight;
     return placement;
@@ -733,6 +739,10 @@ void vxMainWindow::readSettings()
 
 void vxMainWindow::writeSettings()
 {
+    // The window of an unattended run is nobody's: the place and layout the
+    // user left stay as they were.
+    if (isAutoMode() || isServiceRun())
+        return;
     vxSettings settings;
     xKey.setValue(settings, x());
     yKey.setValue(settings, y());
@@ -872,6 +882,9 @@ QString vxMainWindow::siteUrl(const QString &site, const QString &path) const
     QString host = site.trimmed();
     while (host.endsWith(QLatin1Char('/')))
         host.chop(1);
+    // The browser is given web addresses only; a site set without a scheme is plain HTTP.
+    if (!host.contains(QLatin1String("://")))
+        host.prepend(QLatin1String("http://"));
     return host + path;
 }
 
@@ -937,7 +950,15 @@ void vxMainWindow::modifyRequestHeader(vxHttpRequestHeader &header)
     header.setValue(QStringLiteral("user-agent"), QStringLiteral("Corvelle/") + version);
 }
 
-void vxMainWindow::destroyModules() { }
+void vxMainWindow::destroyModules()
+{
+    _actionsByTaskId.clear();
+    _modulesByTaskId.clear();
+    std::map<int, ivxModule *> modules;
+    modules.swap(_modulesById);
+    for (const auto &entry : modules)
+        delete entry.second;
+}
 
 void vxMainWindow::taskClicked(int taskId)
 {
@@ -1025,7 +1046,8 @@ void vxMainWindow::runAutoMode()
             continue;
         ++_batchNumber;
         updateApplicationTitle();
-        waitSeconds(batch._StartDelay);
+        // Nobody can stop an unattended wait: a delay is at most a day.
+        waitSeconds(qBound(0, batch._StartDelay, kMaxStartDelay));
 
         if (batch.aModules.empty())
             autoLog->write(tr("No Modules found to process!"));

@@ -92,6 +92,10 @@ public:
     bool openOldVersionProject(const QString &fileName);
     bool openGbpProject(const QString &fileName);
     bool checkFileAccess(const QString &fileName);
+    // The importers of the two kinds, into the open new project, inside the
+    // shared progress dialog; false when the import failed or was cancelled.
+    bool wqImportProject(const QString &fileName);
+    bool gbpImportProject(const QString &fileName);
 
     // Every module's share of a new or an opened project, in one transaction
     // on the project connection; on failure or cancel everything is rolled
@@ -169,6 +173,7 @@ public slots:
     void openRecentProject(vxProject *project);
     void lastOpenProject(vxProject *project);
     void modifyRequestHeader(vxHttpRequestHeader &header);
+    // Deletes every module (the window's destructor calls it).
     void destroyModules();
     void taskClicked(int taskId);
     void startApplication();
@@ -209,6 +214,9 @@ private:
     // progress text: the module that failed, or null. cancelled: the
     // progress dialog's Cancel stopped the walk first.
     const ivxModule *runModuleTables(bool add, bool &cancelled);
+    // A new project file beside fileName, filled by importer (the
+    // openOldVersionProject and openGbpProject entry points).
+    bool importIntoNewProject(const QString &fileName, bool (vxMainWindow::*importer)(const QString &));
 
     void runAutoMode();
     bool openBatchProject(const aBatch &batch);

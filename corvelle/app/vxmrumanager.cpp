@@ -133,7 +133,9 @@ void vxMRUManager::readSettings()
     settings.beginGroup(QStringLiteral("/mru"));
     for (const QString &kind : { kFile, kServer }) {
         List &list = kind == kFile ? _files : _servers;
-        const int count = settings.value(QStringLiteral("/%1/projects").arg(kind), 0).toInt();
+        // No list of ours holds more than the cap; a larger count is damage,
+        // and would be read entry by entry.
+        const int count = qBound(0, settings.value(QStringLiteral("/%1/projects").arg(kind), 0).toInt(), kMaxCap);
         for (int i = 0; i < count; ++i) {
             const QString text = settings.value(QStringLiteral("/%1/project%2").arg(kind).arg(i)).toString();
             if (!text.isEmpty())
@@ -163,7 +165,7 @@ void vxMRUManager::writeSettings() const
 
 int vxMRUManager::maxEntries()
 {
-    return qMin(vxMRUKeys::max.value(), kMaxCap);
+    return qBound(0, vxMRUKeys::max.value(), kMaxCap);
 }
 
 void vxMRUManager::addProject(const vxProject *project)

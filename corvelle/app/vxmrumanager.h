@@ -68,7 +68,8 @@ public:
     // connection "test"; the project connection is not touched).
     bool testConnection(const vxProject *project);
 
-    // "/max" of "/mru" (default 6), at most 16.
+    // "/max" of "/mru" (default 6), between 0 and 16. Of the stored entries
+    // at most 16 are read.
     static int maxEntries();
 
 public slots:

@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "vxboundedfile.h"
 #include "vxdatabaselock.h"
 #include "vxfolders.h"
 #include "vxhelp.h"
@@ -380,7 +381,8 @@ void vxNewServerProjectBase::createDatabase()
     QString message;
     if (!created && !messagePath.isEmpty()) {
         QFile file(messagePath);
-        if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        // Its first line only, and never from something that would block the dialog.
+        if (isRegularFile(messagePath) && file.open(QIODevice::ReadOnly | QIODevice::Text)) {
             message = QString::fromUtf8(file.readLine(kMessageLimit)).trimmed();
             file.close();
         }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDebug>
+#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -18,6 +19,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "vxfolders.h"
 #include "vxhelp.h"
 #include "vxmainwidget.h"
 #include "vxmainwindow.h"
@@ -87,7 +89,17 @@ QString hostOf(const QString &site)
     if (url.host().isEmpty())
         return site.trimmed();
     const int port = url.port(80);
-    return port == 80 ? url.host() : QStringLiteral("%1:%2").arg(url.host()).arg(port);
+    return port == 80 ? url.host() : url.host() + QLatin1Char(':') + QString::number(port);
+}
+
+// Where the two programs lie, for the user's firewall rules.
+QString programFolder()
+{
+    QString folder = folders ? QDir::toNativeSeparators(folders->path(QStringLiteral("app")))
+                             : QCoreApplication::applicationDirPath();
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder;
 }
 
 // The update service's two web sites, as the download warning names them.
@@ -337,10 +349,11 @@ void vxPreferencesBase::packWarning(const QString &packTitle, int result)
              "the application may fix this problem.</qt>")
               .arg(packTitle)
         : tr("<qt><nobr>Corvelle was unable to download the latest '%1' engine pack.</nobr><br><br>Either "
-             "Corvelle is being BLOCKED, or you are not connected to the Internet. If you are running a "
-             "Firewall software, be sure to add both 'corvelle.exe' and 'trovik.exe' to the allow/exception "
-             "list. Otherwise, be sure those two applications can communicate with %2 on port 80.</qt>")
-              .arg(packTitle, updateSites().toHtmlEscaped());
+             "Corvelle is being BLOCKED, or you are not connected to the Internet. If a firewall or a proxy "
+             "filters the outgoing connections of this computer, allow the programs 'corvelle' and 'trovik' "
+             "in %3 to connect. Otherwise, be sure those two applications can communicate with %2 on port "
+             "80.</qt>")
+              .arg(packTitle, updateSites().toHtmlEscaped(), programFolder().toHtmlEscaped());
     vxMessageBox::warning(this, tr("Failed Updating Engine Pack"), text, tr("OK"));
 }
 

@@ -40,6 +40,13 @@ QString tr(const char *text)
     return QCoreApplication::translate("vxMainWindow", text);
 }
 
+// Recent lists and logs keep the path a later start can open again,
+// whatever its working folder.
+QString absoluteProjectPath(const QString &fileName)
+{
+    return QFileInfo(fileName).absoluteFilePath();
+}
+
 // Adds the connection "project" for currentProject and opens it. On failure
 // the connection is removed and currentProject cleared together, and error
 // holds why.
@@ -65,7 +72,42 @@ QString errorText(const char *text, const QSqlError &error)
 
 void failureBox(QWidget *parent, const char *caption, const QString &text)
 {
+    // The operation is over: its progress dialog, modal and shown after a
+    // delay, would otherwise come up over the box.
+    endProgress();
     vxMessageBox::information(parent, tr(caption), text, tr("OK"), QString(), QString(), 0, -1, true);
+}
+
+// SQLite's "database is locked" (busy or locked, in any extended form).
+bool isLockedError(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    return ok && (code == 5 || code == 6);
+}
+
+// Whether another process holds the lock of an SQLite project file: a write
+// lock taken and given back at once. Every statement of the open would fail
+// with "database is locked" then, which the modules take for missing tables.
+bool isProjectInUse(QSqlDatabase &db, const vxProject &project)
+{
+    if (project.isTemporary() || !db.driver() || db.driver()->dbmsType() != QSqlDriver::SQLite)
+        return false;
+    QSqlQuery query(db);
+    if (query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        if (!query.exec(QStringLiteral("ROLLBACK")))
+            checkSqlError(query, QStringLiteral("vxMainWindow::openTables"));
+        return false;
+    }
+    return isLockedError(query.lastError());
+}
+
+void projectInUseBox(QWidget *parent, const vxProject &project)
+{
+    failureBox(parent, QT_TR_NOOP("Open Project Failed"),
+        tr("The project is in use by another program and cannot be opened now.<br><br><nobr>%1</nobr><br><br>"
+           "Close it there, or wait until that program has finished with it, then open it again.")
+            .arg(project.database().toHtmlEscaped()));
 }
 
 QString moduleName(const ivxModule *module)
@@ -109,9 +151,9 @@ bool openedConnection(const vxProject &project, QSqlDatabase &db)
 // removed, and project cleared. tablesBefore (a failed add on MySQL only):
 // the tables that were there before, so the ones made since are dropped.
 void discardProject(QSqlDatabase &db, vxProject &project, const std::optional<QStringList> &tablesBefore,
-    const QString &where)
+    const QString &where, bool inTransaction = true)
 {
-    if (!db.rollback())
+    if (inTransaction && !db.rollback())
         checkSqlError(db.lastError(), where);
     if (tablesBefore)
         dropNewTables(db, *tablesBefore);
@@ -131,7 +173,7 @@ bool vxMainWindow::createFileProject(const QString &fileName)
         return false;
     currentProject.clear();
     currentProject.setFileDriver();
-    currentProject.setDatabase(fileName);
+    currentProject.setDatabase(absoluteProjectPath(fileName));
     QSqlError error;
     if (openProjectConnection(error))
         return true;
@@ -177,9 +219,24 @@ bool vxMainWindow::openFileProject(const QString &fileName)
 {
     if (fileName.isEmpty())
         return false;
+    // SQLite would make an empty file of a missing one, which the next open
+    // then takes for a project, and would wait forever on a FIFO.
+    const QString path = absoluteProjectPath(fileName);
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        currentProject.clear();
+        const QString why = info.exists() ? tr("The project file is not a regular file.")
+                                          : tr("The project file does not exist.");
+        if (isAutoMode())
+            autoLog->write(tr("Failed opening project. %1 (%2)").arg(why, path));
+        else
+            failureBox(this, QT_TR_NOOP("Open Project Failed"),
+                tr("%1<br><br><nobr>%2</nobr>").arg(why, path.toHtmlEscaped()));
+        return false;
+    }
     currentProject.clear();
     currentProject.setFileDriver();
-    currentProject.setDatabase(fileName);
+    currentProject.setDatabase(path);
     return openCurrentProject(false);
 }
 
@@ -197,19 +254,6 @@ bool vxMainWindow::openServerProject(const QString &driver, const QString &datab
     currentProject.setHost(host);
     currentProject.setPort(port);
     return openCurrentProject(true);
-}
-
-bool vxMainWindow::openOldVersionProject(const QString &fileName)
-{
-    // The importers arrive with the project import.
-    qDebug().noquote() << QStringLiteral("Importing %1 is not available in this build").arg(fileName);
-    return false;
-}
-
-bool vxMainWindow::openGbpProject(const QString &fileName)
-{
-    qDebug().noquote() << QStringLiteral("Importing %1 is not available in this build").arg(fileName);
-    return false;
 }
 
 bool vxMainWindow::checkFileAccess(const QString &fileName)
@@ -298,6 +342,11 @@ bool vxMainWindow::openTables(vxProject &project)
     QSqlDatabase db;
     if (!openedConnection(project, db))
         return false;
+    if (isProjectInUse(db, project)) {
+        projectInUseBox(this, project);
+        discardProject(db, project, std::nullopt, QStringLiteral("vxMainWindow::openTables"), false);
+        return false;
+    }
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (!db.transaction())
@@ -312,10 +361,13 @@ bool vxMainWindow::openTables(vxProject &project)
             return true;
         const QSqlError error = db.lastError();
         checkSqlError(error, QStringLiteral("vxMainWindow::openTables"));
-        failureBox(this, QT_TR_NOOP("Open Project Failed"),
-            errorText(QT_TR_NOOP("Failed opening project.<br><br><nobr>Driver Error: \"%1</nobr><nobr>\"<br>"
-                                 "Database Error: \"%2\"</nobr>"),
-                error));
+        if (isLockedError(error))
+            projectInUseBox(this, project);
+        else
+            failureBox(this, QT_TR_NOOP("Open Project Failed"),
+                errorText(QT_TR_NOOP("Failed opening project.<br><br><nobr>Driver Error: \"%1</nobr><nobr>\"<br>"
+                                     "Database Error: \"%2\"</nobr>"),
+                    error));
     } else {
         // Not every caller has a progress dialog whose end would restore it.
         QApplication::restoreOverrideCursor();

@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <memory>
+
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -17,6 +20,7 @@
 #include "aanswer.h"
 #include "aautooptions.h"
 #include "rrequest.h"
+#include "vxboundedfile.h"
 #include "vxbrowser.h"
 #include "vxcommandline.h"
 #include "vxeventsource.h"
@@ -36,6 +40,9 @@
 namespace {
 
 const char kSupportAddress[] = "support@bexmoor.com";
+// The exit code of an auto run without a display whose scheduling file is
+// missing, unreadable or empty.
+constexpr int kExitNoSchedule = 2;
 
 bool isDropped(const QString &message)
 {
@@ -83,21 +90,43 @@ QString instanceLockPath()
     return QDir(folder).filePath(QStringLiteral("bexmoor.corvelle.6.lock"));
 }
 
-void loadSchedulingFile(const vxCommandLine &commandLine)
+// Reads a request or scheduling file into document; false, with both
+// warnings written, when the file cannot be read. A document that does not
+// read cleanly is kept as far as it was read.
+template <class Document>
+bool loadDocument(Document &document, const QString &fileName, const QString &missingWarning, bool *empty = nullptr)
 {
+    QByteArray bytes;
+    QString why;
+    if (!readBoundedFile(fileName, vxMaxDocumentFileSize, bytes, &why)) {
+        qWarning().noquote() << missingWarning.arg(fileName);
+        qWarning().noquote() << QStringLiteral("%1 cannot be read: it %2.").arg(fileName, why);
+        return false;
+    }
+    if (empty)
+        *empty = bytes.trimmed().isEmpty();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    (void)document.load(&buffer);
+    return true;
+}
+
+// False when -auto was given but names no file that could be read or one
+// with nothing in it: an auto run then has nothing to do.
+bool loadSchedulingFile(const vxCommandLine &commandLine)
+{
+    if (!commandLine.hasOption(QStringLiteral("auto")))
+        return true;
     const QString fileName = commandLine.value(QStringLiteral("auto"));
     if (fileName.isEmpty())
-        return;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << QStringLiteral("Scheduling file is missing: %1").arg(fileName);
-        return;
-    }
-    autoOptions = new aAutoOptions;
-    // A document that does not read cleanly is kept as far as it was read.
-    (void)autoOptions->load(&file);
-    file.close();
+        return false;
+    auto document = std::make_unique<aAutoOptions>();
+    bool empty = false;
+    if (!loadDocument(*document, fileName, QStringLiteral("Scheduling file is missing: %1"), &empty))
+        return false;
+    autoOptions = document.release();
     autoLog = new vxEventLog(autoOptions->_LogFile);
+    return !empty;
 }
 
 void loadRequestFile(const vxCommandLine &commandLine)
@@ -105,18 +134,20 @@ void loadRequestFile(const vxCommandLine &commandLine)
     if (!commandLine.isServiceMode() || commandLine.requestFile().isEmpty()
         || commandLine.answerFile().isEmpty())
         return;
-    QFile file(commandLine.requestFile());
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote()
-            << QStringLiteral("Unable to open Request file: %1").arg(commandLine.requestFile());
+    auto request = std::make_unique<rRequest>();
+    if (!loadDocument(*request, commandLine.requestFile(), QStringLiteral("Unable to open Request file: %1")))
         return;
-    }
-    serviceRequest = new rRequest;
-    (void)serviceRequest->load(&file);
-    file.close();
+    serviceRequest = request.release();
     serviceAnswer = new aAnswer;
     serviceAnswer->_GUID = serviceRequest->_GUID;
     serviceAnswer->_DateQueued = commandLine.queued();
+}
+
+// No window can be seen: the program runs on a platform without a screen.
+bool withoutDisplay()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
 }
 
 // Nobody watches an unattended run: without a display it runs on the
@@ -246,8 +277,18 @@ int corvelleMain(int argc, char *argv[])
     reportEventInformation(1, QStringLiteral("Data Folder: %1").arg(appFolders.dataPath()));
     checkDataFolder();
 
-    loadSchedulingFile(commandLine);
+    const bool scheduleUsable = loadSchedulingFile(commandLine);
     loadRequestFile(commandLine);
+    // An auto run with nothing to run would start like an interactive one,
+    // and without a display its Welcome dialog would wait for nobody.
+    if (!scheduleUsable && !serviceRequest && withoutDisplay()) {
+        reportStartupProblem(
+            QStringLiteral("The auto run has nothing to run: the scheduling file \"%1\" is missing, cannot be read "
+                           "or is empty, and without a display the program would wait for nobody. It ends with "
+                           "exit code %2.")
+                .arg(commandLine.value(QStringLiteral("auto")), QString::number(kExitNoSchedule)));
+        return kExitNoSchedule;
+    }
     // Nobody is there to answer a box in the auto and the service mode.
     if (autoOptions || serviceRequest) {
         vxMessageBox::setUnattended(true);

@@ -128,7 +128,9 @@ bool vxUpdateCheck::run(vxMainWindow *window, bool interactive)
             return false;
         if (answer == 0) {
             // A browser that cannot be started changes nothing: the user chose to install.
-            openUrl(productAddress(QStringLiteral("/downloads/wqsetup60.exe")));
+            // The download page offers the packages for this system (the
+            // Windows installer would be of no use here).
+            openUrl(productAddress(QStringLiteral("/downloads/")));
             return true;
         }
         if (answer != 1)

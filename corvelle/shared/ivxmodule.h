@@ -10,8 +10,8 @@ class vxTaskWindow;
 
 // A module of the main window: a group of task windows and the tables they
 // work on. The main window builds each module with itself as the only
-// argument (the parent of the task windows) and never deletes it. Not a Qt
-// object. A task's index is its creation order within the module, from 0.
+// argument (the parent of the task windows), owns it and deletes it when it
+// is destroyed, before its own child widgets go. Not a Qt object. A task's index is its creation order within the module, from 0.
 class ivxModule
 {
 public:

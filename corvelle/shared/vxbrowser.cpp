@@ -1,9 +1,13 @@
 #include "vxbrowser.h"
 
+#include <QDebug>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
+#include <QUrl>
 
 #include "vxdetector.h"
+#include "vxfolders.h"
 
 QString browserCommand;
 
@@ -20,9 +24,37 @@ void readBrowserCommand()
     browserCommand = QStringLiteral("xdg-open %1");
 }
 
+namespace {
+
+// Only web pages and the program's own files reach the browser: an address
+// from a downloaded engine pack could otherwise name any scheme a desktop
+// handler acts on (a local program, a network share, a script).
+bool isBrowsable(const QString &address)
+{
+    const QUrl url(address.trimmed(), QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return !url.host().isEmpty();
+    if (scheme != QLatin1String("file") || !folders || !url.host().isEmpty())
+        return false;
+    // Pages the program saved (a cached result page) lie in its data folder.
+    const QString path = QFileInfo(url.toLocalFile()).canonicalFilePath();
+    const QString data = QFileInfo(folders->dataPath()).canonicalFilePath();
+    return !path.isEmpty() && !data.isEmpty() && path.startsWith(data + QLatin1Char('/'));
+}
+
+} // namespace
+
 bool openUrl(const QString &url)
 {
-    QString target = url;
+    if (!isBrowsable(url)) {
+        // The address itself may carry a password.
+        qWarning().noquote() << QStringLiteral("Not opened in the browser: an address of scheme \"%1\" is neither "
+                                               "http nor https, nor a page the program saved.")
+                                    .arg(QUrl(url.trimmed()).scheme().left(32));
+        return false;
+    }
+    QString target = url.trimmed();
     target.replace(QLatin1Char(' '), QLatin1String("%20"));
     target.replace(QLatin1Char('"'), QLatin1String("%22"));
 

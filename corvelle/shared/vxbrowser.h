@@ -12,11 +12,14 @@ extern QString browserCommand;
 
 void readBrowserCommand();
 
-// Starts browserCommand for url without waiting. The command is split into
+// Starts browserCommand for url without waiting, when url is an http or
+// https address, or a file URL inside the program's data folder (where it
+// keeps the pages it saved); anything else (an engine pack may name any
+// address) is refused with a warning. The command is split into
 // program and arguments first; the url (blanks and '"' percent-encoded) then
 // replaces "%1" inside the arguments, or is appended as one last argument when
 // the command holds no "%1". No shell is involved, so the url stays exactly one
-// argument. False when nothing could be started.
+// argument. False when refused or nothing could be started.
 bool openUrl(const QString &url);
 
 // When widget is a label, opens the target of the first href="..." in its

@@ -284,11 +284,9 @@ QString keyFields(const QKeyEvent *event)
     const int ascii = !text.isEmpty() && text.at(0).unicode() < 128 ? text.at(0).unicode() : 0;
     return QStringLiteral(
         "key=%1, ascii=%2, state=%3, stateAfter=%4, isAccepted=%5, text='%6', isAutoRepeat=%7, count=%8")
-        .arg(QKeySequence(event->key()).toString())
-        .arg(ascii)
-        .arg(
-            stateText(before), stateText(after), flag(event->isAccepted()), text, flag(event->isAutoRepeat()))
-        .arg(event->count());
+        // All at once: the typed text may hold "%1" itself.
+        .arg(QKeySequence(event->key()).toString(), QString::number(ascii), stateText(before), stateText(after),
+            flag(event->isAccepted()), text, flag(event->isAutoRepeat()), QString::number(event->count()));
 }
 
 QString wheelFields(const QWheelEvent *event)
@@ -321,10 +319,7 @@ QString inputMethodFields(const QInputMethodEvent *event)
     }
     const QString text = event->preeditString().isEmpty() ? event->commitString() : event->preeditString();
     return QStringLiteral("text='%1', cursorPos=%2, isAccepted=%3, selectionLength=%4")
-        .arg(text)
-        .arg(cursor)
-        .arg(flag(event->isAccepted()))
-        .arg(selection);
+        .arg(text, QString::number(cursor), flag(event->isAccepted()), QString::number(selection));
 }
 
 // The class part and its fields text of the row; an empty class for a plain row.
@@ -485,8 +480,7 @@ QString vxEventFilter::describe(QObject *watched, QEvent *event)
     const auto row = rows.find(int(event->type()));
     if (row == rows.end()) {
         return QStringLiteral("QEvent(User), type(%1), '%2', User defined event.")
-            .arg(int(event->type()))
-            .arg(objectName);
+            .arg(QString::number(int(event->type())), objectName);
     }
 
     QString className;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include "vxboundedfile.h"
 #include "vxprogram.h"
 #include "vxversionmarker.h"
 
@@ -32,6 +33,9 @@ QString fileVersion(const QString &fileName, int part)
 {
     const QString path = findProgram(fileName);
     if (path.isEmpty())
+        return QString();
+    // Mapped, not read; but opening a FIFO of that name would block.
+    if (!isRegularFile(path))
         return QString();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTextStream>
 
+#include "vxboundedfile.h"
 #include "vxfolders.h"
 #include "vxhelpwindow.h"
 #include "vxmainwidget.h"
@@ -16,14 +17,15 @@ namespace {
 
 const QLatin1String kContentsPage("index.html");
 const QLatin1String kContextMap("context.map");
+constexpr qint64 kMaxContextMapSize = 1024 * 1024;
 
 // "number=page" lines; blank lines and lines starting with '#' are skipped.
 QString pageForContext(const QString &folder, quint32 context)
 {
-    QFile file(QDir(folder).filePath(kContextMap));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QByteArray bytes;
+    if (!readBoundedFile(QDir(folder).filePath(kContextMap), kMaxContextMapSize, bytes))
         return QString();
-    QTextStream stream(&file);
+    QTextStream stream(bytes);
     QString line;
     while (stream.readLineInto(&line)) {
         line = line.trimmed();

@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "vxboundedfile.h"
 #include "vximages.h"
 
 namespace {
@@ -27,10 +28,10 @@ const QLatin1String kContentsPage("index.html");
 
 QString readPage(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPageSize)
+    QByteArray bytes;
+    if (!readBoundedFile(path, kMaxPageSize, bytes))
         return QString();
-    return QString::fromUtf8(file.readAll());
+    return QString::fromUtf8(bytes);
 }
 
 QString firstMatch(const QString &text, const QRegularExpression &expression)

@@ -57,7 +57,7 @@ MailerCommand mailerCommand(const aParams &params, const QString &messageFile)
         int port = param(params, "port").trimmed().toInt(&ok);
         if (!ok)
             port = 25;
-        server = QStringLiteral("%1:%2").arg(actionServer).arg(port);
+        server = actionServer + QLatin1Char(':') + QString::number(port);
     }
     arguments << QStringLiteral("-s") << server;
 

@@ -38,7 +38,9 @@ struct Key
 
 bool readKeyFile(const QByteArray &path, Key &key)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // O_NONBLOCK: a FIFO in the key's place must not block the open; the
+    // type is checked below.
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat st;

@@ -3,12 +3,13 @@
 #include <map>
 
 #include <QDate>
-#include <QFile>
+#include <QDebug>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
 #include <QTime>
 
+#include "vxboundedfile.h"
 #include "vxfolders.h"
 
 namespace {
@@ -42,9 +43,12 @@ QStringList &readSqlScript(QStringList &statements, const QString &fileName, con
     const QString path = folders->localeFileName(QStringLiteral("sql"), fileName, &found);
     if (!found)
         return statements;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QByteArray bytes;
+    QString why;
+    if (!readBoundedFile(path, vxMaxDocumentFileSize, bytes, &why)) {
+        qWarning().noquote() << QStringLiteral("SQL script %1 cannot be read: it %2").arg(path, why);
         return statements;
+    }
 
     const QDateTime now = QDateTime::currentDateTime();
     const QString today = now.date().toString(Qt::ISODate);
@@ -54,7 +58,7 @@ QStringList &readSqlScript(QStringList &statements, const QString &fileName, con
     bool comment = false;
     statements.clear();
 
-    QTextStream stream(&file);
+    QTextStream stream(bytes);
     QString line;
     while (stream.readLineInto(&line)) {
         if (line.startsWith(QLatin1String("/*"))) {

@@ -1,39 +1,33 @@
 #include "vxtextutils.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
-namespace {
-
-// Template and similar files are small; a larger file is not one of ours.
-constexpr qint64 kMaxTextFileSize = 16 * 1024 * 1024;
-
-} // namespace
+#include "vxboundedfile.h"
 
 QString readTextFile(const QString &fileName, const QString &separator)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return QString();
-    if (file.size() > kMaxTextFileSize) {
-        qWarning("Text file too large: %s", qUtf8Printable(fileName));
+    // Template and similar files are small; a larger file is not one of ours.
+    QByteArray bytes;
+    QString why;
+    if (!readBoundedFile(fileName, vxMaxDocumentFileSize, bytes, &why)) {
+        if (QFileInfo::exists(fileName))
+            qWarning("Text file %s cannot be read: it %s", qUtf8Printable(fileName), qUtf8Printable(why));
         return QString();
     }
+    // Text mode on this system: carriage returns go, line feeds end lines.
+    bytes.replace('\r', QByteArray());
+    QList<QByteArray> lines = bytes.split('\n');
+    if (lines.last().isEmpty())
+        lines.removeLast(); // the line end of the last line, or an empty file
     QString result = QStringLiteral("");
     bool lastEmpty = true; // the first line gets no separator
-    while (!file.atEnd()) {
-        QByteArray bytes = file.readLine(kMaxTextFileSize);
-        if (bytes.endsWith('\n'))
-            bytes.chop(1);
-        if (bytes.endsWith('\r'))
-            bytes.chop(1);
+    for (const QByteArray &line : lines) {
         if (!separator.isEmpty() && !lastEmpty)
             result += separator;
-        result += QString::fromLocal8Bit(bytes);
-        lastEmpty = bytes.isEmpty();
+        result += QString::fromLocal8Bit(line);
+        lastEmpty = line.isEmpty();
     }
-    if (file.error() != QFileDevice::NoError)
-        return QString();
     return result;
 }
 

@@ -102,6 +102,7 @@ private slots:
     void resultCodes_data();
     void resultCodes();
     void laterPageFails();
+    void jobFilesStayInTheJobFolder();
     void numbersAtTheLimits_data();
     void numbersAtTheLimits();
     void conversions();
@@ -493,6 +494,25 @@ void Tst_trovikprogram::laterPageFails()
     const reSearchEngine stored = readResults("12.77.r");
     QCOMPARE(stored.rePages.size(), size_t(1));
     QCOMPARE(stored.rePages.at(1).reResultSets.at("natural").size(), size_t(10));
+}
+
+// Two processes may run jobs with the same engine and keyword ids: a job
+// started from an options file in a folder of its own writes its log and its
+// cached pages there, never into the shared top of the cache.
+void Tst_trovikprogram::jobFilesStayInTheJobFolder()
+{
+    QVERIFY(saveEngineFile(engine(12)));
+    QVERIFY(QDir(_folders->cachePath()).mkdir(QStringLiteral("job-a")));
+    writeOptions(jobOptions(12), QStringLiteral("job-a/12.77.o"));
+    _server.route("/s?q=red+apples", cvTestHttpServer::Reply::html(listPage("A", 10)));
+
+    const Run r = run({ "-options", "job-a/12.77.o", "-results", "job-a/12.77.r", "-html" });
+    QCOMPARE(r.code, 0);
+    QVERIFY(QFile::exists(cache("job-a/12.77.log")));
+    QVERIFY(QFile::exists(cache("job-a/12.77.1.html")));
+    QVERIFY(!QFile::exists(cache("12.77.log")));
+    QVERIFY(!QFile::exists(cache("12.77.1.html")));
+    QCOMPARE(readResults("job-a/12.77.r").rePages.size(), size_t(1));
 }
 
 void Tst_trovikprogram::numbersAtTheLimits_data()

@@ -57,6 +57,14 @@ public:
         , _tasks(std::move(tasks))
         , _initializes(initializes)
     { }
+    ~cvFakeModule() override
+    {
+        if (onDestroyed)
+            onDestroyed();
+    }
+
+    // Called when the module is deleted (the main window owns it).
+    std::function<void()> onDestroyed;
 
     int moduleId() const override { return _id; }
     int moduleNumber() const override { return 0; }

@@ -1,5 +1,6 @@
 #include <QDockWidget>
 #include <QMainWindow>
+#include <QScreen>
 #include <QTest>
 #include <QToolBar>
 
@@ -53,6 +54,8 @@ class tst_DockLayout : public QObject
 private slots:
     void builtInLayout();
     void roundTrip();
+    void storedPlaceKeptOnScreen_data();
+    void storedPlaceKeptOnScreen();
     void malformed_data();
     void malformed();
 };
@@ -121,6 +124,41 @@ void tst_DockLayout::roundTrip()
     QCOMPARE(again.mid(3, 5), lines.mid(3, 5));
     QVERIFY(again.at(8).startsWith(QLatin1String("[Navigation,0,0,")));
     QCOMPARE(again.at(9), QString());
+}
+
+void tst_DockLayout::storedPlaceKeptOnScreen_data()
+{
+    QTest::addColumn<QString>("entry"); // the floating Quick Start's numbers
+    QTest::addColumn<QRect>("expected"); // on the offscreen platform's 800x800 screen
+
+    QTest::newRow("inside") << "300,200,250,150,1" << QRect(300, 200, 250, 150);
+    QTest::newRow("far off and huge") << "90000,-90000,90000,90000,1" << QRect(699, 0, 800, 800);
+    QTest::newRow("integer limits") << "2147483647,2147483647,2147483647,2147483647,1" << QRect(699, 699, 800, 800);
+    QTest::newRow("no size") << "10,10,0,-5,1" << QRect(10, 10, 100, 100);
+}
+
+void tst_DockLayout::storedPlaceKeptOnScreen()
+{
+    // A layout stored on a larger screen, or damaged, puts no window out of reach.
+    QFETCH(QString, entry);
+    QFETCH(QRect, expected);
+    QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 800));
+
+    Window window;
+    const QString text = QStringLiteral("\nQuick Start,\n[Quick Start,%1]\nFile,Edit,Help,\n"
+                                        "[File,0,0,-1,-1,1][Edit,0,0,-1,-1,1][Help,0,0,-1,-1,1]\n\n\n"
+                                        "Navigation,\n[Navigation,0,0,2147483647,2147483647,1]\n\n\n")
+                             .arg(entry);
+    QVERIFY(vxDockLayout::fromText(&window, text));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.quickStart->isFloating());
+    const QRect place = window.quickStart->geometry();
+    QCOMPARE(place.size(), expected.size());
+    // The floating frame may nudge a window at the screen's edge by its border.
+    QVERIFY2((place.topLeft() - expected.topLeft()).manhattanLength() <= 4,
+        qPrintable(QStringLiteral("%1,%2").arg(place.x()).arg(place.y())));
+    QVERIFY(window.navigation->width() <= 800);
 }
 
 void tst_DockLayout::malformed_data()

@@ -77,6 +77,7 @@ private slots:
     void shippedPacks();
     void refresh_data();
     void refresh();
+    void failedRefreshText();
     void noRefresh_data();
     void noRefresh();
     void firstDownloadAndUnwritablePack();
@@ -217,6 +218,27 @@ void tst_EnginePacks::refresh()
         // The old date stays, so the next start tries again.
         QVERIFY(QFileInfo(dataPack(QStringLiteral("natural.epk"))).lastModified().date() < QDate::currentDate());
     }
+}
+
+void tst_EnginePacks::failedRefreshText()
+{
+    // The warning names this system's programs and where they lie, and a
+    // pack whose name holds "%3" keeps it (the values go in at once).
+    writeFile(dataPack(QStringLiteral("n%3.epk")), pack({ { 7, QStringLiteral("Seven") } }), 2);
+    cvTestHttpServer::Reply reply;
+    reply.status = 404;
+    _server.route("/wq/engine_pack_update.php", reply);
+
+    _window->initEnginePacks();
+    QCOMPARE(_boxes.size(), 1); // the natural pack is today's
+    const QString text = _boxes.at(0);
+    QString folder = _folders->path(QStringLiteral("app"));
+    folder.chop(1);
+    QVERIFY2(text.contains(QStringLiteral("the latest 'n%3' engine pack")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("allow the programs 'corvelle' and 'trovik' in %1 to connect").arg(folder)),
+        qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("'127.0.0.1' on port %1.</qt>").arg(_server.port())), qPrintable(text));
+    QVERIFY(!text.contains(QLatin1String(".exe")));
 }
 
 void tst_EnginePacks::noRefresh_data()

@@ -206,6 +206,11 @@ void tst_EventFilter::lines_data()
         "stateAfter=ControlButton|KeyButtonMask, isAccepted=1, text='a', isAutoRepeat=0, count=1), "
         "\"probe\", "
         "Key press (including Shift, for example).");
+    // Typed text goes in with the other values at once: its "%1" stays as typed.
+    add("KeyPress of text holding %1",
+        new QKeyEvent(QEvent::KeyPress, Qt::Key_Percent, Qt::NoModifier, QStringLiteral("%1%8"), false, 2),
+        "QEvent(KeyPress), QKeyEvent(key=%, ascii=37, state=, stateAfter=, isAccepted=1, text='%1%8', "
+        "isAutoRepeat=0, count=2), \"probe\", Key press (including Shift, for example).");
     // Qt gives a modifier key's own modifier as it is after the event.
     add("KeyPress Shift", new QKeyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier),
         "QEvent(KeyPress), QKeyEvent(key=Shift, ascii=0, state=, stateAfter=ShiftButton|KeyButtonMask, "

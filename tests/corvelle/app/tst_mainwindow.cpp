@@ -18,6 +18,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyleFactory>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -207,6 +208,7 @@ private slots:
     void statusBarAndTitle();
     void lookupsAndCustomEvents();
     void navigator();
+    void modulesGoWithTheWindow();
     void placement_data();
     void placement();
     void geometryAndDocksRestored();
@@ -230,7 +232,6 @@ private:
 
     std::unique_ptr<vxFolders> _folders;
     QTemporaryDir _temp;
-    std::vector<std::unique_ptr<ivxModule>> _modules;
     std::unique_ptr<cvWelcomeCloser> _welcomeCloser;
 };
 
@@ -267,7 +268,6 @@ void tst_MainWindow::cleanup()
     autoOptions = nullptr;
     currentProject.clear();
     vxMainWindow::setModuleFactories({});
-    _modules.clear();
     _welcomeCloser.reset();
 }
 
@@ -819,8 +819,7 @@ void tst_MainWindow::navigator()
     });
 
     auto window = makeWindow();
-    for (cvFakeModule *module : made)
-        _modules.emplace_back(module);
+    QCOMPARE(made.size(), size_t(2));
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
@@ -884,6 +883,28 @@ void tst_MainWindow::navigator()
     QCOMPARE(currentTaskAction, nullptr);
 }
 
+void tst_MainWindow::modulesGoWithTheWindow()
+{
+    // The window owns its modules: they go when it goes, while their task
+    // windows (its children) still exist.
+    QStringList events;
+    cvFakeModule *module = nullptr;
+    vxMainWindow::setModuleFactories({ { nullptr, [&module](vxMainWindow *window) -> ivxModule * {
+        module = new cvFakeModule(window, 1000, QStringLiteral("Website Ranking"),
+            QStringLiteral("&Website Ranking"), Qt::white, { { 100, "Domains", "Domains", "", "" } });
+        return module;
+    } } });
+    auto window = makeWindow();
+    QVERIFY(module && window->moduleById(1000) == module);
+    const QPointer<vxTaskWindow> task = module->fakeTask(100);
+    QVERIFY(task);
+    module->onDestroyed = [&events, task] {
+        events << (task ? QStringLiteral("module, task still there") : QStringLiteral("module, task gone"));
+    };
+    window.reset();
+    QCOMPARE(events, QStringList { QStringLiteral("module, task still there") });
+}
+
 void tst_MainWindow::placement_data()
 {
     QTest::addColumn<QRect>("available");
@@ -910,6 +931,15 @@ void tst_MainWindow::placement_data()
                                               << QPoint(1180, 924) << QSize(1024, 768) << true << false;
     QTest::newRow("maximized") << large << QVariantMap { { "maximized", "true" } } << QPoint(128, 128)
                                << QSize(1024, 768) << true << true;
+    // A size is kept to the screen too: a window bigger than it hides its edges.
+    QTest::newRow("stored size beyond the screen")
+        << large << QVariantMap { { "width", 5000 }, { "height", 4000 } } << QPoint(128, 128) << QSize(1280, 1024)
+        << true << false;
+    QTest::newRow("stored size near the integer limit")
+        << large << QVariantMap { { "x", 2147483647 }, { "width", 2147483647 }, { "height", -2147483647 - 1 } }
+        << QPoint(1180, 128) << QSize(1280, 100) << true << false;
+    QTest::newRow("stored size too small") << large << QVariantMap { { "width", 0 }, { "height", 20 } }
+                                           << QPoint(128, 128) << QSize(100, 100) << true << false;
     QTest::newRow("damaged values") << large
                                     << QVariantMap { { "x", "abc" }, { "width", "wide" },
                                            { "maximized", "perhaps" } }
@@ -1240,8 +1270,12 @@ void tst_MainWindow::autoMode()
     autoOptions->aBatches.push_back(batch(QString(), {}));
     autoOptions->aBatches.back()._DatabaseName = QStringLiteral("baddb");
 
+    {
+        vxSettings settings;
+        settings.setValue(QStringLiteral("/geometry//app/x"), 77);
+        settings.setValue(QStringLiteral("/geometry//app/width"), 4321);
+    }
     auto window = std::make_unique<AutoWindow>();
-    _modules.emplace_back(module);
     window->openable = QStringList { "/p/one.cvl", "/p/three.cvl", "okdb" };
     QStringList titles;
     module->fakeTask(100)->onRunBatch = [&](cvFakeTask &) { titles << window->windowTitle(); };
@@ -1262,9 +1296,14 @@ void tst_MainWindow::autoMode()
     QCOMPARE(titles, (QStringList { "Corvelle [Working on 1 of 5 Batch Tasks]" }));
     QCOMPARE(window->batchNumber(), 3);
     QCOMPARE(window->windowTitle(), QStringLiteral("Corvelle [Working on 3 of 5 Batch Tasks]"));
-    // The last step closes the window, which saves its state.
+    // The last step closes the window; its place and layout are the user's
+    // window's, which an unattended run leaves as they were.
     QTRY_VERIFY(!window->isVisible());
-    QVERIFY(vxSettings().contains(QStringLiteral("/geometry//app/dockWindows")));
+    vxSettings settings;
+    QCOMPARE(settings.value(QStringLiteral("/geometry//app/x")).toInt(), 77);
+    QCOMPARE(settings.value(QStringLiteral("/geometry//app/width")).toInt(), 4321);
+    QVERIFY(!settings.contains(QStringLiteral("/geometry//app/dockWindows")));
+    QVERIFY(!settings.contains(QStringLiteral("/geometry//app/y")));
 }
 
 void tst_MainWindow::autoModeStopsWhenClosed()
@@ -1288,7 +1327,6 @@ void tst_MainWindow::autoModeStopsWhenClosed()
     autoOptions->aBatches.push_back(batch(QStringLiteral("/p/one.cvl"), { { "1000", { "100" } } }));
 
     auto window = std::make_unique<AutoWindow>();
-    _modules.emplace_back(module);
     window->openable = QStringList { "/p/one.cvl" };
     window->show();
     QElapsedTimer timer;

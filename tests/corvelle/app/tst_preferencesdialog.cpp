@@ -540,6 +540,10 @@ void tst_PreferencesDialog::updateNow()
             _boxes.first().text.contains(
                 QStringLiteral("'www.corvelle.com' and '127.0.0.1:%1' on port 80.</qt>").arg(_server.port())),
             qPrintable(_boxes.first().text));
+        // This system's programs, not Windows file names.
+        QVERIFY2(_boxes.first().text.contains(QLatin1String("allow the programs 'corvelle' and 'trovik' in /")),
+            qPrintable(_boxes.first().text));
+        QVERIFY(!_boxes.first().text.contains(QLatin1String(".exe")));
     }
     QCOMPARE(_boxes.first().buttons, QStringList { "OK" });
     // A pack is replaced only by a good download; the dialog stays open and usable.

@@ -1,5 +1,7 @@
 #include <memory>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -8,6 +10,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -36,6 +39,7 @@
 #include "vxnewfileprojectdialog.h"
 #include "vxnewserverprojectdialog.h"
 #include "vxpreferenceskeys.h"
+#include "vxprogress.h"
 #include "vxsettings.h"
 #include "vxtaskwindow.h"
 #include "vxtoolboxaction.h"
@@ -120,6 +124,7 @@ struct Box
 {
     QString caption;
     QString text;
+    bool underProgress = false; // a progress dialog was open (and would come up over the box)
 };
 
 } // namespace
@@ -139,6 +144,8 @@ private slots:
     void failedCreationLeavesNothing_data();
     void failedCreationLeavesNothing();
     void openFailures();
+    void autoModeOpens();
+    void projectInUse();
     void failedOpenKeepsTheData_data();
     void failedOpenKeepsTheData();
     void recentProjects();
@@ -212,7 +219,7 @@ void tst_ProjectLifecycle::init()
     currentProject.clear();
     _boxes.clear();
     vxMessageBox::setResponder([this](const vxMessageRequest &request) {
-        _boxes << Box { request.caption, request.text };
+        _boxes << Box { request.caption, request.text, !sharedProgressDialog.isNull() };
         return request.defaultButton;
     });
     _closer = std::make_unique<cvDialogCloser>();
@@ -572,37 +579,28 @@ void tst_ProjectLifecycle::openFailures()
     _window->shellFileOpenProject(empty);
     QCOMPARE(boxCaptions(),
         QStringList { QStringLiteral("Open Project Failed: Failed opening tables for module Website Ranking") });
+    // The box came after the progress dialog had gone, which would have covered it.
+    QVERIFY(!_boxes.at(0).underProgress);
     QVERIFY(currentProject.isEmpty());
     QVERIFY(!QSqlDatabase::contains(QStringLiteral("project")));
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(_window->offers, 1);
 
-    // A file that cannot be opened: the driver's words, escaped.
+    // A file that is not there (nor its folder), and a FIFO: said so, with
+    // the name escaped; nothing is made and nothing waits for the FIFO.
     _boxes.clear();
     const QString nowhere = _dir.filePath(QStringLiteral("no <folder>/x.cvl"));
     _window->shellFileOpenProject(nowhere);
-    QCOMPARE(_boxes.size(), 1);
-    QCOMPARE(_boxes.at(0).caption, QStringLiteral("Open Project Failed"));
-    QVERIFY2(_boxes.at(0).text.startsWith(QLatin1String("Failed opening project.<br><br><nobr>Driver Error: \"")),
-        qPrintable(_boxes.at(0).text));
-    QCOMPARE(_window->offers, 2);
-
-    // The auto mode logs instead of asking.
-    _boxes.clear();
-    const QString logFile = _dir.filePath(QStringLiteral("auto.log"));
-    vxLog *previousLog = autoLog;
-    autoLog = new vxEventLog(logFile);
-    autoOptions = new aAutoOptions;
-    const bool opened = _window->openFileProject(nowhere);
-    delete autoOptions;
-    autoOptions = nullptr;
-    delete autoLog;
-    autoLog = previousLog;
-    QVERIFY(!opened);
-    QVERIFY(_boxes.isEmpty());
-    QFile log(logFile);
-    QVERIFY(log.open(QIODevice::ReadOnly));
-    QVERIFY(log.readAll().contains("Failed opening project. Driver Error: '"));
+    const QString fifo = _dir.filePath(QStringLiteral("pipe.cvl"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    _window->shellFileOpenProject(fifo);
+    QCOMPARE(boxCaptions(),
+        (QStringList { QStringLiteral("Open Project Failed: The project file does not exist.<br><br><nobr>")
+                + nowhere.toHtmlEscaped() + QStringLiteral("</nobr>"),
+            QStringLiteral("Open Project Failed: The project file is not a regular file.<br><br><nobr>") + fifo
+                + QStringLiteral("</nobr>") }));
+    QVERIFY(!_boxes.at(0).underProgress && !_boxes.at(1).underProgress);
+    QCOMPARE(_window->offers, 3);
 
     // The auto mode's server projects are MySQL ones; another driver is
     // refused without touching the open project.
@@ -613,6 +611,95 @@ void tst_ProjectLifecycle::openFailures()
     QVERIFY(!_window->openServerProject(QString(), QString(), QString(), QString(), QString(), QString()));
     QVERIFY(currentProject == open);
     QVERIFY(projectDb().isOpen());
+}
+
+void tst_ProjectLifecycle::autoModeOpens()
+{
+    // The auto mode logs instead of asking. A missing project file stays
+    // missing: no empty project is left where the schedule named one.
+    const QString logFile = _dir.filePath(QStringLiteral("auto.log"));
+    QFile::remove(logFile);
+    vxLog *previousLog = autoLog;
+    autoLog = new vxEventLog(logFile);
+    autoOptions = new aAutoOptions;
+    const QString workingFolder = QDir::currentPath();
+    const auto restore = qScopeGuard([previousLog, workingFolder] {
+        delete autoOptions;
+        autoOptions = nullptr;
+        delete autoLog;
+        autoLog = previousLog;
+        QDir::setCurrent(workingFolder);
+    });
+    const QString absent = _dir.filePath(QStringLiteral("absent.cvl"));
+    QVERIFY(!_window->openFileProject(absent));
+    QVERIFY(!QFile::exists(absent));
+    QVERIFY(_boxes.isEmpty());
+    QVERIFY(currentProject.isEmpty());
+    QFile log(logFile);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().contains("Failed opening project. The project file does not exist. (" + absent.toUtf8() + ")"));
+
+    // A project named relative to the working folder is recorded with its
+    // whole path: the recent list must still find it from anywhere else.
+    QVERIFY(newFileProject(_dir.path(), QStringLiteral("batch")));
+    _window->closeProject();
+    QVERIFY(QDir::setCurrent(_dir.path()));
+    QVERIFY(_window->openFileProject(QStringLiteral("batch.cvl")));
+    const QString whole = QFileInfo(_dir.filePath(QStringLiteral("batch.cvl"))).absoluteFilePath();
+    QCOMPARE(currentProject.database(), whole);
+    QCOMPARE(_window->mruManager()->fileProject(0)->database(), whole);
+    _window->closeProject();
+    QVERIFY(QDir::setCurrent(workingFolder));
+    _window.reset();
+    QCOMPARE(vxSettings().value(QStringLiteral("/mru/file/project0")).toString().section(QLatin1Char(';'), 0, 0),
+        whole);
+}
+
+void tst_ProjectLifecycle::projectInUse()
+{
+    // Another program holds the project file's lock (an exclusive
+    // transaction of its own): the user is told the project is in use, not
+    // that it lacks its tables, and the project stays as it was.
+    QVERIFY(newFileProject(_dir.path(), QStringLiteral("busy")));
+    const QString file = currentProject.database();
+    _window->closeProject();
+    const QString other = QStringLiteral("other program");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY2(query.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(query.lastError().text()));
+    }
+    const auto release = qScopeGuard([&other] {
+        {
+            QSqlDatabase db = QSqlDatabase::database(other, false);
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(other);
+    });
+    _boxes.clear();
+    _window->shellFileOpenProject(file);
+    QCOMPARE(boxCaptions(),
+        QStringList { QStringLiteral("Open Project Failed: The project is in use by another program and cannot be "
+                                     "opened now.<br><br><nobr>")
+            + file
+            + QStringLiteral("</nobr><br><br>Close it there, or wait until that program has finished with it, "
+                             "then open it again.") });
+    QVERIFY(!_boxes.at(0).underProgress);
+    QVERIFY(currentProject.isEmpty());
+    QVERIFY(!QSqlDatabase::contains(QStringLiteral("project")));
+
+    // Once the other program let go, it opens as before.
+    {
+        QSqlDatabase db = QSqlDatabase::database(other, false);
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("ROLLBACK")));
+    }
+    _boxes.clear();
+    _window->shellFileOpenProject(file);
+    QVERIFY2(_boxes.isEmpty(), qPrintable(boxCaptions().join(QLatin1Char('\n'))));
+    QCOMPARE(currentProject.database(), file);
 }
 
 void tst_ProjectLifecycle::failedOpenKeepsTheData_data()

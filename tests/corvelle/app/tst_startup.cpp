@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
@@ -162,11 +164,13 @@ private slots:
     void unattendedDocuments_data();
     void unattendedDocuments();
     void autoModeBatches();
+    void autoRunLeavesTheWindowPlace();
+    void unreadableDocuments_data();
+    void unreadableDocuments();
     void serviceRequest();
     void noSqlDrivers();
     void badInput_data();
     void badInput();
-    void firstRunGeometry();
     void secondInstance();
     void commandLineGetters_data();
     void commandLineGetters();
@@ -320,18 +324,126 @@ void tst_Startup::autoModeBatches()
 
     const Result result = sandbox.run({ "-auto", sandbox.path("schedule.xml") });
     VERIFY_CLEAN_EXIT(result, 0);
-    // Each failed open of a file says why first; a server driver other than
-    // MySQL is refused without a word of its own.
-    const QString why = QStringLiteral("Failed opening project. Driver Error: 'Error opening database' "
-                                       "Database Error: 'unable to open database file'");
+    // Each failed open of a file says why first, with the whole path; a
+    // server driver other than MySQL is refused without a word of its own.
+    const auto why = [](const QString &path) {
+        return QStringLiteral("Failed opening project. The project file does not exist. (%1)").arg(path);
+    };
     QCOMPARE(logMessages(sandbox.path("batches.log")),
-        (QStringList { "Batch Started", why, "Stripped Quotes from Project Name: /missing/folder/one.cvl", why,
-            "Failed to Open Project: /missing/folder/one.cvl", why, "Failed to Open Project: /missing/folder/two.cvl",
-            "Failed to Open Server-based Project: ranks", "Batch Ended" }));
-    // The run ended by closing the window, which saved its place.
-    const QString settings = readText(sandbox.settingsFile());
-    QVERIFY(settings.contains(QLatin1String("[geometry]")));
-    QVERIFY(settings.contains(QLatin1String("Quick Start")));
+        (QStringList { "Batch Started", why(sandbox.path("\"/missing/folder/one.cvl\"")),
+            "Stripped Quotes from Project Name: /missing/folder/one.cvl", why("/missing/folder/one.cvl"),
+            "Failed to Open Project: /missing/folder/one.cvl", why("/missing/folder/two.cvl"),
+            "Failed to Open Project: /missing/folder/two.cvl", "Failed to Open Server-based Project: ranks",
+            "Batch Ended" }));
+    // Nothing was made where the projects were named.
+    QVERIFY(!QFileInfo::exists(sandbox.path("\"")));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/missing")));
+}
+
+void tst_Startup::autoRunLeavesTheWindowPlace()
+{
+    // The window of an unattended run is nobody's: the place the user's own
+    // window was left at stays, even where this run's screen would move it.
+    Sandbox sandbox;
+    writeText(sandbox.path("screen.json"),
+        R"({"screens": [{"name": "big", "x": 0, "y": 0, "width": 1280, "height": 1024,
+                               "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    sandbox.environment().insert(QStringLiteral("QT_QPA_PLATFORM"),
+        QStringLiteral("offscreen:configfile=") + sandbox.path("screen.json"));
+    {
+        QSettings settings(sandbox.settingsFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("geometry/app/x"), -50);
+        settings.setValue(QStringLiteral("geometry/app/y"), 3000);
+        settings.setValue(QStringLiteral("geometry/app/width"), 5000);
+        settings.setValue(QStringLiteral("geometry/app/height"), 700);
+    }
+    const Result result = sandbox.run({ "-auto", sandbox.path("empty-schedule.xml") });
+    VERIFY_CLEAN_EXIT(result, 0);
+    QCOMPARE(logMessages(sandbox.path("auto.log")), (QStringList { "Batch Started", "Batch Ended" }));
+
+    QSettings settings(sandbox.settingsFile(), QSettings::IniFormat);
+    QCOMPARE(settings.value(QStringLiteral("geometry/app/x")).toInt(), -50);
+    QCOMPARE(settings.value(QStringLiteral("geometry/app/y")).toInt(), 3000);
+    QCOMPARE(settings.value(QStringLiteral("geometry/app/width")).toInt(), 5000);
+    QCOMPARE(settings.value(QStringLiteral("geometry/app/height")).toInt(), 700);
+    QVERIFY(!settings.contains(QStringLiteral("geometry/app/maximized")));
+    QVERIFY(!settings.contains(QStringLiteral("geometry/app/dockWindows")));
+}
+
+void tst_Startup::unreadableDocuments_data()
+{
+    QTest::addColumn<QString>("kind"); // what stands where the document is named
+    QTest::addColumn<bool>("service"); // the request file, else the scheduling file
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("why"); // of the "cannot be read" line; empty: none
+
+    // Without a display an auto run with nothing to run ends at once with 2,
+    // instead of showing the Welcome dialog to nobody.
+    QTest::newRow("schedule missing") << "missing" << false << 2 << "does not exist";
+    QTest::newRow("schedule empty") << "empty" << false << 2 << "";
+    QTest::newRow("schedule blank lines only") << "blank" << false << 2 << "";
+    QTest::newRow("schedule is a FIFO") << "fifo" << false << 2 << "is not a regular file";
+    QTest::newRow("schedule is /dev/zero") << "/dev/zero" << false << 2 << "is not a regular file";
+    QTest::newRow("schedule is /dev/urandom") << "/dev/urandom" << false << 2 << "is not a regular file";
+    QTest::newRow("schedule is a folder") << "folder" << false << 2 << "is not a regular file";
+    QTest::newRow("schedule too large") << "large" << false << 2 << "is larger than 16777216 bytes";
+    QTest::newRow("auto without a value") << "no value" << false << 2 << "";
+    // A request that cannot be read runs no job, promptly.
+    QTest::newRow("request is a FIFO") << "fifo" << true << 0 << "is not a regular file";
+    QTest::newRow("request is /dev/zero") << "/dev/zero" << true << 0 << "is not a regular file";
+    QTest::newRow("request too large") << "large" << true << 0 << "is larger than 16777216 bytes";
+}
+
+void tst_Startup::unreadableDocuments()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, service);
+    QFETCH(int, exitCode);
+    QFETCH(QString, why);
+
+    Sandbox sandbox;
+    QString document = sandbox.path("document.xml");
+    if (kind == QLatin1String("empty")) {
+        writeText(document, QByteArray());
+    } else if (kind == QLatin1String("blank")) {
+        writeText(document, "\n  \n\t\n");
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(document).constData(), 0600), 0);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(document));
+    } else if (kind == QLatin1String("large")) {
+        // A valid document start, then more than the limit.
+        writeText(document, service ? "<rRequest>" : "<aAutoOptions>");
+        QFile file(document);
+        QVERIFY(file.resize(16 * 1024 * 1024 + 1));
+    } else if (kind == QLatin1String("no value")) {
+        document.clear();
+    } else if (kind.startsWith(QLatin1Char('/'))) {
+        document = kind;
+    }
+    const QStringList arguments = service
+        ? QStringList { "-debug", "-service", "-request", document, "-answer", sandbox.path("answer.xml") }
+        : QStringList { "-debug", "-auto", document };
+
+    const Result result = sandbox.run(arguments, kBinary, 30000);
+    VERIFY_CLEAN_EXIT(result, exitCode);
+    const QStringList lines = logMessages(sandbox.debugLog());
+    const QString warning = service ? QStringLiteral("Warning: Unable to open Request file: %1")
+                                    : QStringLiteral("Warning: Scheduling file is missing: %1");
+    if (!why.isEmpty()) {
+        QVERIFY2(lines.contains(warning.arg(document)), qPrintable(lines.join(QLatin1Char('\n'))));
+        QVERIFY2(lines.contains(QStringLiteral("Warning: %1 cannot be read: it %2.").arg(document, why)),
+            qPrintable(lines.join(QLatin1Char('\n'))));
+    }
+    if (!service) {
+        // Said where an unattended run's caller looks, and in the debug log.
+        QVERIFY2(result.standardError.contains(QLatin1String("The auto run has nothing to run")),
+            qPrintable(result.standardError));
+        QVERIFY(lines.join(QLatin1Char('\n')).contains(QLatin1String("The auto run has nothing to run")));
+        QVERIFY(!mainWindowCameUp(sandbox.settingsFile()));
+    } else {
+        QVERIFY(!QFile::exists(sandbox.path("answer.xml")));
+    }
 }
 
 void tst_Startup::serviceRequest()
@@ -448,26 +560,8 @@ void tst_Startup::badInput()
         // The program went on with defaults and wrote a readable file again.
         QSettings settings(sandbox.settingsFile(), QSettings::IniFormat);
         QCOMPARE(settings.status(), QSettings::NoError);
-        QVERIFY(settings.contains(QStringLiteral("geometry/app/dockWindows")));
+        QVERIFY(settings.contains(QStringLiteral("mru/file/projects")));
     }
-}
-
-void tst_Startup::firstRunGeometry()
-{
-    Sandbox sandbox;
-    writeText(sandbox.path("screen.json"),
-        R"({"screens": [{"name": "big", "x": 0, "y": 0, "width": 1280, "height": 1024,
-                               "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-    sandbox.environment().insert(QStringLiteral("QT_QPA_PLATFORM"),
-        QStringLiteral("offscreen:configfile=") + sandbox.path("screen.json"));
-    const Result result = sandbox.run({ "-auto", sandbox.path("empty-schedule.xml") });
-    VERIFY_CLEAN_EXIT(result, 0);
-
-    QSettings settings(sandbox.settingsFile(), QSettings::IniFormat);
-    QCOMPARE(settings.value(QStringLiteral("geometry/app/x")).toInt(), 128);
-    QCOMPARE(settings.value(QStringLiteral("geometry/app/y")).toInt(), 128);
-    QCOMPARE(settings.value(QStringLiteral("geometry/app/width")).toInt(), 1024);
-    QCOMPARE(settings.value(QStringLiteral("geometry/app/height")).toInt(), 768);
 }
 
 void tst_Startup::secondInstance()

@@ -222,7 +222,8 @@ void tst_UpdateCheck::replies_data()
     QTest::addColumn<bool>("result");
     QTest::addColumn<QStringList>("urls"); // paths opened in the browser
 
-    const QString installer = QStringLiteral("/downloads/wqsetup60.exe");
+    // The download page with this system's packages, not the Windows installer.
+    const QString installer = QStringLiteral("/downloads/");
     const QString notes = QStringLiteral("/wq/whats_new.php");
 
     QTest::newRow("newer, Skip") << 200 << kNewer << false << QList<int> { 2 }

@@ -139,6 +139,8 @@ private slots:
     void temporaryOnlySetsLast();
     void maximum_data();
     void maximum();
+    void damagedCounts_data();
+    void damagedCounts();
 
     void menusOfferTheirEntries();
     void clearMenuEmptiesOneList_data();
@@ -400,6 +402,48 @@ void tst_vxMRUManager::maximum()
     QCOMPARE(manager.fileProject(0)->database(), QStringLiteral("/p/new%1.cvl").arg(added - 1));
     if (stored == 3 && added == 1)
         QCOMPARE(databases(manager, true), QStringList({ "/p/new0.cvl", "/p/old0.cvl", "/p/old1.cvl" }));
+}
+
+void tst_vxMRUManager::damagedCounts_data()
+{
+    QTest::addColumn<QVariant>("count"); // stored "/file/projects"
+    QTest::addColumn<QVariant>("max");
+    QTest::addColumn<int>("entries"); // entries really stored
+    QTest::addColumn<int>("read");
+
+    // No list of the program's is longer than 16: a larger count is damage,
+    // and would otherwise be read key by key (a count near the integer limit
+    // for hours).
+    QTest::newRow("count near the integer limit") << QVariant(2147483647) << QVariant() << 3 << 3;
+    QTest::newRow("count beyond the entries") << QVariant(50) << QVariant() << 20 << 16;
+    QTest::newRow("negative count") << QVariant(-5) << QVariant() << 2 << 0;
+    QTest::newRow("negative maximum") << QVariant(2) << QVariant(-2147483647 - 1) << 2 << 2;
+}
+
+void tst_vxMRUManager::damagedCounts()
+{
+    QFETCH(QVariant, count);
+    QFETCH(QVariant, max);
+    QFETCH(int, entries);
+    QFETCH(int, read);
+
+    QList<vxProject> old;
+    for (int i = 0; i < entries; ++i)
+        old << fileProject(QStringLiteral("/p/old%1.cvl").arg(i));
+    storeList("file", old);
+    storeValue("/file/projects", count);
+    if (max.isValid())
+        storeValue("/max", max);
+
+    FakeMainWindow window;
+    vxMRUManager manager(&window);
+    QCOMPARE(manager.fileCount(), read);
+    QVERIFY(vxMRUManager::maxEntries() >= 0 && vxMRUManager::maxEntries() <= 16);
+    // Adding still works and keeps to the maximum.
+    const vxProject project = fileProject(QStringLiteral("/p/new.cvl"));
+    manager.addProject(&project);
+    QCOMPARE(manager.fileProject(0)->database(), QStringLiteral("/p/new.cvl"));
+    QVERIFY(manager.fileCount() <= 16);
 }
 
 void tst_vxMRUManager::menusOfferTheirEntries()

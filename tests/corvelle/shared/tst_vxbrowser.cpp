@@ -2,7 +2,10 @@
 
 #include <QLabel>
 
+#include <memory>
+
 #include "vxbrowser.h"
+#include "vxfolders.h"
 
 // The browser is a stub script that writes each of its arguments on a line of
 // its own into the file named by $STUB_OUT.
@@ -18,6 +21,8 @@ private slots:
     void openUrl_data();
     void openUrl();
     void noCommand();
+    void onlyWebAddresses_data();
+    void onlyWebAddresses();
     void labelLink_data();
     void labelLink();
 
@@ -25,6 +30,7 @@ private:
     QStringList arguments();
 
     QTemporaryDir _dir;
+    std::unique_ptr<vxFolders> _folders;
     QString _stub;
     QString _out;
 };
@@ -32,6 +38,7 @@ private:
 void Tst_vxbrowser::initTestCase()
 {
     QVERIFY(_dir.isValid());
+    _folders = std::make_unique<vxFolders>(vxFolders::Variant::Main);
     _stub = _dir.filePath("stub-browser");
     _out = _dir.filePath("argv.txt");
     QFile script(_stub);
@@ -93,16 +100,18 @@ void Tst_vxbrowser::openUrl_data()
 
     QTest::newRow("appended after one blank")
         << "STUB --new-tab"
-        << "www.example.com/" << QStringList { "--new-tab", "www.example.com/" };
+        << "http://www.example.com/" << QStringList { "--new-tab", "http://www.example.com/" };
     QTest::newRow("in place of %1") << "STUB --url=%1 --x"
-                                    << "www.example.com/a"
-                                    << QStringList { "--url=www.example.com/a", "--x" };
+                                    << "https://www.example.com/a"
+                                    << QStringList { "--url=https://www.example.com/a", "--x" };
     QTest::newRow("blanks and quotes encoded, one argument")
         << "STUB"
-        << "host/support/?full_name=A \"B\"; rm -rf x&email_address=$(id)"
-        << QStringList { "host/support/?full_name=A%20%22B%22;%20rm%20-rf%20x&email_address=$(id)" };
+        << "http://host/support/?full_name=A \"B\"; rm -rf x&email_address=$(id)"
+        << QStringList { "http://host/support/?full_name=A%20%22B%22;%20rm%20-rf%20x&email_address=$(id)" };
     QTest::newRow("quoted program path") << "\"STUB\" \"%1\""
-                                         << "a b" << QStringList { "a%20b" };
+                                         << "http://h/a b" << QStringList { "http://h/a%20b" };
+    QTest::newRow("scheme in capitals") << "STUB"
+                                        << "HTTPS://Example.com/" << QStringList { "HTTPS://Example.com/" };
 }
 
 void Tst_vxbrowser::openUrl()
@@ -119,9 +128,56 @@ void Tst_vxbrowser::openUrl()
 void Tst_vxbrowser::noCommand()
 {
     browserCommand = QString();
-    QVERIFY(!::openUrl("www.example.com"));
+    QVERIFY(!::openUrl("http://www.example.com"));
     browserCommand = _dir.filePath("no-such-browser") + " %1";
-    QVERIFY(!::openUrl("www.example.com"));
+    QVERIFY(!::openUrl("http://www.example.com"));
+}
+
+void Tst_vxbrowser::onlyWebAddresses_data()
+{
+    QTest::addColumn<QString>("address"); // CACHE: the cache folder's path
+    QTest::addColumn<bool>("opened");
+
+    // Engine packs are downloaded: their addresses may name anything a
+    // desktop handler would act on.
+    QTest::newRow("javascript") << "javascript:alert(1)" << false;
+    QTest::newRow("local file") << "file:///etc/passwd" << false;
+    QTest::newRow("local path") << "/usr/bin/xterm" << false;
+    QTest::newRow("option-like") << "--help" << false;
+    QTest::newRow("network share") << "smb://host/share" << false;
+    QTest::newRow("ftp") << "ftp://host/file" << false;
+    QTest::newRow("no scheme") << "www.example.com" << false;
+    QTest::newRow("no host") << "http:///path" << false;
+    QTest::newRow("file URL with a host") << "file://hostCACHE/page.html" << false;
+    QTest::newRow("outside the data folder through ..") << "file://CACHE/../../../../etc/passwd" << false;
+    QTest::newRow("https") << "https://www.example.com/x?y=1" << true;
+    QTest::newRow("blanks around") << "  http://www.example.com/  " << true;
+    // The pages the program saved for the browser.
+    QTest::newRow("a page the program saved") << "file://CACHE/page.html" << true;
+}
+
+void Tst_vxbrowser::onlyWebAddresses()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, opened);
+
+    const QString cache = QFileInfo(_folders->cachePath()).canonicalFilePath();
+    QVERIFY(!cache.isEmpty());
+    QFile page(cache + QStringLiteral("/page.html"));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.close();
+    address.replace(QLatin1String("CACHE"), cache);
+
+    browserCommand = _stub;
+    if (!opened)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Not opened in the browser")));
+    QCOMPARE(::openUrl(address), opened);
+    if (opened) {
+        QCOMPARE(arguments(), QStringList { address.trimmed() });
+    } else {
+        QTest::qWait(200);
+        QVERIFY(!QFile::exists(_out));
+    }
 }
 
 void Tst_vxbrowser::labelLink_data()
@@ -129,14 +185,14 @@ void Tst_vxbrowser::labelLink_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("target");
 
-    QTest::newRow("plain") << "<a href=\"www.example.com/a\">site</a>"
-                           << "www.example.com/a";
-    QTest::newRow("capitals") << "Visit <A HREF=\"www.example.com/b\">us</A>"
-                              << "www.example.com/b";
-    QTest::newRow("blanks around =") << "<a href = \"www.example.com/c\">c</a>"
-                                     << "www.example.com/c";
-    QTest::newRow("first of two") << "<a href=\"one\">1</a> <a href=\"two\">2</a>"
-                                  << "one";
+    QTest::newRow("plain") << "<a href=\"http://www.example.com/a\">site</a>"
+                           << "http://www.example.com/a";
+    QTest::newRow("capitals") << "Visit <A HREF=\"http://www.example.com/b\">us</A>"
+                              << "http://www.example.com/b";
+    QTest::newRow("blanks around =") << "<a href = \"http://www.example.com/c\">c</a>"
+                                     << "http://www.example.com/c";
+    QTest::newRow("first of two") << "<a href=\"http://one/\">1</a> <a href=\"http://two/\">2</a>"
+                                  << "http://one/";
     QTest::newRow("no link") << "no link here"
                              << "";
     QTest::newRow("unterminated") << "<a href=\"www.example.com"

@@ -178,6 +178,9 @@ void tst_vxNotify::arguments_data()
     QTest::newRow("action server and port")
         << with({ { "smtpserver", "smtp.local" }, { "port", "587" } }) << prefsServer << QString()
         << base + QStringList { "-s", "smtp.local:587" };
+    QTest::newRow("action server holding %2")
+        << with({ { "smtpserver", "smtp%2.local" }, { "port", "587" } }) << prefsServer << QString()
+        << base + QStringList { "-s", "smtp%2.local:587" };
     QTest::newRow("action port without server") << with({ { "port", "587" } }) << prefsServer << QString()
                                                 << base + QStringList { "-s", "mail.example.org:2525" };
     QTest::newRow("preferences' login")

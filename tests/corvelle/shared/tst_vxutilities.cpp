@@ -1,6 +1,9 @@
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include "vxcodetables.h"
@@ -158,6 +161,22 @@ void tst_vxUtilities::readTextFileMissingOrUnreadable()
 {
     QVERIFY(::readTextFile(_dir.filePath(QStringLiteral("missing.txt")), QStringLiteral("\n")).isNull());
     QVERIFY(::readTextFile(_dir.path(), QStringLiteral("\n")).isNull()); // a folder
+    // Nothing that would block or never end, and nothing above 16 MiB.
+    const QString fifo = _dir.filePath(QStringLiteral("fifo.ect"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("fifo.ect cannot be read: it is not a regular file$")));
+    QVERIFY(::readTextFile(fifo, QStringLiteral("\n")).isNull());
+    QVERIFY(fileVersion(fifo, -1).isNull()); // a program file is never one
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("/dev/zero cannot be read")));
+    QVERIFY(::readTextFile(QStringLiteral("/dev/zero"), QStringLiteral("\n")).isNull());
+    const QString large = _dir.filePath(QStringLiteral("large.ect"));
+    {
+        QFile file(large);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(16 * 1024 * 1024 + 1));
+    }
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("large.ect cannot be read: it is larger than")));
+    QVERIFY(::readTextFile(large, QStringLiteral("\n")).isNull());
 
     const QString empty = _dir.filePath(QStringLiteral("empty.txt"));
     QVERIFY(writeFile(empty, QByteArray()));

@@ -1,0 +1,246 @@
+#include "vximportstore.h"
+
+#include <QDate>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "elenginefile.h"
+#include "vxdatabaselocker.h"
+#include "vximportprogress.h"
+#include "vxsqlscript.h"
+
+namespace {
+
+const QString kSavepoint = QStringLiteral("vx_import_step");
+
+// Binds the values to the positions of a prepared query, in order.
+void bind(QSqlQuery &query, std::initializer_list<QVariant> values)
+{
+    int position = 0;
+    for (const QVariant &value : values)
+        query.bindValue(position++, value);
+}
+
+QString quoted(const QString &text)
+{
+    QString doubled = text;
+    doubled.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+}
+
+} // namespace
+
+vxImportStore::vxImportStore(QSqlDatabase &db)
+    : _db(db)
+    , _today(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))
+    , _savepoints(db.driver() && db.driver()->dbmsType() == QSqlDriver::PostgreSQL)
+{ }
+
+bool vxImportStore::exec(QSqlQuery &query)
+{
+    // The fixed SELECTs of the import cannot fail on data; a savepoint
+    // released after one would also drop its pending rows.
+    if (!_savepoints || query.lastQuery().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
+        return query.exec();
+    QSqlQuery mark(_db);
+    if (!mark.exec(QStringLiteral("SAVEPOINT ") + kSavepoint))
+        return query.exec();
+    const bool ok = query.exec();
+    mark.exec(
+        (ok ? QStringLiteral("RELEASE SAVEPOINT ") : QStringLiteral("ROLLBACK TO SAVEPOINT ")) + kSavepoint);
+    return ok;
+}
+
+bool vxImportStore::exec(QSqlQuery &query, const QString &tag)
+{
+    if (exec(query))
+        return true;
+    checkSqlError(query, tag);
+    return false;
+}
+
+bool vxImportStore::selectValue(QSqlQuery &query, const QString &tag, int &value)
+{
+    if (!exec(query, tag))
+        return false;
+    const bool found = query.next() && !query.value(0).isNull();
+    if (found)
+        value = query.value(0).toInt();
+    query.finish();
+    return found;
+}
+
+void vxImportStore::addDomains(const QStringList &domains, const QString &tag, vxImportProgress &progress)
+{
+    progress.setProgress(0, int(domains.size()));
+    QSqlQuery rename(_db);
+    QSqlQuery insert(_db);
+    QSqlQuery max(_db);
+    QSqlQuery link(_db);
+    max.prepare(QStringLiteral("SELECT MAX(url_id) FROM urls"));
+    rename.prepare(QStringLiteral("UPDATE urls SET name=? WHERE url_id=1"));
+    insert.prepare(QStringLiteral("INSERT INTO urls (name, no_delete, date_created) VALUES (?,0,?)"));
+    link.prepare(QStringLiteral("INSERT INTO urls_link (url_id, category_id, display_order, no_delete, "
+                                "date_created) VALUES (?,1,?,0,?)"));
+    int handled = 0;
+    int order = 2;
+    if (!progress.cancelled()) {
+        for (const QString &domain : domains) {
+            progress.setProgress(handled, 0);
+            if (handled == 0) {
+                bind(rename, { domain });
+                exec(rename, tag + QStringLiteral("::A"));
+            } else {
+                bind(insert, { domain, _today });
+                exec(insert, tag + QStringLiteral("::B"));
+                int id = 0;
+                selectValue(max, tag + QStringLiteral("::C"), id);
+                bind(link, { id > 1 ? id : 1, order, _today });
+                exec(link, tag + QStringLiteral("::D"));
+                ++order;
+            }
+            ++handled;
+            if (progress.cancelled())
+                break;
+        }
+    }
+    progress.setProgress(handled, 0);
+}
+
+void vxImportStore::addKeywords(const QStringList &keywords, const QString &tag, vxImportProgress &progress)
+{
+    progress.setProgress(0, int(keywords.size()));
+    QSqlQuery insert(_db);
+    QSqlQuery max(_db);
+    QSqlQuery link(_db);
+    max.prepare(QStringLiteral("SELECT MAX(keyword_id) FROM keywords"));
+    insert.prepare(QStringLiteral("INSERT INTO keywords (name, no_delete, date_created) VALUES (?,0,?)"));
+    link.prepare(
+        QStringLiteral("INSERT INTO keywords_link (keyword_id, category_id, display_order, no_delete, "
+                       "date_created) VALUES (?,1,?,0,?)"));
+    int handled = 0;
+    int order = 2;
+    if (!progress.cancelled()) {
+        for (const QString &keyword : keywords) {
+            progress.setProgress(handled, 0);
+            bind(insert, { keyword, _today });
+            exec(insert, tag + QStringLiteral("::A"));
+            int id = 0;
+            selectValue(max, tag + QStringLiteral("::B"), id);
+            bind(link, { id > 1 ? id : 1, order, _today });
+            exec(link, tag + QStringLiteral("::C"));
+            ++order;
+            ++handled;
+            if (progress.cancelled())
+                break;
+        }
+    }
+    progress.setProgress(handled, 0);
+}
+
+int vxImportStore::addEngineCategory(
+    const QString &name, const std::vector<int> &engineIds, const QString &tag, vxImportProgress &progress)
+{
+    QSqlQuery query(_db);
+    query.prepare(QStringLiteral("INSERT INTO se_category ( name, no_delete, is_library, display_fixed, "
+                                 "display_order, date_created ) VALUES ( ?, 0, 0, 0, 3, ? )"));
+    bind(query, { name, _today });
+    exec(query, tag + QStringLiteral("::A"));
+
+    int categoryId = 0;
+    query.prepare(QStringLiteral("SELECT MAX(category_id) FROM se_category"));
+    if (selectValue(query, tag + QStringLiteral("::B"), categoryId))
+        categoryId = categoryId > 3 ? categoryId : 3;
+    else
+        categoryId = 1;
+
+    query.prepare(QStringLiteral("UPDATE engine_selections SET se_category_id=?"));
+    bind(query, { categoryId });
+    exec(query, tag + QStringLiteral("::C"));
+
+    progress.setProgress(0, int(engineIds.size()));
+    QSqlQuery link(_db);
+    link.prepare(QStringLiteral("INSERT INTO se_link (engine_id, category_id, display_order, no_delete, "
+                                "date_created) VALUES (?,?,?,0,?)"));
+    int handled = 0;
+    int order = 1;
+    if (!progress.cancelled()) {
+        for (int engineId : engineIds) {
+            progress.setProgress(handled, 0);
+            if (engineFile.count(engineId) != 0) {
+                bind(link, { engineId, categoryId, order, _today });
+                exec(link, tag + QStringLiteral("::D"));
+                ++order;
+            }
+            ++handled;
+            if (progress.cancelled())
+                break;
+        }
+    }
+    progress.setProgress(handled, 0);
+    return categoryId;
+}
+
+QString vxImportStore::executedText(const QSqlQuery &query)
+{
+    const QString sql = query.lastQuery();
+    const QVariantList values = query.boundValues();
+    QString out;
+    int next = 0;
+    for (const QChar c : sql) {
+        if (c != u'?' || next >= values.size()) {
+            out += c;
+            continue;
+        }
+        const QVariant &value = values.at(next++);
+        if (value.isNull())
+            out += QStringLiteral("NULL");
+        else if (value.typeId() == QMetaType::QString)
+            out += quoted(value.toString());
+        else
+            out += value.toString();
+    }
+    return out;
+}
+
+vxImportTransaction::vxImportTransaction()
+{
+    vxDatabaseLocker locker;
+    if (!locker)
+        return;
+    _active = locker.database()->transaction();
+    if (!_active)
+        checkSqlError(locker.database()->lastError(), QStringLiteral("vxImportTransaction"));
+}
+
+vxImportTransaction::~vxImportTransaction()
+{
+    rollback();
+}
+
+bool vxImportTransaction::commit()
+{
+    if (!_active)
+        return false;
+    vxDatabaseLocker locker;
+    if (!locker)
+        return false;
+    if (locker.database()->commit()) {
+        _active = false;
+        return true;
+    }
+    checkSqlError(locker.database()->lastError(), QStringLiteral("vxImportTransaction::commit"));
+    return false;
+}
+
+void vxImportTransaction::rollback()
+{
+    if (!_active)
+        return;
+    _active = false;
+    vxDatabaseLocker locker;
+    if (locker && !locker.database()->rollback())
+        checkSqlError(locker.database()->lastError(), QStringLiteral("vxImportTransaction::rollback"));
+}

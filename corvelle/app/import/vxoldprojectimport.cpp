@@ -1,0 +1,376 @@
+#include "vxoldprojectimport.h"
+
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <set>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QHash>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "vxdatabaselocker.h"
+#include "vximportprogress.h"
+#include "vximportstore.h"
+#include "vxmaindocument.h"
+#include "vxsqlscript.h"
+#include "vxurl.h"
+#include "wqprojectfile.h"
+
+namespace {
+
+const QString kCategoryName = QStringLiteral("Corvelle");
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("vxMainWindow", text);
+}
+
+// A whole number held by a text field of the old file ("12", " 3 "); the
+// file's text never reaches the SQL itself.
+bool wholeNumber(const QString &text, int &value)
+{
+    bool ok = false;
+    value = text.trimmed().toInt(&ok, 10);
+    return ok;
+}
+
+int asNumber(const QString &text)
+{
+    int value = 0;
+    return wholeNumber(text, value) ? value : 0;
+}
+
+void bind(QSqlQuery &query, std::initializer_list<QVariant> values)
+{
+    int position = 0;
+    for (const QVariant &value : values)
+        query.bindValue(position++, value);
+}
+
+// "yyyymmdd" -> "yyyy-mm-ddT00:00:00": the first four characters, the two
+// at position 4 and the last two.
+QString startTime(const QString &date)
+{
+    return QStringLiteral("%1-%2-%3T00:00:00").arg(date.left(4), date.mid(4, 2), date.right(2));
+}
+
+} // namespace
+
+vxOldProjectImport::vxOldProjectImport(vxImportProgress &progress)
+    : _progress(progress)
+{ }
+
+bool vxOldProjectImport::isCancelled()
+{
+    if (!_cancelled && _progress.cancelled())
+        _cancelled = true;
+    return _cancelled;
+}
+
+qint64 vxOldProjectImport::countArchiveItems(const JTArchive &archive)
+{
+    qint64 count = 0;
+    for (const auto &ranking : archive) {
+        ++count;
+        for (const auto &keyword : ranking.second) {
+            ++count;
+            for (const auto &engine : keyword.second)
+                count += 1 + qint64(engine.second.size());
+        }
+    }
+    return count;
+}
+
+bool vxOldProjectImport::run(const QString &fileName)
+{
+    _cancelled = false;
+    if (isCancelled())
+        return false;
+
+    _progress.setText(tr("Reading Corvelle project... (Step 1 of 7)"));
+    _progress.setProgress(0, 14);
+    QString text;
+    if (!wqReadProjectFile(fileName, text, &_progress))
+        return false;
+    if (isCancelled())
+        return false;
+
+    _progress.setText(
+        tr("Reformatting project data for import... (Step 2 of 7)<br>(<i>Cancel may not respond "
+           "immediately</i>)"));
+    _progress.setProgress(1, 0);
+    const bool reformatted = wqReformat(text, [this](int number) {
+        if (number <= 12)
+            _progress.setProgress(number + 1, 0);
+        return !isCancelled();
+    });
+    if (!reformatted)
+        return false;
+
+    _progress.setText(tr("Parsing project data for import... (Step 3 of 7)<br>(<i>Cancel may not respond "
+                         "immediately</i>)"));
+    _progress.setProgress(14, 0);
+    VXMainDocument document;
+    document.fromString(text);
+    if (document.isDefault())
+        return false;
+    text.clear();
+    text.squeeze();
+    if (isCancelled())
+        return false;
+
+    // One transaction for all steps: a failure or Cancel takes back every row.
+    vxImportTransaction transaction;
+    if (!transaction.isActive())
+        return false;
+
+    _progress.setText(tr("Adding domains to the project... (Step 4 of 7)"));
+    wqAddDomain(document.JTUrls);
+    if (isCancelled())
+        return false;
+    _progress.setText(tr("Adding keywords to the project... (Step 5 of 7)"));
+    wqAddKeywords(document.JTSearchTerms, document.JTArchive);
+    if (isCancelled())
+        return false;
+    _progress.setText(tr("Adding engine selections to the project... (Step 6 of 7)"));
+    wqAddEngineSelection(document.JTEngineSelection);
+    if (isCancelled())
+        return false;
+    _progress.setText(tr("Adding rankings to the project... (Step 7 of 7)"));
+    wqAddRankings(document.JTArchive);
+    if (isCancelled())
+        return false;
+    return transaction.commit();
+}
+
+void vxOldProjectImport::wqAddDomain(const JTUrls &urls)
+{
+    std::set<QString> domains;
+    for (const QString &url : urls) {
+        const QString trimmed = url.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        const QString domain = vxUrl(trimmed).domain();
+        // Without a registered domain there is nothing to name a domain row
+        // with: an empty name would even rename the project's own domain.
+        if (!domain.isEmpty())
+            domains.insert(domain);
+    }
+    vxDatabaseLocker locker;
+    if (!locker)
+        return;
+    vxImportStore store(*locker.database());
+    store.addDomains(QStringList(domains.begin(), domains.end()), QStringLiteral("wqAddDomain"), _progress);
+}
+
+void vxOldProjectImport::wqAddKeywords(const JTSearchTerms &terms, const JTArchive &archive)
+{
+    std::set<QString> keywords;
+    auto add = [&keywords](const QString &keyword) {
+        const QString trimmed = keyword.trimmed();
+        if (!trimmed.isEmpty())
+            keywords.insert(trimmed);
+    };
+    for (const QString &term : terms)
+        add(term);
+    for (const auto &ranking : archive)
+        for (const auto &keyword : ranking.second)
+            add(keyword.first);
+    vxDatabaseLocker locker;
+    if (!locker)
+        return;
+    vxImportStore store(*locker.database());
+    store.addKeywords(
+        QStringList(keywords.begin(), keywords.end()), QStringLiteral("wqAddKeywords"), _progress);
+}
+
+void vxOldProjectImport::wqAddEngineSelection(JTEngineSelection selection)
+{
+    vxDatabaseLocker locker;
+    if (!locker)
+        return;
+    vxImportStore store(*locker.database());
+    _engineCategoryId
+        = store.addEngineCategory(kCategoryName, std::vector<int>(selection.begin(), selection.end()),
+            QStringLiteral("wqAddEngineSelection"), _progress);
+}
+
+void vxOldProjectImport::wqAddRankings(const JTArchive &archive)
+{
+    vxDatabaseLocker locker;
+    if (!locker)
+        return;
+    vxImportStore store(*locker.database());
+    _progress.setProgress(0, int(std::min<qint64>(countArchiveItems(archive), INT_MAX)));
+    int step = 0;
+    if (isCancelled())
+        return;
+    for (const auto &ranking : archive) {
+        addRanking(store, ranking.second, step);
+        if (isCancelled())
+            break;
+    }
+    _progress.setProgress(step, 0);
+}
+
+void vxOldProjectImport::addRanking(vxImportStore &store, const JTTerms &terms, int &step)
+{
+    QSqlDatabase &db = store.database();
+    _progress.setProgress(++step, 0);
+    const QString started = startTime(terms._FDate);
+
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("INSERT INTO rankings (name,started,imported_from,keywords_category_id,"
+                                 "keywords_category_name,se_category_id,se_category_name,total_time) VALUES "
+                                 "(?,?,2,?,?,?,?,?)"));
+    bind(query,
+        { kCategoryName, started, 1, QCoreApplication::translate("vxKeywordSourceListView", "Library"),
+            _engineCategoryId, kCategoryName, 0.0 });
+    if (!store.exec(query, QStringLiteral("wqAddRankings::1")))
+        return;
+    int rankingId = 0;
+    query.prepare(QStringLiteral("SELECT MAX(ranking_id) FROM rankings"));
+    if (!store.selectValue(query, QStringLiteral("wqAddRankings::2"), rankingId))
+        return;
+
+    // Every keyword of the project becomes a keyword of the ranking, every
+    // engine of the import category an engine of it.
+    query.prepare(
+        QStringLiteral("INSERT INTO ranking_keywords (ranking_id, keyword, display_order) SELECT ?, "
+                       "k.name, kl.display_order FROM keywords_link kl, keywords k WHERE "
+                       "kl.category_id=? AND k.keyword_id=kl.keyword_id"));
+    bind(query, { rankingId, 1 });
+    store.exec(query, QStringLiteral("wqAddRankings::3"));
+
+    QHash<QString, int> keywordIds;
+    query.prepare(
+        QStringLiteral("SELECT ranking_keyword_id, keyword FROM ranking_keywords WHERE ranking_id=?"));
+    bind(query, { rankingId });
+    if (store.exec(query, QStringLiteral("wqAddRankings::4"))) {
+        while (query.next() && !isCancelled())
+            keywordIds.insert(query.value(1).toString().trimmed(), query.value(0).toInt());
+    }
+    query.finish();
+
+    query.prepare(
+        QStringLiteral("INSERT INTO ranking_engines (ranking_id, engine_id, display_order) SELECT ?, "
+                       "se.engine_id, sl.display_order FROM se_link sl, se WHERE sl.category_id=? AND "
+                       "se.engine_id=sl.engine_id"));
+    bind(query, { rankingId, _engineCategoryId });
+    store.exec(query, QStringLiteral("wqAddRankings::5"));
+
+    // engine -> trimmed keyword -> results; of keywords that trim alike the
+    // later one wins.
+    std::map<int, std::map<QString, const JTResults *>> byEngine;
+    for (const auto &keyword : terms) {
+        if (isCancelled())
+            break;
+        const QString trimmed = keyword.first.trimmed();
+        for (const auto &engine : keyword.second)
+            byEngine[engine.first][trimmed] = &engine.second;
+    }
+
+    QSqlQuery engineRanking(db);
+    engineRanking.prepare(
+        QStringLiteral("INSERT INTO engine_rankings (ranking_id,ranking_keyword_id,engine_id,"
+                       "total_pages,total_natural,total_engine,total_time,started) VALUES "
+                       "(?,?,?,?,?,?,?,?)"));
+    QSqlQuery maxEngineRanking(db);
+    maxEngineRanking.prepare(QStringLiteral("SELECT MAX(engine_ranking_id) FROM engine_rankings"));
+    QSqlQuery page(db);
+    page.prepare(QStringLiteral("INSERT INTO pages (engine_ranking_id,ranking_id,page_num) VALUES (?,?,?)"));
+    QSqlQuery maxPage(db);
+    maxPage.prepare(QStringLiteral("SELECT MAX(page_id) FROM pages"));
+    QSqlQuery item(db);
+    item.prepare(QStringLiteral("INSERT INTO result_items (ranking_id,page_id,engine_id,ranking_keyword_id,"
+                                "set_type,item_rank,item_page,item_position,item_title,item_url,item_href,"
+                                "item_host) VALUES (?,?,?,?,0,?,?,?,?,?,?,?)"));
+
+    for (const auto &engine : byEngine) {
+        const int engineId = engine.first;
+        _progress.setProgress(++step, 0);
+        for (const auto &keyword : engine.second) {
+            _progress.setProgress(++step, 0);
+            const QString &name = keyword.first;
+            const JTResults &results = *keyword.second;
+            const int keywordId = keywordIds.value(name, 0);
+            int totalPages = 0;
+            for (const auto &result : results)
+                totalPages = std::max(totalPages, asNumber(result.second._FPageNum));
+            const int count = int(results.size());
+            bind(engineRanking,
+                { rankingId, keywordId, engineId, totalPages, count, QString::number(count), 0.0, started });
+            if (!store.exec(engineRanking)) {
+                checkSqlError(engineRanking,
+                    QStringLiteral("wqAddRankings::6 - %1, \"%2\"")
+                        .arg(name, vxImportStore::executedText(engineRanking)));
+                continue;
+            }
+            int engineRankingId = 0;
+            if (!store.selectValue(maxEngineRanking, QStringLiteral("wqAddRankings::7"), engineRankingId))
+                continue;
+
+            int pageNumber = 0;
+            int pageId = 0;
+            for (const auto &entry : results) {
+                const JTResult &result = entry.second;
+                int resultPage = 0;
+                const bool pageIsNumber = wholeNumber(result._FPageNum, resultPage);
+                // A new page starts where a result's page number changes;
+                // page 0 and a page that is no number start none.
+                if (pageIsNumber && resultPage != 0 && resultPage != pageNumber) {
+                    bind(page, { engineRankingId, rankingId, resultPage });
+                    int newPageId = 0;
+                    if (store.exec(page, QStringLiteral("wqAddRankings::8"))
+                        && store.selectValue(maxPage, QStringLiteral("wqAddRankings::9"), newPageId)) {
+                        pageId = newPageId;
+                        pageNumber = resultPage;
+                    } else {
+                        _progress.setProgress(++step, 0);
+                        if (isCancelled())
+                            break;
+                        continue;
+                    }
+                }
+                int rank = 0;
+                int position = 0;
+                const bool numbers = wholeNumber(result._FRank, rank) && pageIsNumber
+                    && wholeNumber(result._FPagePos, position);
+                bind(item,
+                    { rankingId, pageId, engineId, keywordId,
+                        numbers ? QVariant(rank) : QVariant(vxImportStore::text(result._FRank)),
+                        numbers ? QVariant(resultPage) : QVariant(vxImportStore::text(result._FPageNum)),
+                        numbers ? QVariant(position) : QVariant(vxImportStore::text(result._FPagePos)),
+                        vxImportStore::text(result._FTitle), vxImportStore::text(result._FMatchingText),
+                        vxImportStore::text(result._FHyperlink),
+                        vxImportStore::text(vxUrl(result._FMatchingText).domain()) });
+                if (!numbers) {
+                    // The old program pasted these fields into the statement
+                    // as numbers, where a text made it fail: the row is left
+                    // out with the same log line, and nothing from the file
+                    // ever becomes SQL.
+                    qWarning().noquote()
+                        << QStringLiteral("SQLError(%1) rank, page and position must be whole "
+                                          "numbers")
+                               .arg(QStringLiteral("wqAddRankings::10 - %1, \"%2\"")
+                                        .arg(name, vxImportStore::executedText(item)));
+                } else if (!store.exec(item)) {
+                    checkSqlError(item,
+                        QStringLiteral("wqAddRankings::10 - %1, \"%2\"")
+                            .arg(name, vxImportStore::executedText(item)));
+                }
+                _progress.setProgress(++step, 0);
+                if (isCancelled())
+                    break;
+            }
+            if (isCancelled())
+                break;
+        }
+        if (isCancelled())
+            break;
+    }
+}

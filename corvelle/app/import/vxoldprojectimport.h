@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+class JTArchive;
+class JTEngineSelection;
+class JTSearchTerms;
+class JTTerms;
+class JTUrls;
+class vxImportProgress;
+class vxImportStore;
+
+// The import of a previous version's project file into the open project (a
+// new one, with its tables): its domains, keywords, engine selection (a new
+// engine category "Corvelle") and archived rankings with their pages and
+// result items, in seven steps that the progress names.
+//
+// The whole import is one transaction: a failure or Cancel leaves the project
+// as it was before. Each step holds the database lock while it runs; the
+// progress polls between and inside the steps. GUI thread (or any one thread
+// that owns the project connection). No message is shown here.
+class vxOldProjectImport
+{
+public:
+    explicit vxOldProjectImport(vxImportProgress &progress);
+
+    // True when every step ran and the rows are committed; false when the
+    // file cannot be read, holds no old project, the user cancelled (see
+    // cancelled()) or the rows could not be committed.
+    bool run(const QString &fileName);
+    bool cancelled() const { return _cancelled; }
+
+    // The steps, for a caller that holds the transaction. Each takes the
+    // database lock and leaves early when cancelled.
+    void wqAddDomain(const JTUrls &urls);
+    void wqAddKeywords(const JTSearchTerms &terms, const JTArchive &archive);
+    void wqAddEngineSelection(JTEngineSelection selection);
+    void wqAddRankings(const JTArchive &archive);
+
+    // The import engine category of the last wqAddEngineSelection.
+    int engineCategoryId() const { return _engineCategoryId; }
+
+    // Rankings + keyword entries + engine entries + results of the archive.
+    static qint64 countArchiveItems(const JTArchive &archive);
+
+private:
+    bool isCancelled();
+    void addRanking(vxImportStore &store, const JTTerms &terms, int &step);
+
+    vxImportProgress &_progress;
+    bool _cancelled = false;
+    int _engineCategoryId = 1;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDialog>
+
+class QFrame;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+
+// The "Custom Report" dialog: a frame around the tab widget `tabs`, into which
+// a report's page factory puts its pages (see vxcustomreporttabs.h). The frame
+// knows no report definition. It adds:
+// - the page last looked at, remembered for the rest of the process (never
+//   stored): every later dialog opens on that page when it has one;
+// - Restore Defaults: after a Yes, restoreDefaults() reaches every page's
+//   restoreDefaults() slot;
+// - Help on the page that is showing.
+// OK accepts and Cancel rejects without a check; the caller reads the pages.
+class vxCustomReportBase : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit vxCustomReportBase(QWidget *parent = nullptr, const QString &name = QString(), bool modal = true,
+        Qt::WindowFlags flags = Qt::WindowFlags());
+    ~vxCustomReportBase() override;
+
+    QFrame *backgroundFrame;
+    QTabWidget *tabs;
+    QToolButton *restoreDefaultsButton;
+    QFrame *dividerLine;
+    QPushButton *helpButton;
+    QPushButton *okButton;
+    QPushButton *cancelButton;
+
+    // The remembered page index; -1 until a page change is recorded.
+    static int rememberedPage();
+    // For tests: the state of a new process.
+    static void forgetPage();
+
+    // The help context of the page showing.
+    int helpContext() const;
+
+signals:
+    void restoreDefaults();
+
+public slots:
+    virtual void restoreDefaultsClicked();
+    virtual void pageChanged(QWidget *page);
+    virtual void helpClicked();
+    virtual void languageChange();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+};

@@ -1,0 +1,233 @@
+#!/usr/bin/env python3
+"""Old project files (.rkp) for the import tests and the benchmark, written
+from the container format: "KQM10", the version byte '1', chunks (uncompressed
+length, compressed length, zlib stream; little-endian 32-bit), then the
+trailer (largest compressed chunk, largest uncompressed chunk, text length,
+"KQM10").
+
+  rkpfixtures.py cases OUTDIR           the reader's cases: NAME.rkp, and NAME.src
+                                        with the text that was packed
+  rkpfixtures.py worked OUTDIR          worked.rkp: a small old project
+  rkpfixtures.py bench OUTFILE R K E N  R rankings of K keywords x E engines x
+                                        N results each
+  rkpfixtures.py fuzz OUTDIR COUNT SEED COUNT mutations of worked.rkp (damaged
+                                        containers and damaged documents)
+"""
+import random
+import struct
+import sys
+import zlib
+from pathlib import Path
+from xml.sax.saxutils import escape, quoteattr
+
+
+def pack(text, chunk=4096, t0=None, t1=None, t2=None, head=b'KQM10', version=b'1', tail=b'KQM10',
+         chunks=None):
+    """The container of text; chunks (a list of (A, B, stream) triples) replaces
+    the chunks made from text."""
+    if chunks is None:
+        chunks = []
+        for i in range(0, len(text), chunk):
+            part = text[i:i + chunk]
+            stream = zlib.compress(part)
+            chunks.append((len(part), len(stream), stream))
+    body = b''.join(struct.pack('<II', a, b) + s for a, b, s in chunks)
+    big0 = max([b for _, b, _ in chunks], default=0)
+    big1 = max([a for a, _, _ in chunks], default=0)
+    trailer = struct.pack('<III', big0 if t0 is None else t0, big1 if t1 is None else t1,
+                          len(text) if t2 is None else t2)
+    return head + version + body + trailer + tail
+
+
+def chunked(text, size):
+    out = []
+    for i in range(0, len(text), size):
+        part = text[i:i + size]
+        stream = zlib.compress(part)
+        out.append((len(part), len(stream), stream))
+    return out
+
+
+def cases(out):
+    out.mkdir(parents=True, exist_ok=True)
+    files = {}
+    plain = ('<VXMainDocument>' + ''.join('<x n="%d">chunk text %d</x>' % (i, i) for i in range(400))
+             + '</VXMainDocument>').encode()
+    files['normal'] = (pack(plain, chunk=1000), plain)
+    files['one-chunk'] = (pack(b'abc'), b'abc')
+    files['empty'] = (pack(b''), b'')
+    files['t2-small'] = (pack(plain, chunk=1000, t2=3), plain)
+    files['t2-large'] = (pack(plain, chunk=1000, t2=0xFFFFFFFF), plain)
+    # A multi-byte character split across two chunks: "ü" is C3 BC.
+    umlaut = 'Grüße aus Zürich, 日本語 '.encode() * 50
+    files['utf8-split'] = (pack(umlaut, chunk=3), umlaut)
+    # Inflated bytes after a zero byte are not text.
+    files['zero-byte'] = (pack(b'before\0after', chunk=100) + b'', b'before')
+    both = chunked(b'first-', 100) + chunked(b'second\0hidden', 100) + chunked(b'-third', 100)
+    files['zero-byte-middle'] = (pack(b'', chunks=both), b'first-second-third')
+
+    # Header and trailer.
+    good = pack(plain, chunk=1000)
+    files['head-short'] = (b'KQM1', None)
+    files['head-wrong'] = (b'XQM10' + good[5:], None)
+    files['version-missing'] = (b'KQM10', None)
+    files['version-wrong'] = (b'KQM102' + good[6:], None)
+    files['tail-wrong'] = (good[:-5] + b'KQM11', None)
+    files['tail-short'] = (b'KQM101' + b'KQM10', None)
+    # A trailer that declares a compressed chunk larger than the whole file.
+    files['t0-huge'] = (pack(plain, chunk=1000, t0=0xFFFFFFFF), None)
+
+    # Broken chunks: true, with an empty text.
+    parts = chunked(plain, 1000)
+    a, b, s = parts[1]
+    files['a-above-t1'] = (pack(plain, chunks=parts[:1] + [(a + 1, b, s)] + parts[2:], t1=max(x for x, _, _ in parts)),
+                           b'')
+    files['b-above-t0'] = (pack(plain, chunks=parts, t0=max(y for _, y, _ in parts) - 1), b'')
+    files['a-too-small'] = (pack(plain, chunks=parts[:1] + [(a - 1, b, s)] + parts[2:],
+                                 t1=max(x for x, _, _ in parts)), b'')
+    garbage = bytes(range(7, 7 + 40))
+    files['no-inflate'] = (pack(plain, chunks=parts[:2] + [(1000, len(garbage), garbage)] + parts[2:]), b'')
+    truncated = s[:len(s) // 2]
+    files['stream-cut'] = (pack(plain, chunks=parts[:1] + [(a, len(truncated), truncated)] + parts[2:]), b'')
+    # The last chunk claims more bytes than are left in the file.
+    area = sum(8 + y for _, y, _ in parts)
+    last_a, _, last_s = parts[-1]
+    files['body-cut'] = (pack(plain, chunks=parts[:-1] + [(last_a, area, last_s)], t0=area), b'')
+
+    for name, (data, text) in files.items():
+        (out / (name + '.rkp')).write_bytes(data)
+        if text is not None:
+            (out / (name + '.src')).write_bytes(text)
+
+
+def result(title, link, host, pos, rank, page):
+    return ('<JTResult><FTitle>%s</FTitle><FResultText>x</FResultText><FHyperlink>%s</FHyperlink>'
+            '<FMatchingText>%s</FMatchingText><FPagePos>%s</FPagePos><FRank>%s</FRank><FPageNum>%s</FPageNum>'
+            '</JTResult>' % (escape(title), escape(link), escape(host), pos, rank, page))
+
+
+def old_list(values):
+    return '<l>' + ''.join('<i __v=%s/>' % quoteattr(str(v)) for v in values) + '</l>'
+
+
+def old_map(items):
+    return '<m>' + ''.join('<cp __f=%s>%s</cp>' % (quoteattr(str(k)), v) for k, v in items) + '</m>'
+
+
+def document(urls, terms, engines, archive, template='t'):
+    """archive: [(key, date, [(keyword, [(engine, [(n, result_xml)])])])]"""
+    rankings = []
+    for key, date, keywords in archive:
+        kw = old_map((k, '<JTEngines>' + old_map((e, '<JTResults>' + old_map(rs) + '</JTResults>')
+                                                  for e, rs in es) + '</JTEngines>') for k, es in keywords)
+        rankings.append((key, '<JTTerms>' + kw + '<FComment>c</FComment><FDate>%s</FDate></JTTerms>' % date))
+    return ('<VXMainDocument><FSelectionTemplate>%s</FSelectionTemplate>\n' % escape(template)
+            + '<JTUrls>' + old_list(urls) + '</JTUrls>\n'
+            + '<JTSearchTerms>' + old_list(terms) + '</JTSearchTerms>\n'
+            + '<JTEngineSelection>' + old_list(engines) + '</JTEngineSelection>\n'
+            + '<JTArchive>' + old_map(rankings) + '</JTArchive>\n'
+            + '</VXMainDocument>\n')
+
+
+def worked(out):
+    out.mkdir(parents=True, exist_ok=True)
+    results = [
+        (1, result('T1', 'http://www.a-example.com/1', 'www.a-example.com', 1, 1, 1)),
+        (2, result('T2', 'http://www.a-example.com/2', 'www.a-example.com', 2, 2, 1)),
+        (3, result('T3', 'http://www.a-example.com/3', 'www.a-example.com', 1, 11, 2)),
+    ]
+    text = document([' http://www.b-example.com/x ', 'http://a-example.com/'], ['blue widget', "o'neil"],
+                    [131, 77777, 224], [(1, '20070315', [('blue widget', [(131, results)])])])
+    (out / 'worked.rkp').write_bytes(pack(text.encode(), chunk=256))
+    (out / 'worked.xml').write_text(text, encoding='utf-8')
+
+
+def bench(path, rankings, keywords, engines, results):
+    words = ['keyword %d' % k for k in range(keywords)]
+    archive = []
+    for r in range(rankings):
+        per_keyword = []
+        for k, word in enumerate(words):
+            per_engine = []
+            for e in range(engines):
+                rs = [(n + 1, result('Result %d of %s' % (n + 1, word), 'http://www.site%d.com/page/%d' % (n, r),
+                                     'www.site%d.com' % n, n % 10 + 1, n + 1, n // 10 + 1))
+                      for n in range(results)]
+                per_engine.append((131 + e, rs))
+            per_keyword.append((word, per_engine))
+        archive.append((r + 1, '2007%02d%02d' % (r % 12 + 1, r % 28 + 1), per_keyword))
+    text = document(['http://www.site%d.com/' % n for n in range(10)], words, [131 + e for e in range(engines)],
+                    archive)
+    Path(path).write_bytes(pack(text.encode(), chunk=65536))
+
+
+SNIPPETS = ['<cp __f="', '</cp>', '<m>', '</m>', '<l>', '<i __v="', '__v=', '__f=', '<F', '</F', '<JTArchive>',
+            '<JTResult>', '<FPageNum>x</FPageNum>', '<FRank>99999999999</FRank>', '<FPagePos>-1</FPagePos>',
+            '<FDate></FDate>', '"', "'", '&amp;', '&#0;', '&#xD800;', '<![CDATA[', ']]>', '<!--', '<?x?>',
+            '\u00e9', '\u65e5', '\x00', '<JTResults><m><cp __f="0">', 'http://', '<JTUrls><l><i __v=""/></l></JTUrls>']
+
+
+def mutate_text(rng, text):
+    text = bytearray(text)
+    for _ in range(rng.randint(1, 4)):
+        kind = rng.randrange(4)
+        at = rng.randrange(len(text) + 1)
+        if kind == 0 and text:
+            text[min(at, len(text) - 1)] = rng.randrange(256)
+        elif kind == 1:
+            del text[at:at + rng.randint(1, 40)]
+        elif kind == 2:
+            end = min(len(text), at + rng.randint(1, 200))
+            text[at:at] = text[at:end]
+        else:
+            text[at:at] = rng.choice(SNIPPETS).encode('utf-8', 'surrogatepass')
+    return bytes(text)
+
+
+EDGES = [0, 1, 2, 255, 256, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0xFFFFFFFF]
+
+
+def mutate_container(rng, data):
+    data = bytearray(data)
+    kind = rng.randrange(4)
+    if kind == 0:
+        for _ in range(rng.randint(1, 8)):
+            data[rng.randrange(len(data))] = rng.randrange(256)
+    elif kind == 1:
+        # A length field: one of the trailer's or the first chunks'.
+        fields = [len(data) - 17, len(data) - 13, len(data) - 9, 6, 10]
+        at = rng.choice(fields)
+        value = rng.choice(EDGES + [len(data), len(data) - 23, rng.randrange(1 << 32)])
+        data[at:at + 4] = struct.pack('<I', value)
+    elif kind == 2:
+        del data[rng.randrange(len(data)):]
+    else:
+        at = rng.randrange(len(data))
+        data[at:at] = bytes(rng.randrange(256) for _ in range(rng.randint(1, 64)))
+    return bytes(data)
+
+
+def fuzz(out, count, seed):
+    worked(out)
+    text = (out / 'worked.xml').read_bytes()
+    packed = (out / 'worked.rkp').read_bytes()
+    rng = random.Random(seed)
+    for n in range(count):
+        if n % 2 == 0:
+            data = mutate_container(rng, packed)
+        else:
+            data = pack(mutate_text(rng, text), chunk=rng.choice([1, 7, 64, 256, 4096]))
+        (out / ('fuzz-%04d.rkp' % n)).write_bytes(data)
+
+
+if __name__ == '__main__':
+    if len(sys.argv) >= 3 and sys.argv[1] == 'cases':
+        cases(Path(sys.argv[2]))
+    elif len(sys.argv) >= 3 and sys.argv[1] == 'worked':
+        worked(Path(sys.argv[2]))
+    elif len(sys.argv) == 5 and sys.argv[1] == 'fuzz':
+        fuzz(Path(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]))
+    elif len(sys.argv) == 7 and sys.argv[1] == 'bench':
+        bench(sys.argv[2], *map(int, sys.argv[3:]))
+    else:
+        sys.exit(__doc__)

@@ -1,0 +1,278 @@
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "timportfixtures.h"
+#include "vxmaindocument.h"
+#include "wqprojectfile.h"
+
+// The container of the previous version's project files and its document:
+// the reader's outcomes on files written from the format, the markup
+// rewrites and the document tree.
+class tst_OldProjectFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void read_data();
+    void read();
+    void fileNames();
+    void cancel_data();
+    void cancel();
+    void reformat();
+    void document_data();
+    void document();
+    void workedDocument();
+
+private:
+    QString fixture(const QString &name) const { return _dir.filePath(name); }
+    QString sourceText(const QString &name) const
+    {
+        QFile file(fixture(name + QStringLiteral(".src")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll())
+                                              : QStringLiteral("<no source>");
+    }
+
+    QTemporaryDir _dir;
+};
+
+void tst_OldProjectFile::initTestCase()
+{
+    QVERIFY(_dir.isValid());
+    const QString failed = runRkpFixtures({ QStringLiteral("cases"), _dir.path() });
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    QVERIFY(runRkpFixtures({ QStringLiteral("worked"), _dir.path() }).isEmpty());
+}
+
+void tst_OldProjectFile::read_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("result");
+    // "all": the text packed; "empty"; or the expected text itself.
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("chunks to the end") << "normal" << true << "all";
+    QTest::newRow("one chunk") << "one-chunk" << true << "all";
+    QTest::newRow("header and trailer only") << "empty" << true << "empty";
+    QTest::newRow("text length too small") << "t2-small" << true << "all";
+    QTest::newRow("text length too large") << "t2-large" << true << "all";
+    QTest::newRow("character split between chunks") << "utf8-split" << true << "all";
+    QTest::newRow("zero byte ends a chunk's text") << "zero-byte" << true << "before";
+    QTest::newRow("zero byte in a middle chunk") << "zero-byte-middle" << true << "first-second-third";
+
+    QTest::newRow("first bytes missing") << "head-short" << false << "empty";
+    QTest::newRow("first bytes not the magic") << "head-wrong" << false << "empty";
+    QTest::newRow("version byte missing") << "version-missing" << false << "empty";
+    QTest::newRow("version byte not 1") << "version-wrong" << false << "empty";
+    QTest::newRow("trailer magic wrong") << "tail-wrong" << false << "empty";
+    QTest::newRow("no room for a trailer") << "tail-short" << false << "empty";
+    QTest::newRow("compressed chunk larger than the file") << "t0-huge" << false << "empty";
+
+    QTest::newRow("chunk body cut by the end of the file") << "body-cut" << true << "empty";
+    QTest::newRow("compressed length above the trailer's") << "b-above-t0" << true << "empty";
+    QTest::newRow("uncompressed length above the trailer's") << "a-above-t1" << true << "empty";
+    QTest::newRow("stream longer than its chunk says") << "a-too-small" << true << "empty";
+    QTest::newRow("chunk that does not inflate") << "no-inflate" << true << "empty";
+    QTest::newRow("stream cut short") << "stream-cut" << true << "empty";
+    QTest::newRow("file missing") << "missing" << false << "empty";
+}
+
+void tst_OldProjectFile::read()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, result);
+    QFETCH(QString, text);
+
+    QString read;
+    QCOMPARE(wqReadProjectFile(fixture(name + QStringLiteral(".rkp")), read), result);
+    if (text == QLatin1String("all"))
+        QCOMPARE(read, sourceText(name));
+    else if (text == QLatin1String("empty"))
+        QCOMPARE(read, QString());
+    else
+        QCOMPARE(read, text);
+}
+
+void tst_OldProjectFile::fileNames()
+{
+    // Names are used as they are, also outside Latin-1.
+    const QString name = fixture(QStringLiteral("Übersicht 日本語.rkp"));
+    QVERIFY(QFile::copy(fixture(QStringLiteral("normal.rkp")), name));
+    QString read;
+    QVERIFY(wqReadProjectFile(name, read));
+    QCOMPARE(read, sourceText(QStringLiteral("normal")));
+
+    // A folder is no file, and a FIFO is not opened (that would block).
+    read.clear();
+    QVERIFY(!wqReadProjectFile(_dir.path(), read));
+    const QString fifo = fixture(QStringLiteral("pipe.rkp"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(!wqReadProjectFile(fifo, read));
+    QVERIFY(read.isEmpty());
+}
+
+void tst_OldProjectFile::cancel_data()
+{
+    QTest::addColumn<int>("polls");
+    QTest::addColumn<int>("characters");
+
+    // normal.rkp holds chunks of 1000 bytes.
+    QTest::newRow("before the first chunk") << 0 << 0;
+    QTest::newRow("after the first chunk") << 1 << 1000;
+    QTest::newRow("after the third chunk") << 3 << 3000;
+}
+
+void tst_OldProjectFile::cancel()
+{
+    QFETCH(int, polls);
+    QFETCH(int, characters);
+
+    tCancelAfter progress(polls);
+    QString read;
+    QVERIFY(wqReadProjectFile(fixture(QStringLiteral("normal.rkp")), read, &progress));
+    QCOMPARE(read, sourceText(QStringLiteral("normal")).left(characters));
+}
+
+void tst_OldProjectFile::reformat()
+{
+    QString text
+        = QStringLiteral("<l><i __v=\"a\"/></l><s></s><m><cp __f=\"k\"><FX>__v=1 __f=2 <F</FX></cp></m>");
+    QVERIFY(wqReformat(text));
+    // Content is rewritten like markup.
+    QCOMPARE(text,
+        QStringLiteral(
+            "<std::list value=\"a\"/><std::map first=\"k\"><_FX>value=1 first=2 <_F</_FX></std::map>"));
+
+    // The callback sees every rewrite in order and can stop them.
+    QString stopped = QStringLiteral("<l><F>");
+    QList<int> seen;
+    QVERIFY(!wqReformat(stopped, [&seen](int number) {
+        seen << number;
+        return number < 3;
+    }));
+    QCOMPARE(seen, (QList<int> { 1, 2, 3 }));
+    QCOMPARE(stopped, QStringLiteral("<F>"));
+}
+
+void tst_OldProjectFile::document_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("isDefault");
+    // The debug line a refused text gives (a pattern), or none.
+    QTest::addColumn<QString>("message");
+    // What was read: "report:<id>", "archive:<key>=<date>", "urls:<a,b>", "engines:<ids>", or nothing.
+    QTest::addColumn<QString>("check");
+
+    const QString open = QStringLiteral("<VXMainDocument>");
+    const QString close = QStringLiteral("</VXMainDocument>");
+    QTest::newRow("another root") << "<rRequest><_GUID>x</_GUID></rRequest>" << true << ""
+                                  << "";
+    QTest::newRow("not well-formed") << "<VXMainDocument><JTUrls>" << true
+                                     << " in VXMainDocument at line=1 and column="
+                                     << "";
+    QTest::newRow("nothing in it") << open + close << true << ""
+                                   << "";
+    QTest::newRow("only a saved report") << open
+            + "<WQSavedReports><std::map first=\"1\"><WQSavedReport _FReportID=\"4\"/></std::map>"
+              "</WQSavedReports>"
+            + close << false << ""
+                                         << "report:4";
+    QTest::newRow("only a last path")
+        << open + "<WQSavedReports><_FLastPath>C:/r</_FLastPath></WQSavedReports>" + close << false << ""
+        << "";
+    QTest::newRow("first item of a key wins") << open
+            + "<JTArchive><std::map first=\"7\"><JTTerms><_FDate>first</_FDate></JTTerms></std::map>"
+              "<std::map first=\"7\"><JTTerms><_FDate>second</_FDate></JTTerms></std::map></JTArchive>"
+            + close << false << ""
+                                              << "archive:7=first";
+    QTest::newRow("key that is no number") << open
+            + "<JTArchive><std::map first=\"x1\"><JTTerms><_FDate>d</_FDate></JTTerms></std::map>"
+              "</JTArchive>"
+            + close << false << ""
+                                           << "archive:0=d";
+    QTest::newRow("item tags of any case")
+        << open + "<JTUrls><LIST value=\"a\"/><std::list value=\"b\"/><vector value=\"c\"/></JTUrls>" + close
+        << false << ""
+        << "urls:a,b";
+    QTest::newRow("engine ids") << open
+            + "<JTEngineSelection><std::list value=\"131\"/><std::list value=\"x\"/></JTEngineSelection>"
+            + close << false << ""
+                                << "engines:131,0";
+    QString deep = open;
+    for (int i = 0; i < 300; ++i)
+        deep += QStringLiteral("<JTUrls>");
+    QTest::newRow("nested too deeply") << deep << true << "elements nested deeper than 256 in VXMainDocument"
+                                       << "";
+}
+
+void tst_OldProjectFile::document()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, isDefault);
+    QFETCH(QString, message);
+    QFETCH(QString, check);
+
+    if (!message.isEmpty())
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QRegularExpression::escape(message)));
+    VXMainDocument document;
+    document.fromString(text);
+    QCOMPARE(document.isDefault(), isDefault);
+
+    const QString kind = check.section(QLatin1Char(':'), 0, 0);
+    const QString value = check.section(QLatin1Char(':'), 1);
+    if (kind == QLatin1String("report")) {
+        QCOMPARE(document.WQSavedReports.size(), size_t(1));
+        QCOMPARE(document.WQSavedReports.at(1)._FReportID, value.toInt());
+    } else if (kind == QLatin1String("archive")) {
+        QCOMPARE(document.JTArchive.size(), size_t(1));
+        QCOMPARE(document.JTArchive.at(value.section(QLatin1Char('='), 0, 0).toInt())._FDate,
+            value.section(QLatin1Char('='), 1));
+    } else if (kind == QLatin1String("urls")) {
+        QCOMPARE(QStringList(document.JTUrls.begin(), document.JTUrls.end()).join(QLatin1Char(',')), value);
+    } else if (kind == QLatin1String("engines")) {
+        QStringList ids;
+        for (int id : document.JTEngineSelection)
+            ids << QString::number(id);
+        QCOMPARE(ids.join(QLatin1Char(',')), value);
+    }
+}
+
+void tst_OldProjectFile::workedDocument()
+{
+    QString text;
+    QVERIFY(wqReadProjectFile(fixture(QStringLiteral("worked.rkp")), text));
+    QFile xml(fixture(QStringLiteral("worked.xml")));
+    QVERIFY(xml.open(QIODevice::ReadOnly));
+    QCOMPARE(text, QString::fromUtf8(xml.readAll()));
+    QVERIFY(wqReformat(text));
+    VXMainDocument document;
+    QVERIFY(document.fromString(text));
+    QVERIFY(!document.isDefault());
+    QCOMPARE(document._FSelectionTemplate, QStringLiteral("t"));
+    QCOMPARE(QStringList(document.JTUrls.begin(), document.JTUrls.end()),
+        (QStringList {
+            QStringLiteral(" http://www.b-example.com/x "), QStringLiteral("http://a-example.com/") }));
+    QCOMPARE(QStringList(document.JTSearchTerms.begin(), document.JTSearchTerms.end()),
+        (QStringList { QStringLiteral("blue widget"), QStringLiteral("o'neil") }));
+    QCOMPARE(std::vector<int>(document.JTEngineSelection.begin(), document.JTEngineSelection.end()),
+        (std::vector<int> { 131, 77777, 224 }));
+    const JTTerms &ranking = document.JTArchive.at(1);
+    QCOMPARE(ranking._FDate, QStringLiteral("20070315"));
+    QCOMPARE(ranking._FComment, QStringLiteral("c"));
+    const JTResults &results = ranking.at(QStringLiteral("blue widget")).at(131);
+    QCOMPARE(results.size(), size_t(3));
+    const JTResult &third = results.at(3);
+    QCOMPARE(third._FTitle, QStringLiteral("T3"));
+    QCOMPARE(third._FHyperlink, QStringLiteral("http://www.a-example.com/3"));
+    QCOMPARE(third._FMatchingText, QStringLiteral("www.a-example.com"));
+    QCOMPARE(third._FRank, QStringLiteral("11"));
+    QCOMPARE(third._FPageNum, QStringLiteral("2"));
+    QCOMPARE(third._FPagePos, QStringLiteral("1"));
+}
+
+QTEST_GUILESS_MAIN(tst_OldProjectFile)
+#include "tst_oldprojectfile.moc"
