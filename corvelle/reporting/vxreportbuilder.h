@@ -153,8 +153,8 @@ public:
     // the object name, parented to the main widget, and when the user accepts
     // writes the pages into target (source->saveTabs(target)) before the
     // dialog goes. Returns whether it was accepted. Copy passes the selected
-    // report, named "Copy of <name>" while the dialog runs, and a fresh
-    // initialised clone; edit passes the custom report twice.
+    // report and a fresh initialised clone (the dialog starts the copy's name
+    // as "Copy of <name>"); edit passes the custom report twice.
     using CustomReportDialog = std::function<bool(
         vxReportBuilder *source, vxReportBuilder *target, const QString &objectName, const QString &caption)>;
     static void setCustomReportDialog(CustomReportDialog dialog);

@@ -176,12 +176,8 @@ void vxReportBuilder::addCustomReport()
     const QString caption = tr("Copy Custom Report - %2").arg(name);
     std::unique_ptr<vxReportBuilder> copy(clone());
     copy->initialize();
-    // The dialog's Report page takes a copy of the settings, so it shows the
-    // new name while this report keeps its own.
-    _settings._Name = QStringLiteral("Copy of %1").arg(name);
-    const bool accepted = dialog(this, copy.get(), QStringLiteral("add_custom_report"), caption);
-    _settings._Name = name;
-    if (!accepted)
+    // The dialog names the copy "Copy of <name>"; this report keeps its own.
+    if (!dialog(this, copy.get(), QStringLiteral("add_custom_report"), caption))
         return;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     copy->prepare();

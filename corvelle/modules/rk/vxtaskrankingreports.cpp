@@ -22,6 +22,7 @@
 #include "vxquickhelpfinddialog.h"
 #include "vxrankingreportskeys.h"
 #include "vxreportbuilder.h"
+#include "vxreportdesignerhook.h"
 #include "vxreportslistview.h"
 #include "vxrunprogram.h"
 #include "vxsettings.h"
@@ -40,6 +41,7 @@ vxTaskRankingReports::vxTaskRankingReports(QWidget *parent, const QString &name,
     // The manager put its own report tree in the placeholder's place.
     reportListView = _manager.listView();
     languageChange();
+    installReportDesigner();
 
     setId(1200);
     setOffset(2);

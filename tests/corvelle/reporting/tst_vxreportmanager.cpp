@@ -501,7 +501,7 @@ void tst_vxReportManager::copyAndEdit()
 
     manager.addCustomReport();
     QCOMPARE(calls.size(), 1);
-    QCOMPARE(calls.at(0).sourceName, QStringLiteral("Copy of Position Summary"));
+    QCOMPARE(calls.at(0).sourceName, QStringLiteral("Position Summary"));
     QCOMPARE(calls.at(0).objectName, QStringLiteral("add_custom_report"));
     QCOMPARE(calls.at(0).caption, QStringLiteral("Copy Custom Report - Position Summary"));
     QVERIFY(!calls.at(0).sameReport);
@@ -535,7 +535,7 @@ void tst_vxReportManager::copyAndEdit()
     // A copy of a custom report is a second custom report of its stock report.
     newName = QStringLiteral("Copy of the copy");
     manager.addCustomReport();
-    QCOMPARE(calls.last().sourceName, QStringLiteral("Copy of Edited summary"));
+    QCOMPARE(calls.last().sourceName, QStringLiteral("Edited summary"));
     QCOMPARE(childTexts(summary), (QStringList { "Edited summary", "Copy of the copy" }));
     QCOMPARE(_project.rows(QStringLiteral("SELECT name, display_order FROM rk_custom_reports ORDER BY display_order")),
         (QStringList { "Edited summary|0", "Copy of the copy|1" }));

@@ -1,0 +1,194 @@
+// The report manager's Copy and Edit commands through the report designer's
+// Custom Report dialog, driven offscreen and accepted with its OK button, on
+// SQLite, PostgreSQL and MariaDB projects: the rows of rk_custom_reports
+// follow what the dialog's pages gave.
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "crcustomreport.h"
+#include "tmanagerfixture.h"
+#include "trkproject.h"
+#include "vxcustomreportbase.h"
+#include "vxcustomreportitem.h"
+#include "vxrankingreportfactory.h"
+#include "vxreportbuilder.h"
+#include "vxreportdesignerhook.h"
+#include "vxreporttab.h"
+#include "vxreportslistview.h"
+#include "vxstandardreportitem.h"
+
+namespace {
+
+const vxRankingReportFactory kFactory;
+
+vxReportTab *reportPage(QDialog *dialog)
+{
+    auto *designer = qobject_cast<vxCustomReportBase *>(dialog);
+    return designer ? designer->findChild<vxReportTab *>() : nullptr;
+}
+
+QStringList childTexts(const QTreeWidgetItem *item)
+{
+    QStringList texts;
+    for (int i = 0; i < item->childCount(); ++i)
+        texts << item->child(i)->text(0);
+    return texts;
+}
+
+} // namespace
+
+class tst_vxReportDesigner : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void copyEditCopy_data();
+    void copyEditCopy();
+
+private:
+    QTemporaryDir _dir;
+    tRkProject _project;
+};
+
+void tst_vxReportDesigner::initTestCase()
+{
+    QVERIFY(_dir.isValid());
+    QVERIFY(tRkProject::prepareFolders());
+    installReportDesigner();
+}
+
+void tst_vxReportDesigner::cleanup()
+{
+    _project.close();
+}
+
+void tst_vxReportDesigner::copyEditCopy_data()
+{
+    QTest::addColumn<QString>("backend");
+    for (const char *backend : { "sqlite", "postgresql", "mariadb" })
+        QTest::newRow(backend) << QString::fromLatin1(backend);
+}
+
+// Copy of a stock report (the dialog proposes "Copy of <name>"), an edit of
+// the copy that changes its name, title and columns' layout, a cancelled
+// edit, and a copy of the custom report taken as proposed.
+void tst_vxReportDesigner::copyEditCopy()
+{
+    QFETCH(QString, backend);
+    if (!_project.open(backend, _dir.path())) {
+        if (!_project.skipReason().isEmpty() && !tRkProject::serversRequired())
+            QSKIP(qPrintable(_project.skipReason()));
+        QFAIL(qPrintable(_project.error() + _project.skipReason()));
+    }
+    tManagerHost host;
+    vxReportManager &manager = *host.manager;
+    manager.fillReportTree(QStringLiteral("rk_"), &kFactory);
+    auto *summary = dynamic_cast<vxStandardReportItem *>(manager.listView()->topLevelItem(0));
+    QVERIFY(summary);
+    manager.listView()->setCurrentItem(summary);
+
+    tAnswerer answerer;
+    QString proposedName, caption;
+    int pageCount = 0;
+    QString newName, newTitle;
+    bool accept = true;
+    answerer.onDialog([&](QDialog *dialog) {
+        vxReportTab *page = reportPage(dialog);
+        if (!page)
+            return;
+        caption = dialog->windowTitle();
+        proposedName = page->nameEdit->text();
+        pageCount = static_cast<vxCustomReportBase *>(dialog)->tabs->count();
+        if (!newName.isEmpty())
+            page->nameEdit->setText(newName);
+        if (!newTitle.isEmpty())
+            page->titleEdit->setText(newTitle);
+        if (accept)
+            static_cast<vxCustomReportBase *>(dialog)->okButton->click();
+    });
+
+    // Copy of the stock report.
+    newName = QStringLiteral("Designed copy");
+    manager.addCustomReport();
+    QCOMPARE(answerer.dialogNames.value(0), QStringLiteral("add_custom_report"));
+    QCOMPARE(caption, QStringLiteral("Copy Custom Report - Position Summary"));
+    QCOMPARE(proposedName, QStringLiteral("Copy of Position Summary"));
+    // Report, Rankings, Domains, Keywords, Engines, Result Sets, Columns.
+    QCOMPARE(pageCount, 7);
+    QCOMPARE(summary->report()->reportName(), QStringLiteral("Position Summary"));
+    QCOMPARE(summary->childCount(), 1);
+    auto *copy = dynamic_cast<vxCustomReportItem *>(summary->child(0));
+    QVERIFY(copy);
+    const int copyId = copy->report()->customReportId();
+    QCOMPARE(_project.rows(QStringLiteral("SELECT custom_report_id, standard_report_id, name FROM rk_custom_reports")),
+        QStringList { QStringLiteral("%1|1|Designed copy").arg(copyId) });
+    // The stored documents are the stock report's with the pages' changes.
+    crReportSettings rs;
+    QVERIFY(rs.fromString(_project.scalar(QStringLiteral("SELECT rs FROM rk_custom_reports")).toString()));
+    QCOMPARE(rs._Name, QStringLiteral("Designed copy"));
+    QCOMPARE(rs._Title, summary->report()->settings()._Title);
+    crPositionSummary rc;
+    QVERIFY(rc.fromString(_project.scalar(QStringLiteral("SELECT rc FROM rk_custom_reports")).toString()));
+    crPositionSummary stockColumns;
+    QVERIFY(stockColumns.fromString(summary->report()->reportColumnsXml()));
+    // The report's own columns (the standard ones after them are offers).
+    QStringList own, stored;
+    for (const crColumn &column : stockColumns.crColumns) {
+        if (column._Standard)
+            break;
+        own << column._Name;
+    }
+    for (const crColumn &column : rc.crColumns)
+        stored << column._Name;
+    QCOMPARE(stored, own);
+    QCOMPARE(rc._Style, stockColumns._Style);
+    crReportFilters rf;
+    QVERIFY(rf.fromString(_project.scalar(QStringLiteral("SELECT rf FROM rk_custom_reports")).toString()));
+
+    // Edit of the copy: its row and item follow.
+    manager.listView()->setCurrentItem(copy);
+    newName = QStringLiteral("Edited design");
+    newTitle = QStringLiteral("My Own Title");
+    manager.editCustomReport();
+    QCOMPARE(answerer.dialogNames.last(), QStringLiteral("edit_custom_report"));
+    QCOMPARE(caption, QStringLiteral("Edit Custom Report - Designed copy"));
+    QCOMPARE(proposedName, QStringLiteral("Designed copy"));
+    QCOMPARE(copy->text(0), QStringLiteral("Edited design"));
+    QVERIFY(rs.fromString(_project.scalar(QStringLiteral("SELECT rs FROM rk_custom_reports WHERE custom_report_id=?"),
+                                      { copyId })
+                              .toString()));
+    QCOMPARE(rs._Name, QStringLiteral("Edited design"));
+    QCOMPARE(rs._Title, QStringLiteral("My Own Title"));
+    QCOMPARE(copy->report()->settings()._Title, QStringLiteral("My Own Title"));
+
+    // A cancelled edit changes nothing.
+    accept = false;
+    newName = QStringLiteral("Never stored");
+    manager.editCustomReport();
+    QCOMPARE(_project.rows(QStringLiteral("SELECT name FROM rk_custom_reports")), QStringList { "Edited design" });
+    QCOMPARE(copy->report()->reportName(), QStringLiteral("Edited design"));
+
+    // Copy of the custom report, the proposed name kept: a second custom
+    // report of the same stock report, after the first.
+    accept = true;
+    newName.clear();
+    newTitle.clear();
+    manager.addCustomReport();
+    QCOMPARE(proposedName, QStringLiteral("Copy of Edited design"));
+    QCOMPARE(_project.rows(QStringLiteral("SELECT standard_report_id, name, display_order FROM rk_custom_reports "
+                                          "ORDER BY display_order")),
+        (QStringList { "1|Edited design|0", "1|Copy of Edited design|1" }));
+    QVERIFY(rs.fromString(_project.scalar(QStringLiteral("SELECT rs FROM rk_custom_reports WHERE display_order=1"))
+                              .toString()));
+    QCOMPARE(rs._Title, QStringLiteral("My Own Title"));
+    QCOMPARE(childTexts(summary), (QStringList { "Edited design", "Copy of Edited design" }));
+}
+
+QTEST_MAIN(tst_vxReportDesigner)
+#include "tst_vxreportdesigner.moc"
