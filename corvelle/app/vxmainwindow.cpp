@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -15,6 +16,7 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTime>
 #include <QTimer>
 #include <QToolBar>
@@ -46,6 +48,7 @@
 #include "vxmrumanager.h"
 #include "vxprogram.h"
 #include "vxquickhelp.h"
+#include "vxreportmanager.h"
 #include "vxservicerun.h"
 #include "vxsettings.h"
 #include "vxsplashscreen.h"
@@ -104,6 +107,13 @@ vxMainWindow::vxMainWindow(QWidget *parent, const QString &name)
 {
     setObjectName(name);
     setWindowTitle(tr("Corvelle"));
+    // Report e-mail without a mail server offers the Preferences' e-mail page.
+    vxReportManager::setPreferencesDialog([](QWidget *parent) {
+        vxPreferencesDialog dialog(parent, QStringLiteral("preferences"), true,
+            Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        dialog.tabWidget->setCurrentIndex(2);
+        return dialog.exec() == QDialog::Accepted && !dialog.serverEdit->text().isEmpty();
+    });
 
     initHelpSystem();
     initMainWindow();

@@ -113,6 +113,17 @@ public:
 
     // True when an SMTP server is set, after offering the Preferences dialog.
     bool checkEmailServer();
+    // The Preferences dialog on its e-mail page, which the application
+    // installs (it lives above the reports); true when it was accepted.
+    using PreferencesDialog = std::function<bool(QWidget *parent)>;
+    static void setPreferencesDialog(PreferencesDialog dialog);
+    // The mailer ("sendemail", found as findProgram finds programs); empty
+    // when there is none.
+    static QString mailerProgram();
+    // Whether a finished mailer failed: "error" in its output in any letter
+    // case, a crash, or an exit code other than 0. output: what it said
+    // (standard output, else its errors, else the exit).
+    static bool mailFailed(QProcess *mailer, QString *output);
     // The size check of the current report; true means do not run.
     bool checkReportSize();
 

@@ -3,29 +3,330 @@
 
 #include "vxreportmanager.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSaveFile>
+#include <QTextEdit>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 
 #include "aautooptions.h"
+#include "vxchartpainter.h"
+#include "vxchartwidget.h"
+#include "vxemaildialog.h"
+#include "vxfolders.h"
 #include "vxglobals.h"
 #include "vxlog.h"
+#include "vxmessagebox.h"
 #include "vxplaceholders.h"
 #include "vxpreferenceskeys.h"
+#include "vxprogram.h"
 #include "vxreportbuilder.h"
+
+namespace {
+
+const QString kMessageFileName = QStringLiteral("msg.txt");
+// How long a starting mailer may take before it counts as not started.
+constexpr int kStartTimeoutMs = 10000;
+
+vxReportManager::PreferencesDialog &preferencesDialog()
+{
+    static vxReportManager::PreferencesDialog dialog;
+    return dialog;
+}
+
+QString param(const aParams &params, const char *key)
+{
+    const auto it = params.find(QString::fromLatin1(key));
+    return it == params.end() ? QString() : it->second;
+}
+
+QString cacheFolder()
+{
+    if (!folders)
+        return QString();
+    const QString cache = folders->cachePath();
+    QDir().mkpath(cache);
+    return cache;
+}
+
+bool writeUtf8(const QString &path, const QString &text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+// "-o message-file=<cache>/msg.txt" when the message could be written. The
+// file is UTF-8; without the label the mailer calls it ISO-8859-1.
+QStringList messageArguments(const QString &message)
+{
+    const QString cache = cacheFolder();
+    if (cache.isEmpty())
+        return {};
+    const QString path = vxFolders::addSeparator(cache) + kMessageFileName;
+    if (!writeUtf8(path, message))
+        return {};
+    return { QStringLiteral("-o"), QStringLiteral("message-file=") + path, QStringLiteral("-o"),
+        QStringLiteral("message-charset=utf-8") };
+}
+
+// The attachment's path in the cache: only the file name part of name, so a
+// name from a report file cannot write elsewhere; fallback when none is left.
+QString attachmentPath(const QString &name, const QString &fallback)
+{
+    QString fileName = QFileInfo(name).fileName();
+    if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String(".."))
+        fileName = fallback;
+    const QString cache = cacheFolder();
+    return cache.isEmpty() ? QString() : vxFolders::addSeparator(cache) + fileName;
+}
+
+QStringList loginArguments(const QString &user, const QString &password)
+{
+    if (user.isEmpty() || password.isEmpty())
+        return {};
+    return { QStringLiteral("-xu"), user, QStringLiteral("-xp"), password };
+}
+
+// The arguments as a log shows them: the password masked.
+QString shownArguments(const QString &program, QStringList arguments)
+{
+    const int at = arguments.indexOf(QStringLiteral("-xp"));
+    if (at >= 0 && at + 1 < arguments.size())
+        arguments[at + 1] = QStringLiteral("********");
+    return QStringList(program).join(QString()) + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+QString vxReportManager::mailerProgram()
+{
+    return findProgram(QStringLiteral("sendemail.exe"));
+}
+
+bool vxReportManager::mailFailed(QProcess *mailer, QString *output)
+{
+    const QString out = QString::fromLocal8Bit(mailer->readAllStandardOutput());
+    const QString err = QString::fromLocal8Bit(mailer->readAllStandardError());
+    const bool failed = out.contains(QLatin1String("error"), Qt::CaseInsensitive)
+        || mailer->exitStatus() != QProcess::NormalExit || mailer->exitCode() != 0;
+    if (output) {
+        *output = out.trimmed().isEmpty() ? err.trimmed() : out.trimmed();
+        if (failed && output->isEmpty())
+            *output = mailer->exitStatus() != QProcess::NormalExit
+                ? tr("The email program crashed.")
+                : tr("The email program ended with exit code %1.").arg(mailer->exitCode());
+    }
+    return failed;
+}
+
+void vxReportManager::setPreferencesDialog(PreferencesDialog dialog)
+{
+    preferencesDialog() = std::move(dialog);
+}
 
 bool vxReportManager::checkEmailServer()
 {
-    return !vxPrefKeys::emailServer.value().isEmpty();
+    if (!vxPrefKeys::emailServer.value().isEmpty())
+        return true;
+    const PreferencesDialog &dialog = preferencesDialog();
+    if (!dialog) {
+        qDebug("Send Email: no mail server set and no Preferences dialog to ask for one");
+        return false;
+    }
+    // Accepting the dialog stored what it shows.
+    return dialog(dialogParent()) && !vxPrefKeys::emailServer.value().isEmpty();
 }
 
-void vxReportManager::email() { }
-
-void vxReportManager::emailDone() { }
-
-int vxReportManager::batchEmail(vxReportBuilder *, int, const aOption &, const QSize &)
+void vxReportManager::email()
 {
-    return BatchMailFailed;
+    vxReportBuilder *report = _displayedReport;
+    if (!report)
+        return;
+    // One mail at a time.
+    if (_emailer) {
+        vxReportBuilder::beep();
+        return;
+    }
+    if (!checkEmailServer())
+        return;
+
+    vxEmailDialog dialog(dialogParent(), QStringLiteral("email_message"), true,
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    dialog.okButton->setText(tr("Send"));
+    const crEmail &mail = report->settings().crEmail;
+    dialog.fromEdit->setText(report->substitutePlaceholders(mail._SentFrom));
+    dialog.toEdit->setText(report->substitutePlaceholders(mail._SentTo));
+    dialog.ccEdit->setText(report->substitutePlaceholders(mail._CarbonCopy));
+    dialog.subjectEdit->setText(report->substitutePlaceholders(mail._Subject));
+    dialog.messageEdit->setPlainText(report->substitutePlaceholders(mail._MessageBody));
+    const QString extension = extensionForType(_displayedType);
+    const QString name = mail._Filename.isEmpty() ? QStringLiteral("report%1").arg(extension)
+                                                  : QStringLiteral("%1%2").arg(mail._Filename, extension);
+    dialog.filenameEdit->setText(expandPlaceholders(report->substitutePlaceholders(name)));
+
+    if (dialog.exec() != QDialog::Accepted || dialog.fromEdit->text().isEmpty() || dialog.toEdit->text().isEmpty())
+        return;
+    // The report may have gone while the dialog was open.
+    if (_displayedReport != report)
+        return;
+
+    QStringList arguments;
+    arguments << QStringLiteral("-f") << dialog.fromEdit->text() << QStringLiteral("-t") << dialog.toEdit->text();
+    if (!dialog.ccEdit->text().isEmpty())
+        arguments << QStringLiteral("-cc") << dialog.ccEdit->text();
+    if (!dialog.subjectEdit->text().isEmpty())
+        arguments << QStringLiteral("-u") << dialog.subjectEdit->text();
+    arguments << messageArguments(dialog.messageEdit->toPlainText());
+
+    const QString attachment = attachmentPath(dialog.filenameEdit->text(), QStringLiteral("report") + extension);
+    if (!attachment.isEmpty()) {
+        if (report->type() == 2 && _chartWidget) {
+            QSaveFile file(attachment);
+            if (!file.open(QIODevice::WriteOnly) || !_chartWidget->grab().save(&file, "PNG") || !file.commit())
+                qWarning("Send Email: the chart attachment could not be written: %s", qUtf8Printable(attachment));
+        } else if (!writeUtf8(attachment, report->output())) {
+            qWarning("Send Email: the attachment could not be written: %s", qUtf8Printable(attachment));
+        }
+    }
+    arguments << QStringLiteral("-a") << attachment;
+    arguments << QStringLiteral("-s") << vxPrefKeys::emailServer.value() + QLatin1Char(':') + vxPrefKeys::emailPort.value();
+    if (vxPrefKeys::emailAuthentication.value())
+        arguments << loginArguments(vxPrefKeys::emailUser.value(), vxPrefKeys::smtpPassword());
+
+    const QString program = mailerProgram();
+    _emailer = new QProcess(this);
+    _emailer->setStandardInputFile(QProcess::nullDevice());
+    connect(_emailer, &QProcess::finished, this, &vxReportManager::emailDone);
+    bool started = false;
+    if (!program.isEmpty()) {
+        _emailer->start(program, arguments);
+        started = _emailer->waitForStarted(kStartTimeoutMs);
+    }
+    if (!started) {
+        delete _emailer;
+        _emailer = nullptr;
+        vxMessageBox::information(dialogParent(), tr("Send Email"),
+            tr("Failed starting the email daemon. Reinstalling the application may fix this problem."), tr("OK"));
+    }
+}
+
+void vxReportManager::emailDone()
+{
+    QProcess *mailer = _emailer;
+    if (!mailer)
+        return;
+    _emailer = nullptr;
+    QString output;
+    if (mailFailed(mailer, &output))
+        vxMessageBox::critical(dialogParent(), tr("Email Message"), output, tr("OK"));
+    else
+        vxMessageBox::information(dialogParent(), tr("Email Message"), tr("Email message was sent successfully!"), tr("OK"));
+    // Deleted once its signal has returned.
+    mailer->deleteLater();
+}
+
+int vxReportManager::batchEmail(vxReportBuilder *report, int outputType, const aOption &option, const QSize &chartSize)
+{
+    const aParams params = option.aParams;
+    const crEmail &mail = report->settings().crEmail;
+    const auto text = [&](const char *key, const QString &fallback) {
+        const QString given = param(params, key);
+        return report->substitutePlaceholders(given.isEmpty() ? fallback : given);
+    };
+    QStringList arguments;
+    arguments << QStringLiteral("-f") << text("from", mail._SentFrom) << QStringLiteral("-t")
+              << text("to", mail._SentTo);
+    const QString cc = text("cc", mail._CarbonCopy);
+    if (!cc.isEmpty())
+        arguments << QStringLiteral("-cc") << cc;
+    const QString subject = text("subject", mail._Subject);
+    if (!subject.isEmpty())
+        arguments << QStringLiteral("-u") << subject;
+    arguments << messageArguments(text("message", mail._MessageBody));
+
+    const QString extension = extensionForType(outputType);
+    QString name = QFileInfo(expandPlaceholders(param(params, "filename"))).fileName();
+    if (!name.isEmpty())
+        name = withExtension(name, extension);
+    const QString fallback = outputType == 6 ? QStringLiteral("chart.png") : QStringLiteral("report") + extension;
+    const QString attachment = attachmentPath(name, fallback);
+    if (outputType == 6) {
+        if (!attachment.isEmpty() && writeChartFile(attachment, chartSize, report))
+            arguments << QStringLiteral("-a") << attachment;
+        else
+            autoLog->write(tr("Failed saving chart attachment: '%1'").arg(attachment));
+    } else {
+        if (!attachment.isEmpty() && writeOutputFile(attachment, report->canceledOutput()))
+            arguments << QStringLiteral("-a") << attachment;
+        else
+            autoLog->write(tr("Failed saving report attachment: '%1'").arg(attachment));
+    }
+
+    QString server = vxPrefKeys::emailServer.value() + QLatin1Char(':') + vxPrefKeys::emailPort.value();
+    const QString givenServer = param(params, "smtpserver");
+    if (!givenServer.isEmpty()) {
+        const QString port = param(params, "port").trimmed();
+        server = QStringLiteral("%1:%2").arg(givenServer).arg(port.isEmpty() ? 25 : port.toInt());
+    }
+    arguments << QStringLiteral("-s") << server;
+
+    QString user, password;
+    if (vxPrefKeys::emailAuthentication.value()) {
+        user = vxPrefKeys::emailUser.value();
+        password = vxPrefKeys::smtpPassword();
+    }
+    const QString givenUser = param(params, "username");
+    const QString givenPassword = param(params, "password");
+    if (!givenUser.isEmpty() && !givenPassword.isEmpty()) {
+        user = givenUser;
+        password = givenPassword;
+    }
+    arguments << loginArguments(user, password);
+
+    // Waited for, within a limit: the auto mode quits after its last batch,
+    // and a mailer cut off then would lose the mail.
+    const QString program = mailerProgram();
+    QProcess mailer;
+    mailer.setStandardInputFile(QProcess::nullDevice());
+    if (!program.isEmpty())
+        mailer.start(program, arguments);
+    if (program.isEmpty() || !mailer.waitForStarted(kStartTimeoutMs)) {
+        autoLog->write(tr("Failed starting sendEmail.exe"));
+        return BatchMailFailed;
+    }
+    autoLog->write(tr("Email Sent: '%1'").arg(shownArguments(QStringLiteral("sendemail.exe"), arguments)));
+
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(&mailer, &QProcess::finished, &loop, &QEventLoop::quit);
+    limit.start(std::max(0, batchMailTimeoutMs));
+    if (mailer.state() != QProcess::NotRunning)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (mailer.state() != QProcess::NotRunning) {
+        mailer.kill();
+        mailer.waitForFinished(kStartTimeoutMs);
+        autoLog->write(tr("Email failed: the email program did not finish within %1 seconds")
+                           .arg(batchMailTimeoutMs / 1000));
+        return BatchMailFailed;
+    }
+    QString output;
+    if (mailFailed(&mailer, &output)) {
+        autoLog->write(tr("Email failed: %1").arg(output));
+        return BatchMailFailed;
+    }
+    return BatchOk;
 }
