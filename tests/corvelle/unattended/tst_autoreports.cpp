@@ -1,0 +1,116 @@
+// Batch reports end to end: the real corvelle in the auto mode runs a
+// scheduling file's "report" options of the Run Reports task on the sample
+// project (three real query runs of the demo engine), saves the outputs and
+// a chart picture, mails one through the real sendemail to a local SMTP sink,
+// logs an unknown report and ends with exit code 1 for it.
+
+#include <QImage>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "aautooptions.h"
+#include "cvtestsmtpsink.h"
+#include "tsampleproject.h"
+#include "tunattendedhome.h"
+#include "vxproject.h"
+
+namespace {
+
+aOption report(const QList<QPair<QString, QString>> &params)
+{
+    aOption result;
+    result._Name = QStringLiteral("report");
+    result.aParams.emplace(QStringLiteral("group_id"), QStringLiteral("1"));
+    for (const auto &[key, value] : params)
+        result.aParams.emplace(key, value);
+    return result;
+}
+
+} // namespace
+
+class tst_AutoReports : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void saveMailAndFail();
+};
+
+void tst_AutoReports::saveMailAndFail()
+{
+    QVERIFY2(QFile::exists(QStringLiteral(CORVELLE_BIN_DIR "/corvelle")), "corvelle must be built");
+    const bool mailer = !QStandardPaths::findExecutable(QStringLiteral("sendemail")).isEmpty();
+    tUnattendedHome home;
+    QString projectFile;
+    {
+        tSampleProject sample;
+        QDir().mkpath(home.path(QStringLiteral("project")));
+        QVERIFY2(sample.open(QStringLiteral("sqlite"), home.path(QStringLiteral("project"))),
+            qPrintable(sample.error()));
+        projectFile = currentProject.database();
+        sample.close();
+    }
+    QVERIFY(QFile::exists(projectFile));
+    cvTestSmtpSink sink;
+    QVERIFY2(sink.start(), qPrintable(sink.errorString()));
+
+    const QString out = home.path(QStringLiteral("out/"));
+    QDir().mkpath(out);
+    aTask task;
+    task._Name = QStringLiteral("1200");
+    const QList<QPair<QString, QString>> formats
+        = { { "html", "page" }, { "csv", "table" }, { "xml", "data" }, { "sql", "dump" }, { "chart", "chart" } };
+    for (const auto &[format, name] : formats)
+        task.aOptions.push_back(report(
+            { { "standard_id", "1" }, { "action", "save" }, { "format", format }, { "filename", out + name } }));
+    task.aOptions.push_back(report({ { "standard_id", "4" }, { "action", "save" }, { "format", "chart" },
+        { "filename", out + "small.png" }, { "chart_width", "320" }, { "chart_height", "200" } }));
+    if (mailer)
+        task.aOptions.push_back(report({ { "standard_id", "1" }, { "action", "email" }, { "format", "csv" },
+            { "from", "batch@corvelle.test" }, { "to", "team@corvelle.test" }, { "subject", "Ranks of [[project]]" },
+            { "filename", "ranks" }, { "smtpserver", "127.0.0.1" }, { "port", QString::number(sink.port()) } }));
+    task.aOptions.push_back(report({ { "custom_id", "9999" }, { "action", "save" }, { "filename", out + "none" } }));
+    aModule module;
+    module._Name = QStringLiteral("1000");
+    module.aTasks.push_back(task);
+    aBatch batch;
+    batch._ProjectName = projectFile;
+    batch.aModules.push_back(module);
+    aAutoOptions schedule;
+    schedule._LogFile = home.path(QStringLiteral("auto.log"));
+    schedule.aBatches._StartTime = QStringLiteral("00:00:00");
+    schedule.aBatches.push_back(batch);
+    QVERIFY(tUnattendedHome::save(schedule, home.path(QStringLiteral("schedule.xml"))));
+
+    const tRunResult result = home.run({ "-debug", "-auto", home.path(QStringLiteral("schedule.xml")) });
+    // The unknown report makes the run fail, after every other option ran.
+    T_VERIFY_EXIT(result, 1);
+
+    const QStringList lines = tUnattendedHome::logMessages(home.path(QStringLiteral("auto.log")));
+    QVERIFY2(lines.contains(QStringLiteral("No standard id supplied or found: group=1, custom_id=9999")),
+        qPrintable(lines.join('\n')));
+    QCOMPARE(lines.last(), QStringLiteral("Batch Ended"));
+    QVERIFY(tReadFile(out + "page.html").startsWith("<html>"));
+    QVERIFY(tReadFile(out + "table.csv").startsWith("\"Engine\",\"Keyword\""));
+    QVERIFY(tReadFile(out + "data.xml").startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"));
+    QVERIFY(tReadFile(out + "dump.sql").startsWith("---\n--- Table structure"));
+    QCOMPARE(QImage(out + "chart.png").size(), QSize(800, 600));
+    QCOMPARE(QImage(out + "small.png").size(), QSize(320, 200));
+    QVERIFY(!QFile::exists(out + "none") && !QFile::exists(out + "none.html"));
+
+    if (!mailer)
+        QSKIP("the sendemail program is not installed: the mail was not tried");
+    const QString sent = lines.filter(QStringLiteral("Email Sent: ")).value(0);
+    QVERIFY2(sent.startsWith(QStringLiteral("Email Sent: 'sendemail.exe -f batch@corvelle.test -t team@corvelle.test")),
+        qPrintable(lines.join('\n')));
+    QVERIFY(sink.waitForMessages(1, 30000));
+    const cvTestSmtpSink::Message mail = sink.messages().at(0);
+    QCOMPARE(mail.recipients, QList<QByteArray> { "team@corvelle.test" });
+    QVERIFY(mail.header("Subject").startsWith("Ranks of "));
+    const QList<cvTestSmtpSink::Part> parts = mail.parts();
+    QCOMPARE(parts.last().parameter("Content-Disposition", "filename"), QByteArray("ranks.csv"));
+    QCOMPARE(parts.last().body, tReadFile(out + "table.csv"));
+}
+
+QTEST_MAIN(tst_AutoReports)
+#include "tst_autoreports.moc"
