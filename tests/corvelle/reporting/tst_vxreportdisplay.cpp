@@ -324,6 +324,44 @@ void tst_vxReportDisplay::print()
     QCOMPARE(_host->chart->params().leadingLeft(), before.leadingLeft());
     QCOMPARE(_host->chart->params().leadingTop(), before.leadingTop());
 
+    // The layout's orientation and margins: a landscape page is wider than
+    // high, and wide margins leave less of the page, so more pages.
+    select(0);
+    manager.runAsHTML();
+    vxReportBuilder *report = current();
+    const crReportSettings stored = report->settings();
+    struct Printed
+    {
+        QSizeF page;
+        int pages = 0;
+    };
+    const auto printWith = [&](int orientation, float margin, const QString &name) {
+        crReportSettings settings = stored;
+        settings.crLayout._Orientation = orientation;
+        settings.crLayout._Units = 0; // inches
+        settings.crLayout.crMargins._Top = settings.crLayout.crMargins._Bottom = margin;
+        settings.crLayout.crMargins._Left = settings.crLayout.crMargins._Right = margin;
+        report->setSettings(settings);
+        printer.setOutputFileName(_dir.filePath(name));
+        manager.print();
+        const QByteArray pdf = readAll(_dir.filePath(name));
+        Printed printed;
+        const QRegularExpressionMatch box = QRegularExpression(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"))
+                                                .match(QString::fromLatin1(pdf));
+        if (box.hasMatch())
+            printed.page = QSizeF(box.captured(1).toDouble(), box.captured(2).toDouble());
+        printed.pages = int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page ") + pdf.count("/Type/Page\n"));
+        return printed;
+    };
+    const Printed portrait = printWith(0, 0.5f, QStringLiteral("portrait.pdf"));
+    const Printed landscape = printWith(1, 0.5f, QStringLiteral("landscape.pdf"));
+    const Printed narrow = printWith(0, 3.5f, QStringLiteral("narrow.pdf"));
+    report->setSettings(stored);
+    QVERIFY(portrait.page.height() > portrait.page.width());
+    QVERIFY(landscape.page.width() > landscape.page.height());
+    QVERIFY(portrait.pages >= 1);
+    QVERIFY2(narrow.pages > portrait.pages, qPrintable(QStringLiteral("%1 %2").arg(narrow.pages).arg(portrait.pages)));
+
     // A cancelled setup prints nothing.
     answerer.onDialog({});
     printer.setOutputFileName(_dir.filePath(QStringLiteral("none.pdf")));
