@@ -101,7 +101,7 @@ XML
   INI="$XDG_CONFIG_HOME/Bexmoor/Corvelle/6.ini"
   awk '/^\[/{skip=($0=="[geometry]")} !skip' "$INI" >"$INI.new" && mv "$INI.new" "$INI"
   echo "Opening the main window on $SAMPLE (the demo server runs until the window is closed)."
-  echo "The stored query is in Website Ranking > Query Engines."
+  echo "The stored query is in Website Ranking > Query Engines; Website Ranking > Run Reports reports on it."
   "$BIN/corvelle" "$SAMPLE"
   exit 0
 fi
