@@ -1,5 +1,7 @@
 // Filling the Run Reports tree of an opened project that holds 1,000 custom
-// reports, with 200 custom report files in the two reports folders:
+// reports, with 200 custom report files in the two reports folders (each
+// report as the Copy command makes it from a stock report: the stock
+// report's own columns):
 //   - the first fill, which also stores the 200 files as custom reports of
 //     the project (one insert each);
 //   - later fills (1,200 rows), where every file is a duplicate and skipped
@@ -42,6 +44,24 @@ constexpr int kStoredReports = 1000;
 constexpr int kReportFiles = 200;
 // The stock ranking reports a custom report can belong to.
 constexpr int kStockIds[] = { 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12 };
+
+// The columns document as the Copy command stores it: the report's own
+// columns, without the standard columns a stock report offers for adding.
+QString storedColumns(const vxReportBuilder *report)
+{
+    crPositionSummary columns;
+    if (!columns.fromString(report->reportColumnsXml()))
+        return report->reportColumnsXml();
+    crPositionSummary own = columns;
+    own.crColumns.clear();
+    for (const crColumn &column : columns.crColumns) {
+        if (column._Standard)
+            break;
+        own.crColumns.push_back(column);
+    }
+    own.crColumns._EmphasizeImported = columns.crColumns._EmphasizeImported;
+    return own.toString();
+}
 
 double msSince(const QElapsedTimer &timer)
 {
@@ -105,7 +125,7 @@ bool storeReports(tRkProject &project, const vxRankingReportFactory &factory)
         if (!project.exec(QStringLiteral("INSERT INTO rk_custom_reports (standard_report_id, name, display_order, "
                                          "rs, rf, rc) VALUES (?, ?, ?, ?, ?, ?)"),
                 { stockId, settings._Name, i / int(std::size(kStockIds)), report->reportSettingsXml(),
-                    report->reportFiltersXml(), report->reportColumnsXml() }))
+                    report->reportFiltersXml(), storedColumns(report.get()) }))
             return false;
     }
     return project.exec(QStringLiteral("COMMIT"));
@@ -127,7 +147,7 @@ bool writeReportFiles(const vxRankingReportFactory &factory)
         document.crReportSettings = report->settings();
         document.crReportSettings._Name = QStringLiteral("File report %1").arg(i, 3, 10, QLatin1Char('0'));
         document.crReportFilters.fromString(report->reportFiltersXml());
-        document.crPositionSummary.fromString(report->reportColumnsXml());
+        document.crPositionSummary.fromString(storedColumns(report.get()));
         const QString path = vxFolders::addSeparator(targets.at(i % 2)) + QStringLiteral("file%1.cr").arg(i);
         if (!document.writeFile(path))
             return false;

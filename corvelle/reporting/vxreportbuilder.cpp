@@ -1,5 +1,7 @@
 #include "vxreportbuilder.h"
 
+#include <iterator>
+
 #include <QApplication>
 #include <QDate>
 #include <QDateTime>
@@ -211,11 +213,23 @@ QString vxReportBuilder::reportColumnsXml() const
 
 QString vxReportBuilder::substitutePlaceholders(const QString &text) const
 {
+    // Most texts hold no placeholder: one search in place of one per word,
+    // as long as every word (as translated) starts with the brackets.
+    QString placeholders[std::size(kPlaceholders)];
+    bool bracketed = true;
+    for (std::size_t i = 0; i < std::size(kPlaceholders); ++i) {
+        placeholders[i] = QCoreApplication::translate("vxReportBuilder", kPlaceholders[i].text);
+        bracketed = bracketed && placeholders[i].startsWith(QLatin1String("[["));
+    }
+    if (bracketed && !text.contains(QLatin1String("[[")))
+        return text;
+
     QString result = text;
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale locale;
-    for (const PlaceholderWord &word : kPlaceholders) {
-        const QString placeholder = QCoreApplication::translate("vxReportBuilder", word.text);
+    for (std::size_t i = 0; i < std::size(kPlaceholders); ++i) {
+        const PlaceholderWord &word = kPlaceholders[i];
+        const QString &placeholder = placeholders[i];
         if (!result.contains(placeholder, Qt::CaseInsensitive))
             continue;
         QString value;
