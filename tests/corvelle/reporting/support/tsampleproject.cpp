@@ -175,7 +175,7 @@ bool tSampleProject::prepareEngines()
         _error = QStringLiteral("trovik could not be linked beside the test");
         return false;
     }
-    QDir(folders->cachePath()).removeRecursively();
+    // The cache keeps the process's job folder, made once per process.
     QDir(folders->cookiesPath()).removeRecursively();
     QDir().mkpath(folders->cachePath());
     QDir().mkpath(folders->enginesPath());
