@@ -29,6 +29,22 @@ QString vxArticleSummaryReport::subTitle() const
 void vxArticleSummaryReport::defineColumns()
 {
     clearColumns();
+    _rc._NextAlias = 6;
+    _rc._Style = 2;
+    addColumn("Engine", "se", "se", "name", "VARCHAR(255)", "se_name0");
+    setOlderEmphasis(addColumn("Keyword", "ranking_keywords", "rk", "keyword", "VARCHAR(255)", "rk_keyword1"),
+        QStringLiteral("<b>"), QStringLiteral("</b>"));
+    addColumn("Rank", "result_items", "ri", "item_rank", "SMALLINT", "ri_item_rank", 1, 1);
+    setOlderEmphasis(addColumn("Released", "result_items", "ri", "item_date", "VARCHAR(96)", "ri_item_date2"),
+        QStringLiteral("<nobr>"), QStringLiteral("</nobr>"));
+    setOlderEmphasis(
+        addColumn("Author", "result_items", "ri", "item_source", "VARCHAR(128)", "ri_item_source3"),
+        QStringLiteral("<nobr>"), QStringLiteral("</nobr>"));
+    addColumn("File Name", "result_items", "ri", "item_url", "VARCHAR(255)", "ri_item_url4")
+        .crEmphasize._ShowFileName
+        = 1;
+    addStandardColumns({ "Engine", "Keyword", "Rank", "Page", "Position", "Date", "Author", "URL", "Title",
+        "Domain", "Listing Type", "Ranking ID", "Ranking Name", "Ranking Date", "Imported From" });
     finishColumns();
 }
 

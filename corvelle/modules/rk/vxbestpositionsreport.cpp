@@ -36,5 +36,21 @@ QString vxBestPositionsReport::notesText() const
 void vxBestPositionsReport::defineColumns()
 {
     clearColumns();
+    _rc._NextAlias = 6;
+    _rc._Style = 1;
+    addColumn("Keyword", "ranking_keywords", "rk", "keyword", "VARCHAR(255)", "rk_keyword0");
+    // The best rank is the smallest one.
+    addColumn("Best Position", "result_items", "ri", "item_rank", "SMALLINT", "ri_item_rank1", 1, 1)
+        .crAggregate._FunctionName
+        = QStringLiteral("MIN");
+    addColumn("Tally", "result_items", "ri", "item_url", "VARCHAR(255)", "ri_item_url2")
+        .crAggregate._FunctionName
+        = QStringLiteral("COUNT");
+    addColumn("Avg. Position", "result_items", "ri", "item_rank", "SMALLINT", "ri_item_rank3", 1)
+        .crAggregate._FunctionName
+        = QStringLiteral("AVG");
+    addColumn("URL", "result_items", "ri", "item_url", "VARCHAR(255)", "ri_item_url4");
+    addStandardColumns({ "Engine", "Keyword", "Rank", "Page", "Position", "URL", "Title", "Domain",
+        "Result Set", "Listing Type", "Ranking ID", "Ranking Name", "Ranking Date", "Imported From" });
     finishColumns();
 }

@@ -36,5 +36,17 @@ QString vxIndexedPagesReport::notesText() const
 void vxIndexedPagesReport::defineColumns()
 {
     clearColumns();
+    _rc._NextAlias = 5;
+    _rc._Style = 2;
+    addColumn("Engine", "se", "se", "name", "VARCHAR(255)", "se_name0");
+    setOlderEmphasis(addColumn("Keyword", "ranking_keywords", "rk", "keyword", "VARCHAR(255)", "rk_keyword1"),
+        QStringLiteral("<b>"), QStringLiteral("</b>"));
+    addColumn("Tally", "result_items", "ri", "item_url", "VARCHAR(255)", "ri_item_url2", 0, 2)
+        .crAggregate._FunctionName
+        = QStringLiteral("COUNT");
+    addColumn("URL", "result_items", "ri", "item_url", "VARCHAR(255)", "ri_item_url3");
+    addStandardColumns({ "Engine", "Keyword", "Rank", "Page", "Position", "URL", "Title", "Domain",
+        "Result Set", "Engine Type", "Engine Set", "Listing Type", "Ranking ID", "Ranking Name",
+        "Ranking Date", "Imported From" });
     finishColumns();
 }

@@ -38,6 +38,20 @@ QString vxKeywordCompetitionReport::notesText() const
 void vxKeywordCompetitionReport::defineColumns()
 {
     clearColumns();
+    _rc._NextAlias = 5;
+    _rc._Style = 1;
+    addColumn("Engine", "se", "se", "name", "VARCHAR(255)", "se_name0");
+    addColumn("Total Natural", "page_items", "pi", "item_text", "TEXT", "pi_item_text2", 1, 2);
+    addColumn("Keyword", "ranking_keywords", "rk", "keyword", "VARCHAR(255)", "rk_keyword1", 0, 1);
+    // Only the engine's total of natural results (page attribute 0).
+    crColumn &pageItem = addColumn("Page Item", "page_items", "pi", "item_name", "TINYINT", "pi_item_name3");
+    pageItem._Hidden = 1;
+    crCondition total;
+    total._Type = 0;
+    total._EqualTo = QStringLiteral("0");
+    pageItem.crField.crFilter.push_back(total);
+    addStandardColumns({ "Page Item", "Total Natural", "Engine", "Keyword", "Ranking ID", "Ranking Name",
+        "Ranking Date", "Listing Type" });
     finishColumns();
 }
 
