@@ -37,5 +37,19 @@ QString vxSearchEngineSummaryReport::notesText() const
 void vxSearchEngineSummaryReport::defineColumns()
 {
     clearColumns();
-    finishColumns();
+    _rc._NextAlias = 3;
+    // Every engine of the project: no ranking, domain, keyword, engine or
+    // result type restricts the list.
+    _filters.crRankings.crByList._Use = 3;
+    _filters.crDomains.crCategories.clear();
+    _filters.crKeywords.crCategories.clear();
+    _filters.crEngines.crCategories.clear();
+    _filters.crResultSet.crCategories.clear();
+    _rc._Style = 1;
+    setLocaleCase(addColumn("Engine Locale", "se", "se", "locale", "VARCHAR(5)", "se_locale0"));
+    addColumn("ID", "se", "se", "engine_id", "INTEGER", "se_engine_id1");
+    addColumn("Engine", "se", "se", "name", "VARCHAR(255)", "se_name2", 0, 1);
+    addStandardColumns({ "Engine ID", "Engine", "Short Name", "Type", "Search Options", "Engine Locale",
+        "Home URL", "Add URL", "Developer Notes" });
+    finishColumns(true);
 }

@@ -38,5 +38,21 @@ QString vxSpellingSuggestionsReport::notesText() const
 void vxSpellingSuggestionsReport::defineColumns()
 {
     clearColumns();
+    _rc._NextAlias = 5;
+    _rc._Style = 1;
+    addColumn("Engine", "se", "se", "name", "VARCHAR(255)", "se_name0");
+    setOlderEmphasis(
+        addColumn("Keyword", "ranking_keywords", "rk", "keyword", "VARCHAR(255)", "rk_keyword1", 0, 1),
+        QStringLiteral("<nobr>"), QStringLiteral("</nobr>"));
+    addColumn("Spelling Suggestion", "page_items", "pi", "item_text", "TEXT", "pi_item_text2");
+    // Only the spelling suggestions (page attribute 2).
+    crColumn &pageItem = addColumn("Page Item", "page_items", "pi", "item_name", "TINYINT", "pi_item_name3");
+    pageItem._Hidden = 1;
+    crCondition suggestion;
+    suggestion._Type = 0;
+    suggestion._EqualTo = QStringLiteral("2");
+    pageItem.crField.crFilter.push_back(suggestion);
+    addStandardColumns({ "Page Item", "Engine", "Keyword", "Listing Type", "Ranking ID", "Ranking Name",
+        "Ranking Date", "Imported From" });
     finishColumns();
 }
