@@ -24,6 +24,8 @@ Q_LOGGING_CATEGORY(lcReportEstimate, "corvelle.report.estimate", QtWarningMsg)
 namespace {
 
 const QString kTable = QStringLiteral("xtab");
+// The row keys of the cross-tab's table on MySQL (rowKeysStatement).
+const QString kKeysSuffix = QStringLiteral("_keys");
 // Joins the values of a cross-tab row key.
 const QString kKeySeparator = QStringLiteral("\r\t\n");
 
@@ -758,7 +760,9 @@ QString vxRankingStandardReport::crosstabColumnName(int column) const
 
 QString vxRankingStandardReport::dropTableStatement(const QString &table) const
 {
-    return (dialect() == vxReportSql::Dialect::MySql ? QStringLiteral("DROP TABLE IF EXISTS ")
+    // MySQL: the connection's own table, never a table of the project that
+    // happens to have the name.
+    return (dialect() == vxReportSql::Dialect::MySql ? QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ")
                                                      : QStringLiteral("DROP TABLE "))
         + table;
 }
@@ -783,7 +787,7 @@ QString vxRankingStandardReport::createTableStatement(const QString &table) cons
         }
         items << crosstabColumnName(i) + QLatin1Char(' ') + type;
     }
-    return (sql == vxReportSql::Dialect::MySql ? QStringLiteral("CREATE TABLE ")
+    return (sql == vxReportSql::Dialect::MySql ? QStringLiteral("CREATE TEMPORARY TABLE ")
                                                : QStringLiteral("CREATE TEMP TABLE "))
         + table + QStringLiteral(" ( ") + items.join(QStringLiteral(", ")) + QStringLiteral(" )");
 }
@@ -827,25 +831,60 @@ QString vxRankingStandardReport::crosstabRestriction() const
     const bool mysql = sql == vxReportSql::Dialect::MySql;
     const QString separator = mysql ? QStringLiteral(",'~',") : QStringLiteral(" || '~' || ");
     QString rowValues = mysql ? QStringLiteral("CONCAT(") : QStringLiteral("(");
-    QString stored
-        = mysql ? QStringLiteral(") IN (SELECT DISTINCT(CONCAT(") : QStringLiteral(") IN (SELECT DISTINCT(");
     const int pivot = crosstabPivotColumn();
     bool added = false;
     for (int i = 0; i < pivot && i < int(_rc.crColumns.size()); ++i) {
         const crColumn &column = _rc.crColumns.at(size_t(i));
         if (column._Hidden != 0)
             continue;
-        if (added) {
+        if (added)
             rowValues += separator;
-            stored += separator;
-        }
         added = true;
         // SQLite alone knows the select list's names in WHERE.
         rowValues += sql == vxReportSql::Dialect::SQLite ? column.crField._FieldAlias
                                                          : valueExpression(column, true);
-        stored += crosstabColumnName(i);
     }
-    return rowValues + stored + (mysql ? QStringLiteral(")) FROM xtab) ") : QStringLiteral(") FROM xtab) "));
+    // A MySQL statement reads a temporary table once only: the keys are
+    // copied into a table of their own first (rowKeysStatement).
+    if (mysql)
+        return rowValues + QStringLiteral(") IN (SELECT row_key FROM ") + kTable + kKeysSuffix
+            + QStringLiteral(") ");
+    return rowValues + QStringLiteral(") IN (SELECT DISTINCT(") + storedRowKey()
+        + QStringLiteral(") FROM xtab) ");
+}
+
+QString vxRankingStandardReport::storedRowKey() const
+{
+    const bool mysql = dialect() == vxReportSql::Dialect::MySql;
+    const QString separator = mysql ? QStringLiteral(",'~',") : QStringLiteral(" || '~' || ");
+    QString key;
+    const int pivot = crosstabPivotColumn();
+    bool added = false;
+    for (int i = 0; i < pivot && i < int(_rc.crColumns.size()); ++i) {
+        if (_rc.crColumns.at(size_t(i))._Hidden != 0)
+            continue;
+        if (added)
+            key += separator;
+        added = true;
+        key += crosstabColumnName(i);
+    }
+    return mysql ? QStringLiteral("CONCAT(") + key + QLatin1Char(')') : key;
+}
+
+QString vxRankingStandardReport::keysDropStatement() const
+{
+    if (dialect() != vxReportSql::Dialect::MySql)
+        return QString();
+    return dropTableStatement(kTable + kKeysSuffix);
+}
+
+QString vxRankingStandardReport::rowKeysStatement(const QString &table) const
+{
+    if (dialect() != vxReportSql::Dialect::MySql)
+        return QString();
+    return QStringLiteral("CREATE TEMPORARY TABLE ") + table + kKeysSuffix
+        + QStringLiteral(" AS SELECT DISTINCT(") + storedRowKey() + QStringLiteral(") AS row_key FROM ")
+        + table;
 }
 
 QString vxRankingStandardReport::crosstabSelectStatement(const QString &table) const
@@ -1402,11 +1441,21 @@ bool vxRankingStandardReport::doCrosstabReport()
     const QString drop = dropTableStatement(kTable);
     const QString create = createTableStatement(kTable);
     const QString insert = insertSelectStatement(kTable);
+    const QString dropKeys = keysDropStatement();
+    const QString keys = rowKeysStatement(kTable);
     const QString zero = zeroRowsStatement(kTable);
     const QString distinct = distinctValuesStatement(kTable);
     const QString select = crosstabSelectStatement(kTable);
     if (_settings._Troubleshooting != 0) {
-        for (const QString &statement : { drop, create, insert, zero, distinct, select })
+        // The keys' statements exist on MySQL only.
+        QStringList statements { drop };
+        if (!dropKeys.isEmpty())
+            statements << dropKeys;
+        statements << create << insert;
+        if (!keys.isEmpty())
+            statements << keys;
+        statements << zero << distinct << select;
+        for (const QString &statement : std::as_const(statements))
             logStatement(statement);
         showTroubleshootingPage(_sqlLog);
         return true;
@@ -1431,16 +1480,19 @@ bool vxRankingStandardReport::doCrosstabReport()
             showErrorPage(tr("No project is open."));
             return true;
         }
-        if (!vxReportSql::hasStatementSeparator(drop, dialect())) {
+        for (const QString &statement : { drop, dropKeys }) {
+            if (statement.isEmpty() || vxReportSql::hasStatementSeparator(statement, dialect()))
+                continue;
             // Fails while the table does not exist: that is expected.
-            logStatement(drop);
+            logStatement(statement);
             QSqlQuery dropQuery(*locker.database());
-            dropQuery.exec(drop);
+            dropQuery.exec(statement);
         }
         QSqlQuery query(*locker.database());
         QString error;
         runStatement(query, create, error);
         runStatement(query, insert, error);
+        runStatement(query, keys, error);
         runStatement(query, zero, error);
         if (!error.isEmpty()) {
             showErrorPage(error);

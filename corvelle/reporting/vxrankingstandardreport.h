@@ -95,10 +95,17 @@ public:
     virtual QString caseExpression(const crCaseFunction &caseFunction, const crField &field) const;
     virtual QString orderDirection(const QString &expression, const crColumn &column) const;
 
-    // The cross-tab's temporary table.
+    // The cross-tab's temporary table "xtab", the connection's own on every
+    // database (TEMPORARY on MySQL, so that two programs running a cross-tab
+    // on one server project never share it).
     virtual QString dropTableStatement(const QString &table) const;
     virtual QString createTableStatement(const QString &table) const;
     virtual QString insertSelectStatement(const QString &table) const;
+    // MySQL only (else empty): the row keys of the table copied into a
+    // temporary table "<table>_keys", which the zero-rows statement reads
+    // (a MySQL statement may read a temporary table once only).
+    virtual QString rowKeysStatement(const QString &table) const;
+    QString keysDropStatement() const;
     virtual QString zeroRowsStatement(const QString &table);
     virtual QString crosstabSelectStatement(const QString &table) const;
     virtual QString distinctValuesStatement(const QString &table) const;
@@ -226,6 +233,8 @@ private:
     bool prepareCrosstabColumns();
     bool fillCrosstab();
     QString crosstabRowKey(const Rows &rows, int row) const;
+    // The row columns of the table joined as one text, as the zero rows' restriction compares them.
+    QString storedRowKey() const;
     void resetCrosstabCells();
     void emitCrosstabCells(reNode *detail);
 

@@ -170,6 +170,7 @@ private slots:
 
     void runs_data();
     void runs();
+    void crosstabTableIsTheConnections();
 
 private:
     bool useBackend(const QString &backend);
@@ -642,6 +643,48 @@ void tst_vxStockReports::runs()
 
     // No stock report is a chart: the chart output is its page.
     QCOMPARE(report->run(6), page);
+}
+
+// On MySQL the cross-tab's table is the connection's own: another
+// connection to the project (another program) neither sees it nor loses a
+// table of its own called "xtab".
+void tst_vxStockReports::crosstabTableIsTheConnections()
+{
+    if (!useBackend(QStringLiteral("mariadb"))) {
+        if (_skip.startsWith(QLatin1String("FAIL ")))
+            QFAIL(qPrintable(_skip));
+        QSKIP(qPrintable(_skip));
+    }
+    QSqlDatabase other = QSqlDatabase::cloneDatabase(
+        QSqlDatabase::database(QStringLiteral("project"), false), QStringLiteral("other program"));
+    {
+        QVERIFY(other.open());
+        QSqlQuery query(other);
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE xtab (note VARCHAR(20))")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO xtab VALUES ('mine')")));
+        // A cross-tab of the other program in progress.
+        QVERIFY(query.exec(QStringLiteral("CREATE TEMPORARY TABLE xtab_keys (row_key VARCHAR(20))")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO xtab_keys VALUES ('theirs')")));
+
+        const auto report = create(1, 12);
+        report->run(2);
+        QVERIFY2(!report->runFailed(), qPrintable(report->failureText()));
+        QCOMPARE(printedRows(*report).size(), 30);
+        QCOMPARE(printedRows(*report).at(3),
+            QStringList({ "example shop", "Corvelle demo search", "Example Domain – Home", "1", "8", "4" }));
+
+        QVERIFY(query.exec(QStringLiteral("SELECT note FROM xtab")));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), QStringLiteral("mine"));
+        QVERIFY(!query.next());
+        QVERIFY(query.exec(QStringLiteral("SELECT row_key FROM xtab_keys")));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), QStringLiteral("theirs"));
+        QVERIFY(query.exec(QStringLiteral("DROP TABLE xtab")));
+    }
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("other program"));
 }
 
 QTEST_MAIN(tst_vxStockReports)
