@@ -447,6 +447,12 @@ QString vxRankingStandardReport::fromClause(bool zeroRows) const
             items << QStringLiteral("ranking_keywords rk");
         if (counts("rankings"))
             items << QStringLiteral("rankings r");
+        if (zeroRowsFollowKeys()) {
+            // The row keys first, each table joined to them: SQLite takes
+            // the tables in the order of a CROSS JOIN (the others choose).
+            items.prepend(kTable + kKeysSuffix + QStringLiteral(" xk"));
+            return QStringLiteral("FROM ") + items.join(QStringLiteral(" CROSS JOIN ")) + QLatin1Char(' ');
+        }
     } else {
         if (usesTable(QStringLiteral("result_items")))
             items << QStringLiteral("result_items ri");
@@ -534,7 +540,9 @@ QString vxRankingStandardReport::whereClause(bool zeroRows) const
                 conditions << QStringLiteral("rk.ranking_id = r.ranking_id ");
         }
         conditions << columnConditions(true);
-        if (_rc._ShowAllZeroRows == 0)
+        if (zeroRowsFollowKeys())
+            conditions << rowKeyConditions();
+        else if (_rc._ShowAllZeroRows == 0)
             conditions << crosstabRestriction();
         conditions << engineTypeCondition();
     }
@@ -847,8 +855,8 @@ QString vxRankingStandardReport::crosstabRestriction() const
     // A MySQL statement reads a temporary table once only: the keys are
     // copied into a table of their own first (rowKeysStatement).
     if (mysql)
-        return rowValues + QStringLiteral(") IN (SELECT row_key FROM ") + kTable + kKeysSuffix
-            + QStringLiteral(") ");
+        return rowValues + QStringLiteral(") IN (SELECT ") + storedRowKey() + QStringLiteral(" FROM ")
+            + kTable + kKeysSuffix + QStringLiteral(") ");
     return rowValues + QStringLiteral(") IN (SELECT DISTINCT(") + storedRowKey()
         + QStringLiteral(") FROM xtab) ");
 }
@@ -871,20 +879,67 @@ QString vxRankingStandardReport::storedRowKey() const
     return mysql ? QStringLiteral("CONCAT(") + key + QLatin1Char(')') : key;
 }
 
+bool vxRankingStandardReport::zeroRowsFollowKeys() const
+{
+    if (_rc._ShowAllZeroRows != 0)
+        return false;
+    const int pivot = valueColumnIndex() - 1;
+    for (int i = 0; i < pivot && i < int(_rc.crColumns.size()); ++i) {
+        const crColumn &column = _rc.crColumns.at(size_t(i));
+        const QString table = column.crField._Table.toLower();
+        if (column._Hidden == 0
+            && (table == QLatin1String("result_items") || table == QLatin1String("page_items")))
+            return true;
+    }
+    return false;
+}
+
+QString vxRankingStandardReport::rowKeyConditions() const
+{
+    QStringList conditions;
+    const int pivot = valueColumnIndex() - 1;
+    for (int i = 0; i < pivot && i < int(_rc.crColumns.size()); ++i) {
+        const crColumn &column = _rc.crColumns.at(size_t(i));
+        if (column._Hidden == 0)
+            conditions << valueExpression(column, true) + QStringLiteral(" = xk.") + crosstabColumnName(i)
+                    + QLatin1Char(' ');
+    }
+    return joinedWithAnd(conditions);
+}
+
+bool vxRankingStandardReport::usesKeysTable() const
+{
+    return dialect() == vxReportSql::Dialect::MySql || zeroRowsFollowKeys();
+}
+
 QString vxRankingStandardReport::keysDropStatement() const
 {
-    if (dialect() != vxReportSql::Dialect::MySql)
+    if (!usesKeysTable())
         return QString();
-    return dropTableStatement(kTable + kKeysSuffix);
+    // Only the connection's own table: never a project table of the name.
+    switch (dialect()) {
+    case vxReportSql::Dialect::SQLite:
+        return QStringLiteral("DROP TABLE temp.") + kTable + kKeysSuffix;
+    case vxReportSql::Dialect::PostgreSql:
+        return QStringLiteral("DROP TABLE pg_temp.") + kTable + kKeysSuffix;
+    default:
+        return dropTableStatement(kTable + kKeysSuffix);
+    }
 }
 
 QString vxRankingStandardReport::rowKeysStatement(const QString &table) const
 {
-    if (dialect() != vxReportSql::Dialect::MySql)
+    if (!usesKeysTable())
         return QString();
-    return QStringLiteral("CREATE TEMPORARY TABLE ") + table + kKeysSuffix
-        + QStringLiteral(" AS SELECT DISTINCT(") + storedRowKey() + QStringLiteral(") AS row_key FROM ")
-        + table;
+    QStringList names;
+    const int pivot = valueColumnIndex() - 1;
+    for (int i = 0; i < pivot && i < int(_rc.crColumns.size()); ++i)
+        if (_rc.crColumns.at(size_t(i))._Hidden == 0)
+            names << crosstabColumnName(i);
+    return (dialect() == vxReportSql::Dialect::MySql ? QStringLiteral("CREATE TEMPORARY TABLE ")
+                                                     : QStringLiteral("CREATE TEMP TABLE "))
+        + table + kKeysSuffix + QStringLiteral(" AS SELECT DISTINCT ") + names.join(QStringLiteral(", "))
+        + QStringLiteral(" FROM ") + table;
 }
 
 QString vxRankingStandardReport::crosstabSelectStatement(const QString &table) const

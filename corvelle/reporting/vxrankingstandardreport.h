@@ -101,11 +101,17 @@ public:
     virtual QString dropTableStatement(const QString &table) const;
     virtual QString createTableStatement(const QString &table) const;
     virtual QString insertSelectStatement(const QString &table) const;
-    // MySQL only (else empty): the row keys of the table copied into a
-    // temporary table "<table>_keys", which the zero-rows statement reads
-    // (a MySQL statement may read a temporary table once only).
+    // The distinct row keys of the table copied into the temporary table
+    // "<table>_keys", which the zero-rows statement reads: on MySQL (where a
+    // statement may read a temporary table once only), and wherever the zero
+    // rows follow the keys (zeroRowsFollowKeys). Empty elsewhere.
     virtual QString rowKeysStatement(const QString &table) const;
     QString keysDropStatement() const;
+    // A row column reads result or page items and only the rows of existing
+    // keys are wanted: the zero rows are joined to the keys column by column
+    // instead of testing each combination of items, keywords and engines
+    // against them, which grows with their product.
+    bool zeroRowsFollowKeys() const;
     virtual QString zeroRowsStatement(const QString &table);
     virtual QString crosstabSelectStatement(const QString &table) const;
     virtual QString distinctValuesStatement(const QString &table) const;
@@ -235,6 +241,9 @@ private:
     QString crosstabRowKey(const Rows &rows, int row) const;
     // The row columns of the table joined as one text, as the zero rows' restriction compares them.
     QString storedRowKey() const;
+    // Each row column's value equal to the key's ("xk") column.
+    QString rowKeyConditions() const;
+    bool usesKeysTable() const;
     void resetCrosstabCells();
     void emitCrosstabCells(reNode *detail);
 

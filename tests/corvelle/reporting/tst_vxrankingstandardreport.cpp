@@ -429,12 +429,11 @@ void tst_vxRankingStandardReport::crosstabRestrictionForms()
         QStringLiteral("(a || '~' || b) IN (SELECT DISTINCT(name || '~' || keyword) FROM xtab) "));
     currentProject.setDriver(QStringLiteral("QMYSQL3"));
     QCOMPARE(report.crosstabRestriction(),
-        QStringLiteral("CONCAT(se.name,'~',rk.keyword) IN (SELECT row_key FROM xtab_keys) "));
+        QStringLiteral(
+            "CONCAT(se.name,'~',rk.keyword) IN (SELECT CONCAT(name,'~',keyword) FROM xtab_keys) "));
     // MySQL reads a temporary table once per statement: the keys come from a copy.
     QCOMPARE(report.rowKeysStatement(QStringLiteral("xtab")),
-        QStringLiteral(
-            "CREATE TEMPORARY TABLE xtab_keys AS SELECT DISTINCT(CONCAT(name,'~',keyword)) AS row_key "
-            "FROM xtab"));
+        QStringLiteral("CREATE TEMPORARY TABLE xtab_keys AS SELECT DISTINCT name, keyword FROM xtab"));
     currentProject.setDriver(QStringLiteral("QPSQL7"));
     QVERIFY(report.rowKeysStatement(QStringLiteral("xtab")).isEmpty());
     QCOMPARE(report.crosstabRestriction(),

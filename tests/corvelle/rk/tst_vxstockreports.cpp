@@ -643,6 +643,21 @@ void tst_vxStockReports::runs()
 
     // No stock report is a chart: the chart output is its page.
     QCOMPARE(report->run(6), page);
+
+    if (id == 12) {
+        // The zero rows (joined to the row keys): one for each keyword where a
+        // title was listed on a date, the same pairs as the ranks read.
+        const auto pairs = [this](const char *rank) {
+            return _sample.project().rows(
+                QStringLiteral("SELECT item_title, started, COUNT(*) FROM xtab WHERE item_rank %1 GROUP BY "
+                               "item_title, started ORDER BY item_title, started")
+                    .arg(QLatin1String(rank)));
+        };
+        const QStringList zeros = pairs("= 0");
+        QCOMPARE(zeros.size(), 27);
+        QVERIFY(zeros.first().endsWith(QLatin1String("|3")));
+        QCOMPARE(zeros, pairs("> 0"));
+    }
 }
 
 // On MySQL the cross-tab's table is the connection's own: another
