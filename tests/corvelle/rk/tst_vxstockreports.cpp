@@ -171,6 +171,8 @@ private slots:
     void runs_data();
     void runs();
     void crosstabTableIsTheConnections();
+    void rangeBoundsAndLeftOutItems_data();
+    void rangeBoundsAndLeftOutItems();
 
 private:
     bool useBackend(const QString &backend);
@@ -700,6 +702,100 @@ void tst_vxStockReports::crosstabTableIsTheConnections()
     other.close();
     other = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("other program"));
+}
+
+void tst_vxStockReports::rangeBoundsAndLeftOutItems_data()
+{
+    QTest::addColumn<QString>("backend");
+    // The order keeps the sample open from the test before.
+    for (const char *backend : { "mariadb", "postgresql", "sqlite" })
+        QTest::newRow(backend) << QString::fromLatin1(backend);
+}
+
+// Items added to the latest query (removed afterwards): the rank and page
+// bounds of the Top Positions and Top Pages columns, the result types
+// Sponsored Listings leaves out, a main-category attribute that Spelling
+// Suggestions leaves out.
+void tst_vxStockReports::rangeBoundsAndLeftOutItems()
+{
+    QFETCH(QString, backend);
+    if (!useBackend(backend)) {
+        if (_skip.startsWith(QLatin1String("FAIL ")))
+            QFAIL(qPrintable(_skip));
+        QSKIP(qPrintable(_skip));
+    }
+    tRkProject &project = _sample.project();
+    // Reports read through connections of their own: the items are stored, then removed.
+    const auto remove = qScopeGuard([&project] {
+        project.exec(QStringLiteral("DELETE FROM result_items WHERE item_url LIKE '%/added-%'"));
+        project.exec(
+            QStringLiteral("DELETE FROM page_items WHERE item_name = 3 AND item_text = 'Main category'"));
+    });
+
+    // Rank, page and result type of each added item under "widgets".
+    const struct
+    {
+        int rank;
+        int page;
+        int type;
+    } items[] = { { 11, 1, 0 }, { 20, 2, 0 }, { 21, 3, 0 }, { 30, 4, 0 }, { 31, 2, 0 }, { 1, 1, 1 },
+        { 2, 1, 4 }, { 3, 1, 6 }, { 4, 1, 7 } };
+    for (const auto &item : items) {
+        QVERIFY2(project.exec(QStringLiteral(
+                     "INSERT INTO result_items (ranking_id, page_id, engine_id, ranking_keyword_id, "
+                     "set_type, item_rank, item_page, item_position, item_url, item_title, item_host) "
+                     "SELECT ri.ranking_id, ri.page_id, ri.engine_id, ri.ranking_keyword_id, %1, %2, "
+                     "%3, 1, 'https://www.example.com/added-%2-%1', 'Added', ri.item_host FROM "
+                     "result_items ri, ranking_keywords rk WHERE ri.ranking_keyword_id = "
+                     "rk.ranking_keyword_id AND rk.keyword = 'widgets' AND ri.engine_id = 100 AND "
+                     "ri.item_url = 'https://www.example.com/careers' AND ri.ranking_id = 3")
+                                  .arg(item.type)
+                                  .arg(item.rank)
+                                  .arg(item.page)),
+            qPrintable(project.error()));
+    }
+    QCOMPARE(
+        project.rows(QStringLiteral("SELECT COUNT(*) FROM result_items WHERE item_url LIKE '%/added-%'")),
+        QStringList { QStringLiteral("9") });
+    QVERIFY2(project.exec(QStringLiteral("INSERT INTO page_items (page_id, ranking_id, item_name, item_text) "
+                                         "SELECT page_id, ranking_id, 3, 'Main category' FROM page_items "
+                                         "WHERE item_name = 2")),
+        qPrintable(project.error()));
+
+    // The added items' rows of a report, without the engine.
+    const auto added = [](int id) {
+        const auto report = create(1, id);
+        report->run(2);
+        QStringList rows;
+        if (report->runFailed())
+            return QStringList { report->failureText() };
+        for (const QStringList &row : printedRows(*report))
+            if (row.constLast().contains(QLatin1String("/added-")))
+                rows << row.mid(1).join(QLatin1Char('|'));
+        rows.sort();
+        return rows;
+    };
+    // 1 to 10, 11 to 20, 21 to 30: both ends in; 31 in none.
+    QCOMPARE(added(4),
+        QStringList({ "widgets|0|0|0|https://www.example.com/added-31-0",
+            "widgets|0|0|1|https://www.example.com/added-21-0",
+            "widgets|0|0|1|https://www.example.com/added-30-0",
+            "widgets|0|1|0|https://www.example.com/added-11-0",
+            "widgets|0|1|0|https://www.example.com/added-20-0" }));
+    // By page, not rank: page 4 in none.
+    QCOMPARE(added(5),
+        QStringList({ "widgets|0|0|0|https://www.example.com/added-30-0",
+            "widgets|0|0|1|https://www.example.com/added-21-0",
+            "widgets|0|1|0|https://www.example.com/added-20-0",
+            "widgets|0|1|0|https://www.example.com/added-31-0",
+            "widgets|1|0|0|https://www.example.com/added-11-0" }));
+    // Of the types 1, 4, 6 and 7, only the sponsored 4.
+    QCOMPARE(added(11), QStringList({ "widgets|4|1|1|https://www.example.com/added-2-4" }));
+
+    const auto spelling = create(1, 9);
+    spelling->run(1);
+    QVERIFY2(!spelling->runFailed(), qPrintable(spelling->failureText()));
+    QCOMPARE(dump(*spelling, 0), QStringList({ "[Corvelle demo search]", "  ten tips|ten top tips" }));
 }
 
 QTEST_MAIN(tst_vxStockReports)
