@@ -605,7 +605,7 @@ QString vxRankingStandardReport::groupByClause(bool zeroRows) const
             continue;
         if (!text.isEmpty())
             text += QStringLiteral(", ");
-        text += columnReference(column.crField);
+        text += _groupByShownValues ? valueExpression(column, false) : columnReference(column.crField);
     }
     // PostgreSQL wants every selected column grouped, the display orders too.
     if (!zeroRows && !text.isEmpty() && dialect() == vxReportSql::Dialect::PostgreSql) {
@@ -802,10 +802,15 @@ QString vxRankingStandardReport::createTableStatement(const QString &table) cons
 
 QString vxRankingStandardReport::insertSelectStatement(const QString &table) const
 {
-    // The table has no room for the category display orders.
+    // The table has no room for the category display orders. Grouped by the
+    // shown values: two rankings of one day are one pivot value, and the
+    // value column's aggregate (the better rank) must cover both, not the
+    // final MAX.
+    _groupByShownValues = true;
+    const QString groupBy = groupByClause(false);
+    _groupByShownValues = false;
     return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" SELECT ") + selectList(Clause::Insert)
-        + fromClause(false) + whereClause(false) + groupByClause(false) + havingClause(false)
-        + orderByClause(false);
+        + fromClause(false) + whereClause(false) + groupBy + havingClause(false) + orderByClause(false);
 }
 
 QString vxRankingStandardReport::zeroRowsStatement(const QString &table)
@@ -824,8 +829,11 @@ QString vxRankingStandardReport::zeroRowsStatement(const QString &table)
     _savedValueColumn = _rc.crColumns.at(size_t(index));
     _rc.crColumns[size_t(index)] = zero;
     _replacedValueColumn = index;
+    _groupByShownValues = true;
+    const QString groupBy = groupByClause(true);
+    _groupByShownValues = false;
     const QString text = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" SELECT ")
-        + selectClause(true) + fromClause(true) + whereClause(true) + groupByClause(true) + havingClause(true)
+        + selectClause(true) + fromClause(true) + whereClause(true) + groupBy + havingClause(true)
         + orderByClause(true);
     _rc.crColumns[size_t(index)] = _savedValueColumn;
     _replacedValueColumn = -1;
@@ -1502,7 +1510,7 @@ bool vxRankingStandardReport::doCrosstabReport()
     const QString distinct = distinctValuesStatement(kTable);
     const QString select = crosstabSelectStatement(kTable);
     if (_settings._Troubleshooting != 0) {
-        // The keys' statements exist on MySQL only.
+        // The keys' statements exist where the zero rows read the keys.
         QStringList statements { drop };
         if (!dropKeys.isEmpty())
             statements << dropKeys;

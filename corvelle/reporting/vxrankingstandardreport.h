@@ -250,4 +250,7 @@ private:
     QStringList _crosstabKeys; // pivot values in heading order
     int _replacedValueColumn = -1; // while the zero-rows statement is built ...
     crColumn _savedValueColumn; // ... the value column it replaces
+    // While a cross-tab statement's GROUP BY is built: columns with a case
+    // expression are grouped by the value they show.
+    mutable bool _groupByShownValues = false;
 };

@@ -173,6 +173,8 @@ private slots:
     void crosstabTableIsTheConnections();
     void rangeBoundsAndLeftOutItems_data();
     void rangeBoundsAndLeftOutItems();
+    void sameDayRankings_data() { rangeBoundsAndLeftOutItems_data(); }
+    void sameDayRankings();
 
 private:
     bool useBackend(const QString &backend);
@@ -796,6 +798,41 @@ void tst_vxStockReports::rangeBoundsAndLeftOutItems()
     spelling->run(1);
     QVERIFY2(!spelling->runFailed(), qPrintable(spelling->failureText()));
     QCOMPARE(dump(*spelling, 0), QStringList({ "[Corvelle demo search]", "  ten tips|ten top tips" }));
+}
+
+// Position Change: two queries started on one day share a column, whose cell
+// is the better (smaller) of their ranks; a title listed in one of them only
+// keeps its rank there.
+void tst_vxStockReports::sameDayRankings()
+{
+    QFETCH(QString, backend);
+    if (!useBackend(backend)) {
+        if (_skip.startsWith(QLatin1String("FAIL ")))
+            QFAIL(qPrintable(_skip));
+        QSKIP(qPrintable(_skip));
+    }
+    tRkProject &project = _sample.project();
+    const auto restore = qScopeGuard([&project] {
+        project.exec(
+            QStringLiteral("UPDATE rankings SET started = '2025-03-10T09:00:00' WHERE ranking_id = 2"));
+    });
+    QVERIFY2(project.exec(
+                 QStringLiteral("UPDATE rankings SET started = '2025-03-17T08:00:00' WHERE ranking_id = 2")),
+        qPrintable(project.error()));
+    const auto report = create(1, 12);
+    report->run(2);
+    QVERIFY2(!report->runFailed(), qPrintable(report->failureText()));
+    QStringList rows;
+    for (const QStringList &row : printedRows(*report))
+        if (row.constFirst() == QLatin1String("example shop"))
+            rows << row.mid(2).join(QLatin1Char('|'));
+    // Ranks on 03-03 and 03-17 (queries 2 and 3): home 1, then 8 and 4;
+    // pricing 8, then 1 and none; the second home title none, then none and 10.
+    QCOMPARE(rows,
+        QStringList({ "Basics course | Example Learning|12|12", "Careers at Example|18|18",
+            "Case study: from zero to one million|14|14", "Example Domain – Home|1|4",
+            "Example Domain – Welcome|0|10", "Example Maps|25|25", "How-to articles – Example Blog|24|24",
+            "Pricing – Example|8|1", "Privacy policy – Example|29|29", "Ten tips for better results|4|2" }));
 }
 
 QTEST_MAIN(tst_vxStockReports)
