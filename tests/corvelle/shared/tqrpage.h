@@ -116,8 +116,13 @@ struct tQrPage
                     continue;
                 Item item;
                 item.text = text;
-                const QTextBlock::iterator fragment = block.begin();
-                item.bold = !fragment.atEnd() && fragment.fragment().charFormat().fontWeight() >= QFont::Bold;
+                // The weight of the first letters (a leading line break has none).
+                for (QTextBlock::iterator fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+                    if (clean(fragment.fragment().text()).isEmpty())
+                        continue;
+                    item.bold = fragment.fragment().charFormat().fontWeight() >= QFont::Bold;
+                    break;
+                }
                 page.items << item;
             }
         }
