@@ -108,6 +108,19 @@ private:
 
 struct tEnvelope
 {
+    tEnvelope(const char *from, const char *to, const QString &cc = QString(),
+        const QString &subject = QString(), const QString &message = QString())
+        : from(QString::fromUtf8(from))
+        , to(QString::fromUtf8(to))
+        , cc(cc)
+        , subject(subject)
+        , message(message)
+    { }
+    tEnvelope(const QString &from, const QString &to)
+        : from(from)
+        , to(to)
+    { }
+
     QString from;
     QString to;
     QString cc;
