@@ -101,13 +101,24 @@ QString qrBase::shortDate(const QVariant &value)
     return date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : QString();
 }
 
+void qrBase::Printer::td_begin(const QString &width, const QString &bgcolor, int colspan, int rowspan,
+    int align, int valign, QTextStream *row)
+{
+    rePrinterRichText::td_begin(
+        width == QLatin1String("100%") ? QString() : width, bgcolor, colspan, rowspan, align, valign, row);
+}
+
 const QString &qrBase::runReport(const QList<rePrinterHeading> &headings, const QString &subtitle,
     const QString &rootName, bool grouped, const QString &sql, const QString &method, const RowReader &read)
 {
     WaitCursor wait;
     _headings.clear();
-    for (const rePrinterHeading &heading : headings)
+    for (rePrinterHeading heading : headings) {
+        // A heading keeps its words on one line, so a column of short or
+        // empty values is never narrower than its title.
+        heading._title = nobr(heading._title);
         _headings.append(heading);
+    }
     _headings._title = _title;
     _headings._subtitle = subtitle;
     _printer._group_style = grouped ? 1 : 0;

@@ -76,9 +76,19 @@ protected:
         const QString &rootName, bool grouped, const QString &sql, const QString &method,
         const RowReader &read);
 
+    // The rich-text printer, except that no cell claims the rest of the line:
+    // Qt's rich text then squeezes the other columns of a row of short or
+    // empty values down to single letters, headings included.
+    class Printer : public rePrinterRichText
+    {
+    public:
+        void td_begin(const QString &width, const QString &bgcolor, int colspan, int rowspan, int align,
+            int valign, QTextStream *row) override;
+    };
+
     reReport *_root = nullptr; // owned
     reProgress *_progress; // not owned
-    rePrinterRichText _printer;
+    Printer _printer;
     reRichTextLegend _legend;
     rePrinterHeadings _headings;
     QString _title;

@@ -19,7 +19,9 @@ qrKeywords::qrKeywords(const QString &title, reProgress *progress, QObject *pare
     , _id(heading(QT_TRANSLATE_NOOP("qrKeywords", "ID")))
     , _keyword(heading(QT_TRANSLATE_NOOP("qrKeywords", "Keyword")))
     , _orphaned(heading(QT_TRANSLATE_NOOP("qrKeywords", "Orphaned Keyword")))
-    , _addedOn(heading(QT_TRANSLATE_NOOP("qrKeywords", "Added On"), 64))
+    // The date column takes the width of its heading: a fixed 64 pixels
+    // would break the bold "Added On" in two.
+    , _addedOn(heading(QT_TRANSLATE_NOOP("qrKeywords", "Added On")))
 { }
 
 qrKeywords::~qrKeywords() = default;

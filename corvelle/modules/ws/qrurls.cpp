@@ -19,7 +19,9 @@ qrUrls::qrUrls(const QString &title, reProgress *progress, QObject *parent, cons
     , _id(heading(QT_TRANSLATE_NOOP("qrUrls", "ID")))
     , _domain(heading(QT_TRANSLATE_NOOP("qrUrls", "Domain Name")))
     , _orphaned(heading(QT_TRANSLATE_NOOP("qrUrls", "Orphaned Domain Name")))
-    , _addedOn(heading(QT_TRANSLATE_NOOP("qrUrls", "Added On"), 64))
+    // The date column takes the width of its heading: a fixed 64 pixels
+    // would break the bold "Added On" in two.
+    , _addedOn(heading(QT_TRANSLATE_NOOP("qrUrls", "Added On")))
 { }
 
 qrUrls::~qrUrls() = default;
