@@ -47,10 +47,14 @@ vxTaskKeywords::vxTaskKeywords(QWidget *parent, const QString &name, Qt::WindowF
     connect(lvDetail, &QTreeWidget::itemClicked, this, &vxTaskKeywords::updateActions);
     connect(lvSource, &QTreeWidget::itemClicked, this, &vxTaskKeywords::updateActions);
     // Rows that come or go change what the buttons may do.
-    connect(lvDetail, &vxDetailListView::detailsUpdated, this, [this] {
+    const auto rowsChanged = [this] {
         detailSelectionChanged();
         sourceSelectionChanged();
-    });
+    };
+    connect(lvDetail, &vxDetailListView::detailsUpdated, this, rowsChanged);
+    // Queued: the list emits these before it shows the row.
+    connect(lvDetail, &vxDetailListView::detailAdded, this, rowsChanged, Qt::QueuedConnection);
+    connect(lvDetail, &vxDetailListView::detailDeleted, this, rowsChanged, Qt::QueuedConnection);
 
     add_keyword_action
         = newAction(this, "add_keyword_action", tr("&Add Keyword..."), tr("Add a new keyword"), "plus.png");

@@ -77,10 +77,14 @@ vxTaskSearchEngines::vxTaskSearchEngines(QWidget *parent, const QString &name, Q
     connect(lvDetail, &vxDetailListView::message, this, &vxTaskSearchEngines::message);
     connect(lvSource, &vxSourceListView::message, this, &vxTaskSearchEngines::message);
     // Rows that come or go change what the buttons may do.
-    connect(lvDetail, &vxDetailListView::detailsUpdated, this, [this] {
+    const auto rowsChanged = [this] {
         detailSelectionChanged();
         sourceSelectionChanged();
-    });
+    };
+    connect(lvDetail, &vxDetailListView::detailsUpdated, this, rowsChanged);
+    // Queued: the list emits these before it shows the row.
+    connect(lvDetail, &vxDetailListView::detailAdded, this, rowsChanged, Qt::QueuedConnection);
+    connect(lvDetail, &vxDetailListView::detailDeleted, this, rowsChanged, Qt::QueuedConnection);
 
     remove_engine_action
         = newAction(this, "remove_engine_action", tr("&Remove"), tr("Removes the selected search engine"));

@@ -45,10 +45,14 @@ vxTaskUrls::vxTaskUrls(QWidget *parent, const QString &name, Qt::WindowFlags fla
     connect(lvDetail, &vxDetailListView::message, this, &vxTaskUrls::message);
     connect(lvSource, &vxSourceListView::message, this, &vxTaskUrls::message);
     // Rows that come or go change what the buttons may do.
-    connect(lvDetail, &vxDetailListView::detailsUpdated, this, [this] {
+    const auto rowsChanged = [this] {
         detailSelectionChanged();
         sourceSelectionChanged();
-    });
+    };
+    connect(lvDetail, &vxDetailListView::detailsUpdated, this, rowsChanged);
+    // Queued: the list emits these before it shows the row.
+    connect(lvDetail, &vxDetailListView::detailAdded, this, rowsChanged, Qt::QueuedConnection);
+    connect(lvDetail, &vxDetailListView::detailDeleted, this, rowsChanged, Qt::QueuedConnection);
 
     add_url_action
         = newAction(this, "add_url_action", tr("&Add Domain..."), tr("Add a new domain"), "plus.png");

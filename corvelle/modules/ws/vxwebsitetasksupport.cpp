@@ -39,7 +39,7 @@ QToolButton *newButton(QToolBar *toolBar, const char *objectName, const char *ic
     button->setIcon(loadIconSet(QLatin1String(icon)));
     button->setText(label);
     button->setToolTip(label);
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
     if (!whatsThis.isEmpty())
         button->setWhatsThis(whatsThis);

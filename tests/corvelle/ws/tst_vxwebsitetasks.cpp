@@ -59,7 +59,7 @@ QStringList toolBarTexts(QToolBar *bar, bool *iconsPresent)
             continue;
         texts << button->text();
         *iconsPresent = *iconsPresent && !button->icon().isNull()
-            && button->toolButtonStyle() == Qt::ToolButtonTextBesideIcon;
+            && button->toolButtonStyle() == Qt::ToolButtonTextUnderIcon;
     }
     return texts;
 }
