@@ -400,7 +400,8 @@ void vxTaskSearchEngines::sourceSelectionChanged()
 void vxTaskSearchEngines::importClicked()
 {
     QString folder = templateImportFolder.value();
-    if (folder.isEmpty())
+    // A folder that has gone since leaves the dialog nowhere to start.
+    if (folder.isEmpty() || !QDir(folder).exists())
         folder = dataFolder();
     QFileDialog dialog(dialogParent(this), QStringLiteral("Import Engine Category"),
         QDir(folder).absolutePath(), tr("Engine Category Template (*.ect)"));
@@ -448,7 +449,8 @@ void vxTaskSearchEngines::exportClicked()
     if (!category)
         return;
     QString folder = templateExportFolder.value();
-    if (folder.isEmpty())
+    // A folder that has gone since leaves the dialog nowhere to start.
+    if (folder.isEmpty() || !QDir(folder).exists())
         folder = dataFolder();
     QFileDialog dialog(dialogParent(this), QStringLiteral("Export Engine Category"),
         QDir(folder).absolutePath(), tr("Engine Category Template (*.ect)"));

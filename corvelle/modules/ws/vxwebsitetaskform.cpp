@@ -88,6 +88,11 @@ vxWebsiteTaskFormParts buildWebsiteTaskForm(vxTaskWindow *form, const vxWebsiteT
     parts.toolBar->setObjectName(QStringLiteral("toolBar"));
     parts.toolBar->setMovable(false);
     parts.toolBar->setFloatable(false);
+    // Packed a little tighter than the style's default, so the engines
+    // window's eleven labelled buttons fit beside the navigator of a
+    // 1024-pixel main window.
+    parts.toolBar->setStyleSheet(
+        QStringLiteral("QToolBar { spacing: 0px; } QToolButton { padding-left: 1px; padding-right: 1px; }"));
     form->addToolBar(Qt::TopToolBarArea, parts.toolBar);
     return parts;
 }

@@ -288,6 +288,7 @@ void tst_vxWebsiteTasks::init()
 {
     _boxes = std::make_unique<tMessageBoxes>();
     vxSettings().remove(QStringLiteral("geometry"));
+    vxSettings().remove(QStringLiteral("mru"));
     QFile::remove(_dir.filePath(QStringLiteral("browser.out")));
 }
 
@@ -653,10 +654,15 @@ void tst_vxWebsiteTasks::templatesRoundTrip()
         _project.close();
         other = std::make_unique<tRkProject>();
         if (!other->open(backend, _dir.path())) {
+            const QString reason = other->skipReason();
+            const QString error = other->error();
+            // Gone before the SQLite project opens again: closing it closes
+            // the program's connection, whichever project holds it.
+            other.reset();
             QVERIFY(_project.open(QStringLiteral("sqlite"), _dir.path()) && fill(_project));
-            if (!other->skipReason().isEmpty() && !tRkProject::serversRequired())
-                QSKIP(qPrintable(other->skipReason()));
-            QFAIL(qPrintable(other->skipReason() + other->error()));
+            if (!reason.isEmpty() && !tRkProject::serversRequired())
+                QSKIP(qPrintable(reason));
+            QFAIL(qPrintable(reason + error));
         }
         project = other.get();
         QVERIFY2(fill(*project), qPrintable(project->error()));
@@ -798,10 +804,14 @@ void tst_vxWebsiteTasks::templateFailures()
         QCOMPARE(_boxes->requests.last().text,
             QStringLiteral("Failed saving out the selected category as a template file."));
     } else {
-        // Running as root the folder's mode does not stop the write: a folder
-        // where no file can be made does.
+        // Running as root the folder's mode does not stop the write: a
+        // "folder" that is a plain file does. (Not /proc: the file dialogs
+        // keep the folder in their shared history, and later dialogs under
+        // a display read the files listed there.)
         QCOMPARE(readFile(chosen), QByteArray("30,10,20"));
-        chosen = QStringLiteral("/proc/corvelle.ect");
+        const QString plain = folder + QStringLiteral("/plain");
+        QVERIFY(writeFile(plain, "not a folder"));
+        chosen = plain + QStringLiteral("/corvelle.ect");
         _boxes->requests.clear();
         task.exportClicked();
         QCOMPARE(_boxes->captions(), QStringList { QStringLiteral("Export Engine Category") });
