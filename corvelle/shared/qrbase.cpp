@@ -101,6 +101,14 @@ QString qrBase::shortDate(const QVariant &value)
     return date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : QString();
 }
 
+void qrBase::Printer::table_begin(
+    const QString &width, const QString &bgcolor, int border, int cellspacing, int cellpadding)
+{
+    if (width.isEmpty() && cellpadding == -1)
+        cellpadding = 3;
+    rePrinterRichText::table_begin(width, bgcolor, border, cellspacing, cellpadding);
+}
+
 void qrBase::Printer::td_begin(const QString &width, const QString &bgcolor, int colspan, int rowspan,
     int align, int valign, QTextStream *row)
 {

@@ -78,10 +78,14 @@ protected:
 
     // The rich-text printer, except that no cell claims the rest of the line:
     // Qt's rich text then squeezes the other columns of a row of short or
-    // empty values down to single letters, headings included.
+    // empty values down to single letters, headings included. The detail
+    // tables get a little padding, so that at their natural width adjacent
+    // headings and values do not run into each other.
     class Printer : public rePrinterRichText
     {
     public:
+        void table_begin(const QString &width, const QString &bgcolor, int border, int cellspacing,
+            int cellpadding) override;
         void td_begin(const QString &width, const QString &bgcolor, int colspan, int rowspan, int align,
             int valign, QTextStream *row) override;
     };
