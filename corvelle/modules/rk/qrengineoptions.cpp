@@ -28,13 +28,17 @@ const char *const kTitles[18] = {
 };
 
 // The options of the rows in link display order (the default row, without a
-// link, where the database puts missing values).
+// link, where the database puts missing values). Only the engine's link to
+// its library category (1 or 2, exactly one) is joined: an engine the user
+// also put in categories of their own would otherwise show its options once
+// per category, possibly in groups of its own apart.
 QString optionsSql(const QString &options, const QString &tail = QString())
 {
     return QStringLiteral(
         "SELECT se.name, eo.engine_id, %1, se.locale, se.engine_type, se.engine_set%2 FROM "
         "engine_options eo LEFT OUTER JOIN se ON eo.engine_id = se.engine_id LEFT OUTER JOIN "
-        "se_link lnk ON lnk.engine_id = eo.engine_id ORDER BY lnk.display_order")
+        "se_link lnk ON lnk.engine_id = eo.engine_id AND lnk.category_id IN (1, 2) "
+        "ORDER BY lnk.display_order")
         .arg(options, tail);
 }
 

@@ -82,11 +82,14 @@ const QString &qrUrls::byCategoriesOnly()
 
 const QString &qrUrls::byOrphanedUrl()
 {
+    // Through the library link only (every domain has exactly one): the
+    // project's domain is also in the main domain category, and would
+    // otherwise be listed once per link.
     return runReport({ _orphaned, _addedOn }, tr("By Orphaned Domain Name Only"),
         QStringLiteral("Domain Name Report by Orphaned Domain Names Only"), false,
         QStringLiteral("SELECT urls.name, urls.date_created FROM urls_link lnk, urls WHERE lnk.url_id = "
-                       "urls.url_id AND lnk.url_id NOT IN (SELECT DISTINCT url_id FROM urls_link WHERE "
-                       "category_id>2) ORDER BY lnk.display_order"),
+                       "urls.url_id AND lnk.category_id=1 AND lnk.url_id NOT IN (SELECT DISTINCT url_id "
+                       "FROM urls_link WHERE category_id>2) ORDER BY lnk.display_order"),
         QStringLiteral("byOrphanedUrl"), [](const QSqlQuery &query) {
             return Row { QString(), { html(query.value(0).toString()), shortDate(query.value(1)) } };
         });

@@ -174,8 +174,9 @@ void tst_qrEngineOptions::reports()
     QCOMPARE(
         report.reportRoot()->value_at(0).toString(), QStringLiteral("Engine Options Report by ") + subtitle);
 
-    // The default row has no link: it sorts where the database puts missing values.
-    QList<tGroup> expected { { "Alpha", { alpha } }, { "Beta <&>", { beta, beta } } };
+    // The default row has no link: it sorts where the database puts missing
+    // values. Beta, in two categories, shows its options once.
+    QList<tGroup> expected { { "Alpha", { alpha } }, { "Beta <&>", { beta } } };
     const tGroup defaultGroup { "Default Search Engine Options", { defaults } };
     if (backend == QLatin1String("postgresql"))
         expected.append(defaultGroup);

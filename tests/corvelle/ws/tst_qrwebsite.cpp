@@ -192,10 +192,11 @@ void tst_qrWebsite::domainReports()
         { { "ID", "Category", "Added On" }, { "1", "Library", "1/1/24" }, { "2", "Main Domain", "1/1/24" },
             { QString::number(rivals), "Competitors", "1/1/24" },
             { QString::number(empty), "Empty", "1/1/24" } }));
-    // The project domain is in no category above the main domain: listed
-    // once per link; shop.example.org is a competitor, not an orphan.
+    // The project domain is in no category above the main domain: an orphan,
+    // listed once although it has two links; shop.example.org is a
+    // competitor, not an orphan.
     QVERIFY(sameTable(report.byOrphanedUrl(), "Website Domains Report\nBy Orphaned Domain Name Only",
-        { { "Orphaned Domain Name", "Added On" }, home, home, soloRow }));
+        { { "Orphaned Domain Name", "Added On" }, home, soloRow }));
     QCOMPARE(report.reportRoot()->value_at(0).toString(),
         QStringLiteral("Domain Name Report by Orphaned Domain Names Only"));
     project.close();
