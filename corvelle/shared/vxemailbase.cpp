@@ -63,6 +63,7 @@ vxEmailBase::vxEmailBase(QWidget *parent, const QString &name, bool modal, Qt::W
     textLabel7_2 = promptLabel(backgroundFrame, "textLabel7_2", filenameEdit);
     messageEdit = new QPlainTextEdit(backgroundFrame);
     messageEdit->setObjectName(QStringLiteral("messageEdit"));
+    messageEdit->setTabChangesFocus(true);
 
     backgroundFrameLayout = new QGridLayout(backgroundFrame);
     backgroundFrameLayout->setObjectName(QStringLiteral("backgroundFrameLayout"));
