@@ -291,6 +291,9 @@ void vxTaskEngineOptions::readSettings()
 
 void vxTaskEngineOptions::writeSettings()
 {
+    // An unattended run's window is nobody's: the layout the user left stays.
+    if (isAutoMode() || isServiceRun())
+        return;
     QStringList widths;
     for (int i = 0; i < lvDetails->columnCount(); ++i)
         widths << QString::number(lvDetails->columnWidth(i));
