@@ -3,6 +3,8 @@
 // clipboard; drops from elsewhere are refused.
 #include <sys/stat.h>
 
+#include <memory>
+
 #include <QClipboard>
 #include <QDropEvent>
 #include <QDir>
@@ -44,6 +46,11 @@ bool dropOn(QAbstractItemView *list, const QPoint &point, QMimeData *data)
     return accepted && drop.isAccepted();
 }
 
+bool dropOn(QAbstractItemView *list, const QPoint &point, std::unique_ptr<QMimeData> data)
+{
+    return dropOn(list, point, data.get());
+}
+
 QPoint centre(QTreeWidget *list, QTreeWidgetItem *row)
 {
     return list->visualItemRect(row).center();
@@ -54,9 +61,9 @@ QPoint below(QTreeWidget *list)
     return QPoint(10, list->viewport()->height() - 5);
 }
 
-QMimeData *files(const QStringList &paths)
+std::unique_ptr<QMimeData> files(const QStringList &paths)
 {
-    auto *data = new QMimeData;
+    auto data = std::make_unique<QMimeData>();
     QList<QUrl> urls;
     for (const QString &path : paths)
         urls << QUrl::fromLocalFile(path);
