@@ -254,6 +254,8 @@ void tst_MainWindow::init()
     // The window's start shows the Welcome dialog: no version check before it,
     // and the menu's check goes to a port where nobody listens.
     settings.setValue(QStringLiteral("/pref//app/checkVersion/"), false);
+    // Nor a download of the engine pack, which a run past midnight would try.
+    settings.setValue(QStringLiteral("/pref//app/checkEnginePacks/"), false);
     settings.setValue(QStringLiteral("/pref//app/productSite/"), QStringLiteral("http://127.0.0.1:9"));
     settings.sync();
     currentProject.clear();
