@@ -11,6 +11,7 @@
 
 #include "vxdetaillistview.h"
 #include "vxdetaillistviewitem.h"
+#include "vxglobals.h"
 #include "vximages.h"
 #include "vxmainwidget.h"
 #include "vxsettings.h"
@@ -120,6 +121,9 @@ void restoreSplitter(QSplitter *splitter, const vxSettingKey<QString> &key)
 
 void saveSplitter(const QSplitter *splitter, const vxSettingKey<QString> &key)
 {
+    // An unattended run's window is nobody's: the layout the user left stays.
+    if (isAutoMode() || isServiceRun())
+        return;
     key.setValue(splitterText(splitter));
 }
 
