@@ -4,6 +4,8 @@
 //     and a keyword x engine cross-tab (MIN rank), default filters (the latest
 //     ranking, natural results of the project's own domain); on tier S also
 //     Position Summary over every host;
+//   - each stock report as the Run Reports task makes it (its own columns and
+//     filter presets), named "stock <name>";
 //   - for each: the bare statement time (sqlite3 on the same file, the same
 //     text, rows read and thrown away; best of 3), the program's build (SQL and
 //     tree), rich-text and CSV printing, rows, the longest database lock hold
@@ -11,8 +13,8 @@
 //     and the peak while building;
 //   - the size estimate, and EXPLAIN QUERY PLAN of each statement;
 //   - how long Cancel takes to stop a run (pressed during pass 2).
-// Arguments: [S|M] [--seed N] [--only NAME] [--index "CREATE INDEX ..."] (extra index for a
-// trial; the generated file is copied first). The project is generated into
+// Arguments: [S|M] [--seed N] [--only NAME] (cases whose name starts with NAME) [--index "CREATE INDEX ..."]
+// (extra index for a trial; the generated file is copied first). The project is generated into
 // build/bench/data once and reused.
 
 #include <algorithm>
@@ -38,6 +40,7 @@
 #include "vxdatabaselock.h"
 #include "vxdatabaselocker.h"
 #include "vxproject.h"
+#include "vxrankingreportfactory.h"
 #include "vxrankingstandardreport.h"
 
 namespace {
@@ -78,9 +81,12 @@ public:
                 } else {
                     QElapsedTimer held;
                     held.start();
-                    while (!databaseLock.tryLock() && !_stop)
+                    // Released whenever it was taken, even when the stop came meanwhile:
+                    // a probe that ended holding the lock stalled the next run for good.
+                    bool taken = false;
+                    while (!_stop && !(taken = databaseLock.tryLock()))
                         std::this_thread::sleep_for(std::chrono::microseconds(200));
-                    if (!_stop)
+                    if (taken)
                         databaseLock.QMutex::unlock();
                     _longestUs = std::max<qint64>(_longestUs, held.nsecsElapsed() / 1000);
                 }
@@ -111,25 +117,27 @@ public:
         _rc = rc;
         prepare();
     }
-    int rows() const
-    {
-        int count = 0;
-        std::function<void(const reNode *)> walk = [&](const reNode *node) {
-            if (const reGroup *group = node->get_group()) {
-                for (const reNode *child : group->_children)
-                    walk(child);
-            } else {
-                ++count;
-            }
-        };
-        if (_report)
-            walk(_report);
-        return count;
-    }
 
 protected:
     void setupHeadings() override { setupColumnHeadings(); }
 };
+
+// The detail rows of the report's tree.
+int treeRows(const vxReportBuilder &report)
+{
+    int count = 0;
+    std::function<void(const reNode *)> walk = [&](const reNode *node) {
+        if (const reGroup *group = node->get_group()) {
+            for (const reNode *child : group->_children)
+                walk(child);
+        } else {
+            ++count;
+        }
+    };
+    if (report.report())
+        walk(report.report());
+    return count;
+}
 
 crColumn column(const QString &heading, const QString &table, const QString &alias, const QString &field,
     const QString &type, const QString &fieldAlias, int format = 0, int sort = 0,
@@ -196,15 +204,21 @@ crPositionSummary crosstab()
     return rc;
 }
 
-// The statements a run executes, as one script for sqlite3.
-QString script(tReport &report)
+// The statements a run executes, in its order, as one script for sqlite3.
+QString script(vxRankingStandardReport &report)
 {
     if (report.type() != 1)
         return report.statement() + QStringLiteral(";\n");
     const QString table = QStringLiteral("xtab");
-    QStringList statements { report.createTableStatement(table), report.insertSelectStatement(table),
-        report.zeroRowsStatement(table), report.distinctValuesStatement(table),
-        report.crosstabSelectStatement(table) };
+    // The temporary tables do not exist yet when the script starts.
+    const auto ifExists = [](QString statement) {
+        return statement.replace(QStringLiteral("DROP TABLE "), QStringLiteral("DROP TABLE IF EXISTS "));
+    };
+    QStringList statements { ifExists(report.dropTableStatement(table)), ifExists(report.keysDropStatement()),
+        report.createTableStatement(table), report.insertSelectStatement(table),
+        report.rowKeysStatement(table), report.zeroRowsStatement(table),
+        report.distinctValuesStatement(table), report.crosstabSelectStatement(table) };
+    statements.removeAll(QString());
     return statements.join(QStringLiteral(";\n")) + QStringLiteral(";\n");
 }
 
@@ -243,22 +257,44 @@ void explain(const QString &sql)
 
 struct tCase
 {
-    const char *name;
-    crPositionSummary rc;
-    bool everyHost = false;
+    QString name;
+    // The report, initialised and prepared.
+    std::function<vxRankingStandardReport *()> make;
 };
+
+tCase definitionCase(const char *name, const crPositionSummary &rc, bool everyHost = false)
+{
+    return { QString::fromLatin1(name), [rc, everyHost]() -> vxRankingStandardReport * {
+                auto *report = new tReport;
+                report->initialize();
+                if (everyHost) {
+                    crReportFilters filters = report->filters();
+                    filters.crDomains.crCategories.clear();
+                    report->setFilters(filters);
+                }
+                report->use(rc);
+                return report;
+            } };
+}
+
+// A stock report as the Run Reports task gets it from the factory.
+tCase stockCase(int kind, int id)
+{
+    std::unique_ptr<vxReportBuilder> probe(vxRankingReportFactory().create(kind, id));
+    return { QStringLiteral("stock ") + probe->name(), [kind, id]() {
+                return static_cast<vxRankingStandardReport *>(vxRankingReportFactory().create(kind, id));
+            } };
+}
 
 void measure(const tCase &c, const QString &file)
 {
-    tReport report;
-    report.initialize();
-    if (c.everyHost) {
-        crReportFilters filters = report.filters();
-        filters.crDomains.crCategories.clear();
-        report.setFilters(filters);
-    }
-    report.use(c.rc);
+    std::unique_ptr<vxRankingStandardReport> made(c.make());
+    vxRankingStandardReport &report = *made;
     const QString sql = script(report);
+    if (qEnvironmentVariableIsSet("BENCH_SCRIPT")) {
+        std::printf("-- %s\n%s\n", qUtf8Printable(c.name), qUtf8Printable(sql));
+        return;
+    }
 
     // The machine is shared: bare and program runs alternate, the best of
     // three counts for each.
@@ -285,7 +321,8 @@ void measure(const tCase &c, const QString &file)
         buildMs = std::min(buildMs, msSince(timer));
         lockMs = std::min(lockMs, probe ? probe->longestMs() : 0.0);
         if (!ok || report.runFailed())
-            std::printf("  %s: the run failed: %s\n", c.name, qUtf8Printable(report.failureText()));
+            std::printf(
+                "  %s: the run failed: %s\n", qUtf8Printable(c.name), qUtf8Printable(report.failureText()));
         if (round == 0) {
             peakKb = statusKb("VmHWM:") - rssBefore;
             treeKb = statusKb("VmRSS:") - rssBefore;
@@ -299,10 +336,10 @@ void measure(const tCase &c, const QString &file)
     timer.restart();
     report.printReport(2);
     const double csvMs = msSince(timer);
-    const int rows = report.rows();
+    const int rows = treeRows(report);
     std::printf("  %-24s rows %8d  bare %9.1f ms  build %9.1f ms (%.2fx)  lock %8.1f ms  rich text %8.1f ms  "
                 "csv %7.1f ms  tree %7lld kB (%.0f B/row)  peak +%lld kB  page %lld kB\n",
-        c.name, rows, bare, buildMs, buildMs / bare, lockMs, htmlMs, csvMs, treeKb,
+        qUtf8Printable(c.name), rows, bare, buildMs, buildMs / bare, lockMs, htmlMs, csvMs, treeKb,
         rows ? treeKb * 1024.0 / rows : 0.0, peakKb, htmlBytes / 1024);
     timer.restart();
     const qint64 estimate = report.estimatedRecordCount();
@@ -349,7 +386,7 @@ void cancelLatency(const QString &file)
     const double afterPress = pressed.isValid() ? msSince(pressed) : -1;
     std::printf(
         "  cancel: pressed %.0f ms into the run, the run ended %.1f ms after the press (rows kept: %d)\n",
-        msSince(whole) - afterPress, afterPress, report.rows());
+        msSince(whole) - afterPress, afterPress, treeRows(report));
     vxReportBuilder::progressReset();
     vxReportBuilder::progressDialog = nullptr;
 }
@@ -361,6 +398,8 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    // Each figure as soon as it is measured, also into a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QStringList arguments = QCoreApplication::arguments().mid(1);
     char tierName = 'S';
     quint32 seed = 1;
@@ -422,13 +461,17 @@ int main(int argc, char **argv)
     loadavg.open(QIODevice::ReadOnly);
     std::printf("tier %c (%lld result items), load average %s\n", tier.name, tier.resultItems(),
         loadavg.readAll().trimmed().constData());
-    QList<tCase> cases { { "Position Summary", positionSummary() }, { "aggregates", aggregates() },
-        { "cross-tab keyword x engine", crosstab() } };
+    QList<tCase> cases { definitionCase("Position Summary", positionSummary()),
+        definitionCase("aggregates", aggregates()),
+        definitionCase("cross-tab keyword x engine", crosstab()) };
     // Every host of the latest ranking: the memory per row of a larger tree.
     if (tier.name == 'S')
-        cases << tCase { "Position Summary, all hosts", positionSummary(), true };
+        cases << definitionCase("Position Summary, all hosts", positionSummary(), true);
+    for (int id : { 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12 })
+        cases << stockCase(1, id);
+    cases << stockCase(2, 100);
     for (const tCase &c : std::as_const(cases))
-        if (only.isEmpty() || QLatin1String(c.name).startsWith(only))
+        if (only.isEmpty() || c.name.startsWith(only))
             measure(c, file);
     if (only.isEmpty() || only == QLatin1String("cancel"))
         cancelLatency(file);

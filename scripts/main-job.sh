@@ -96,10 +96,6 @@ XML
   echo "Filling the sample project $SAMPLE with a query of the demo engine..."
   QT_QPA_PLATFORM=offscreen timeout 300 "$BIN/corvelle" -auto "$WORK/fill.xml" || true
   sed 's/^[^ ]* : /  /' "$WORK/fill.log" 2>/dev/null || true
-  # The offscreen fill run stored its own window size; let the real window
-  # take its first-start size instead.
-  INI="$XDG_CONFIG_HOME/Bexmoor/Corvelle/6.ini"
-  awk '/^\[/{skip=($0=="[geometry]")} !skip' "$INI" >"$INI.new" && mv "$INI.new" "$INI"
   echo "Opening the main window on $SAMPLE (the demo server runs until the window is closed)."
   echo "The stored query is in Website Ranking > Query Engines; Website Ranking > Run Reports reports on it."
   "$BIN/corvelle" "$SAMPLE"

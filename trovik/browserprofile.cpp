@@ -8,6 +8,7 @@
 
 #include "eosearchengine.h"
 #include "sesearchengine.h"
+#include "vxboundedfile.h"
 #include "vxfolders.h"
 #include "vxrand.h"
 
@@ -81,11 +82,11 @@ void setupBrowser(const eoSearchEngine &options, const seSearchEngine &engine, c
     const QString locale = runLocale(engine);
     setDefaults(currentBrowser, locale);
 
-    QFile file(profilesPath);
-    if (file.open(QIODevice::ReadOnly) && file.size() <= maxProfilesSize) {
+    QByteArray bytes;
+    if (readBoundedFile(profilesPath, maxProfilesSize, bytes)) {
         uaBrowserClass classes;
         // The file is Latin-1 whatever its declaration says.
-        classes.fromString(QString::fromLatin1(file.readAll()));
+        classes.fromString(QString::fromLatin1(bytes));
         if (const uaBrowser *profile = chooseProfile(classes, engine._Browser)) {
             currentBrowser = *profile;
             for (auto &header : currentBrowser.uaHeaders)

@@ -1,5 +1,6 @@
 #include "trovikfiles.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -10,9 +11,14 @@
 #include "researchengine.h"
 #include "sesearchengine.h"
 #include "troviklog.h"
+#include "vxboundedfile.h"
 #include "vxfolders.h"
 
 namespace {
+
+// The shipped definitions are below 10 KB; a file hundreds of times that is
+// no definition.
+constexpr qint64 kMaxEngineFileSize = 4 * 1024 * 1024;
 
 QString engineFile(int engineId, const char *extension)
 {
@@ -62,15 +68,24 @@ bool loadOptionsFile(const QString &fileName, eoSearchEngine &options, bool comp
     options.clear();
     if (!isCacheFileName(fileName))
         return false;
-    QFile file(folders->cacheFilePath(fileName));
-    if (!file.open(QIODevice::ReadOnly))
+    const QString path = folders->cacheFilePath(fileName);
+    QByteArray bytes;
+    QString why;
+    if (!readBoundedFile(path, vxMaxDocumentFileSize, bytes, &why)) {
+        // A missing file is the caller's to tell; one that is there but
+        // unreadable says why.
+        if (QFileInfo::exists(path))
+            trovikLog->write(QStringLiteral("Failed reading options file: %1 %2").arg(path, why));
         return false;
-    if (compressed)
-        options.fromCompressed(file.readAll());
-    else
-        options.load(&file);
-    file.close();
-    file.remove();
+    }
+    if (compressed) {
+        options.fromCompressed(bytes);
+    } else {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        options.load(&buffer);
+    }
+    QFile::remove(path);
     return true;
 }
 
@@ -96,11 +111,11 @@ bool readEngineFile(const QString &path, seSearchEngine &engine, QDateTime &last
 {
     engine.clear();
     parsed = false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!readBoundedFile(path, kMaxEngineFileSize, bytes))
         return false;
-    parsed = engineFromCompressed(file.readAll(), engine);
-    lastModified = QFileInfo(file).lastModified();
+    parsed = engineFromCompressed(bytes, engine);
+    lastModified = QFileInfo(path).lastModified();
     return true;
 }
 
@@ -138,12 +153,14 @@ bool loadEngineXml(int engineId, seSearchEngine &engine)
 {
     const QString path = engineFile(engineId, "xml");
     engine.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (!readBoundedFile(path, kMaxEngineFileSize, bytes)) {
         logPath("Failed reading engine definition file: %1", path);
         return false;
     }
-    return engine.load(&file);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return engine.load(&buffer);
 }
 
 bool saveEngineFile(const seSearchEngine &engine)

@@ -111,16 +111,19 @@ void convertToEdf(int engineId)
 bool loadEngine(int engineId, seSearchEngine &engine, QDateTime &lastModified)
 {
     const QString own = folders->engineFilePath(QStringLiteral("%1.edf").arg(engineId));
-    const bool hasOwn = QFileInfo::exists(own);
-    if (hasOwn) {
+    bool logged = false;
+    if (QFileInfo::exists(own)) {
         bool parsed = false;
-        if (loadEngineFile(engineId, engine, lastModified, &parsed) && parsed)
+        const bool opened = loadEngineFile(engineId, engine, lastModified, &parsed);
+        if (opened && parsed)
             return true;
+        logged = !opened; // loadEngineFile said so already
         engine.clear();
     }
     if (loadShippedEngineFile(engineId, engine, lastModified))
         return true;
-    log(QStringLiteral("Failed opening engine definition file: %1").arg(own));
+    if (!logged)
+        log(QStringLiteral("Failed opening engine definition file: %1").arg(own));
     return false;
 }
 

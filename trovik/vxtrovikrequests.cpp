@@ -15,6 +15,7 @@
 #include "trovikfiles.h"
 #include "troviklog.h"
 #include "trovikoptions.h"
+#include "vxboundedfile.h"
 #include "vxfolders.h"
 #include "vxrand.h"
 
@@ -293,12 +294,14 @@ bool vxTrovik::followMetaRefresh(vxPageRequest &request)
 QString vxTrovik::readCachedPage(int page) const
 {
     const QString path = cachedPagePath(*_options, page);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A page is at most 64 MiB inflated; as UTF-8 it may take up to twice that.
+    constexpr qint64 maxCachedPageSize = 128 * 1024 * 1024;
+    QByteArray bytes;
+    if (!readBoundedFile(path, maxCachedPageSize, bytes)) {
         trovikLog->write(QStringLiteral("Unable to open cached html file: %1").arg(path));
         return QString();
     }
-    return QString::fromUtf8(file.readAll());
+    return QString::fromUtf8(bytes);
 }
 
 void vxTrovik::writeCachedPage(int page, const QString &text) const

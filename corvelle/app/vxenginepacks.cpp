@@ -173,7 +173,8 @@ int vxMainWindow::downloadEnginePack(const QString &pack)
     const QFileInfo info(fileName);
     if (info.exists()) {
         QFile file(fileName);
-        if (file.open(QIODevice::ReadOnly))
+        // Opening a FIFO in the pack's place would block.
+        if (isRegularFile(fileName) && file.open(QIODevice::ReadOnly))
             url.addPostItem(QStringLiteral("last_modified"), info.lastModified().toString(QStringLiteral("yyyy-MM-dd")));
         else
             qWarning().noquote() << QStringLiteral("Failed extracting last modified date for engine pack: %1").arg(fileName);

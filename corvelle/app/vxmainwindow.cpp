@@ -56,6 +56,7 @@
 #include "vxtoolboxaction.h"
 #include "vxaboutdialog.h"
 #include "vxcodectranslatorbase.h"
+#include "vxemailsetup.h"
 #include "vxpreferencesdialog.h"
 #include "vxpreferenceskeys.h"
 #include "vxupdatecheck.h"
@@ -142,6 +143,14 @@ vxMainWindow::vxMainWindow(QWidget *parent, const QString &name)
             splashScreen->close();
         delete splashScreen;
     }
+
+    // A report e-mail without an SMTP server asks for one in the Preferences.
+    setEmailSetup([](QWidget *parent) {
+        vxPreferencesDialog dialog(parent, QStringLiteral("preferences"), true,
+            Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        dialog.tabWidget->setCurrentIndex(2);
+        return dialog.exec() == QDialog::Accepted && !dialog.serverEdit->text().trimmed().isEmpty();
+    });
 
     auto *encoder = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), this);
     connect(encoder, &QShortcut::activated, this, &vxMainWindow::codecTranslator);

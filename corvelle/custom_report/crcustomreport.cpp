@@ -1,20 +1,19 @@
 #include "crcustomreport.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+
+#include "vxboundedfile.h"
 
 bool crCustomReport::readFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A FIFO or a device is never opened: it could block the reader.
+    if (!isRegularFile(path))
         return false;
     // An oversized file reads as a damaged one: nothing of it is loaded.
     QByteArray bytes;
-    if (file.size() <= maxFileSize) {
-        bytes = file.read(maxFileSize + 1); // the size may not be known ahead
-        if (bytes.size() > maxFileSize)
-            bytes.clear();
-    }
+    if (!readBoundedFile(path, maxFileSize, bytes) && QFileInfo(path).size() <= maxFileSize)
+        return false;
     fromCompressed(bytes);
     return true;
 }

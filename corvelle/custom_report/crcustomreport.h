@@ -60,8 +60,8 @@ public:
             VX_FIELD(crReportFilters), VX_FIELD(crPositionSummary));
     }
 
-    // Reads a ".cr" file whole. False only when it cannot be opened for
-    // reading. A file larger than maxFileSize, or one that is no custom
+    // Reads a ".cr" file whole. False only when it is no regular file or
+    // cannot be read. A file larger than maxFileSize, or one that is no custom
     // report, leaves the object as it was (with the debug line of a text
     // that does not parse).
     bool readFile(const QString &path);

@@ -24,6 +24,8 @@ Q_LOGGING_CATEGORY(lcReportEstimate, "corvelle.report.estimate", QtWarningMsg)
 namespace {
 
 const QString kTable = QStringLiteral("xtab");
+// The row keys of the cross-tab's table on MySQL (rowKeysStatement).
+const QString kKeysSuffix = QStringLiteral("_keys");
 // Joins the values of a cross-tab row key.
 const QString kKeySeparator = QStringLiteral("\r\t\n");
 
@@ -445,6 +447,12 @@ QString vxRankingStandardReport::fromClause(bool zeroRows) const
             items << QStringLiteral("ranking_keywords rk");
         if (counts("rankings"))
             items << QStringLiteral("rankings r");
+        if (zeroRowsFollowKeys()) {
+            // The row keys first, each table joined to them: SQLite takes
+            // the tables in the order of a CROSS JOIN (the others choose).
+            items.prepend(kTable + kKeysSuffix + QStringLiteral(" xk"));
+            return QStringLiteral("FROM ") + items.join(QStringLiteral(" CROSS JOIN ")) + QLatin1Char(' ');
+        }
     } else {
         if (usesTable(QStringLiteral("result_items")))
             items << QStringLiteral("result_items ri");
@@ -532,7 +540,9 @@ QString vxRankingStandardReport::whereClause(bool zeroRows) const
                 conditions << QStringLiteral("rk.ranking_id = r.ranking_id ");
         }
         conditions << columnConditions(true);
-        if (_rc._ShowAllZeroRows == 0)
+        if (zeroRowsFollowKeys())
+            conditions << rowKeyConditions();
+        else if (_rc._ShowAllZeroRows == 0)
             conditions << crosstabRestriction();
         conditions << engineTypeCondition();
     }
@@ -595,7 +605,7 @@ QString vxRankingStandardReport::groupByClause(bool zeroRows) const
             continue;
         if (!text.isEmpty())
             text += QStringLiteral(", ");
-        text += columnReference(column.crField);
+        text += _groupByShownValues ? valueExpression(column, false) : columnReference(column.crField);
     }
     // PostgreSQL wants every selected column grouped, the display orders too.
     if (!zeroRows && !text.isEmpty() && dialect() == vxReportSql::Dialect::PostgreSql) {
@@ -758,7 +768,9 @@ QString vxRankingStandardReport::crosstabColumnName(int column) const
 
 QString vxRankingStandardReport::dropTableStatement(const QString &table) const
 {
-    return (dialect() == vxReportSql::Dialect::MySql ? QStringLiteral("DROP TABLE IF EXISTS ")
+    // MySQL: the connection's own table, never a table of the project that
+    // happens to have the name.
+    return (dialect() == vxReportSql::Dialect::MySql ? QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ")
                                                      : QStringLiteral("DROP TABLE "))
         + table;
 }
@@ -783,17 +795,22 @@ QString vxRankingStandardReport::createTableStatement(const QString &table) cons
         }
         items << crosstabColumnName(i) + QLatin1Char(' ') + type;
     }
-    return (sql == vxReportSql::Dialect::MySql ? QStringLiteral("CREATE TABLE ")
+    return (sql == vxReportSql::Dialect::MySql ? QStringLiteral("CREATE TEMPORARY TABLE ")
                                                : QStringLiteral("CREATE TEMP TABLE "))
         + table + QStringLiteral(" ( ") + items.join(QStringLiteral(", ")) + QStringLiteral(" )");
 }
 
 QString vxRankingStandardReport::insertSelectStatement(const QString &table) const
 {
-    // The table has no room for the category display orders.
+    // The table has no room for the category display orders. Grouped by the
+    // shown values: two rankings of one day are one pivot value, and the
+    // value column's aggregate (the better rank) must cover both, not the
+    // final MAX.
+    _groupByShownValues = true;
+    const QString groupBy = groupByClause(false);
+    _groupByShownValues = false;
     return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" SELECT ") + selectList(Clause::Insert)
-        + fromClause(false) + whereClause(false) + groupByClause(false) + havingClause(false)
-        + orderByClause(false);
+        + fromClause(false) + whereClause(false) + groupBy + havingClause(false) + orderByClause(false);
 }
 
 QString vxRankingStandardReport::zeroRowsStatement(const QString &table)
@@ -812,8 +829,11 @@ QString vxRankingStandardReport::zeroRowsStatement(const QString &table)
     _savedValueColumn = _rc.crColumns.at(size_t(index));
     _rc.crColumns[size_t(index)] = zero;
     _replacedValueColumn = index;
+    _groupByShownValues = true;
+    const QString groupBy = groupByClause(true);
+    _groupByShownValues = false;
     const QString text = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" SELECT ")
-        + selectClause(true) + fromClause(true) + whereClause(true) + groupByClause(true) + havingClause(true)
+        + selectClause(true) + fromClause(true) + whereClause(true) + groupBy + havingClause(true)
         + orderByClause(true);
     _rc.crColumns[size_t(index)] = _savedValueColumn;
     _replacedValueColumn = -1;
@@ -827,25 +847,107 @@ QString vxRankingStandardReport::crosstabRestriction() const
     const bool mysql = sql == vxReportSql::Dialect::MySql;
     const QString separator = mysql ? QStringLiteral(",'~',") : QStringLiteral(" || '~' || ");
     QString rowValues = mysql ? QStringLiteral("CONCAT(") : QStringLiteral("(");
-    QString stored
-        = mysql ? QStringLiteral(") IN (SELECT DISTINCT(CONCAT(") : QStringLiteral(") IN (SELECT DISTINCT(");
     const int pivot = crosstabPivotColumn();
     bool added = false;
     for (int i = 0; i < pivot && i < int(_rc.crColumns.size()); ++i) {
         const crColumn &column = _rc.crColumns.at(size_t(i));
         if (column._Hidden != 0)
             continue;
-        if (added) {
+        if (added)
             rowValues += separator;
-            stored += separator;
-        }
         added = true;
         // SQLite alone knows the select list's names in WHERE.
         rowValues += sql == vxReportSql::Dialect::SQLite ? column.crField._FieldAlias
                                                          : valueExpression(column, true);
-        stored += crosstabColumnName(i);
     }
-    return rowValues + stored + (mysql ? QStringLiteral(")) FROM xtab) ") : QStringLiteral(") FROM xtab) "));
+    // A MySQL statement reads a temporary table once only: the keys are
+    // copied into a table of their own first (rowKeysStatement).
+    if (mysql)
+        return rowValues + QStringLiteral(") IN (SELECT ") + storedRowKey() + QStringLiteral(" FROM ")
+            + kTable + kKeysSuffix + QStringLiteral(") ");
+    return rowValues + QStringLiteral(") IN (SELECT DISTINCT(") + storedRowKey()
+        + QStringLiteral(") FROM xtab) ");
+}
+
+QString vxRankingStandardReport::storedRowKey() const
+{
+    const bool mysql = dialect() == vxReportSql::Dialect::MySql;
+    const QString separator = mysql ? QStringLiteral(",'~',") : QStringLiteral(" || '~' || ");
+    QString key;
+    const int pivot = crosstabPivotColumn();
+    bool added = false;
+    for (int i = 0; i < pivot && i < int(_rc.crColumns.size()); ++i) {
+        if (_rc.crColumns.at(size_t(i))._Hidden != 0)
+            continue;
+        if (added)
+            key += separator;
+        added = true;
+        key += crosstabColumnName(i);
+    }
+    return mysql ? QStringLiteral("CONCAT(") + key + QLatin1Char(')') : key;
+}
+
+bool vxRankingStandardReport::zeroRowsFollowKeys() const
+{
+    if (_rc._ShowAllZeroRows != 0)
+        return false;
+    const int pivot = valueColumnIndex() - 1;
+    for (int i = 0; i < pivot && i < int(_rc.crColumns.size()); ++i) {
+        const crColumn &column = _rc.crColumns.at(size_t(i));
+        const QString table = column.crField._Table.toLower();
+        if (column._Hidden == 0
+            && (table == QLatin1String("result_items") || table == QLatin1String("page_items")))
+            return true;
+    }
+    return false;
+}
+
+QString vxRankingStandardReport::rowKeyConditions() const
+{
+    QStringList conditions;
+    const int pivot = valueColumnIndex() - 1;
+    for (int i = 0; i < pivot && i < int(_rc.crColumns.size()); ++i) {
+        const crColumn &column = _rc.crColumns.at(size_t(i));
+        if (column._Hidden == 0)
+            conditions << valueExpression(column, true) + QStringLiteral(" = xk.") + crosstabColumnName(i)
+                    + QLatin1Char(' ');
+    }
+    return joinedWithAnd(conditions);
+}
+
+bool vxRankingStandardReport::usesKeysTable() const
+{
+    return dialect() == vxReportSql::Dialect::MySql || zeroRowsFollowKeys();
+}
+
+QString vxRankingStandardReport::keysDropStatement() const
+{
+    if (!usesKeysTable())
+        return QString();
+    // Only the connection's own table: never a project table of the name.
+    switch (dialect()) {
+    case vxReportSql::Dialect::SQLite:
+        return QStringLiteral("DROP TABLE temp.") + kTable + kKeysSuffix;
+    case vxReportSql::Dialect::PostgreSql:
+        return QStringLiteral("DROP TABLE pg_temp.") + kTable + kKeysSuffix;
+    default:
+        return dropTableStatement(kTable + kKeysSuffix);
+    }
+}
+
+QString vxRankingStandardReport::rowKeysStatement(const QString &table) const
+{
+    if (!usesKeysTable())
+        return QString();
+    QStringList names;
+    const int pivot = valueColumnIndex() - 1;
+    for (int i = 0; i < pivot && i < int(_rc.crColumns.size()); ++i)
+        if (_rc.crColumns.at(size_t(i))._Hidden == 0)
+            names << crosstabColumnName(i);
+    return (dialect() == vxReportSql::Dialect::MySql ? QStringLiteral("CREATE TEMPORARY TABLE ")
+                                                     : QStringLiteral("CREATE TEMP TABLE "))
+        + table + kKeysSuffix + QStringLiteral(" AS SELECT DISTINCT ") + names.join(QStringLiteral(", "))
+        + QStringLiteral(" FROM ") + table;
 }
 
 QString vxRankingStandardReport::crosstabSelectStatement(const QString &table) const
@@ -1402,11 +1504,21 @@ bool vxRankingStandardReport::doCrosstabReport()
     const QString drop = dropTableStatement(kTable);
     const QString create = createTableStatement(kTable);
     const QString insert = insertSelectStatement(kTable);
+    const QString dropKeys = keysDropStatement();
+    const QString keys = rowKeysStatement(kTable);
     const QString zero = zeroRowsStatement(kTable);
     const QString distinct = distinctValuesStatement(kTable);
     const QString select = crosstabSelectStatement(kTable);
     if (_settings._Troubleshooting != 0) {
-        for (const QString &statement : { drop, create, insert, zero, distinct, select })
+        // The keys' statements exist where the zero rows read the keys.
+        QStringList statements { drop };
+        if (!dropKeys.isEmpty())
+            statements << dropKeys;
+        statements << create << insert;
+        if (!keys.isEmpty())
+            statements << keys;
+        statements << zero << distinct << select;
+        for (const QString &statement : std::as_const(statements))
             logStatement(statement);
         showTroubleshootingPage(_sqlLog);
         return true;
@@ -1431,16 +1543,19 @@ bool vxRankingStandardReport::doCrosstabReport()
             showErrorPage(tr("No project is open."));
             return true;
         }
-        if (!vxReportSql::hasStatementSeparator(drop, dialect())) {
+        for (const QString &statement : { drop, dropKeys }) {
+            if (statement.isEmpty() || vxReportSql::hasStatementSeparator(statement, dialect()))
+                continue;
             // Fails while the table does not exist: that is expected.
-            logStatement(drop);
+            logStatement(statement);
             QSqlQuery dropQuery(*locker.database());
-            dropQuery.exec(drop);
+            dropQuery.exec(statement);
         }
         QSqlQuery query(*locker.database());
         QString error;
         runStatement(query, create, error);
         runStatement(query, insert, error);
+        runStatement(query, keys, error);
         runStatement(query, zero, error);
         if (!error.isEmpty()) {
             showErrorPage(error);

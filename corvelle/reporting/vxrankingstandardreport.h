@@ -95,10 +95,23 @@ public:
     virtual QString caseExpression(const crCaseFunction &caseFunction, const crField &field) const;
     virtual QString orderDirection(const QString &expression, const crColumn &column) const;
 
-    // The cross-tab's temporary table.
+    // The cross-tab's temporary table "xtab", the connection's own on every
+    // database (TEMPORARY on MySQL, so that two programs running a cross-tab
+    // on one server project never share it).
     virtual QString dropTableStatement(const QString &table) const;
     virtual QString createTableStatement(const QString &table) const;
     virtual QString insertSelectStatement(const QString &table) const;
+    // The distinct row keys of the table copied into the temporary table
+    // "<table>_keys", which the zero-rows statement reads: on MySQL (where a
+    // statement may read a temporary table once only), and wherever the zero
+    // rows follow the keys (zeroRowsFollowKeys). Empty elsewhere.
+    virtual QString rowKeysStatement(const QString &table) const;
+    QString keysDropStatement() const;
+    // A row column reads result or page items and only the rows of existing
+    // keys are wanted: the zero rows are joined to the keys column by column
+    // instead of testing each combination of items, keywords and engines
+    // against them, which grows with their product.
+    bool zeroRowsFollowKeys() const;
     virtual QString zeroRowsStatement(const QString &table);
     virtual QString crosstabSelectStatement(const QString &table) const;
     virtual QString distinctValuesStatement(const QString &table) const;
@@ -226,10 +239,18 @@ private:
     bool prepareCrosstabColumns();
     bool fillCrosstab();
     QString crosstabRowKey(const Rows &rows, int row) const;
+    // The row columns of the table joined as one text, as the zero rows' restriction compares them.
+    QString storedRowKey() const;
+    // Each row column's value equal to the key's ("xk") column.
+    QString rowKeyConditions() const;
+    bool usesKeysTable() const;
     void resetCrosstabCells();
     void emitCrosstabCells(reNode *detail);
 
     QStringList _crosstabKeys; // pivot values in heading order
     int _replacedValueColumn = -1; // while the zero-rows statement is built ...
     crColumn _savedValueColumn; // ... the value column it replaces
+    // While a cross-tab statement's GROUP BY is built: columns with a case
+    // expression are grouped by the value they show.
+    mutable bool _groupByShownValues = false;
 };

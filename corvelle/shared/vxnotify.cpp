@@ -34,21 +34,12 @@ struct MailerCommand
 
 MailerCommand mailerCommand(const aParams &params, const QString &messageFile)
 {
-    MailerCommand command;
-    QStringList &arguments = command.arguments;
-    arguments << QStringLiteral("-f") << expandPlaceholders(param(params, "from"));
-    arguments << QStringLiteral("-t") << expandPlaceholders(param(params, "to"));
-    const QString cc = param(params, "cc");
-    if (!cc.isEmpty())
-        arguments << QStringLiteral("-cc") << expandPlaceholders(cc);
-    const QString subject = param(params, "subject");
-    if (!subject.isEmpty())
-        arguments << QStringLiteral("-u") << expandPlaceholders(subject);
-    // msg.txt is UTF-8; without the label the mailer calls it ISO-8859-1 and
-    // every accented letter arrives garbled.
-    if (!messageFile.isEmpty())
-        arguments << QStringLiteral("-o") << QStringLiteral("message-file=") + messageFile
-                  << QStringLiteral("-o") << QStringLiteral("message-charset=utf-8");
+    vxMail mail;
+    mail.from = expandPlaceholders(param(params, "from"));
+    mail.to = expandPlaceholders(param(params, "to"));
+    mail.cc = expandPlaceholders(param(params, "cc"));
+    mail.subject = expandPlaceholders(param(params, "subject"));
+    mail.messageFile = messageFile;
 
     QString server = vxPrefKeys::emailServer.value() + QLatin1Char(':') + vxPrefKeys::emailPort.value();
     const QString actionServer = param(params, "smtpserver");
@@ -59,24 +50,20 @@ MailerCommand mailerCommand(const aParams &params, const QString &messageFile)
             port = 25;
         server = actionServer + QLatin1Char(':') + QString::number(port);
     }
-    arguments << QStringLiteral("-s") << server;
+    mail.server = server;
 
-    QString user;
-    QString password;
-    if (vxPrefKeys::emailAuthentication.value()) {
-        user = vxPrefKeys::emailUser.value();
-        password = vxPrefKeys::smtpPassword();
-    }
+    const vxMail preferences = preferencesMail();
+    mail.user = preferences.user;
+    mail.password = preferences.password;
     const QString actionUser = param(params, "username");
     const QString actionPassword = param(params, "password");
     if (!actionUser.isEmpty() && !actionPassword.isEmpty()) {
-        user = actionUser;
-        password = actionPassword;
+        mail.user = actionUser;
+        mail.password = actionPassword;
     }
-    if (!user.isEmpty() && !password.isEmpty()) {
-        arguments << QStringLiteral("-xu") << user << QStringLiteral("-xp") << password;
-        command.hasLogin = true;
-    }
+    MailerCommand command;
+    command.arguments = mailerArguments(mail);
+    command.hasLogin = !mail.user.isEmpty() && !mail.password.isEmpty();
     return command;
 }
 
@@ -95,8 +82,49 @@ void removeOldMailFolders(const QString &cache)
 // The message file's path, or empty when it could not be written.
 QString writeMessageFile(const QString &message)
 {
+    const QString folder = newMailFolder();
+    return folder.isEmpty() ? QString() : writeMailFile(folder, kMessageFileName, message);
+}
+
+} // namespace
+
+QStringList mailerArguments(const vxMail &mail)
+{
+    QStringList arguments;
+    arguments << QStringLiteral("-f") << mail.from;
+    arguments << QStringLiteral("-t") << mail.to;
+    if (!mail.cc.isEmpty())
+        arguments << QStringLiteral("-cc") << mail.cc;
+    if (!mail.subject.isEmpty())
+        arguments << QStringLiteral("-u") << mail.subject;
+    // The message file is UTF-8; without the label the mailer calls it
+    // ISO-8859-1 and every accented letter arrives garbled.
+    if (!mail.messageFile.isEmpty())
+        arguments << QStringLiteral("-o") << QStringLiteral("message-file=") + mail.messageFile
+                  << QStringLiteral("-o") << QStringLiteral("message-charset=utf-8");
+    for (const QString &attachment : mail.attachments)
+        arguments << QStringLiteral("-a") << attachment;
+    arguments << QStringLiteral("-s") << mail.server;
+    if (!mail.user.isEmpty() && !mail.password.isEmpty())
+        arguments << QStringLiteral("-xu") << mail.user << QStringLiteral("-xp") << mail.password;
+    return arguments;
+}
+
+vxMail preferencesMail()
+{
+    vxMail mail;
+    mail.server = vxPrefKeys::emailServer.value() + QLatin1Char(':') + vxPrefKeys::emailPort.value();
+    if (vxPrefKeys::emailAuthentication.value()) {
+        mail.user = vxPrefKeys::emailUser.value();
+        mail.password = vxPrefKeys::smtpPassword();
+    }
+    return mail;
+}
+
+QString newMailFolder()
+{
     if (!folders) {
-        qWarning("The notice's message file has no cache folder.");
+        qWarning("A mail's files have no cache folder.");
         return QString();
     }
     const QString cache = folders->cachePath();
@@ -105,20 +133,38 @@ QString writeMessageFile(const QString &message)
 
     QTemporaryDir folder(vxFolders::addSeparator(cache) + kMailFolderPrefix + QStringLiteral("XXXXXX"));
     if (!folder.isValid()) {
-        qWarning("The notice's message folder could not be made in %s", qUtf8Printable(cache));
-        return QString();
-    }
-    const QString path = folder.filePath(kMessageFileName);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(message.toUtf8()) < 0 || !file.commit()) {
-        qWarning("The notice's message file could not be written: %s", qUtf8Printable(path));
+        qWarning("A mail's folder could not be made in %s", qUtf8Printable(cache));
         return QString();
     }
     folder.setAutoRemove(false);
+    return folder.path();
+}
+
+QString writeMailFile(const QString &folder, const QString &name, const QString &text)
+{
+    const QString path = QDir(folder).filePath(name);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+        qWarning("A mail's file could not be written: %s", qUtf8Printable(path));
+        return QString();
+    }
     return path;
 }
 
-} // namespace
+QString mailerProgram()
+{
+    return findProgram(QStringLiteral("sendemail.exe"));
+}
+
+QString mailerCommandLine(const QString &program, const QStringList &arguments)
+{
+    QStringList shown = arguments;
+    for (int i = 0; i + 1 < shown.size(); ++i) {
+        if (shown.at(i) == QLatin1String("-xp"))
+            shown[i + 1] = QStringLiteral("********");
+    }
+    return program + QLatin1Char(' ') + shown.join(QLatin1Char(' '));
+}
 
 QStringList notifyMailerArguments(const aParams &params, const QString &messageFile)
 {
@@ -134,7 +180,7 @@ bool notifyByEmail(const aOption &option)
         messageFile = writeMessageFile(expandPlaceholders(message));
     const MailerCommand command = mailerCommand(params, messageFile);
 
-    const QString program = findProgram(QStringLiteral("sendemail.exe"));
+    const QString program = mailerProgram();
     QProcess mailer;
     mailer.setProgram(program);
     mailer.setArguments(command.arguments);
@@ -147,10 +193,7 @@ bool notifyByEmail(const aOption &option)
         return false;
     }
 
-    QStringList shown = command.arguments;
-    if (command.hasLogin)
-        shown.last() = QStringLiteral("********");
-    qDebug("Notice handed to the e-mail program: %s %s", qUtf8Printable(program),
-        qUtf8Printable(shown.join(QLatin1Char(' '))));
+    qDebug("Notice handed to the e-mail program: %s",
+        qUtf8Printable(mailerCommandLine(program, command.arguments)));
     return true;
 }

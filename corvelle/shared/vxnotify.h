@@ -15,7 +15,41 @@
 // The mailer gets the SMTP password as "-xp <password>", the only way it takes
 // one: the password never goes to a log, a debug line or a message.
 
+// One mail as the mailer takes it.
+struct vxMail
+{
+    QString from;
+    QString to;
+    QString cc;
+    QString subject;
+    QString messageFile; // UTF-8 text, or empty for none
+    QStringList attachments;
+    QString server; // "host:port"
+    QString user; // the login goes only when both are set
+    QString password;
+};
+
 // The mailer's arguments (the program not included): "-f" from, "-t" to,
+// ["-cc" cc], ["-u" subject], ["-o" "message-file=<file>" "-o"
+// "message-charset=utf-8"], ["-a" file] per attachment, "-s" server, ["-xu"
+// user "-xp" password].
+QStringList mailerArguments(const vxMail &mail);
+// The server of the preferences ("host:port") and, when authentication is
+// on, their login.
+vxMail preferencesMail();
+// A folder of its own in the cache for the files of one mail (so a mail that
+// is still being sent keeps its files); folders of mails older than an hour
+// go first. Empty, with a warning, when it cannot be made.
+QString newMailFolder();
+// Writes text as UTF-8 to name inside folder, replacing it only when the
+// whole text was written; the path, or empty when it could not be written.
+QString writeMailFile(const QString &folder, const QString &name, const QString &text);
+// The mailer program, null when it is missing.
+QString mailerProgram();
+// The mailer's command for a log line, any password replaced by "********".
+QString mailerCommandLine(const QString &program, const QStringList &arguments);
+
+// The notice's arguments (the program not included): "-f" from, "-t" to,
 // ["-cc" cc], ["-u" subject], ["-o" "message-file=<messageFile>"], "-s"
 // server:port, ["-xu" user "-xp" password]. messageFile is passed when not empty.
 QStringList notifyMailerArguments(const aParams &params, const QString &messageFile);

@@ -33,13 +33,18 @@ inline const vxSettingKey<QString> emailUser { "/pref", "/email/user/", QString(
 inline const vxSettingKey<QString> emailPassword { "/pref", "/email/password/", QString() };
 
 // The clear SMTP password of a stored value. A value that does not unprotect
-// was written by an earlier release as plain Base64 of the UTF-8 text.
+// was written by an earlier release as plain Base64 of the UTF-8 text, which
+// that release ended with a zero byte: the text ends at the first one.
 inline QString smtpPasswordFromStored(const QString &stored)
 {
     QString clear;
     if (vxProtect::unprotect(stored, &clear))
         return clear;
-    return QString::fromUtf8(base64Decode(stored));
+    QByteArray bytes = base64Decode(stored);
+    const qsizetype end = bytes.indexOf('\0');
+    if (end >= 0)
+        bytes.truncate(end);
+    return QString::fromUtf8(bytes);
 }
 
 inline QString smtpPassword()

@@ -220,6 +220,11 @@ and deleting a query select result items by ranking, engine and keyword.
 */
 CREATE INDEX ix_ranking_keywords_ranking ON ranking_keywords (ranking_id, display_order)
 
+/*
+A cross-tab's zero rows look each row key's keyword up in each ranking.
+*/
+CREATE INDEX ix_ranking_keywords_keyword ON ranking_keywords (ranking_id, keyword)
+
 CREATE INDEX ix_ranking_engines_ranking ON ranking_engines (ranking_id, display_order)
 
 CREATE INDEX ix_engine_rankings_ranking ON engine_rankings (ranking_id, ranking_keyword_id, engine_id)

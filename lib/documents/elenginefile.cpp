@@ -2,9 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDataStream>
-#include <QFile>
 #include <QSaveFile>
-#include <QtEndian>
+
+#include "vxboundedfile.h"
 
 elEngineFile engineFile;
 
@@ -101,13 +101,12 @@ bool elEngineFile::load(const QString &fileName)
 {
     _fileName = fileName;
     const QString path = listFilePath(fileName);
-    QFile file(path);
-    bool ok = file.open(QIODevice::ReadOnly) && file.size() <= maxListFileSize;
+    QByteArray compressed;
+    bool ok = readBoundedFile(path, maxListFileSize, compressed);
     if (ok) {
-        const QByteArray compressed = file.readAll();
-        ok = compressed.size() > 4
-            && qFromBigEndian<quint32>(compressed.constData()) <= vxXml::maxUncompressedSize
-            && fromDataStream(qUncompress(compressed), *this);
+        // Never more than the file declares, and that within bounds.
+        const QByteArray raw = vxXml::uncompressBytes(compressed);
+        ok = !raw.isEmpty() && fromDataStream(raw, *this);
     }
     _errorCode = ok ? 0 : 1;
     if (!ok)

@@ -1,7 +1,6 @@
 #include "elengines.h"
 
 #include <QDomDocument>
-#include <QtEndian>
 
 template class vxXmlObject<elEngines>;
 template class vxXmlDocument<elEngines, vxXmlMap<elEngines, int, elEngine>>;
@@ -19,11 +18,8 @@ bool failed(QString *error, const QString &text)
 
 bool elEngines::readPack(const QByteArray &bytes, QString *error)
 {
-    // qUncompress trusts the declared length; refuse a silly one before it
-    // allocates, and anything too short to be compressed at all.
-    if (bytes.size() <= 4 || qFromBigEndian<quint32>(bytes.constData()) > vxXml::maxUncompressedSize)
-        return failed(error, QStringLiteral("not a compressed engine pack"));
-    const QByteArray raw = qUncompress(bytes);
+    // Never more than the pack declares, and that within bounds.
+    const QByteArray raw = vxXml::uncompressBytes(bytes);
     if (raw.isEmpty())
         return failed(error, QStringLiteral("not a compressed engine pack"));
 

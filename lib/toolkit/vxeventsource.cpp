@@ -5,11 +5,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSaveFile>
 #include <QStringList>
 
+#include "vxboundedfile.h"
 #include "vxfolders.h"
 
 namespace {
@@ -138,11 +140,13 @@ bool registerEventSource(const QString &logName, const QString &sourceName,
         return false;
 
     const QString path = eventLogFolder() + logName + QStringLiteral(".sources");
-    QString oldText;
-    QFile old(path);
-    if (old.open(QIODevice::ReadOnly | QIODevice::Text))
-        oldText = QString::fromUtf8(old.readAll());
-    old.close();
+    // Sections of a few lines each: a file far beyond that, or one that is
+    // no regular file, is left as it is rather than replaced by one section.
+    constexpr qint64 maxSourcesFileSize = 1024 * 1024;
+    QByteArray oldBytes;
+    if (!readBoundedFile(path, maxSourcesFileSize, oldBytes) && QFileInfo::exists(path))
+        return false;
+    const QString oldText = QString::fromUtf8(oldBytes).replace(QLatin1String("\r\n"), QLatin1String("\n"));
 
     const QString section = QStringLiteral("[%1]\nEventMessageFile=%2\nTypesSupported=7\n"
                                            "CategoryMessageFile=%2\nCategoryCount=%3")

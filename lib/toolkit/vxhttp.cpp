@@ -17,6 +17,7 @@
 #include <QScopeGuard>
 #include <QtDebug>
 
+#include "vxboundedfile.h"
 #include "vxfolders.h"
 #include "vxhttpbody.h"
 #include "vxhttptransfer.h"
@@ -448,10 +449,13 @@ void vxHttp::readCookies()
     const QString path = cookieFile(_currentUrl.host());
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // The jar's own caps keep what it writes far below this (2000 cookies of
+    // a few KB); a FIFO or a device in the file's place is never opened.
+    constexpr qint64 maxCookieFileSize = 64 * 1024 * 1024;
+    QByteArray bytes;
+    if (!readBoundedFile(path, maxCookieFileSize, bytes))
         return;
-    QDataStream stream(&file);
+    QDataStream stream(bytes);
     stream.setVersion(QDataStream::Qt_3_3);
     stream >> _cookieJar;
 }

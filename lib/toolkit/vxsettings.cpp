@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QTemporaryFile>
 
@@ -48,11 +49,10 @@ bool isDamaged(const QString &fileName)
 // again: one that another process has already set aside or saved anew is left
 // alone. The file is renamed, never copied and deleted, to a name no file
 // has yet, so no damaged copy is ever replaced.
-void moveDamagedFile(const QSettings &settings)
+void moveDamagedFile(const QString &fileName)
 {
-    if (readOnly || settings.status() != QSettings::FormatError)
+    if (readOnly)
         return;
-    const QString fileName = settings.fileName();
     QLockFile lock(fileName + QStringLiteral(".lock"));
     if (!lock.tryLock(LockWaitMs)) {
         qWarning("The settings file %s is damaged and could not be locked; the defaults are used",
@@ -81,26 +81,42 @@ QString application()
     return QStringLiteral("Corvelle/6");
 }
 
-// Evaluated before the first vxSettings is built, so that the program's
-// first settings object already works on a sound file.
 QString organization()
 {
+    return QStringLiteral("Bexmoor");
+}
+
+// Evaluated before the first vxSettings is built, so that the program's
+// first settings object already works on a sound file. The file is looked at
+// without a QSettings on it: Qt keeps what one parsed for every later object
+// of the process and takes it as current while the file's size and time look
+// unchanged, so a parse of the damaged file, made while another process was
+// replacing it, could be saved back over that process's settings.
+QString checkedOrganization()
+{
     static const bool checked = [] {
-        moveDamagedFile(
-            QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Bexmoor"), application()));
+        // The folder comes from a settings object of the maker alone, whose
+        // file the program's settings read as their fallback anyway.
+        const QString makerFile
+            = QSettings(QSettings::IniFormat, QSettings::UserScope, organization(), QString()).fileName();
+        const QString fileName = QFileInfo(makerFile).path() + QLatin1Char('/') + organization()
+            + QLatin1Char('/') + application() + QStringLiteral(".ini");
+        if (!readOnly && isDamaged(fileName))
+            moveDamagedFile(fileName);
         return true;
     }();
     Q_UNUSED(checked);
-    return QStringLiteral("Bexmoor");
+    return organization();
 }
 
 } // namespace
 
 vxSettings::vxSettings(QObject *parent)
-    : QSettings(QSettings::IniFormat, QSettings::UserScope, organization(), application(), parent)
+    : QSettings(QSettings::IniFormat, QSettings::UserScope, checkedOrganization(), application(), parent)
 {
     // Damaged while the program ran: this object cannot write, later ones can.
-    moveDamagedFile(*this);
+    if (status() == QSettings::FormatError)
+        moveDamagedFile(fileName());
 }
 
 void vxSettings::setReadOnly(bool value)

@@ -12,6 +12,8 @@
 #include <QMutex>
 #include <QSet>
 
+#include "vxboundedfile.h"
+
 namespace {
 
 struct TopLevelDomain
@@ -318,10 +320,9 @@ ListState &listState()
 std::unique_ptr<Entries> readList(const QString &fileName)
 {
     auto entries = std::make_unique<Entries>();
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray data;
+    if (!readBoundedFile(fileName, kMaxListFileSize, data))
         return entries;
-    const QByteArray data = file.read(kMaxListFileSize);
     for (QByteArray line : data.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);

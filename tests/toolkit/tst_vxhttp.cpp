@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QBuffer>
 #include <QDataStream>
 #include <QDir>
@@ -75,6 +77,7 @@ private slots:
     void cookieFileBetweenRuns();
     void cookieFileOfLastHost();
     void cookieFolderMissing();
+    void cookieFileIsAFifo();
 
     void bodies_data();
     void bodies();
@@ -528,6 +531,24 @@ void Tst_vxhttp::cookieFolderMissing()
     QVERIFY(!QDir(folder).exists());
     QVERIFY(QDir().rename(folder + ".away", folder));
     QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
+}
+
+void Tst_vxhttp::cookieFileIsAFifo()
+{
+    // A FIFO in the host's cookie file place is never opened (that would
+    // block the request for good): no cookies are sent, and the jar is saved.
+    _server.route("/set", Reply::html("<html>s</html>").header("Set-Cookie", "k=v; path=/"));
+    const QString file = cookiesFolder() + "127.0.0.1";
+    QFile::remove(file);
+    QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    {
+        vxHttp http;
+        http.get(vxUrl(url("/set")));
+        QCOMPARE(http._text, QString("<html>s</html>"));
+    }
+    QCOMPARE(_server.requests().at(0).has("Cookie"), false);
+    QVERIFY(QFileInfo(file).isFile());
+    QFile::remove(file);
 }
 
 void Tst_vxhttp::bodies_data()

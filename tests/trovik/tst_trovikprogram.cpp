@@ -9,6 +9,7 @@
 
 #include <QTcpServer>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "cvtesthttpserver.h"
@@ -95,6 +96,8 @@ private slots:
     void helpAndVersion();
     void usageCodes_data();
     void usageCodes();
+    void unreadableOptionsFile_data();
+    void unreadableOptionsFile();
     void logFiles_data();
     void logFiles();
     void engineCodes_data();
@@ -277,6 +280,36 @@ void Tst_trovikprogram::usageCodes()
     QCOMPARE(QDir(_folders->cachePath()).entryList(QDir::Files), QStringList());
 }
 
+void Tst_trovikprogram::unreadableOptionsFile_data()
+{
+    QTest::addColumn<bool>("fifo");
+    QTest::addColumn<QString>("why");
+    // A FIFO would block trovik for good; a file above the limit (good
+    // options padded, sparse) is not read at all.
+    QTest::newRow("FIFO") << true << "is not a regular file";
+    QTest::newRow("too large") << false << "is larger than 16777216 bytes";
+}
+
+void Tst_trovikprogram::unreadableOptionsFile()
+{
+    QFETCH(bool, fifo);
+    QFETCH(QString, why);
+    const QString options = cache("12.77.o");
+    if (fifo) {
+        QCOMPARE(::mkfifo(QFile::encodeName(options).constData(), 0600), 0);
+    } else {
+        writeOptions(jobOptions(12));
+        QVERIFY(QFile::resize(options, 16 * 1024 * 1024 + 1));
+    }
+
+    const Run r = run({ "-options", "12.77.o", "-results", "12.77.r", "-log", "run" });
+    QCOMPARE(r.code, 3);
+    QCOMPARE(logLines(cache("run.log")), QStringList { QStringLiteral("Failed reading options file: %1 %2").arg(options, why) });
+    // What was not read is not removed either; no results are written.
+    QVERIFY(QFileInfo(options).exists());
+    QVERIFY(!QFile::exists(cache("12.77.r")));
+}
+
 void Tst_trovikprogram::logFiles_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -343,6 +376,18 @@ void Tst_trovikprogram::engineCodes_data()
         << QStringList { "Failed opening engine definition file: " + path44,
                "The engine file is missing or incorrect id: 44.edf" }
         << 0;
+    // Neither a FIFO (it would block trovik) nor a file above the limit (a
+    // good definition padded, sparse) is read.
+    QTest::newRow("engine file is a FIFO, updates blocked")
+        << 7 << 8 << "12.77.log"
+        << QStringList { "Failed opening engine definition file: " + path12,
+               "Updates are blocked and the engine file is missing: 12.edf" }
+        << 0;
+    QTest::newRow("engine file too large, updates blocked")
+        << 8 << 8 << "12.77.log"
+        << QStringList { "Failed opening engine definition file: " + path12,
+               "Updates are blocked and the engine file is missing: 12.edf" }
+        << 0;
     QTest::newRow("-engine names a damaged file")
         << 6 << 9 << "12.77.log"
         << QStringList { "Failed opening engine definition file: " + path12,
@@ -382,6 +427,13 @@ void Tst_trovikprogram::engineCodes()
         QVERIFY(writeFile(engines("12.edf"), qCompress(QByteArray("<notAnEngine/>"))));
         args << "-engine"
              << "12";
+        break;
+    case 7:
+        QCOMPARE(::mkfifo(QFile::encodeName(engines("12.edf")).constData(), 0600), 0);
+        break;
+    case 8:
+        QVERIFY(writeFile(engines("12.edf"), engine(12).toCompressed()));
+        QVERIFY(QFile::resize(engines("12.edf"), 4 * 1024 * 1024 + 1));
         break;
     default:
         break;

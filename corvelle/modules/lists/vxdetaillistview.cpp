@@ -22,6 +22,7 @@
 
 #include "vxdatabaselocker.h"
 #include "vxdetaillistviewitem.h"
+#include "vxglobals.h"
 #include "vximages.h"
 #include "vxlistkeys.h"
 #include "vxlistsupport.h"
@@ -1265,6 +1266,9 @@ void vxDetailListView::applyColumnWidths()
 
 void vxDetailListView::saveColumnWidths()
 {
+    // An unattended run's window is nobody's: the widths the user left stay.
+    if (isAutoMode() || isServiceRun())
+        return;
     QStringList widths;
     for (int column = 0; column < columnCount(); ++column)
         widths << QString::number(columnWidth(column));

@@ -16,6 +16,7 @@
 #include <QStringDecoder>
 #include <QUrl>
 
+#include "vxboundedfile.h"
 #include "vxdetaillinkdrag.h"
 #include "vxdetaillistviewitem.h"
 #include "vxfolders.h"
@@ -204,12 +205,12 @@ int vxDetailListView::importFiles(const QStringList &files, int categoryId)
     vxWaitCursor wait;
     QStringList lines;
     for (const QString &name : files) {
-        QFile file(QDir::toNativeSeparators(name));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray bytes = file.read(maxImportFileSize + 1);
-        if (bytes.size() > maxImportFileSize) {
-            emit message(tr("The file %1 is too large to import.").arg(QFileInfo(name).fileName()), 5000);
+        // Never from a FIFO or a device, which could block or never end.
+        QByteArray bytes;
+        if (!readBoundedFile(name, maxImportFileSize, bytes)) {
+            const QFileInfo info(name);
+            if (info.isFile() && info.size() > maxImportFileSize)
+                emit message(tr("The file %1 is too large to import.").arg(info.fileName()), 5000);
             continue;
         }
         lines += decodeText(bytes).split(QLatin1Char('\n'));

@@ -503,6 +503,9 @@ void vxTaskCheckPositions::loadSettings()
 
 void vxTaskCheckPositions::saveSettings()
 {
+    // An unattended run's window is nobody's: the widths the user left stay.
+    if (isAutoMode() || isServiceRun())
+        return;
     QStringList widths;
     for (int column = 0; column < lvRanking->columnCount(); ++column)
         widths << QString::number(lvRanking->columnWidth(column));

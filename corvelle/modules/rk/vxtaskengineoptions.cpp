@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "qrengineoptions.h"
 #include "vxbooledititem.h"
 #include "vxdatabaselocker.h"
 #include "vxengineoptions.h"
@@ -31,6 +32,7 @@
 #include "vxpropertygroupitem.h"
 #include "vxpropertylistview.h"
 #include "vxqueryrun.h"
+#include "vxquickreportrun.h"
 #include "vxranking.h"
 #include "vxsplittertext.h"
 #include "vxsqlscript.h"
@@ -289,6 +291,9 @@ void vxTaskEngineOptions::readSettings()
 
 void vxTaskEngineOptions::writeSettings()
 {
+    // An unattended run's window is nobody's: the layout the user left stays.
+    if (isAutoMode() || isServiceRun())
+        return;
     QStringList widths;
     for (int i = 0; i < lvDetails->columnCount(); ++i)
         widths << QString::number(lvDetails->columnWidth(i));
@@ -574,40 +579,44 @@ bool vxTaskEngineOptions::checkSqlError(QSqlQuery &query, const QString &where)
     return ::checkSqlError(query, QStringLiteral("vxTaskEngineOptions::") + where);
 }
 
-void vxTaskEngineOptions::runQuickReport(void (vxTaskEngineOptions::*slot)())
+void vxTaskEngineOptions::runQuickReport(
+    const QString &(qrEngineOptions::*method)(), void (vxTaskEngineOptions::*slot)())
 {
-    // The engine options report opens in the quick report viewer here; a
-    // plain click on the button then repeats the report chosen last.
+    ::runQuickReport(this, tr("Displaying report..."), true, [method](reProgress *progress) {
+        qrEngineOptions report(tr("Engine Options Report"), progress);
+        return (report.*method)();
+    });
+    // A plain click on the button repeats the report chosen last.
     disconnect(quickReportButton, &QToolButton::clicked, this, nullptr);
     connect(quickReportButton, &QToolButton::clicked, this, slot);
 }
 
 void vxTaskEngineOptions::reportByConnectionSettings()
 {
-    runQuickReport(&vxTaskEngineOptions::reportByConnectionSettings);
+    runQuickReport(&qrEngineOptions::byConnectionSettings, &vxTaskEngineOptions::reportByConnectionSettings);
 }
 
 void vxTaskEngineOptions::reportByPageSettings()
 {
-    runQuickReport(&vxTaskEngineOptions::reportByPageSettings);
+    runQuickReport(&qrEngineOptions::byPageSettings, &vxTaskEngineOptions::reportByPageSettings);
 }
 
 void vxTaskEngineOptions::reportByRequestHeaderSettings()
 {
-    runQuickReport(&vxTaskEngineOptions::reportByRequestHeaderSettings);
+    runQuickReport(&qrEngineOptions::byRequestHeaderSettings, &vxTaskEngineOptions::reportByRequestHeaderSettings);
 }
 
 void vxTaskEngineOptions::reportByKeywordSettings()
 {
-    runQuickReport(&vxTaskEngineOptions::reportByKeywordSettings);
+    runQuickReport(&qrEngineOptions::byKeywordSettings, &vxTaskEngineOptions::reportByKeywordSettings);
 }
 
 void vxTaskEngineOptions::reportByDomainSettings()
 {
-    runQuickReport(&vxTaskEngineOptions::reportByDomainSettings);
+    runQuickReport(&qrEngineOptions::byDomainSettings, &vxTaskEngineOptions::reportByDomainSettings);
 }
 
 void vxTaskEngineOptions::reportByTroubleshooting()
 {
-    runQuickReport(&vxTaskEngineOptions::reportByTroubleshooting);
+    runQuickReport(&qrEngineOptions::byTroubleshooting, &vxTaskEngineOptions::reportByTroubleshooting);
 }

@@ -9,6 +9,7 @@ class QMenu;
 class QSqlQuery;
 class QToolButton;
 class QTreeWidgetItem;
+class qrEngineOptions;
 class vxPropertyGroupItem;
 class vxPropertyListViewItem;
 
@@ -84,7 +85,8 @@ protected:
 private:
     // Reads the engine's options into the rows; false when no row was read.
     bool showOptions(int engineId, bool addMissingRow);
-    void runQuickReport(void (vxTaskEngineOptions::*slot)());
+    // Shows one engine options report; the button then repeats it.
+    void runQuickReport(const QString &(qrEngineOptions::*method)(), void (vxTaskEngineOptions::*slot)());
 
     QTreeWidgetItem *_currentEngineItem = nullptr;
     QList<vxPropertyGroupItem *> _groupRows;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
+#include "vxboundedfile.h"
 #include "vxcodetables.h"
 #include "vxcommandline.h"
 #include "vxdatabaselock.h"
@@ -39,9 +41,11 @@ namespace {
 
 const QString kLogTag = QStringLiteral("rk");
 constexpr int kNoResultPage = 6;
-// A results file larger than this is not read (page texts make large files,
-// but not this large).
-constexpr qint64 kMaxResultsFile = 256 * 1024 * 1024;
+// A results file is read only up to this much per page the job asks for (and
+// its home page): a page is at most 64 MiB inflated, and its text as UTF-8
+// and escaped in XML may take twice that. The items and the rest are small.
+constexpr qint64 kMaxResultsPerPage = 128 * 1024 * 1024;
+constexpr qint64 kMaxResultsRest = 16 * 1024 * 1024;
 // storePass: the statements ran without savepoints and one failed, so the
 // transaction is spoilt on this driver; run the store again with savepoints.
 constexpr int kStoreAgain = -1;
@@ -419,20 +423,22 @@ bool vxTrovikThread::writeOptions(const QString &fileName, const eoSearchEngine 
     return job.save(&file) && file.flush();
 }
 
-bool vxTrovikThread::readResults(const QString &fileName, reSearchEngine &results, bool compressed)
+bool vxTrovikThread::readResults(
+    const QString &fileName, reSearchEngine &results, bool compressed, QString *why)
 {
     results.clear();
     const QString path = cacheFile(fileName);
     if (path.isEmpty())
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxResultsFile)
+    const qint64 pages = std::clamp(_options._PageLimit, 1, 999) + 1;
+    QByteArray bytes;
+    if (!readBoundedFile(path, pages * kMaxResultsPerPage + kMaxResultsRest, bytes, why))
         return false;
-    if (compressed) {
-        results.fromCompressed(file.readAll());
-        return true;
-    }
-    return results.load(&file);
+    if (compressed)
+        return results.fromCompressed(bytes);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return results.load(&buffer);
 }
 
 void vxTrovikThread::run()
@@ -548,8 +554,11 @@ void vxTrovikThread::run()
         fail(vxTrovikFailedEvent::Aborted);
         return;
     }
-    if (!readResults(resultsName, _results, false)) {
-        mainLog->write(kLogTag, QStringLiteral("Failed reading results: %1").arg(resultsPath));
+    QString why;
+    if (!readResults(resultsName, _results, false, &why)) {
+        mainLog->write(kLogTag,
+            why.isEmpty() ? QStringLiteral("Failed reading results: %1").arg(resultsPath)
+                          : QStringLiteral("Failed reading results: %1 %2").arg(resultsPath, why));
         fail(vxTrovikFailedEvent::ResultsUnusable);
         return;
     }

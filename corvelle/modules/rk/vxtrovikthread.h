@@ -46,9 +46,11 @@ public:
     // fileName is a bare name in the cache folder. The worker passes false
     // for compressed. writeOptions replaces the file whole (false when it
     // cannot be written); readResults clears results first and is false
-    // when the file cannot be opened, is too large or does not parse.
+    // when the file is not a regular file, is too large for the pages of
+    // _options or does not parse (why: the reason, unless it did not parse).
     bool writeOptions(const QString &fileName, const eoSearchEngine &job, bool compressed);
-    bool readResults(const QString &fileName, reSearchEngine &results, bool compressed);
+    bool readResults(
+        const QString &fileName, reSearchEngine &results, bool compressed, QString *why = nullptr);
 
     // Stores _results for the job _options, started at _startTime, through
     // db (the caller holds the database lock): the engine ranking, its pages,

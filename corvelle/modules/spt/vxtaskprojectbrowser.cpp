@@ -200,6 +200,9 @@ void vxTaskProjectBrowser::readSettings()
 
 void vxTaskProjectBrowser::writeSettings()
 {
+    // An unattended run's window is nobody's: the layout the user left stays.
+    if (isAutoMode() || isServiceRun())
+        return;
     vxSettings settings;
     vxProjectBrowserKeys::splitter1.setValue(settings, splitterText(splitter1));
     vxProjectBrowserKeys::splitter2.setValue(settings, splitterText(splitter2));

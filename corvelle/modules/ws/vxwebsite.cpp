@@ -7,10 +7,12 @@
 #include "elenginefile.h"
 #include "vxdatabaselocker.h"
 #include "vximages.h"
-#include "vxplaceholdertask.h"
 #include "vxsqlscript.h"
 #include "vxtaskcheckpositions.h"
 #include "vxtaskrankingreports.h"
+#include "vxtaskkeywords.h"
+#include "vxtasksearchengines.h"
+#include "vxtaskurls.h"
 
 namespace {
 
@@ -125,19 +127,9 @@ QColor vxWebsite::color() const
 
 int vxWebsite::createTasks()
 {
-    // The real task windows arrive with their features; until then each is
-    // a plain window with the task's identity.
-    registerTask(new vxPlaceholderTask(parentWidget(), QStringLiteral("vxTaskUrls"), 100, 0,
-        QStringLiteral("domains"), "vxUrlsTask", QT_TRANSLATE_NOOP("vxUrlsTask", "  Enter Domains"),
-        QT_TRANSLATE_NOOP("vxUrlsTask", "Enter Domains"), QStringLiteral("ws_urls.html")));
-    registerTask(new vxPlaceholderTask(parentWidget(), QStringLiteral("vxTaskKeywords"), 200, 1,
-        QStringLiteral("keywords"), "vxKeywordsTask", QT_TRANSLATE_NOOP("vxKeywordsTask", "  Enter Keywords"),
-        QT_TRANSLATE_NOOP("vxKeywordsTask", "Enter Keywords"), QStringLiteral("ws_keywords.html")));
-    registerTask(new vxPlaceholderTask(parentWidget(), QStringLiteral("vxTaskSearchEngines"), 300, 2,
-        QStringLiteral("selectengines"), "vxSearchEnginesTask",
-        QT_TRANSLATE_NOOP("vxSearchEnginesTask", "  Select Engines"),
-        QT_TRANSLATE_NOOP("vxSearchEnginesTask", "Search Engines"),
-        QStringLiteral("ws_search_engines.html")));
+    registerTask(new vxTaskUrls(parentWidget(), QStringLiteral("vxTaskUrls"), Qt::Window));
+    registerTask(new vxTaskKeywords(parentWidget(), QStringLiteral("vxTaskKeywords"), Qt::Window));
+    registerTask(new vxTaskSearchEngines(parentWidget(), QStringLiteral("vxTaskSearchEngines"), Qt::Window));
     registerTask(
         new vxTaskCheckPositions(parentWidget(), QStringLiteral("vxTaskCheckPositions"), Qt::Window));
     registerTask(

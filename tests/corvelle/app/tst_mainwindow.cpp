@@ -254,6 +254,8 @@ void tst_MainWindow::init()
     // The window's start shows the Welcome dialog: no version check before it,
     // and the menu's check goes to a port where nobody listens.
     settings.setValue(QStringLiteral("/pref//app/checkVersion/"), false);
+    // Nor a download of the engine pack, which a run past midnight would try.
+    settings.setValue(QStringLiteral("/pref//app/checkEnginePacks/"), false);
     settings.setValue(QStringLiteral("/pref//app/productSite/"), QStringLiteral("http://127.0.0.1:9"));
     settings.sync();
     currentProject.clear();
@@ -1066,10 +1068,13 @@ void tst_MainWindow::cacheCleanerAtExit()
     makeWindow().reset();
     qputenv("PATH", path);
     if (started) {
-        QTRY_VERIFY(QFile::exists(marker));
-        QFile file(marker);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll().trimmed(), QByteArray("args:0"));
+        // The stub runs on its own: its file exists before its line is in it.
+        const auto line = [&marker] {
+            QFile file(marker);
+            const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            return bytes.endsWith('\n') ? bytes.trimmed() : QByteArray();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(line(), QByteArray("args:0"), 20000);
     } else {
         QTest::qWait(300);
         QVERIFY(!QFile::exists(marker));

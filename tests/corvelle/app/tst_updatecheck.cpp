@@ -98,6 +98,9 @@ void tst_UpdateCheck::initTestCase()
         vxSettings settings;
         settings.clear();
         settings.setValue(QStringLiteral("/pref//app/checkVersion/"), false);
+        // The pack kept from an earlier run is not from today: its download
+        // would stop the start at a warning box.
+        settings.setValue(QStringLiteral("/pref//app/checkEnginePacks/"), false);
         settings.setValue(QStringLiteral("/pref//app/productSite/"), _server.url(QString()));
     }
     _closer = std::make_unique<cvWelcomeCloser>();

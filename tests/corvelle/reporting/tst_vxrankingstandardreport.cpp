@@ -430,8 +430,12 @@ void tst_vxRankingStandardReport::crosstabRestrictionForms()
     currentProject.setDriver(QStringLiteral("QMYSQL3"));
     QCOMPARE(report.crosstabRestriction(),
         QStringLiteral(
-            "CONCAT(se.name,'~',rk.keyword) IN (SELECT DISTINCT(CONCAT(name,'~',keyword)) FROM xtab) "));
+            "CONCAT(se.name,'~',rk.keyword) IN (SELECT CONCAT(name,'~',keyword) FROM xtab_keys) "));
+    // MySQL reads a temporary table once per statement: the keys come from a copy.
+    QCOMPARE(report.rowKeysStatement(QStringLiteral("xtab")),
+        QStringLiteral("CREATE TEMPORARY TABLE xtab_keys AS SELECT DISTINCT name, keyword FROM xtab"));
     currentProject.setDriver(QStringLiteral("QPSQL7"));
+    QVERIFY(report.rowKeysStatement(QStringLiteral("xtab")).isEmpty());
     QCOMPARE(report.crosstabRestriction(),
         QStringLiteral(
             "(se.name || '~' || rk.keyword) IN (SELECT DISTINCT(name || '~' || keyword) FROM xtab) "));
@@ -501,9 +505,11 @@ void tst_vxRankingStandardReport::serverForms()
         my.contains(QStringLiteral("SUM(CASE  (ri.item_rank <= '10' ) WHEN '1' THEN '1' ELSE '0' END) AS")),
         qPrintable(my));
     QVERIFY2(my.contains(QStringLiteral("HAVING  (ri_item_rank2 > '0' ) ")), qPrintable(my));
-    QCOMPARE(report.dropTableStatement(QStringLiteral("xtab")), QStringLiteral("DROP TABLE IF EXISTS xtab"));
+    // The connection's own table: never a project table of that name.
+    QCOMPARE(report.dropTableStatement(QStringLiteral("xtab")),
+        QStringLiteral("DROP TEMPORARY TABLE IF EXISTS xtab"));
     QVERIFY(report.createTableStatement(QStringLiteral("xtab"))
-                .startsWith(QStringLiteral("CREATE TABLE xtab ( ")));
+                .startsWith(QStringLiteral("CREATE TEMPORARY TABLE xtab ( ")));
 
     currentProject.setFileDriver();
     const QString lite = report.statement();

@@ -8,6 +8,8 @@
 //   CV_FAKE_TROVIK_EXIT_ENGINE  when set, CV_FAKE_TROVIK_EXIT holds only for this engine's jobs
 //                            (by the options file's name "E.K.o"); the others end with 0
 //   CV_FAKE_TROVIK_RESULTS   a file copied as the results file
+//   CV_FAKE_TROVIK_RESULTS_SIZE  the results file is then extended (sparse) to this many bytes
+//   CV_FAKE_TROVIK_RESULTS_FIFO  when set, a FIFO is made in the results file's place
 //   CV_FAKE_TROVIK_OPTIONS   a folder the options file is copied into (by its bare name) before it
 //                            is removed
 // The cache folder is trovik's: $XDG_DATA_HOME/Bexmoor/Corvelle/6/cache/.
@@ -21,6 +23,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -102,6 +105,13 @@ int main(int argc, char *argv[])
     const std::string source = env("CV_FAKE_TROVIK_RESULTS");
     if (!results.empty() && !source.empty())
         fs::copy_file(source, cache / results, fs::copy_options::overwrite_existing, error);
+    const long long size = std::atoll(env("CV_FAKE_TROVIK_RESULTS_SIZE").c_str());
+    if (!results.empty() && size > 0)
+        fs::resize_file(cache / results, static_cast<std::uintmax_t>(size), error);
+    if (!results.empty() && !env("CV_FAKE_TROVIK_RESULTS_FIFO").empty()) {
+        fs::remove(cache / results, error);
+        ::mkfifo((cache / results).c_str(), 0600);
+    }
 
     logLine("end " + std::to_string(::getpid()) + " " + std::to_string(monotonicMs()));
     const std::string engine = env("CV_FAKE_TROVIK_EXIT_ENGINE");

@@ -170,6 +170,11 @@ private slots:
 
     void runs_data();
     void runs();
+    void crosstabTableIsTheConnections();
+    void rangeBoundsAndLeftOutItems_data();
+    void rangeBoundsAndLeftOutItems();
+    void sameDayRankings_data() { rangeBoundsAndLeftOutItems_data(); }
+    void sameDayRankings();
 
 private:
     bool useBackend(const QString &backend);
@@ -642,6 +647,192 @@ void tst_vxStockReports::runs()
 
     // No stock report is a chart: the chart output is its page.
     QCOMPARE(report->run(6), page);
+
+    if (id == 12) {
+        // The zero rows (joined to the row keys): one for each keyword where a
+        // title was listed on a date, the same pairs as the ranks read.
+        const auto pairs = [this](const char *rank) {
+            return _sample.project().rows(
+                QStringLiteral("SELECT item_title, started, COUNT(*) FROM xtab WHERE item_rank %1 GROUP BY "
+                               "item_title, started ORDER BY item_title, started")
+                    .arg(QLatin1String(rank)));
+        };
+        const QStringList zeros = pairs("= 0");
+        QCOMPARE(zeros.size(), 27);
+        QVERIFY(zeros.first().endsWith(QLatin1String("|3")));
+        QCOMPARE(zeros, pairs("> 0"));
+    }
+}
+
+// On MySQL the cross-tab's table is the connection's own: another
+// connection to the project (another program) neither sees it nor loses a
+// table of its own called "xtab".
+void tst_vxStockReports::crosstabTableIsTheConnections()
+{
+    if (!useBackend(QStringLiteral("mariadb"))) {
+        if (_skip.startsWith(QLatin1String("FAIL ")))
+            QFAIL(qPrintable(_skip));
+        QSKIP(qPrintable(_skip));
+    }
+    QSqlDatabase other = QSqlDatabase::cloneDatabase(
+        QSqlDatabase::database(QStringLiteral("project"), false), QStringLiteral("other program"));
+    {
+        QVERIFY(other.open());
+        QSqlQuery query(other);
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE xtab (note VARCHAR(20))")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO xtab VALUES ('mine')")));
+        // A cross-tab of the other program in progress.
+        QVERIFY(query.exec(QStringLiteral("CREATE TEMPORARY TABLE xtab_keys (row_key VARCHAR(20))")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO xtab_keys VALUES ('theirs')")));
+
+        const auto report = create(1, 12);
+        report->run(2);
+        QVERIFY2(!report->runFailed(), qPrintable(report->failureText()));
+        QCOMPARE(printedRows(*report).size(), 30);
+        QCOMPARE(printedRows(*report).at(3),
+            QStringList({ "example shop", "Corvelle demo search", "Example Domain – Home", "1", "8", "4" }));
+
+        QVERIFY(query.exec(QStringLiteral("SELECT note FROM xtab")));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), QStringLiteral("mine"));
+        QVERIFY(!query.next());
+        QVERIFY(query.exec(QStringLiteral("SELECT row_key FROM xtab_keys")));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), QStringLiteral("theirs"));
+        QVERIFY(query.exec(QStringLiteral("DROP TABLE xtab")));
+    }
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("other program"));
+}
+
+void tst_vxStockReports::rangeBoundsAndLeftOutItems_data()
+{
+    QTest::addColumn<QString>("backend");
+    // The order keeps the sample open from the test before.
+    for (const char *backend : { "mariadb", "postgresql", "sqlite" })
+        QTest::newRow(backend) << QString::fromLatin1(backend);
+}
+
+// Items added to the latest query (removed afterwards): the rank and page
+// bounds of the Top Positions and Top Pages columns, the result types
+// Sponsored Listings leaves out, a main-category attribute that Spelling
+// Suggestions leaves out.
+void tst_vxStockReports::rangeBoundsAndLeftOutItems()
+{
+    QFETCH(QString, backend);
+    if (!useBackend(backend)) {
+        if (_skip.startsWith(QLatin1String("FAIL ")))
+            QFAIL(qPrintable(_skip));
+        QSKIP(qPrintable(_skip));
+    }
+    tRkProject &project = _sample.project();
+    // Reports read through connections of their own: the items are stored, then removed.
+    const auto remove = qScopeGuard([&project] {
+        project.exec(QStringLiteral("DELETE FROM result_items WHERE item_url LIKE '%/added-%'"));
+        project.exec(
+            QStringLiteral("DELETE FROM page_items WHERE item_name = 3 AND item_text = 'Main category'"));
+    });
+
+    // Rank, page and result type of each added item under "widgets".
+    const struct
+    {
+        int rank;
+        int page;
+        int type;
+    } items[] = { { 11, 1, 0 }, { 20, 2, 0 }, { 21, 3, 0 }, { 30, 4, 0 }, { 31, 2, 0 }, { 1, 1, 1 },
+        { 2, 1, 4 }, { 3, 1, 6 }, { 4, 1, 7 } };
+    for (const auto &item : items) {
+        QVERIFY2(project.exec(QStringLiteral(
+                     "INSERT INTO result_items (ranking_id, page_id, engine_id, ranking_keyword_id, "
+                     "set_type, item_rank, item_page, item_position, item_url, item_title, item_host) "
+                     "SELECT ri.ranking_id, ri.page_id, ri.engine_id, ri.ranking_keyword_id, %1, %2, "
+                     "%3, 1, 'https://www.example.com/added-%2-%1', 'Added', ri.item_host FROM "
+                     "result_items ri, ranking_keywords rk WHERE ri.ranking_keyword_id = "
+                     "rk.ranking_keyword_id AND rk.keyword = 'widgets' AND ri.engine_id = 100 AND "
+                     "ri.item_url = 'https://www.example.com/careers' AND ri.ranking_id = 3")
+                                  .arg(item.type)
+                                  .arg(item.rank)
+                                  .arg(item.page)),
+            qPrintable(project.error()));
+    }
+    QCOMPARE(
+        project.rows(QStringLiteral("SELECT COUNT(*) FROM result_items WHERE item_url LIKE '%/added-%'")),
+        QStringList { QStringLiteral("9") });
+    QVERIFY2(project.exec(QStringLiteral("INSERT INTO page_items (page_id, ranking_id, item_name, item_text) "
+                                         "SELECT page_id, ranking_id, 3, 'Main category' FROM page_items "
+                                         "WHERE item_name = 2")),
+        qPrintable(project.error()));
+
+    // The added items' rows of a report, without the engine.
+    const auto added = [](int id) {
+        const auto report = create(1, id);
+        report->run(2);
+        QStringList rows;
+        if (report->runFailed())
+            return QStringList { report->failureText() };
+        for (const QStringList &row : printedRows(*report))
+            if (row.constLast().contains(QLatin1String("/added-")))
+                rows << row.mid(1).join(QLatin1Char('|'));
+        rows.sort();
+        return rows;
+    };
+    // 1 to 10, 11 to 20, 21 to 30: both ends in; 31 in none.
+    QCOMPARE(added(4),
+        QStringList({ "widgets|0|0|0|https://www.example.com/added-31-0",
+            "widgets|0|0|1|https://www.example.com/added-21-0",
+            "widgets|0|0|1|https://www.example.com/added-30-0",
+            "widgets|0|1|0|https://www.example.com/added-11-0",
+            "widgets|0|1|0|https://www.example.com/added-20-0" }));
+    // By page, not rank: page 4 in none.
+    QCOMPARE(added(5),
+        QStringList({ "widgets|0|0|0|https://www.example.com/added-30-0",
+            "widgets|0|0|1|https://www.example.com/added-21-0",
+            "widgets|0|1|0|https://www.example.com/added-20-0",
+            "widgets|0|1|0|https://www.example.com/added-31-0",
+            "widgets|1|0|0|https://www.example.com/added-11-0" }));
+    // Of the types 1, 4, 6 and 7, only the sponsored 4.
+    QCOMPARE(added(11), QStringList({ "widgets|4|1|1|https://www.example.com/added-2-4" }));
+
+    const auto spelling = create(1, 9);
+    spelling->run(1);
+    QVERIFY2(!spelling->runFailed(), qPrintable(spelling->failureText()));
+    QCOMPARE(dump(*spelling, 0), QStringList({ "[Corvelle demo search]", "  ten tips|ten top tips" }));
+}
+
+// Position Change: two queries started on one day share a column, whose cell
+// is the better (smaller) of their ranks; a title listed in one of them only
+// keeps its rank there.
+void tst_vxStockReports::sameDayRankings()
+{
+    QFETCH(QString, backend);
+    if (!useBackend(backend)) {
+        if (_skip.startsWith(QLatin1String("FAIL ")))
+            QFAIL(qPrintable(_skip));
+        QSKIP(qPrintable(_skip));
+    }
+    tRkProject &project = _sample.project();
+    const auto restore = qScopeGuard([&project] {
+        project.exec(
+            QStringLiteral("UPDATE rankings SET started = '2025-03-10T09:00:00' WHERE ranking_id = 2"));
+    });
+    QVERIFY2(project.exec(
+                 QStringLiteral("UPDATE rankings SET started = '2025-03-17T08:00:00' WHERE ranking_id = 2")),
+        qPrintable(project.error()));
+    const auto report = create(1, 12);
+    report->run(2);
+    QVERIFY2(!report->runFailed(), qPrintable(report->failureText()));
+    QStringList rows;
+    for (const QStringList &row : printedRows(*report))
+        if (row.constFirst() == QLatin1String("example shop"))
+            rows << row.mid(2).join(QLatin1Char('|'));
+    // Ranks on 03-03 and 03-17 (queries 2 and 3): home 1, then 8 and 4;
+    // pricing 8, then 1 and none; the second home title none, then none and 10.
+    QCOMPARE(rows,
+        QStringList({ "Basics course | Example Learning|12|12", "Careers at Example|18|18",
+            "Case study: from zero to one million|14|14", "Example Domain – Home|1|4",
+            "Example Domain – Welcome|0|10", "Example Maps|25|25", "How-to articles – Example Blog|24|24",
+            "Pricing – Example|8|1", "Privacy policy – Example|29|29", "Ten tips for better results|4|2" }));
 }
 
 QTEST_MAIN(tst_vxStockReports)

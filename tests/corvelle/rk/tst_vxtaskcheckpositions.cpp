@@ -196,6 +196,9 @@ private:
     bool startRun();
     bool waitForEnd(int ms = 60000) { return _task->waitForRunEnd(ms); }
     int keywordId(const QString &keyword) const;
+    // What the browser stub was given, once its line is written whole (the
+    // stub runs on its own: the file may exist before its line is in it).
+    QString browserAddresses() const;
     QStringList fakeStarts() const; // "E.K" of each child started, in order
     QList<int> fakeEnds() const;    // pids of the children that ended by themselves
     void clearFakeLog();
@@ -314,6 +317,15 @@ int tst_vxTaskCheckPositions::keywordId(const QString &keyword) const
     return const_cast<tRkProject &>(_project)
         .scalar(QStringLiteral("SELECT MAX(ranking_keyword_id) FROM ranking_keywords WHERE keyword=?"), { keyword })
         .toInt();
+}
+
+QString tst_vxTaskCheckPositions::browserAddresses() const
+{
+    QFile file(_browserLog);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = file.readAll();
+    return bytes.endsWith('\n') ? QString::fromUtf8(bytes).trimmed() : QString();
 }
 
 QStringList tst_vxTaskCheckPositions::fakeStarts() const
@@ -1010,10 +1022,7 @@ void tst_vxTaskCheckPositions::pageMenuOpensAStoredPage()
     QFile page(file);
     QVERIFY(page.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(page.readAll()), QStringLiteral("<html>Result page \xe2\x9c\x93</html>"));
-    QVERIFY(QTest::qWaitFor([this] { return QFile::exists(_browserLog); }, 10000));
-    QFile browser(_browserLog);
-    QVERIFY(browser.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(browser.readAll()).trimmed(), QUrl::fromLocalFile(file).toString());
+    QTRY_COMPARE_WITH_TIMEOUT(browserAddresses(), QUrl::fromLocalFile(file).toString(), 10000);
 
     // Without stored page text: the single item that does nothing.
     QVERIFY(_project.exec(QStringLiteral("DELETE FROM page_text")));
@@ -1031,10 +1040,7 @@ void tst_vxTaskCheckPositions::homePage()
     QVERIFY(waitForEnd());
     _task->lvRanking->setCurrentItem(row(kTen, QStringLiteral("cherry")));
     _task->_openHomePageAction->trigger();
-    QVERIFY(QTest::qWaitFor([this] { return QFile::exists(_browserLog); }, 10000));
-    QFile browser(_browserLog);
-    QVERIFY(browser.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(browser.readAll()).trimmed(), QStringLiteral("http://127.0.0.1/"));
+    QTRY_COMPARE_WITH_TIMEOUT(browserAddresses(), QStringLiteral("http://127.0.0.1/"), 10000);
     QVERIFY(_boxes.isEmpty());
 
     QVERIFY(_project.exec(QStringLiteral("UPDATE se SET home_url='' WHERE engine_id=20")));

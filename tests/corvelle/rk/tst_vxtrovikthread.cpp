@@ -66,6 +66,8 @@ private slots:
     void exitCodes_data();
     void exitCodes();
     void oldResultsAreNeverStoredAgain();
+    void unreadableResults_data();
+    void unreadableResults();
     void timeBudgetKillsTheChild();
     void abortKillsTheChild();
     void childThatCannotStart();
@@ -109,7 +111,7 @@ void tst_vxTrovikThread::init()
     _receiver.events.clear();
     QFile::remove(_dir.filePath(QStringLiteral("fake.log")));
     for (const char *name : { "CV_FAKE_TROVIK_SLEEP_MS", "CV_FAKE_TROVIK_EXIT", "CV_FAKE_TROVIK_RESULTS",
-             "CV_FAKE_TROVIK_OPTIONS" })
+             "CV_FAKE_TROVIK_OPTIONS", "CV_FAKE_TROVIK_RESULTS_SIZE", "CV_FAKE_TROVIK_RESULTS_FIFO" })
         qunsetenv(name);
     QVERIFY(vxPrefKeys::killTrovik.setValue(30));
     QVERIFY2(_project.open(QStringLiteral("sqlite"), _dir.path()), qPrintable(_project.error()));
@@ -405,9 +407,44 @@ void tst_vxTrovikThread::oldResultsAreNeverStoredAgain()
     QVERIFY(runJob(worker, job()));
     QVERIFY(!QFile::exists(old));
     QCOMPARE(_receiver.events.last().text(), QStringLiteral("1003(failed,7,11)"));
-    QVERIFY(_mainLog.lines().contains(QStringLiteral("rk:Failed reading results: %1").arg(old)));
+    QVERIFY(_mainLog.lines().contains(QStringLiteral("rk:Failed reading results: %1 does not exist").arg(old)));
     QCOMPARE(count(QStringLiteral("engine_rankings")), 0);
     QCOMPARE(count(QStringLiteral("result_items")), 0);
+}
+
+void tst_vxTrovikThread::unreadableResults_data()
+{
+    QTest::addColumn<QByteArray>("size"); // the results file extended to; empty: as written
+    QTest::addColumn<bool>("fifo");
+    QTest::addColumn<QString>("why");
+
+    // A FIFO would block the worker for good; a file above what the job's
+    // pages (one, and the home page) can hold is not read at all.
+    QTest::newRow("FIFO") << QByteArray() << true << "is not a regular file";
+    QTest::newRow("larger than its pages allow")
+        << QByteArray::number(2 * 128 * 1024 * 1024 + 16 * 1024 * 1024 + 1) << false
+        << "is larger than 285212672 bytes";
+}
+
+void tst_vxTrovikThread::unreadableResults()
+{
+    QFETCH(QByteArray, size);
+    QFETCH(bool, fifo);
+    QFETCH(QString, why);
+    QVERIFY(writeResultsFile(3));
+    qputenv("CV_FAKE_TROVIK_RESULTS", _resultsFile.toUtf8());
+    if (!size.isEmpty())
+        qputenv("CV_FAKE_TROVIK_RESULTS_SIZE", size);
+    if (fifo)
+        qputenv("CV_FAKE_TROVIK_RESULTS_FIFO", "1");
+
+    vxTrovikThread worker(&_receiver);
+    QVERIFY(runJob(worker, job()));
+    QCOMPARE(_receiver.texts(), (QStringList { "1001(7,11)", "1003(failed,7,11)" }));
+    const QString path = folders->cacheFilePath(vxTrovikThread::jobFolder() + QStringLiteral("7.11.r"));
+    QCOMPARE(_mainLog.lines(), QStringList { QStringLiteral("rk:Failed reading results: %1 %2").arg(path, why) });
+    QCOMPARE(count(QStringLiteral("engine_rankings")), 0);
+    QFile::remove(path);
 }
 
 void tst_vxTrovikThread::timeBudgetKillsTheChild()

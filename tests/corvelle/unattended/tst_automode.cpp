@@ -187,9 +187,13 @@ void tst_AutoMode::twoBatches()
                   task(QStringLiteral("9999"), {}) }),
             module(QStringLiteral("abc"), { task(QStringLiteral("1100"), {}) }) }));
     QVERIFY(tUnattendedHome::save(schedule, home.path("schedule.xml")));
+    home.setUserLayout();
+    const QMap<QString, QString> layout = home.layout();
 
     const tRunResult result = home.run({ "-debug", "-auto", home.path("schedule.xml") });
     T_VERIFY_EXIT(result, 0);
+    // The run's windows are nobody's: the user's layout stays as it was.
+    QCOMPARE(home.layout(), layout);
 
     QCOMPARE(autoRunLines(home.path("auto.log")),
         (QStringList { "Batch Started", "Project Opened: " + alpha.path, "New Ranking: Morning run",

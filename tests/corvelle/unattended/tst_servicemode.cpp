@@ -122,6 +122,8 @@ void tst_ServiceMode::answersTheRequest()
     // No display and no platform named: the program finds its own way.
     for (const char *name : { "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY" })
         home.environment().remove(QLatin1String(name));
+    home.setUserLayout();
+    const QMap<QString, QString> layout = home.layout();
 
     const tRunResult result = home.run({ "-debug", "-service", "-request", home.path("request.xml"),
         "-answer", home.path("answer.xml"), "-queued", "2026-12-01T08:00:00" });
@@ -172,6 +174,8 @@ void tst_ServiceMode::answersTheRequest()
     const QStringList log = tUnattendedHome::logMessages(home.debugLog());
     QVERIFY(log.contains(QStringLiteral("Debug: doPressRelease() runServiceRanking() ended")));
     QVERIFY(log.contains(QStringLiteral("Debug: addTitleSearchKeyword() : title = \"\"%1\"\"").arg(kTitle)));
+    // The run's windows are nobody's: the user's layout stays as it was.
+    QCOMPARE(home.layout(), layout);
 }
 
 void tst_ServiceMode::exitCodes_data()

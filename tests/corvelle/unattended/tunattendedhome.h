@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -123,6 +124,28 @@ public:
         setSetting("app/demoEnginePack", true);
         setSetting("app/updateHost", QStringLiteral("http://127.0.0.1:9"));
         setSetting("app/threads", 2);
+    }
+
+    // Window places, column widths and splitters a user left, as an
+    // unattended run must find and leave them.
+    void setUserLayout()
+    {
+        QSettings settings(settingsFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("geometry/app/x"), 37);
+        settings.setValue(QStringLiteral("geometry/app/width"), 777);
+        settings.setValue(QStringLiteral("geometry/rk/check_pos/detail/"), QStringLiteral("41,42,43,44,45,46"));
+        settings.setValue(QStringLiteral("geometry/rk/engine_opt/splitter/"), QStringLiteral("[111,222]"));
+        settings.setValue(QStringLiteral("geometry/ws/keywords/detail/"), QStringLiteral("51,52"));
+        settings.setValue(QStringLiteral("geometry/spt/pb/splitter1/"), QStringLiteral("[61,62]"));
+    }
+    QMap<QString, QString> layout() const
+    {
+        QSettings settings(settingsFile(), QSettings::IniFormat);
+        settings.beginGroup(QStringLiteral("geometry"));
+        QMap<QString, QString> map;
+        for (const QString &key : settings.allKeys())
+            map.insert(key, settings.value(key).toString());
+        return map;
     }
 
     QString path(const QString &name) const { return _dir.filePath(name); }

@@ -1,6 +1,10 @@
 // Rows moving in and out of the lists: drags within the detail list and onto
 // categories, category reordering, dropped and imported text files, the
 // clipboard; drops from elsewhere are refused.
+#include <sys/stat.h>
+
+#include <memory>
+
 #include <QClipboard>
 #include <QDropEvent>
 #include <QDir>
@@ -42,6 +46,11 @@ bool dropOn(QAbstractItemView *list, const QPoint &point, QMimeData *data)
     return accepted && drop.isAccepted();
 }
 
+bool dropOn(QAbstractItemView *list, const QPoint &point, std::unique_ptr<QMimeData> data)
+{
+    return dropOn(list, point, data.get());
+}
+
 QPoint centre(QTreeWidget *list, QTreeWidgetItem *row)
 {
     return list->visualItemRect(row).center();
@@ -52,9 +61,9 @@ QPoint below(QTreeWidget *list)
     return QPoint(10, list->viewport()->height() - 5);
 }
 
-QMimeData *files(const QStringList &paths)
+std::unique_ptr<QMimeData> files(const QStringList &paths)
 {
-    auto *data = new QMimeData;
+    auto data = std::make_unique<QMimeData>();
     QList<QUrl> urls;
     for (const QString &path : paths)
         urls << QUrl::fromLocalFile(path);
@@ -357,11 +366,22 @@ void tst_vxListTransfers::importFiles()
             + QByteArray("O'Brien's \"best\" \\ shop\r\nna\xC3\xAFve\r\n")));
     // LF, Latin-1.
     QVERIFY(writeFile(latin1, QByteArray("caf\xE9\n\nlast line")));
+    // Neither a FIFO (it would block for good) nor a file above the limit
+    // (sparse) is read; the large one is named in a message.
+    const QString fifo = _folder.filePath(QStringLiteral("fifo.txt"));
+    QVERIFY(QFileInfo::exists(fifo) || ::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    const QString large = _folder.filePath(QStringLiteral("large.txt"));
+    QVERIFY(writeFile(large, QByteArray("too\nlarge\n")));
+    QVERIFY(QFile::resize(large, vxDetailListView::maxImportFileSize + 1));
 
     tKeywordLists lists;
     QVERIFY(lists.select(1));
-    QCOMPARE(
-        lists.detail->importFiles({ utf8, latin1, _folder.filePath(QStringLiteral("missing.txt")) }, 1), 5);
+    QSignalSpy messages(lists.detail, &vxDetailListView::message);
+    QCOMPARE(lists.detail->importFiles(
+                 { utf8, fifo, latin1, large, _folder.filePath(QStringLiteral("missing.txt")) }, 1),
+        5);
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.at(0).at(0).toString(), QStringLiteral("The file large.txt is too large to import."));
     const QStringList expected { "known", "two words", "O'Brien's \"best\" \\ shop",
         QString::fromUtf8("na\u00efve"), QString::fromUtf8("caf\u00e9"), "last line" };
     QCOMPARE(lists.names(), expected);

@@ -2,7 +2,7 @@
 
 #include "vxemailbase.h"
 
-// The class the openers create.
+// The "Email Message" dialog of the report e-mails and the report settings.
 class vxEmailDialog : public vxEmailBase
 {
     Q_OBJECT

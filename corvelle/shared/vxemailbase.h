@@ -2,22 +2,27 @@
 
 #include <QDialog>
 
+class QEvent;
 class QFrame;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
-class QTextEdit;
+class QVBoxLayout;
 
-// The "Email Message" dialog: sender, recipients, copy recipients, subject,
-// the attachment's file name and the message text of a report e-mail. Its
-// openers fill and read the public controls; it checks and sends nothing.
-// It holds no password and no blind-copy field.
+// The "Email Message" form: sender, recipients, copy recipients, subject,
+// the attached report's file name and the message text of a report e-mail.
+// It checks and sends nothing: its openers fill the public controls, run it
+// modally and read them back after OK. Placeholders ("[[email]]") are shown
+// and kept as they are.
 class vxEmailBase : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit vxEmailBase(QWidget *parent = nullptr, const QString &name = QString(), bool modal = true,
+    explicit vxEmailBase(QWidget *parent = nullptr, const QString &name = QString(), bool modal = false,
         Qt::WindowFlags flags = Qt::WindowFlags());
     ~vxEmailBase() override;
 
@@ -32,7 +37,7 @@ public:
     QLineEdit *subjectEdit;
     QLabel *textLabel7_2;
     QLineEdit *filenameEdit;
-    QTextEdit *messageEdit; // plain text with line breaks
+    QPlainTextEdit *messageEdit;
     QFrame *dividerLine;
     QPushButton *helpButton;
     QPushButton *okButton;
@@ -40,8 +45,14 @@ public:
 
 public slots:
     virtual void helpClicked();
+
+protected slots:
     virtual void languageChange();
 
 protected:
     void changeEvent(QEvent *event) override;
+
+    QVBoxLayout *vxEmailBaseLayout;
+    QGridLayout *backgroundFrameLayout;
+    QHBoxLayout *buttonLayout;
 };

@@ -1,0 +1,6 @@
+#include "qrengineoptionsformatter.h"
+
+bool qrEngineOptionsFormatter::heading_bold(reGroup *)
+{
+    return true;
+}
