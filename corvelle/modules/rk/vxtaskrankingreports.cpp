@@ -69,6 +69,9 @@ vxTaskRankingReports::vxTaskRankingReports(QWidget *parent, const QString &name,
 
 vxTaskRankingReports::~vxTaskRankingReports()
 {
+    // An unattended run's window is nobody's: the layout the user left stays.
+    if (isAutoMode() || isServiceRun())
+        return;
     vxSettings settings;
     vxRankingReportsKeys::splitter.setValue(settings, splitterText(splitter));
     vxRankingReportsKeys::noteSplitter.setValue(settings, splitterText(leftFrameSplitter));
