@@ -9,7 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
