@@ -18,10 +18,8 @@
 // build/bench/data once and reused.
 
 #include <algorithm>
-#include <atomic>
 #include <optional>
 #include <cstdio>
-#include <thread>
 
 #include <QApplication>
 #include <QDir>
@@ -35,6 +33,7 @@
 #include <QTimer>
 
 #include "genproject.h"
+#include "lockprobe.h"
 #include "re_report.h"
 #include "trkproject.h"
 #include "vxdatabaselock.h"
@@ -68,44 +67,6 @@ void resetPeak()
     if (file.open(QIODevice::WriteOnly))
         file.write("5");
 }
-
-// The longest time the database lock stayed held while it ran.
-class tLockProbe
-{
-public:
-    tLockProbe()
-        : _thread([this] {
-            while (!_stop) {
-                if (databaseLock.tryLock()) {
-                    databaseLock.QMutex::unlock();
-                } else {
-                    QElapsedTimer held;
-                    held.start();
-                    // Released whenever it was taken, even when the stop came meanwhile:
-                    // a probe that ended holding the lock stalled the next run for good.
-                    bool taken = false;
-                    while (!_stop && !(taken = databaseLock.tryLock()))
-                        std::this_thread::sleep_for(std::chrono::microseconds(200));
-                    if (taken)
-                        databaseLock.QMutex::unlock();
-                    _longestUs = std::max<qint64>(_longestUs, held.nsecsElapsed() / 1000);
-                }
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
-        })
-    { }
-    ~tLockProbe()
-    {
-        _stop = true;
-        _thread.join();
-    }
-    double longestMs() const { return _longestUs / 1000.0; }
-
-private:
-    std::atomic<bool> _stop { false };
-    std::atomic<qint64> _longestUs { 0 };
-    std::thread _thread;
-};
 
 class tReport : public vxRankingStandardReport
 {

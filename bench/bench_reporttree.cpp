@@ -3,7 +3,7 @@
 // report as the Copy command makes it from a stock report: the stock
 // report's own columns):
 //   - the first fill, which also stores the 200 files as custom reports of
-//     the project (one insert each);
+//     the project (one transaction per folder);
 //   - later fills (1,200 rows), where every file is a duplicate and skipped
 //     (best of 3);
 //   - for each, the longest database lock hold (a probe thread tries the
@@ -11,9 +11,7 @@
 // Arguments: [sqlite|postgresql|mariadb] (the servers of scripts/test-servers.sh).
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <thread>
 
 #include <sys/resource.h>
 
@@ -28,9 +26,9 @@
 #include <QTreeWidget>
 
 #include "crcustomreport.h"
+#include "lockprobe.h"
 #include "trkproject.h"
 #include "vxchartwidget.h"
-#include "vxdatabaselock.h"
 #include "vxfolders.h"
 #include "vxglobals.h"
 #include "vxrankingreportfactory.h"
@@ -76,41 +74,6 @@ double threadCpuMs()
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
         + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
-
-// The longest time the database lock stayed held while it lived.
-class LockProbe
-{
-public:
-    LockProbe()
-        : _thread([this] {
-            while (!_stop) {
-                if (databaseLock.tryLock()) {
-                    databaseLock.QMutex::unlock();
-                } else {
-                    QElapsedTimer held;
-                    held.start();
-                    while (!databaseLock.tryLock() && !_stop)
-                        std::this_thread::sleep_for(std::chrono::microseconds(200));
-                    if (!_stop)
-                        databaseLock.QMutex::unlock();
-                    _longestUs = std::max<qint64>(_longestUs, held.nsecsElapsed() / 1000);
-                }
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
-        })
-    { }
-    ~LockProbe()
-    {
-        _stop = true;
-        _thread.join();
-    }
-    double longestMs() const { return _longestUs / 1000.0; }
-
-private:
-    std::atomic<bool> _stop { false };
-    std::atomic<qint64> _longestUs { 0 };
-    std::thread _thread;
-};
 
 bool storeReports(tRkProject &project, const vxRankingReportFactory &factory)
 {
@@ -175,7 +138,7 @@ Fill fill(const vxRankingReportFactory &factory)
     vxReportManager manager(placeholder, stack, browser, chart, 2000, &window, QStringLiteral("wq_ranking"));
     Fill result;
     {
-        LockProbe probe;
+        tLockProbe probe;
         QElapsedTimer timer;
         timer.start();
         const double cpu = threadCpuMs();

@@ -20,6 +20,7 @@
 #include "vxescapeformatter.h"
 
 class QProgressDialog;
+class QSqlDatabase;
 class reProgress;
 class reReport;
 
@@ -142,6 +143,14 @@ public:
     // and announced with customReportAdded, whose receiver takes it. Null,
     // with a message box, when it could not be stored.
     vxReportBuilder *addImportedCustomReport(const QString &rs, const QString &rf, const QString &rc);
+    // The clone addImportedCustomReport stores, not stored yet; the caller owns it.
+    vxReportBuilder *makeImportedCustomReport(const QString &rs, const QString &rf, const QString &rc) const;
+    // Stores several reports as insertCustomReport does, in one transaction
+    // with a savepoint per report: a row the database refuses is rolled back
+    // alone and the others are kept. One text per report: empty when it was
+    // stored, else the check text with the database's reason (the report's
+    // id then stays as it was).
+    static QStringList insertCustomReports(const QList<vxReportBuilder *> &reports);
     // Default file name of the report's output, without extension:
     // title "_" layout suffix ("x" cross-tab, "c" chart) name, blanks and
     // slashes removed ("TopPages_xMyPages").
@@ -252,6 +261,9 @@ protected:
     QString _query;
 
 private:
+    // insertCustomReport inside the caller's section on db.
+    static bool insertCustomReport(QSqlDatabase &db, vxReportBuilder *report, QString *error);
+
     void deleteReport();
 
     bool _failed = false;

@@ -69,20 +69,25 @@ bool vxReportBuilder::hasCustomReportDialog()
 
 bool vxReportBuilder::insertCustomReport(vxReportBuilder *report, QString *error)
 {
-    const QString check = tr("Failed inserting Custom Report");
     if (!report) {
         if (error)
-            *error = check;
+            *error = tr("Failed inserting Custom Report");
         return false;
     }
-    const QString prefix = report->tablePrefix();
     vxDatabaseLocker locker;
     if (!locker) {
         if (error)
-            *error = check;
+            *error = tr("Failed inserting Custom Report");
         return false;
     }
-    QSqlQuery query(*locker.database());
+    return insertCustomReport(*locker.database(), report, error);
+}
+
+bool vxReportBuilder::insertCustomReport(QSqlDatabase &db, vxReportBuilder *report, QString *error)
+{
+    const QString check = tr("Failed inserting Custom Report");
+    const QString prefix = report->tablePrefix();
+    QSqlQuery query(db);
     query.exec(QStringLiteral("SELECT MAX(display_order)+1 FROM %1custom_reports WHERE standard_report_id=%2")
                    .arg(prefix)
                    .arg(report->id()));
@@ -115,10 +120,10 @@ bool vxReportBuilder::insertCustomReport(vxReportBuilder *report, QString *error
     // The driver's own id of the row, where it gives one: MAX() could be the
     // row another program inserted meanwhile.
     int newId = 0;
-    if (locker.database()->driver()->hasFeature(QSqlDriver::LastInsertId))
+    if (db.driver()->hasFeature(QSqlDriver::LastInsertId))
         newId = query.lastInsertId().toInt();
     if (newId <= 0) {
-        QSqlQuery last(*locker.database());
+        QSqlQuery last(db);
         last.exec(QStringLiteral("SELECT MAX(custom_report_id) FROM %1custom_reports").arg(prefix));
         if (checkSqlError(last, QStringLiteral("Failed last index Custom Report")) && last.isActive()
             && last.next())
@@ -131,6 +136,83 @@ bool vxReportBuilder::insertCustomReport(vxReportBuilder *report, QString *error
     }
     report->_customReportId = newId;
     return true;
+}
+
+QStringList vxReportBuilder::insertCustomReports(const QList<vxReportBuilder *> &reports)
+{
+    const QString check = tr("Failed inserting Custom Report");
+    QStringList errors;
+    for (vxReportBuilder *report : reports)
+        errors << (report ? QString() : check);
+    if (reports.isEmpty())
+        return errors;
+    vxDatabaseLocker locker;
+    if (!locker) {
+        errors.fill(check);
+        return errors;
+    }
+    QSqlDatabase &db = *locker.database();
+    QList<int> oldIds;
+    for (vxReportBuilder *report : reports)
+        oldIds << (report ? report->_customReportId : 0);
+    // Without a transaction every row commits on its own, as a single insert does.
+    if (!db.transaction()) {
+        for (int i = 0; i < reports.size(); ++i) {
+            if (reports.at(i))
+                insertCustomReport(db, reports.at(i), &errors[i]);
+        }
+        return errors;
+    }
+    // A transaction control statement; false, with the reason in reason, when it failed.
+    QString reason;
+    const auto control = [&db, &reason](const QString &statement) {
+        QSqlQuery query(db);
+        if (query.exec(statement))
+            return true;
+        checkSqlError(query, QStringLiteral("Failed inserting Custom Report"));
+        reason = storageFailure(tr("Failed inserting Custom Report"), query);
+        return false;
+    };
+    // Undoes the whole batch: no row stays, every report keeps its old id.
+    const auto failAll = [&](const QString &text) {
+        db.rollback();
+        for (int i = 0; i < reports.size(); ++i) {
+            if (reports.at(i))
+                reports.at(i)->_customReportId = oldIds.at(i);
+        }
+        errors.fill(text);
+    };
+    for (int i = 0; i < reports.size(); ++i) {
+        vxReportBuilder *report = reports.at(i);
+        if (!report)
+            continue;
+        if (!control(QStringLiteral("SAVEPOINT vx_import"))) {
+            failAll(reason);
+            return errors;
+        }
+        if (insertCustomReport(db, report, &errors[i])) {
+            if (!control(QStringLiteral("RELEASE SAVEPOINT vx_import"))) {
+                failAll(reason);
+                return errors;
+            }
+            continue;
+        }
+        report->_customReportId = oldIds.at(i);
+        // A refused row leaves the transaction usable again (PostgreSQL
+        // aborts it until then), without that row.
+        if (!control(QStringLiteral("ROLLBACK TO SAVEPOINT vx_import"))
+            || !control(QStringLiteral("RELEASE SAVEPOINT vx_import"))) {
+            failAll(reason);
+            return errors;
+        }
+    }
+    if (!db.commit()) {
+        const QSqlError error = db.lastError();
+        checkSqlError(error, QStringLiteral("Failed inserting Custom Report"));
+        const QString text = error.text().trimmed();
+        failAll(text.isEmpty() ? check : check + QStringLiteral("\n\n") + text);
+    }
+    return errors;
 }
 
 bool vxReportBuilder::updateCustomReport(vxReportBuilder *report, QString *error)
@@ -247,15 +329,21 @@ void vxReportBuilder::deleteCustomReport()
     emit customReportDeleted(this);
 }
 
-vxReportBuilder *vxReportBuilder::addImportedCustomReport(const QString &rs, const QString &rf, const QString &rc)
+vxReportBuilder *vxReportBuilder::makeImportedCustomReport(const QString &rs, const QString &rf, const QString &rc) const
 {
-    std::unique_ptr<vxReportBuilder> report(clone());
+    vxReportBuilder *report = clone();
     report->initialize();
     report->setReportSettingsXml(rs);
     report->setReportFiltersXml(rf);
     report->setReportColumnsXml(rc);
     report->prepare();
     report->storeDefaults();
+    return report;
+}
+
+vxReportBuilder *vxReportBuilder::addImportedCustomReport(const QString &rs, const QString &rf, const QString &rc)
+{
+    std::unique_ptr<vxReportBuilder> report(makeImportedCustomReport(rs, rf, rc));
     QString error;
     if (!insertCustomReport(report.get(), &error)) {
         showStorageFailure(tr("Import Custom Report"), error);

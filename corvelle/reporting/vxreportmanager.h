@@ -106,10 +106,13 @@ public:
     void fillReportTree(const QString &prefix, const vxReportingFactory *factory);
     void fillReportTreeWithCustomReports(const QString &prefix, const vxReportingFactory *factory);
     // Stores each new custom report file of the folder as a custom report of
-    // the project, skipping duplicates, damaged files and other modules' files.
+    // the project, skipping duplicates, damaged files and other modules' files;
+    // the folder's rows go in one transaction, a refused row alone left out.
     void loadCustomReportFiles(const QString &folderKey, const vxReportingFactory *factory = nullptr);
     void addCustomReportDocument(const crCustomReport &document);
     bool isDuplicateCustomReport(vxStandardReportItem *item, const crCustomReport &document) const;
+    // Same name, title, subtitle, layout type and style.
+    static bool isSameCustomReport(const vxReportBuilder *report, const crCustomReport &document);
 
     // True when an SMTP server is set, after offering the Preferences dialog.
     bool checkEmailServer();

@@ -3,6 +3,7 @@
 
 #include "vxreportmanager.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QSqlDatabase>
@@ -16,6 +17,7 @@
 #include "vxcustomreportitem.h"
 #include "vxdatabaselocker.h"
 #include "vxfolders.h"
+#include "vxmainwidget.h"
 #include "vxmessagebox.h"
 #include "vxreportbuilder.h"
 #include "vxreportingfactory.h"
@@ -228,6 +230,17 @@ void vxReportManager::loadCustomReportFiles(const QString &folderKey, const vxRe
     }
     const QFileInfoList files = QDir(path).entryInfoList(
         { QStringLiteral("*.cr") }, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    // The folder's new reports, each below its stock report's item, are
+    // stored together: one transaction instead of one per file.
+    QList<vxStandardReportItem *> items;
+    QList<vxReportBuilder *> reports; // owned until stored
+    const auto pendingDuplicate = [&](vxStandardReportItem *item, const crCustomReport &document) {
+        for (int i = 0; i < reports.size(); ++i) {
+            if (items.at(i) == item && isSameCustomReport(reports.at(i), document))
+                return true;
+        }
+        return false;
+    };
     for (const QFileInfo &file : files) {
         bool found = false;
         const QString resolved = folders->localePath(folderKey, file.fileName(), &found);
@@ -246,10 +259,33 @@ void vxReportManager::loadCustomReportFiles(const QString &folderKey, const vxRe
             qDebug("The custom report is not for this module: %d, %s", _moduleId, qUtf8Printable(resolved));
             continue;
         }
-        if (_moduleId == 2000)
-            addCustomReportDocument(document);
-        else
+        if (_moduleId != 2000) {
             qDebug("No module available for the custom report: %s", qUtf8Printable(resolved));
+            continue;
+        }
+        vxStandardReportItem *item = findStandardItem(document._StandardReportID, document._GroupID);
+        if (!item || isDuplicateCustomReport(item, document) || pendingDuplicate(item, document))
+            continue;
+        items << item;
+        reports << item->report()->makeImportedCustomReport(document.crReportSettings.toString(),
+            document.crReportFilters.toString(), document.crPositionSummary.toString());
+    }
+    // Stored first, the lock released, then shown: a message box never waits
+    // inside the section.
+    const QStringList errors = vxReportBuilder::insertCustomReports(reports);
+    for (int i = 0; i < reports.size(); ++i) {
+        vxReportBuilder *report = reports.at(i);
+        if (!errors.at(i).isEmpty()) {
+            delete report;
+            vxMessageBox::information(mainWidget(),
+                QCoreApplication::translate("vxReportBuilder", "Import Custom Report"), errors.at(i));
+            continue;
+        }
+        report->setStale(true);
+        _currentItem = items.at(i);
+        _displayedType = 0;
+        customReportAdded(report);
+        items.at(i)->updateText();
     }
     setAllOpen(false);
     _loadingReportFiles = false;
@@ -289,17 +325,21 @@ bool vxReportManager::isDuplicateCustomReport(vxStandardReportItem *item, const 
 {
     if (!item)
         return false;
-    const crReportSettings &settings = document.crReportSettings;
     for (int i = 0; i < item->childCount(); ++i) {
         auto *custom = dynamic_cast<vxCustomReportItem *>(item->child(i));
-        vxReportBuilder *report = custom ? custom->report() : nullptr;
-        if (!report)
-            continue;
-        const crReportSettings &theirs = report->settings();
-        if (theirs._Name == settings._Name && theirs._Title == settings._Title
-            && theirs._SubTitle == settings._SubTitle && report->type() == document.crPositionSummary._Type
-            && report->style() == document.crPositionSummary._Style)
+        if (custom && isSameCustomReport(custom->report(), document))
             return true;
     }
     return false;
+}
+
+bool vxReportManager::isSameCustomReport(const vxReportBuilder *report, const crCustomReport &document)
+{
+    if (!report)
+        return false;
+    const crReportSettings &settings = document.crReportSettings;
+    const crReportSettings &theirs = report->settings();
+    return theirs._Name == settings._Name && theirs._Title == settings._Title
+        && theirs._SubTitle == settings._SubTitle && report->type() == document.crPositionSummary._Type
+        && report->style() == document.crPositionSummary._Style;
 }

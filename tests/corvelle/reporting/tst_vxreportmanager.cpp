@@ -106,6 +106,8 @@ private slots:
     void removeShownCustomReport();
 
     void reportFiles();
+    void reportFilesOneRefused_data();
+    void reportFilesOneRefused();
     void importAndExport();
     void contextMenu();
 
@@ -647,6 +649,67 @@ void tst_vxReportManager::reportFiles()
     QTest::ignoreMessage(QtWarningMsg, "Missing the 'reports' directory or no reports to load!");
     manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
     QCOMPARE(tree->topLevelItemCount(), kNewTree.size());
+}
+
+void tst_vxReportManager::reportFilesOneRefused_data()
+{
+    fill_data();
+}
+
+// The files of a folder are stored together: a row the database refuses is
+// said and left out, the files before and after it are stored with their own
+// ids and nothing of the refused one stays.
+void tst_vxReportManager::reportFilesOneRefused()
+{
+    QFETCH(QString, backend);
+    if (!openProject(backend))
+        return;
+    QStringList refuse;
+    if (backend == QLatin1String("sqlite")) {
+        refuse << QStringLiteral("CREATE TRIGGER refuse_named BEFORE INSERT ON rk_custom_reports WHEN "
+                                 "NEW.name = 'Refused' BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+    } else if (backend == QLatin1String("postgresql")) {
+        refuse << QStringLiteral("CREATE FUNCTION refuse_named() RETURNS trigger AS $$ BEGIN IF NEW.name = "
+                                 "'Refused' THEN RAISE EXCEPTION 'refused by the test'; END IF; RETURN NEW; END "
+                                 "$$ LANGUAGE plpgsql")
+               << QStringLiteral("CREATE TRIGGER refuse_named BEFORE INSERT ON rk_custom_reports FOR EACH ROW "
+                                 "EXECUTE FUNCTION refuse_named()");
+    } else {
+        refuse << QStringLiteral("CREATE TRIGGER refuse_named BEFORE INSERT ON rk_custom_reports FOR EACH ROW "
+                                 "BEGIN IF NEW.name = 'Refused' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+                                 "'refused by the test'; END IF; END");
+    }
+    for (const QString &statement : std::as_const(refuse))
+        QVERIFY2(_project.exec(statement), qPrintable(_project.error()));
+    QVERIFY(documentOf(1, QStringLiteral("First")).writeFile(reportsFolder() + QStringLiteral("a.cr")));
+    QVERIFY(documentOf(1, QStringLiteral("Refused")).writeFile(reportsFolder() + QStringLiteral("b.cr")));
+    QVERIFY(documentOf(1, QStringLiteral("Third")).writeFile(reportsFolder() + QStringLiteral("c.cr")));
+    // The same report twice in one folder is stored once.
+    QVERIFY(documentOf(2, QStringLiteral("Twice")).writeFile(reportsFolder() + QStringLiteral("d.cr")));
+    QVERIFY(documentOf(2, QStringLiteral("Twice")).writeFile(reportsFolder() + QStringLiteral("e.cr")));
+
+    tAnswerer answerer;
+    tManagerHost host;
+    vxReportManager &manager = *host.manager;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^SQLError\\(Failed inserting Custom Report\\)")));
+    manager.fillReportTree(QStringLiteral("rk_"), &kFactory);
+    QTreeWidget *tree = manager.listView();
+    QCOMPARE(childTexts(tree->topLevelItem(0)), (QStringList { "First", "Third" }));
+    QCOMPARE(childTexts(tree->topLevelItem(1)), QStringList { "Twice" });
+    QCOMPARE(_project.rows(QStringLiteral("SELECT name, display_order FROM rk_custom_reports ORDER BY name")),
+        (QStringList { "First|0", "Third|1", "Twice|0" }));
+    for (int i = 0; i < 2; ++i) {
+        auto *item = dynamic_cast<vxCustomReportItem *>(tree->topLevelItem(0)->child(i));
+        QVERIFY(item);
+        QCOMPARE(item->report()->customReportId(),
+            _project.scalar(QStringLiteral("SELECT custom_report_id FROM rk_custom_reports WHERE name=?"),
+                        { item->text(0) })
+                .toInt());
+    }
+    QCOMPARE(answerer.boxes.size(), 1);
+    QVERIFY2(answerer.boxes.at(0).text.startsWith(QStringLiteral("Failed inserting Custom Report")),
+        qPrintable(answerer.boxes.at(0).text));
+    QVERIFY(answerer.boxes.at(0).text.contains(QStringLiteral("refused by the test")));
 }
 
 // Export of a custom report, and its import: a duplicate in the same

@@ -1,0 +1,39 @@
+#include "lockprobe.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include <QElapsedTimer>
+
+#include "vxdatabaselock.h"
+
+tLockProbe::tLockProbe()
+    : _thread([this] { run(); })
+{ }
+
+tLockProbe::~tLockProbe()
+{
+    _stop = true;
+    _thread.join();
+}
+
+void tLockProbe::run()
+{
+    while (!_stop) {
+        if (databaseLock.tryLock()) {
+            databaseLock.QMutex::unlock();
+        } else {
+            QElapsedTimer held;
+            held.start();
+            // Released whenever it was taken, even when the stop came meanwhile:
+            // a probe that ended holding the lock stalled the next run for good.
+            bool taken = false;
+            while (!_stop && !(taken = databaseLock.tryLock()))
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            if (taken)
+                databaseLock.QMutex::unlock();
+            _longestUs = std::max<qint64>(_longestUs, held.nsecsElapsed() / 1000);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <atomic>
+#include <thread>
+
+#include <QtGlobal>
+
+// The longest time the database lock stayed held while the probe lived: a
+// thread tries the lock every 0.2 ms and times each stretch it found taken.
+class tLockProbe
+{
+public:
+    tLockProbe();
+    ~tLockProbe();
+
+    tLockProbe(const tLockProbe &) = delete;
+    tLockProbe &operator=(const tLockProbe &) = delete;
+
+    double longestMs() const { return _longestUs / 1000.0; }
+
+private:
+    void run();
+
+    std::atomic<bool> _stop { false };
+    std::atomic<qint64> _longestUs { 0 };
+    std::thread _thread;
+};
