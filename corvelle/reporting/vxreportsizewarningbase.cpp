@@ -1,5 +1,7 @@
 #include "vxreportsizewarningbase.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
@@ -119,11 +121,19 @@ void vxReportSizeWarningBase::setMaxThreshold(int maximum)
 {
     _maxThreshold = maximum;
     maxThresholdLabel->setText(QLocale().toString(maximum));
+    thresholdChanged(thresholdSlider->value());
 }
 
 void vxReportSizeWarningBase::setThreshold(int threshold)
 {
-    thresholdSlider->setValue(step() > 0 ? threshold / step() : 0);
+    int position = step() > 0 ? std::clamp(threshold / step(), 0, thresholdSlider->maximum()) : 0;
+    // A threshold below one step is still on: rounding it down to 0 would
+    // show "Off" and switch the warning off on Continue.
+    if (threshold > 0 && position == 0 && step() > 0)
+        position = 1;
+    thresholdSlider->setValue(position);
+    // The label follows the slider even where the value did not change.
+    thresholdChanged(thresholdSlider->value());
 }
 
 int vxReportSizeWarningBase::threshold() const
@@ -158,8 +168,8 @@ void vxReportSizeWarningBase::languageChange()
     setWindowTitle(tr("Report Size Warning"));
     groupBox1->setTitle(tr("Display this Size Warning Message for Reports Over"));
     textLabel3->setText(tr("Off"));
-    maxThresholdLabel->setText(tr("500,000"));
-    thresholdLabel->setText(tr("150,000 records"));
+    maxThresholdLabel->setText(_maxThreshold > 0 ? QLocale().toString(_maxThreshold) : tr("500,000"));
+    thresholdChanged(thresholdSlider->value());
     abortButton->setText(tr("&Abort"));
     abortButton->setShortcut(QKeySequence(tr("Alt+A")));
     continueButton->setText(tr("&Continue"));

@@ -23,7 +23,8 @@ public:
 
     // The threshold the slider's far right end stands for; shown in maxThresholdLabel.
     virtual void setMaxThreshold(int maximum);
-    // Moves the slider to threshold / step, rounding down.
+    // Moves the slider to threshold / step, rounding down and clamped to the
+    // slider; a threshold above 0 but below one step shows at one step.
     virtual void setThreshold(int threshold);
     // The slider's value times the step.
     virtual int threshold() const;

@@ -109,6 +109,8 @@ private slots:
         forget(vxReportKeys::columnarThreshold);
     }
     void dialogForm();
+    void sliderMatchesLabel_data();
+    void sliderMatchesLabel();
     void crosstabAtAndAboveTheThreshold();
     void zeroRowsWarning();
     void switchedOff();
@@ -142,6 +144,46 @@ void tst_vxReportSizeCheck::dialogForm()
     QSignalSpy accepted(&dialog, &QDialog::accepted);
     dialog.abortButton->click();
     QCOMPARE(accepted.count(), 1);
+}
+
+void tst_vxReportSizeCheck::sliderMatchesLabel_data()
+{
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("threshold");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("readBack");
+    QTest::newRow("crosstab default") << 250000 << 125000 << 50 << QStringLiteral("125,000 records") << 125000;
+    QTest::newRow("crosstab 150000") << 250000 << 150000 << 60 << QStringLiteral("150,000 records") << 150000;
+    QTest::newRow("columnar default") << 50000 << 5000 << 10 << QStringLiteral("5,000 records") << 5000;
+    QTest::newRow("between steps") << 50000 << 5250 << 10 << QStringLiteral("5,000 records") << 5000;
+    // Below one step the warning stays on at the first step, never "Off".
+    QTest::newRow("below one step") << 50000 << 300 << 1 << QStringLiteral("500 records") << 500;
+    QTest::newRow("off") << 250000 << 0 << 0 << QStringLiteral("Warning is Off") << 0;
+    QTest::newRow("above the maximum") << 50000 << 150000 << 100 << QStringLiteral("50,000 records") << 50000;
+    QTest::newRow("maximum") << 250000 << 250000 << 100 << QStringLiteral("250,000 records") << 250000;
+}
+
+// The label always reads what the slider stands for, also where setting the
+// threshold leaves the slider where it was.
+void tst_vxReportSizeCheck::sliderMatchesLabel()
+{
+    QFETCH(int, maximum);
+    QFETCH(int, threshold);
+    QFETCH(int, position);
+    QFETCH(QString, label);
+    QFETCH(int, readBack);
+    vxReportSizeWarningDialog dialog(nullptr, QString(), true);
+    QCOMPARE(dialog.thresholdLabel->text(), QStringLiteral("Warning is Off"));
+    dialog.setMaxThreshold(maximum);
+    dialog.setThreshold(threshold);
+    QCOMPARE(dialog.thresholdSlider->value(), position);
+    QCOMPARE(dialog.thresholdLabel->text(), label);
+    QCOMPARE(dialog.threshold(), readBack);
+    // A maximum set after the threshold relabels the same position.
+    dialog.setMaxThreshold(maximum * 2);
+    QCOMPARE(dialog.thresholdLabel->text(),
+        position > 0 ? QStringLiteral("%1 records").arg(QLocale().toString(position * maximum * 2 / 100)) : label);
 }
 
 void tst_vxReportSizeCheck::crosstabAtAndAboveTheThreshold()
