@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QMimeData>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
@@ -212,31 +211,9 @@ void vxTaskKeywords::message(const QString &text, int milliseconds)
 
 void vxTaskKeywords::slotDetailRMB(QTreeWidgetItem *item, const QPoint &point, int)
 {
-    keyword_menu->clear();
-    keyword_menu->addAction(add_keyword_action);
-    if (item) {
-        keyword_menu->addAction(edit_keyword_action);
-        keyword_menu->addAction(delete_keyword_action);
-        keyword_menu->addSeparator();
-        keyword_menu->addMenu(keyword_sub_menu);
-        keyword_menu->addSeparator();
-        keyword_menu->addAction(selection_detail_action);
-        keyword_menu->addSeparator();
-        if (editCopyAction)
-            keyword_menu->addAction(editCopyAction);
-        if (editPasteAction)
-            keyword_menu->addAction(editPasteAction);
-    } else {
-        keyword_menu->addSeparator();
-        if (editPasteAction)
-            keyword_menu->addAction(editPasteAction);
-    }
-    keyword_menu->addSeparator();
-    if (editSelectAllAction)
-        keyword_menu->addAction(editSelectAllAction);
-    selection_detail_action->setEnabled(lvDetail->hasSelection());
-    delete_keyword_action->setEnabled(canDeleteCurrentRow(lvSource, lvDetail));
-    keyword_menu->exec(point);
+    showDetailMenu(keyword_menu,
+        { add_keyword_action, edit_keyword_action, delete_keyword_action, keyword_sub_menu, selection_detail_action, editCopyAction, editPasteAction, editSelectAllAction },
+        item != nullptr, lvSource, lvDetail, point);
 }
 
 void vxTaskKeywords::slotCategoryRMB(QTreeWidgetItem *item, const QPoint &point, int)
@@ -299,11 +276,8 @@ void vxTaskKeywords::updateActions()
         return;
     if (editCopyAction)
         editCopyAction->setEnabled(lvDetail->hasSelection());
-    if (editPasteAction) {
-        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-        editPasteAction->setEnabled(
-            data && data->hasFormat(QStringLiteral("text/plain")) && !lvSource->currentIsSmart());
-    }
+    if (editPasteAction)
+        editPasteAction->setEnabled(canPasteText(lvSource));
     if (editSelectAllAction)
         editSelectAllAction->setEnabled(lvDetail->hasFocus());
 }

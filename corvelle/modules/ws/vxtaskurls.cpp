@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QMimeData>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
@@ -208,31 +207,9 @@ void vxTaskUrls::message(const QString &text, int milliseconds)
 
 void vxTaskUrls::slotDetailRMB(QTreeWidgetItem *item, const QPoint &point, int)
 {
-    url_menu->clear();
-    url_menu->addAction(add_url_action);
-    if (item) {
-        url_menu->addAction(edit_url_action);
-        url_menu->addAction(delete_url_action);
-        url_menu->addSeparator();
-        url_menu->addMenu(url_sub_menu);
-        url_menu->addSeparator();
-        url_menu->addAction(selection_url_action);
-        url_menu->addSeparator();
-        if (editCopyAction)
-            url_menu->addAction(editCopyAction);
-        if (editPasteAction)
-            url_menu->addAction(editPasteAction);
-    } else {
-        url_menu->addSeparator();
-        if (editPasteAction)
-            url_menu->addAction(editPasteAction);
-    }
-    url_menu->addSeparator();
-    if (editSelectAllAction)
-        url_menu->addAction(editSelectAllAction);
-    selection_url_action->setEnabled(lvDetail->hasSelection());
-    delete_url_action->setEnabled(canDeleteCurrentRow(lvSource, lvDetail));
-    url_menu->exec(point);
+    showDetailMenu(url_menu,
+        { add_url_action, edit_url_action, delete_url_action, url_sub_menu, selection_url_action, editCopyAction, editPasteAction, editSelectAllAction },
+        item != nullptr, lvSource, lvDetail, point);
 }
 
 void vxTaskUrls::slotCategoryRMB(QTreeWidgetItem *item, const QPoint &point, int)
@@ -306,11 +283,8 @@ void vxTaskUrls::updateActions()
         return;
     if (editCopyAction)
         editCopyAction->setEnabled(lvDetail->hasSelection());
-    if (editPasteAction) {
-        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-        editPasteAction->setEnabled(
-            data && data->hasFormat(QStringLiteral("text/plain")) && !lvSource->currentIsSmart());
-    }
+    if (editPasteAction)
+        editPasteAction->setEnabled(canPasteText(lvSource));
     if (editSelectAllAction)
         editSelectAllAction->setEnabled(true);
 }

@@ -1,8 +1,11 @@
 #include "vxwebsitetasksupport.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMimeData>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -76,6 +79,40 @@ bool canClear(const vxSourceListView *source, const vxDetailListView *detail)
 bool canDeleteCurrentRow(const vxSourceListView *source, const vxDetailListView *detail)
 {
     return !detail->noDeleteCurrent() || !(source->currentIsLibrary() || source->currentIsSmart());
+}
+
+void showDetailMenu(QMenu *menu, const vxDetailMenuActions &actions, bool onRow, const vxSourceListView *source,
+    const vxDetailListView *detail, const QPoint &position)
+{
+    menu->clear();
+    menu->addAction(actions.add);
+    if (onRow) {
+        menu->addAction(actions.edit);
+        menu->addAction(actions.remove);
+        menu->addSeparator();
+        menu->addMenu(actions.categories);
+        menu->addSeparator();
+        menu->addAction(actions.selection);
+        menu->addSeparator();
+        if (actions.copy)
+            menu->addAction(actions.copy);
+    } else {
+        menu->addSeparator();
+    }
+    if (actions.paste)
+        menu->addAction(actions.paste);
+    menu->addSeparator();
+    if (actions.selectAll)
+        menu->addAction(actions.selectAll);
+    actions.selection->setEnabled(detail->hasSelection());
+    actions.remove->setEnabled(canDeleteCurrentRow(source, detail));
+    menu->exec(position);
+}
+
+bool canPasteText(const vxSourceListView *source)
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasFormat(QStringLiteral("text/plain")) && !source->currentIsSmart();
 }
 
 void showCategoryMenu(QMenu *menu, QAction *add, QAction *duplicate, QAction *clear, QAction *remove,

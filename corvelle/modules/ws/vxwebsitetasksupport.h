@@ -44,6 +44,25 @@ void setDropDown(QToolButton *button, QMenu *menu);
 // replaced); nothing without a main window or status bar.
 void showMessage(const QString &text, int milliseconds);
 
+// The row context menu of the keyword and domain windows, shown at position
+// (global); onRow tells whether a row is under the pointer. The shared Edit
+// actions may be null.
+struct vxDetailMenuActions
+{
+    QAction *add = nullptr;
+    QAction *edit = nullptr;
+    QAction *remove = nullptr;
+    QMenu *categories = nullptr;
+    QAction *selection = nullptr;
+    QAction *copy = nullptr;
+    QAction *paste = nullptr;
+    QAction *selectAll = nullptr;
+};
+void showDetailMenu(QMenu *menu, const vxDetailMenuActions &actions, bool onRow, const vxSourceListView *source,
+    const vxDetailListView *detail, const QPoint &position);
+// Paste takes plain text, and never into a smart category.
+bool canPasteText(const vxSourceListView *source);
+
 // The category context menu of all three windows, shown at position
 // (global); row is the category under the pointer.
 void showCategoryMenu(QMenu *menu, QAction *add, QAction *duplicate, QAction *clear, QAction *remove,
