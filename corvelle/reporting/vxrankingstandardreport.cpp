@@ -1022,36 +1022,37 @@ QString vxRankingStandardReport::rankingCountStatement() const
         + (c.isEmpty() ? QStringLiteral("rankings r ") : QStringLiteral("rankings r WHERE ") + c);
 }
 
-QString vxRankingStandardReport::keywordsStatement() const
+namespace {
+
+// head selects from one ranking table under alias; own is the condition on
+// that table, ranking the one on rankings r; either may be empty.
+QString perRankingStatement(const QString &head, const QString &alias, const QString &own, const QString &ranking)
 {
-    const QString k = keywordCondition(QStringLiteral("rk"));
-    const QString c = rankingCondition(QStringLiteral("r"));
-    QString text = QStringLiteral("SELECT DISTINCT rk.keyword FROM ranking_keywords rk");
-    if (!k.isEmpty()) {
-        text += c.isEmpty() ? QStringLiteral(" ") : QStringLiteral(", rankings r ");
-        text += QStringLiteral("WHERE ") + k + QLatin1Char(' ');
-        if (!c.isEmpty())
-            text += QStringLiteral("AND rk.ranking_id=r.ranking_id AND ") + c;
-    } else if (!c.isEmpty()) {
-        text += QStringLiteral(", rankings r WHERE rk.ranking_id=r.ranking_id AND ") + c;
+    const QString join = QStringLiteral("AND %1.ranking_id=r.ranking_id AND ").arg(alias);
+    QString text = head;
+    if (!own.isEmpty()) {
+        text += ranking.isEmpty() ? QStringLiteral(" ") : QStringLiteral(", rankings r ");
+        text += QStringLiteral("WHERE ") + own + QLatin1Char(' ');
+        if (!ranking.isEmpty())
+            text += join + ranking;
+    } else if (!ranking.isEmpty()) {
+        text += QStringLiteral(", rankings r WHERE ") + join.mid(4) + ranking;
     }
     return text;
 }
 
+} // namespace
+
+QString vxRankingStandardReport::keywordsStatement() const
+{
+    return perRankingStatement(QStringLiteral("SELECT DISTINCT rk.keyword FROM ranking_keywords rk"),
+        QStringLiteral("rk"), keywordCondition(QStringLiteral("rk")), rankingCondition(QStringLiteral("r")));
+}
+
 QString vxRankingStandardReport::enginesStatement() const
 {
-    const QString e = engineCondition(QStringLiteral("re"));
-    const QString c = rankingCondition(QStringLiteral("r"));
-    QString text = QStringLiteral("SELECT DISTINCT re.engine_id FROM ranking_engines re");
-    if (!e.isEmpty()) {
-        text += c.isEmpty() ? QStringLiteral(" ") : QStringLiteral(", rankings r ");
-        text += QStringLiteral("WHERE ") + e + QLatin1Char(' ');
-        if (!c.isEmpty())
-            text += QStringLiteral("AND re.ranking_id=r.ranking_id AND ") + c;
-    } else if (!c.isEmpty()) {
-        text += QStringLiteral(", rankings r WHERE re.ranking_id=r.ranking_id AND ") + c;
-    }
-    return text;
+    return perRankingStatement(QStringLiteral("SELECT DISTINCT re.engine_id FROM ranking_engines re"),
+        QStringLiteral("re"), engineCondition(QStringLiteral("re")), rankingCondition(QStringLiteral("r")));
 }
 
 QString vxRankingStandardReport::resultItemCountStatement() const
