@@ -23,6 +23,7 @@
 #include "vxboundedfile.h"
 #include "vxbrowser.h"
 #include "vxcommandline.h"
+#include "vxdatabaselock.h"
 #include "vxeventsource.h"
 #include "vxfileversion.h"
 #include "vxfolders.h"
@@ -238,6 +239,7 @@ QPixmap splashPixmap()
 int corvelleMain(int argc, char *argv[])
 {
     chooseHeadlessPlatform(argc, argv);
+    vxDatabaseLock::configureSqlite();
     QApplication application(argc, argv);
     QApplication::setStyle(new vxToolboxCenterTextStyle);
 

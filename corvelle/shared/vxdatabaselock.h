@@ -53,6 +53,10 @@ public:
     // Grows whenever the project connection is added or removed.
     int generation() const;
 
+    // Sets up the SQLite library for this program; call before the first
+    // SQLite connection of the process opens (later it does nothing).
+    static void configureSqlite();
+
     // Adds a connection of the given name set up for project (driver id
     // mapped, database, login; a temporary project as a new shared in-memory
     // database), not opened; for "test" connections and the like.
