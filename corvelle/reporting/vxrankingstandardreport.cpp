@@ -17,6 +17,7 @@
 #include "re_node_group.h"
 #include "re_report.h"
 #include "vxdatabaselocker.h"
+#include "vxsqliterows.h"
 #include "vxsqlscript.h"
 
 Q_LOGGING_CATEGORY(lcReportEstimate, "corvelle.report.estimate", QtWarningMsg)
@@ -1192,7 +1193,7 @@ const QVariant &vxRankingStandardReport::Rows::at(int row, int column) const
 {
     if (row < 0 || column < 0 || column >= columns || row >= count())
         return invalidVariant();
-    return values[size_t(row) * size_t(columns) + size_t(column)];
+    return values.at(qsizetype(row) * columns + column);
 }
 
 QString vxRankingStandardReport::logStatement(const QString &statement)
@@ -1271,6 +1272,12 @@ bool vxRankingStandardReport::readStatement(
     vxDatabaseLocker locker;
     if (!locker.database()) {
         *error = tr("No project is open.");
+        return false;
+    }
+    if (vxSqliteRows::canRead(*locker.database())) {
+        if (vxSqliteRows::read(*locker.database(), statement, &rows.columns, &rows.values, error))
+            return true;
+        checkSqlError(QSqlError(QString(), *error, QSqlError::StatementError), QLatin1String(place));
         return false;
     }
     QSqlQuery query(*locker.database());

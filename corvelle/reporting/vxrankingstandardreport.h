@@ -168,8 +168,8 @@ protected:
     struct Rows
     {
         int columns = 0;
-        std::vector<QVariant> values;
-        int count() const { return columns > 0 ? int(values.size() / size_t(columns)) : 0; }
+        QVariantList values;
+        int count() const { return columns > 0 ? int(values.size() / columns) : 0; }
         const QVariant &at(int row, int column) const;
         QString text(int row, int column) const { return at(row, column).toString(); }
     };

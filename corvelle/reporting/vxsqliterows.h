@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+class QSqlDatabase;
+
+// Reads the rows of a report statement on an SQLite project straight from
+// the SQLite library, on the connection Qt's driver opened. Qt's driver caches
+// every value of a row as a QVariant and has SQLite convert every text to
+// UTF-16 first; on a report of many rows that costs about as much as the
+// statement itself.
+namespace vxSqliteRows {
+
+// True when db is an open connection of Qt's SQLite driver.
+bool canRead(const QSqlDatabase &db);
+
+// Runs statement (one statement, no bound values) on db and appends its rows
+// to values, row after row; columns gets the column count. Values come typed
+// as Qt's driver gives them: integers qlonglong, reals double, texts QString,
+// blobs QByteArray; NULL is an invalid QVariant. A text equal to the one
+// above it in its column shares that value's data. False, with error set
+// and values cleared, when the statement fails or holds a second statement.
+bool read(const QSqlDatabase &db, const QString &statement, int *columns, QVariantList *values,
+    QString *error);
+
+} // namespace vxSqliteRows

@@ -1,0 +1,162 @@
+// Report rows read straight from the SQLite library must be the rows Qt's
+// driver reads: the same values, types and NULLs, and the same errors.
+
+#include <QtTest>
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "vxdatabaselock.h"
+#include "vxsqliterows.h"
+
+class tst_vxSqliteRows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void sameAsTheDriver_data();
+    void sameAsTheDriver();
+    void equalTextsShareTheirData();
+    void failures_data();
+    void failures();
+    void otherConnections();
+
+private:
+    QSqlDatabase _db;
+    QTemporaryDir _dir;
+};
+
+void tst_vxSqliteRows::initTestCase()
+{
+    vxDatabaseLock::configureSqlite();
+    QVERIFY(_dir.isValid());
+    _db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rows"));
+    _db.setDatabaseName(_dir.filePath(QStringLiteral("rows.cvl")));
+    QVERIFY(_db.open());
+    QSqlQuery query(_db);
+    QVERIFY(query.exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(255), rank SMALLINT, "
+                                      "score DOUBLE, seen DATETIME, data BLOB)")));
+    QVERIFY(query.prepare(QStringLiteral("INSERT INTO t VALUES (?, ?, ?, ?, ?, ?)")));
+    const QVariantList rows[] = {
+        { 1, QStringLiteral("Bing"), 3, 1.5, QStringLiteral("2026-12-01 10:00:00"), QByteArray("\x00\x01", 2) },
+        { 2, QStringLiteral("Bing"), QVariant(), 0.1, QVariant(), QVariant() },
+        { 3, QString::fromUtf8("Gr\xc3\xbc\xc3\x9f\x65 \xe2\x82\xac \xf0\x9f\x98\x80"), -7, QVariant(), QString(),
+            QByteArray() },
+        { 4, QStringLiteral(""), 2147483647, -2.5e300, QStringLiteral("x"), QByteArray("b") },
+        { 5, QStringLiteral(""), 0, 0.0, QStringLiteral("x"), QByteArray("b") },
+    };
+    for (const QVariantList &row : rows) {
+        for (const QVariant &value : row)
+            query.addBindValue(value);
+        QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+    }
+    // Bytes that are not UTF-8, as an outside tool may have stored them.
+    QVERIFY(query.exec(QStringLiteral("INSERT INTO t VALUES (6, CAST(x'41ff42' AS TEXT), 1, 1, '', NULL)")));
+}
+
+void tst_vxSqliteRows::cleanupTestCase()
+{
+    _db.close();
+    _db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("rows"));
+}
+
+void tst_vxSqliteRows::sameAsTheDriver_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::newRow("every column") << "SELECT * FROM t ORDER BY id";
+    QTest::newRow("expressions and aggregates")
+        << "SELECT name, COUNT(*), MIN(rank), AVG(score), MAX(seen) || '', NULL FROM t GROUP BY name ORDER BY name";
+    QTest::newRow("no rows") << "SELECT name FROM t WHERE id < 0";
+    QTest::newRow("trailing semicolon") << "SELECT id, lower(name) FROM t ORDER BY id;  ";
+}
+
+void tst_vxSqliteRows::sameAsTheDriver()
+{
+    QFETCH(QString, statement);
+    QSqlQuery query(_db);
+    query.setForwardOnly(true);
+    QVERIFY(query.prepare(statement) && query.exec());
+    const int expectedColumns = query.record().count();
+    QVariantList expected;
+    while (query.next())
+        for (int i = 0; i < expectedColumns; ++i)
+            expected.push_back(query.isNull(i) ? QVariant() : query.value(i));
+    query.finish();
+
+    int columns = -1;
+    QVariantList values { QVariant(42) };
+    QString error;
+    QVERIFY2(vxSqliteRows::read(_db, statement, &columns, &values, &error), qPrintable(error));
+    QCOMPARE(columns, expectedColumns);
+    QCOMPARE(values.size(), expected.size());
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QString where = QStringLiteral("row %1 column %2").arg(i / columns).arg(i % columns);
+        QVERIFY2(values[i].metaType() == expected[i].metaType(), qPrintable(where));
+        QVERIFY2(values[i] == expected[i], qPrintable(where + QLatin1Char(' ') + values[i].toString()));
+    }
+}
+
+void tst_vxSqliteRows::equalTextsShareTheirData()
+{
+    int columns = 0;
+    QVariantList values;
+    QString error;
+    QVERIFY(vxSqliteRows::read(_db, QStringLiteral("SELECT name, seen FROM t WHERE id IN (1, 2, 4, 5) ORDER BY id"),
+        &columns, &values, &error));
+    QCOMPARE(values.size(), 8);
+    // "Bing" twice in a row: one string. NULL between equal texts breaks the run.
+    QVERIFY(values[0].toString().isSharedWith(values[2].toString()));
+    QVERIFY(!values[3].isValid());
+    QCOMPARE(values[4].toString(), QString());
+    QCOMPARE(values[5].toString(), QStringLiteral("x"));
+    QCOMPARE(values[7].toString(), QStringLiteral("x"));
+}
+
+void tst_vxSqliteRows::failures_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("unknown column") << "SELECT missing FROM t" << "no such column: missing";
+    QTest::newRow("second statement") << "SELECT 1; DROP TABLE t" << "more than one SQL statement";
+    QTest::newRow("second statement after a comment") << "SELECT 1; -- x\nDELETE FROM t" << "more than one";
+    QTest::newRow("error while stepping") << "SELECT abs(-9223372036854775807 - id) FROM t" << "integer overflow";
+}
+
+void tst_vxSqliteRows::failures()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, error);
+    int columns = -1;
+    QVariantList values { QVariant(1) };
+    QString text;
+    QVERIFY(!vxSqliteRows::read(_db, statement, &columns, &values, &text));
+    QVERIFY2(text.contains(error), qPrintable(text));
+    QVERIFY(values.empty());
+    QCOMPARE(columns, 0);
+    QSqlQuery query(QStringLiteral("SELECT COUNT(*) FROM t"), _db);
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toInt(), 6);
+}
+
+void tst_vxSqliteRows::otherConnections()
+{
+    QVERIFY(vxSqliteRows::canRead(_db));
+    QSqlDatabase closed = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("closed"));
+    QVERIFY(!vxSqliteRows::canRead(closed));
+    int columns = 0;
+    QVariantList values;
+    QString error;
+    QVERIFY(!vxSqliteRows::read(closed, QStringLiteral("SELECT 1"), &columns, &values, &error));
+    QVERIFY(!error.isEmpty());
+    closed = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("closed"));
+    QVERIFY(!vxSqliteRows::canRead(QSqlDatabase()));
+}
+
+QTEST_GUILESS_MAIN(tst_vxSqliteRows)
+#include "tst_vxsqliterows.moc"
