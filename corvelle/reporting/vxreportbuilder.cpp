@@ -1,6 +1,7 @@
 #include "vxreportbuilder.h"
 
 #include <iterator>
+#include <utility>
 
 #include <QApplication>
 #include <QDate>
@@ -9,6 +10,7 @@
 #include <QLocale>
 #include <QProgressDialog>
 #include <QTextStream>
+#include <QThreadPool>
 
 #include "re_report.h"
 #include "re_visitor.h"
@@ -434,7 +436,9 @@ QString vxReportBuilder::run(int outputType, reProgress *progress)
 bool vxReportBuilder::generateReport()
 {
     _stale = false;
-    deleteReport();
+    // Freeing a large old tree takes a while; the new run need not wait for it.
+    if (reReport *old = std::exchange(_report, nullptr))
+        QThreadPool::globalInstance()->start([old] { delete old; });
     if (canceled)
         return false;
     _report = new reReport(name());
