@@ -7,10 +7,11 @@
 //   - each stock report as the Run Reports task makes it (its own columns and
 //     filter presets), named "stock <name>";
 //   - for each: the bare statement time (sqlite3 on the same file, the same
-//     text, rows read and thrown away; best of 3), the program's build (SQL and
+//     text, rows read and thrown away), the program's build (SQL and
 //     tree), rich-text and CSV printing, rows, the longest database lock hold
 //     (a probe thread tries the lock every 0.2 ms), the memory the tree keeps
-//     and the peak while building;
+//     and the peak while building; bare runs and builds alternate, the best of
+//     BENCH_ROUNDS (7) counting for each;
 //   - the size estimate, and EXPLAIN QUERY PLAN of each statement;
 //   - how long Cancel takes to stop a run (pressed during pass 2).
 // Arguments: [S|M] [--seed N] [--only NAME] (cases whose name starts with NAME) [--index "CREATE INDEX ..."]
@@ -183,25 +184,29 @@ QString script(vxRankingStandardReport &report)
     return statements.join(QStringLiteral(";\n")) + QStringLiteral(";\n");
 }
 
-// sqlite3 on the file with the script: the best wall time of three.
+int rounds()
+{
+    bool ok = false;
+    const int wanted = qEnvironmentVariableIntValue("BENCH_ROUNDS", &ok);
+    return ok ? std::clamp(wanted, 1, 50) : 7;
+}
+
+// sqlite3 on the file with the script: its wall time.
 double bareMs(const QString &file, const QString &sql)
 {
-    double best = 1e12;
-    for (int i = 0; i < 3; ++i) {
-        QProcess sqlite;
-        sqlite.setStandardOutputFile(QProcess::nullDevice());
-        QElapsedTimer timer;
-        timer.start();
-        sqlite.start(QStringLiteral("sqlite3"), { file });
-        sqlite.waitForStarted();
-        sqlite.write(sql.toUtf8());
-        sqlite.closeWriteChannel();
-        sqlite.waitForFinished(-1);
-        best = std::min(best, msSince(timer));
-        if (sqlite.exitCode() != 0)
-            std::fprintf(stderr, "sqlite3: %s\n", sqlite.readAllStandardError().constData());
-    }
-    return best;
+    QProcess sqlite;
+    sqlite.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    sqlite.start(QStringLiteral("sqlite3"), { file });
+    sqlite.waitForStarted();
+    sqlite.write(sql.toUtf8());
+    sqlite.closeWriteChannel();
+    sqlite.waitForFinished(-1);
+    const double ms = msSince(timer);
+    if (sqlite.exitCode() != 0)
+        std::fprintf(stderr, "sqlite3: %s\n", sqlite.readAllStandardError().constData());
+    return ms;
 }
 
 void explain(const QString &sql)
@@ -257,14 +262,14 @@ void measure(const tCase &c, const QString &file)
         return;
     }
 
-    // The machine is shared: bare and program runs alternate, the best of
-    // three counts for each.
+    // The machine is shared: bare and program runs alternate, one of each a
+    // round; the best of the rounds (BENCH_ROUNDS, 7 unless set) counts for each.
     double bare = 1e12;
     double buildMs = 1e12;
     double lockMs = 1e12;
     qint64 treeKb = 0;
     qint64 peakKb = 0;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < rounds(); ++round) {
         bare = std::min(bare, bareMs(file, sql));
         report.setStale(true);
         resetPeak();
@@ -358,6 +363,8 @@ int main(int argc, char **argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the program starts.
+    vxDatabaseLock::configureSqlite();
     QApplication application(argc, argv);
     // Each figure as soon as it is measured, also into a file.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
