@@ -1196,6 +1196,25 @@ const QVariant &vxRankingStandardReport::Rows::at(int row, int column) const
     return values.at(qsizetype(row) * columns + column);
 }
 
+QString vxRankingStandardReport::Rows::text(int row, int column) const
+{
+    // Ranks, pages and positions fill most numeric cells: their texts are
+    // made once and shared, sparing the tree an allocation per cell.
+    static const QStringList smallNumbers = [] {
+        QStringList texts;
+        for (int n = 0; n < 1024; ++n)
+            texts << QString::number(n);
+        return texts;
+    }();
+    const QVariant &value = at(row, column);
+    if (value.typeId() == QMetaType::LongLong) {
+        const qlonglong number = value.toLongLong();
+        if (number >= 0 && number < smallNumbers.size())
+            return smallNumbers.at(qsizetype(number));
+    }
+    return value.toString();
+}
+
 QString vxRankingStandardReport::logStatement(const QString &statement)
 {
     _sqlLog += vxReportSql::escapeRich(statement) + QStringLiteral("\r\n<br>\r\n<br>\r\n");

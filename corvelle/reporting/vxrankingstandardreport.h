@@ -171,7 +171,7 @@ protected:
         QVariantList values;
         int count() const { return columns > 0 ? int(values.size() / columns) : 0; }
         const QVariant &at(int row, int column) const;
-        QString text(int row, int column) const { return at(row, column).toString(); }
+        QString text(int row, int column) const;
     };
 
     // Runs statement on query (prepared, never more than one statement) unless
