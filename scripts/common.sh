@@ -11,7 +11,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools qt6-l10n-tools
   qt6-5compat-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libgl-dev
   libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-mysql libqt6sql6-odbc
-  libcurl4-openssl-dev zlib1g-dev libsodium-dev libsqlite3-dev publicsuffix
+  libcurl4-openssl-dev zlib1g-dev libsodium-dev libsqlite3-dev libpq-dev libmariadb-dev publicsuffix
   libbenchmark-dev sqlite3 python3
   postgresql mariadb-server mariadb-client
   unixodbc unixodbc-dev libsqliteodbc odbc-postgresql

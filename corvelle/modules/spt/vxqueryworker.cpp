@@ -5,11 +5,11 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlField>
-#include <QSqlQuery>
 
 #include "vxdatabaselocker.h"
 #include "vxquerycontrol.h"
 #include "vxsqlscript.h"
+#include "vxstatementcursor.h"
 
 namespace {
 
@@ -128,6 +128,14 @@ bool vxQueryWorker::isSingleStatement(const QString &text, bool backslashEscapes
     return true;
 }
 
+bool vxQueryWorker::hasInnerSemicolon(const QString &text)
+{
+    QStringView rest = QStringView(text).trimmed();
+    if (rest.endsWith(QLatin1Char(';')))
+        rest.chop(1);
+    return rest.contains(QLatin1Char(';'));
+}
+
 void vxQueryWorker::run(const vxQueryJob &job)
 {
     vxQueryOutcome outcome;
@@ -176,36 +184,40 @@ void vxQueryWorker::runStatement(QSqlDatabase &db, const vxQueryJob &job, vxQuer
         _serverId = vxQueryControl::serverId(db);
     }
 
-    QSqlQuery query(db);
-    // Forward only: the drivers then hand rows over as they come instead of
-    // keeping a copy of the whole result (PostgreSQL in single-row mode).
-    query.setForwardOnly(true);
+    // The guard above gives the clear message; where it can, the back-end
+    // itself refuses a second statement that the guard read differently.
+    const std::unique_ptr<vxStatementCursor> cursor = vxStatementCursor::create(db);
+    if (!cursor->refusesSecondStatement() && hasInnerSemicolon(job.text)) {
+        // Other drivers may pass a second statement on: no ";" but at the end.
+        outcome.ok = false;
+        outcome.error = tr("Only one statement can run at a time: on this connection a \";\" may only end "
+                           "the statement.");
+        qWarning("SQLError(%s) %s", qPrintable(kContext), qPrintable(outcome.error));
+        return;
+    }
     _control->attach(db, _serverId);
-    const bool executed = query.exec(job.text);
-    checkSqlError(query, kContext);
-    if (!executed || !query.isActive()) {
+    if (!cursor->exec(job.text)) {
+        checkSqlError(cursor->error(), kContext);
+        cursor->finish();
         _control->detach();
         outcome.ok = false;
         outcome.cancelled = _control->isCancelled();
-        outcome.error = query.lastError().text().left(4096);
+        outcome.error = cursor->error().text().left(4096);
         return;
     }
 
-    const QSqlRecord record = query.record();
+    const QSqlRecord record = cursor->record();
     emit fields(job.serial, record);
     outcome.hasColumns = !record.isEmpty();
     if (!outcome.hasColumns)
-        outcome.affected = query.numRowsAffected();
+        outcome.affected = cursor->affected();
     if (outcome.hasColumns) {
-        const int count = record.count();
         auto chunk = std::make_shared<vxResultChunk>();
         int limit = kFirstChunkRows;
         QElapsedTimer since;
         since.start();
-        while (!_control->isCancelled() && query.next()) {
-            chunk->startRow();
-            for (int i = 0; i < count; ++i)
-                chunk->addCell(valueText(query.value(i)));
+        while (!_control->isCancelled() && cursor->next()) {
+            cursor->addRow(*chunk);
             ++outcome.rows;
             if (chunk->rowCount() >= limit || chunk->byteSize() >= (2 << 20) || since.elapsed() >= 100) {
                 emit rows(job.serial, chunk);
@@ -217,17 +229,23 @@ void vxQueryWorker::runStatement(QSqlDatabase &db, const vxQueryJob &job, vxQuer
         if (_control->isCancelled()) {
             outcome.ok = false;
             outcome.cancelled = true;
-        } else if (query.lastError().isValid()) {
+        } else if (cursor->error().isValid()) {
             // A row that could not be read (a statement stopped on the server).
             outcome.ok = false;
             outcome.cancelled = _control->isCancelled();
-            outcome.error = query.lastError().text().left(4096);
-            checkSqlError(query, kContext);
+            outcome.error = cursor->error().text().left(4096);
+            checkSqlError(cursor->error(), kContext);
         }
         if (outcome.ok && chunk->rowCount())
             emit rows(job.serial, chunk);
     }
-    query.finish();
+    cursor->finish();
+    if (outcome.ok && cursor->error().isValid()) {
+        // The server's last word on the statement was an error.
+        outcome.ok = false;
+        outcome.error = cursor->error().text().left(4096);
+        checkSqlError(cursor->error(), kContext);
+    }
     _control->detach();
 }
 

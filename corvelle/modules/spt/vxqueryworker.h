@@ -63,6 +63,9 @@ public:
     // comments only blanks and comments follow. backslashEscapes: a backslash
     // escapes the next character inside quotes (MySQL).
     static bool isSingleStatement(const QString &text, bool backslashEscapes);
+    // True when text holds a ";" before its end (blanks after a last ";"
+    // aside): what is run on a driver that would pass a second statement on.
+    static bool hasInnerSemicolon(const QString &text);
 
 public slots:
     void run(const vxQueryJob &job);

@@ -8,7 +8,12 @@ void vxResultChunk::startRow()
 void vxResultChunk::addCell(const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
-    quint64 length = quint64(utf8.size());
+    addCell(utf8.constData(), utf8.size());
+}
+
+void vxResultChunk::addCell(const char *utf8, qsizetype size)
+{
+    quint64 length = quint64(size);
     do {
         char byte = char(length & 0x7f);
         length >>= 7;
@@ -16,7 +21,7 @@ void vxResultChunk::addCell(const QString &text)
             byte = char(byte | 0x80);
         _data.append(byte);
     } while (length);
-    _data.append(utf8);
+    _data.append(utf8, size);
 }
 
 QString vxResultChunk::next(qsizetype &pos, qsizetype end, bool decode) const

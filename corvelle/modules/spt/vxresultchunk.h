@@ -17,6 +17,8 @@ public:
     void startRow();
     // Appends a cell to the row started last.
     void addCell(const QString &text);
+    // The same with a text already in UTF-8.
+    void addCell(const char *utf8, qsizetype size);
 
     int rowCount() const { return int(_rows.size()); }
     qsizetype byteSize() const { return _data.size(); }

@@ -122,6 +122,8 @@ private slots:
     void timeText();
     void statements_data() { backends(true); }
     void statements();
+    void oneStatement_data();
+    void oneStatement();
     void temporaryProject();
     void history_data() { backends(); }
     void history();
@@ -555,6 +557,57 @@ void tst_ProjectBrowser::statements()
     QVERIFY(run(QStringLiteral("desc  keywords")));
     QCOMPARE(_task->record_count_label->text(), QStringLiteral("0 records  "));
     QCOMPARE(_task->error_message_label->text(), QStringLiteral("No Error"));
+}
+
+void tst_ProjectBrowser::oneStatement_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("setup"); // run first, in the same session
+    QTest::addColumn<QString>("text");
+    // Texts that a reading of quotes and comments takes for one statement
+    // while the server reads two; through ODBC the driver may pass both on.
+    for (const QString &backend : { QStringLiteral("postgresql"), QStringLiteral("odbc-postgresql") }) {
+        const auto row = [&backend](const char *name) -> QTestData & {
+            return QTest::newRow(qPrintable(backend + QStringLiteral(": ") + QLatin1String(name))) << backend;
+        };
+        row("dollar quote after a symbol")
+            << QString() << QStringLiteral("SELECT 1 AS \u00d7$$ ; DELETE FROM t_victim");
+        row("nested comment") << QString() << QStringLiteral("SELECT 1 /* /* */ ' */ ; DELETE FROM t_victim");
+        row("backslash escapes turned on") << QStringLiteral("SET standard_conforming_strings = off")
+                                           << QStringLiteral("SELECT 'a\\'' ; DELETE FROM t_victim -- '");
+    }
+    const QString mariadb = QStringLiteral("mariadb");
+    QTest::newRow("mariadb: two dashes without a blank")
+        << mariadb << QString() << QStringLiteral("SELECT 1 --1; DELETE FROM t_victim");
+    QTest::newRow("mariadb: backslash escapes turned off")
+        << mariadb << QStringLiteral("SET SESSION sql_mode = 'NO_BACKSLASH_ESCAPES'")
+        << QStringLiteral("SELECT 'a\\' ; DELETE FROM t_victim -- '");
+}
+
+void tst_ProjectBrowser::oneStatement()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, setup);
+    QFETCH(QString, text);
+    OPEN_PROJECT(backend);
+    QVERIFY(run(QStringLiteral("CREATE TABLE t_victim (id INTEGER)")));
+    QVERIFY(run(QStringLiteral("INSERT INTO t_victim VALUES (1), (2), (3)")));
+    if (!setup.isEmpty()) {
+        QVERIFY(run(setup));
+        QCOMPARE(_task->error_message_label->text(), QStringLiteral("No Error"));
+    }
+    const QStringList before = historyRows();
+    QVERIFY(run(text));
+    QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM t_victim")), QStringList { QStringLiteral("3") });
+    QVERIFY2(_task->error_message_label->text() != QLatin1String("No Error"),
+        qPrintable(_task->error_message_label->text()));
+    QCOMPARE(_task->record_count_label->text(), QStringLiteral("0 records  "));
+    QCOMPARE(model()->rowCount(), 0);
+    QCOMPARE(historyRows(), before);
+    // The session goes on.
+    QVERIFY(run(QStringLiteral("SELECT COUNT(*) FROM t_victim")));
+    QCOMPARE(_task->error_message_label->text(), QStringLiteral("No Error"));
+    QCOMPARE(column(0), QStringList { QStringLiteral("3") });
 }
 
 void tst_ProjectBrowser::temporaryProject()

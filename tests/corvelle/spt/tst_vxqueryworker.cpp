@@ -1,6 +1,6 @@
 // The project browser runs one statement per run: what counts as a second
 // statement after a ";", with quotes, comments and dollar quotes of the
-// three SQL dialects.
+// three SQL dialects, and the stricter rule for other drivers.
 
 #include <QtTest>
 
@@ -13,6 +13,8 @@ class tst_vxQueryWorker : public QObject
 private slots:
     void singleStatement_data();
     void singleStatement();
+    void innerSemicolon_data();
+    void innerSemicolon();
 };
 
 void tst_vxQueryWorker::singleStatement_data()
@@ -49,6 +51,26 @@ void tst_vxQueryWorker::singleStatement()
     QFETCH(bool, mysql);
     QFETCH(bool, single);
     QCOMPARE(vxQueryWorker::isSingleStatement(text, mysql), single);
+}
+
+// Drivers that would run a second statement take no ";" but a last one.
+void tst_vxQueryWorker::innerSemicolon_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("inner");
+    QTest::newRow("none") << "SELECT 1" << false;
+    QTest::newRow("at the end, blanks after it") << " SELECT 1 ;\n " << false;
+    QTest::newRow("two at the end") << "SELECT 1;;" << true;
+    QTest::newRow("in a string") << "SELECT 'a;b'" << true;
+    QTest::newRow("before a comment") << "SELECT 1; -- done" << true;
+    QTest::newRow("hidden from a reading of quotes") << "SELECT 1 AS \u00d7$$ ; DELETE FROM t" << true;
+}
+
+void tst_vxQueryWorker::innerSemicolon()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, inner);
+    QCOMPARE(vxQueryWorker::hasInnerSemicolon(text), inner);
 }
 
 QTEST_APPLESS_MAIN(tst_vxQueryWorker)
