@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -17,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "vxproject.h"
+#include "vxprojectbrowserkeys.h"
 #include "vxquerycontrol.h"
 #include "vxqueryeventfilter.h"
 #include "vxresultmodel.h"
@@ -163,6 +165,7 @@ void vxProjectBrowserManager::loadProject()
 
 void vxProjectBrowserManager::clearResults()
 {
+    _truncated = false;
     _model->clearRows();
     for (int column = 0; column < vxResultModel::kColumns; ++column) {
         _model->setHeading(column, QString());
@@ -222,15 +225,12 @@ void vxProjectBrowserManager::describeTable()
     startJob(vxQueryJob::DescribeTable, table, _queryEdit->toPlainText());
 }
 
-void vxProjectBrowserManager::startJob(vxQueryJob::Kind kind, const QString &text, const QString &historyText)
+int vxProjectBrowserManager::beginRun(vxQueryJob::Kind kind)
 {
     // The busy arrow: the window stays usable while the rows arrive.
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    clearResults();
     _running = true;
-    _jobIsStatement = kind == vxQueryJob::Statement;
-    _jobHistoryText = historyText;
-    _fittedRows = 0;
+    _jobKind = kind;
     ++_serial;
     _control->arm(currentProject);
     _startClock.start();
@@ -239,10 +239,31 @@ void vxProjectBrowserManager::startJob(vxQueryJob::Kind kind, const QString &tex
     _queriesCombo->setEnabled(false);
     _snippetList->setEnabled(false);
     emitButtonStates();
+    return _serial;
+}
+
+void vxProjectBrowserManager::startJob(vxQueryJob::Kind kind, const QString &text, const QString &historyText)
+{
+    clearResults();
+    _jobHistoryText = historyText;
+    _fittedRows = 0;
     vxQueryJob job;
-    job.serial = _serial;
+    job.serial = beginRun(kind);
     job.kind = kind;
     job.text = text;
+    if (kind == vxQueryJob::Statement)
+        job.maxRows = vxProjectBrowserKeys::maxRowsHeld();
+    emit runJob(job);
+}
+
+void vxProjectBrowserManager::startExport(const QString &fileName)
+{
+    _exportFile = fileName;
+    vxQueryJob job;
+    job.serial = beginRun(vxQueryJob::Export);
+    job.kind = vxQueryJob::Export;
+    job.text = _resultText;
+    job.fileName = fileName;
     emit runJob(job);
 }
 
@@ -321,13 +342,36 @@ void vxProjectBrowserManager::jobFinished(int serial, const vxQueryOutcome &outc
     _queriesCombo->setEnabled(true);
     _snippetList->setEnabled(true);
 
+    if (_jobKind == vxQueryJob::Export) {
+        // The grid and its status stay those of the run that filled it.
+        emit hasRecords(_model->rowCount() != 0);
+        emitButtonStates();
+        QGuiApplication::restoreOverrideCursor();
+        if (outcome.cancelled)
+            emit errorMessage(tr("Saving the results was stopped: %1 was not written.")
+                                  .arg(QDir::toNativeSeparators(_exportFile)));
+        else if (!outcome.ok)
+            exportFailed(_exportFile, outcome.error);
+        emit executionFinished();
+        return;
+    }
+
     if (outcome.ok) {
-        emit errorMessage(tr("No Error"));
+        if (outcome.truncated) {
+            emit errorMessage(tr("Only the first %1 rows are shown: the statement was stopped there. "
+                                 "Save Results... runs it again and writes every row to a file.")
+                                  .arg(QLocale().toString(outcome.rows)));
+        } else {
+            emit errorMessage(tr("No Error"));
+        }
         if (outcome.hasColumns) {
             adjustHeaderSize();
             emit totalRecords(recordsText(outcome.rows));
             emit hasRecords(outcome.rows != 0);
-        } else if (_jobIsStatement && outcome.affected >= 0 && changesRows(_jobHistoryText)) {
+            _truncated = outcome.truncated;
+            _resultText = _jobHistoryText;
+        } else if (_jobKind == vxQueryJob::Statement && outcome.affected >= 0
+            && changesRows(_jobHistoryText)) {
             // The rows a change reached; other statements keep the count shown.
             emit totalRecords(recordsText(outcome.affected));
         }

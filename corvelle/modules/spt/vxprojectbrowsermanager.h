@@ -32,7 +32,9 @@ class vxSnippetListView;
 //
 // Statements run on a worker thread of the manager (vxQueryWorker); the rows
 // arrive in chunks while the window stays usable, and stop() ends a running
-// statement. While one runs, the controls that would need the project
+// statement. The grid holds at most the rows the setting allows (the rest
+// stays on the server); Save Results... then runs the statement again, read
+// only, and writes every row straight into the file. While one runs, the controls that would need the project
 // (history, saved queries, snippets) are disabled, since the worker holds the
 // database lock. Everything else here runs on the GUI thread and takes the
 // lock for one step at a time; every value the browser writes is bound.
@@ -53,6 +55,8 @@ public:
 
     // True from a run's start until its outcome has been shown.
     bool isRunning() const { return _running; }
+    // True while the grid holds only the first rows of its result.
+    bool isTruncated() const { return _truncated; }
     // Stops a running statement and waits until the worker has let go of the
     // project (before the project closes).
     void stopAndWait();
@@ -138,6 +142,11 @@ signals:
 
 private:
     void startJob(vxQueryJob::Kind kind, const QString &text, const QString &historyText);
+    // Runs the statement of a cut-off result again, its rows written to fileName.
+    void startExport(const QString &fileName);
+    // The state of a run, for a job of kind; returns the job's serial.
+    int beginRun(vxQueryJob::Kind kind);
+    void exportFailed(const QString &fileName, const QString &why);
     // Widens the grid's columns to the texts of the first rows.
     void fitColumns(int fromRow, int toRow);
     // Emits the enabled states of the buttons that depend on the text, the
@@ -167,7 +176,10 @@ private:
     vxQueryWorker *_worker = nullptr;
     int _serial = 0;
     bool _running = false;
-    bool _jobIsStatement = false;
+    vxQueryJob::Kind _jobKind = vxQueryJob::Statement;
     QString _jobHistoryText;
+    QString _exportFile;
+    bool _truncated = false;
+    QString _resultText; // the statement whose rows the grid holds
     int _fittedRows = 0;
 };

@@ -58,6 +58,12 @@ void vxProjectBrowserManager::saveAsClicked()
     if (!confirmReplace(fileName))
         return;
     vxProjectBrowserKeys::exportFolder.setValue(QFileInfo(fileName).absolutePath());
+    if (_truncated) {
+        // The grid holds only the first rows: the statement runs again and
+        // its rows go straight into the file.
+        startExport(fileName);
+        return;
+    }
 
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     QSaveFile file(fileName);
@@ -70,11 +76,15 @@ void vxProjectBrowserManager::saveAsClicked()
             file.cancelWriting();
     }
     QGuiApplication::restoreOverrideCursor();
-    if (!ok) {
-        vxMessageBox::warning(mainWidget(), tr("Save Query Results"),
-            tr("The results could not be saved to %1: %2. An earlier file of that name is unchanged.")
-                .arg(QDir::toNativeSeparators(fileName), file.errorString()));
-    }
+    if (!ok)
+        exportFailed(fileName, file.errorString());
+}
+
+void vxProjectBrowserManager::exportFailed(const QString &fileName, const QString &why)
+{
+    vxMessageBox::warning(mainWidget(), tr("Save Query Results"),
+        tr("The results could not be saved to %1: %2. An earlier file of that name is unchanged.")
+            .arg(QDir::toNativeSeparators(fileName), why));
 }
 
 std::unique_ptr<QTextDocument> vxProjectBrowserManager::printDocument(const QString &text)

@@ -27,7 +27,8 @@ public:
     void finish() { _busy = false; }
     // From arm() until finish().
     bool isBusy() const { return _busy.load(); }
-    // GUI thread. Safe at any time; a statement not running is not touched.
+    // Any thread (Stop, or the worker at its row limit). Safe at any time; a
+    // statement not running is not touched.
     void cancel();
     bool isCancelled() const { return _cancelled.load(); }
 

@@ -4,10 +4,12 @@
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSaveFile>
 #include <QSqlField>
 
 #include "vxdatabaselocker.h"
 #include "vxquerycontrol.h"
+#include "vxresultcsv.h"
 #include "vxsqlscript.h"
 #include "vxstatementcursor.h"
 
@@ -160,6 +162,9 @@ void vxQueryWorker::run(const vxQueryJob &job)
             case vxQueryJob::DescribeTable:
                 describeTable(db, job, outcome);
                 break;
+            case vxQueryJob::Export:
+                exportRows(db, job, outcome);
+                break;
             }
         }
     }
@@ -169,7 +174,8 @@ void vxQueryWorker::run(const vxQueryJob &job)
     emit finished(job.serial, outcome);
 }
 
-void vxQueryWorker::runStatement(QSqlDatabase &db, const vxQueryJob &job, vxQueryOutcome &outcome)
+std::unique_ptr<vxStatementCursor> vxQueryWorker::startStatement(
+    QSqlDatabase &db, const vxQueryJob &job, bool readOnly, vxQueryOutcome &outcome)
 {
     const QString driver = db.driverName();
     const bool mysql = driver == QLatin1String("QMYSQL") || driver == QLatin1String("QMARIADB");
@@ -177,35 +183,60 @@ void vxQueryWorker::runStatement(QSqlDatabase &db, const vxQueryJob &job, vxQuer
         outcome.ok = false;
         outcome.error = tr("Only one statement can run at a time.");
         qWarning("SQLError(%s) %s", qPrintable(kContext), qPrintable(outcome.error));
-        return;
+        return nullptr;
     }
-    if (_idConnection != db.connectionName() || _serverId == 0) {
-        _idConnection = db.connectionName();
-        _serverId = vxQueryControl::serverId(db);
-    }
-
-    // The guard above gives the clear message; where it can, the back-end
-    // itself refuses a second statement that the guard read differently.
-    const std::unique_ptr<vxStatementCursor> cursor = vxStatementCursor::create(db);
+    // The check above gives the clear message; where it can, the back-end
+    // itself refuses a second statement that the check read differently.
+    std::unique_ptr<vxStatementCursor> cursor = vxStatementCursor::create(db);
     if (!cursor->refusesSecondStatement() && hasInnerSemicolon(job.text)) {
         // Other drivers may pass a second statement on: no ";" but at the end.
         outcome.ok = false;
         outcome.error = tr("Only one statement can run at a time: on this connection a \";\" may only end "
                            "the statement.");
         qWarning("SQLError(%s) %s", qPrintable(kContext), qPrintable(outcome.error));
-        return;
+        return nullptr;
+    }
+    if (_idConnection != db.connectionName() || _serverId == 0) {
+        _idConnection = db.connectionName();
+        _serverId = vxQueryControl::serverId(db);
+    }
+    if (readOnly && !cursor->beginReadOnly()) {
+        outcome.ok = false;
+        outcome.error = cursor->error().text().left(4096);
+        checkSqlError(cursor->error(), kContext);
+        return nullptr;
     }
     _control->attach(db, _serverId);
     if (!cursor->exec(job.text)) {
-        checkSqlError(cursor->error(), kContext);
-        cursor->finish();
-        _control->detach();
         outcome.ok = false;
         outcome.cancelled = _control->isCancelled();
         outcome.error = cursor->error().text().left(4096);
-        return;
+        checkSqlError(cursor->error(), kContext);
+        endStatement(*cursor, readOnly, outcome);
+        return nullptr;
     }
+    return cursor;
+}
 
+void vxQueryWorker::endStatement(vxStatementCursor &cursor, bool readOnly, vxQueryOutcome &outcome)
+{
+    cursor.finish();
+    if (outcome.ok && !outcome.truncated && cursor.error().isValid()) {
+        // The server's last word on the statement was an error.
+        outcome.ok = false;
+        outcome.error = cursor.error().text().left(4096);
+        checkSqlError(cursor.error(), kContext);
+    }
+    if (readOnly)
+        cursor.endReadOnly();
+    _control->detach();
+}
+
+void vxQueryWorker::runStatement(QSqlDatabase &db, const vxQueryJob &job, vxQueryOutcome &outcome)
+{
+    const std::unique_ptr<vxStatementCursor> cursor = startStatement(db, job, false, outcome);
+    if (!cursor)
+        return;
     const QSqlRecord record = cursor->record();
     emit fields(job.serial, record);
     outcome.hasColumns = !record.isEmpty();
@@ -217,6 +248,13 @@ void vxQueryWorker::runStatement(QSqlDatabase &db, const vxQueryJob &job, vxQuer
         QElapsedTimer since;
         since.start();
         while (!_control->isCancelled() && cursor->next()) {
+            if (job.maxRows > 0 && outcome.rows == job.maxRows) {
+                // One row more than the grid may hold: the rest stays on the
+                // server, and the statement ends as Stop would end it.
+                outcome.truncated = true;
+                _control->cancel();
+                break;
+            }
             cursor->addRow(*chunk);
             ++outcome.rows;
             if (chunk->rowCount() >= limit || chunk->byteSize() >= (2 << 20) || since.elapsed() >= 100) {
@@ -226,7 +264,8 @@ void vxQueryWorker::runStatement(QSqlDatabase &db, const vxQueryJob &job, vxQuer
                 since.restart();
             }
         }
-        if (_control->isCancelled()) {
+        if (outcome.truncated) {
+        } else if (_control->isCancelled()) {
             outcome.ok = false;
             outcome.cancelled = true;
         } else if (cursor->error().isValid()) {
@@ -239,14 +278,72 @@ void vxQueryWorker::runStatement(QSqlDatabase &db, const vxQueryJob &job, vxQuer
         if (outcome.ok && chunk->rowCount())
             emit rows(job.serial, chunk);
     }
-    cursor->finish();
-    if (outcome.ok && cursor->error().isValid()) {
-        // The server's last word on the statement was an error.
+    endStatement(*cursor, false, outcome);
+}
+
+void vxQueryWorker::exportRows(QSqlDatabase &db, const vxQueryJob &job, vxQueryOutcome &outcome)
+{
+    // The old file stays until every row is written.
+    QSaveFile file(job.fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        outcome.ok = false;
+        outcome.error = file.errorString();
+        return;
+    }
+    const std::unique_ptr<vxStatementCursor> cursor = startStatement(db, job, true, outcome);
+    if (!cursor) {
+        file.cancelWriting();
+        return;
+    }
+    const QSqlRecord record = cursor->record();
+    std::vector<bool> quoted;
+    QByteArray block = vxResultCsv::header(record, quoted).toUtf8();
+    const int count = record.count();
+    std::vector<QString> values(static_cast<size_t>(count));
+    QString line;
+    bool written = true;
+    while (count && !_control->isCancelled() && cursor->next()) {
+        for (int i = 0; i < count; ++i)
+            values[size_t(i)] = cursor->value(i);
+        line.clear();
+        vxResultCsv::appendLine(line, values, quoted);
+        block += line.toUtf8();
+        ++outcome.rows;
+        if (block.size() >= (1 << 20)) {
+            written = file.write(block) == block.size();
+            block.clear();
+            if (!written) {
+                // The rest stays on the server.
+                _control->cancel();
+                break;
+            }
+        }
+    }
+    if (!count) {
+        outcome.ok = false;
+        outcome.error = tr("The statement gives no rows to save.");
+    } else if (!written) {
+        outcome.ok = false;
+        outcome.error = file.errorString();
+    } else if (_control->isCancelled()) {
+        outcome.ok = false;
+        outcome.cancelled = true;
+    } else if (cursor->error().isValid()) {
         outcome.ok = false;
         outcome.error = cursor->error().text().left(4096);
         checkSqlError(cursor->error(), kContext);
     }
-    _control->detach();
+    endStatement(*cursor, true, outcome);
+    if (outcome.ok && file.write(block) != block.size()) {
+        outcome.ok = false;
+        outcome.error = file.errorString();
+    }
+    if (!outcome.ok) {
+        file.cancelWriting();
+    } else if (!file.commit()) {
+        outcome.ok = false;
+        outcome.error = file.errorString();
+    }
 }
 
 void vxQueryWorker::showTables(QSqlDatabase &db, const vxQueryJob &job, vxQueryOutcome &outcome)

@@ -11,6 +11,7 @@
 
 class QSqlDatabase;
 class vxQueryControl;
+class vxStatementCursor;
 
 // One job for the project browser's worker.
 struct vxQueryJob
@@ -19,11 +20,14 @@ struct vxQueryJob
     {
         Statement, // text runs as typed
         ShowTables, // the project's tables
-        DescribeTable // the columns of the table named by text
+        DescribeTable, // the columns of the table named by text
+        Export // text runs again, read only, its rows written to fileName as CSV
     };
     int serial = 0;
     Kind kind = Statement;
     QString text;
+    qint64 maxRows = 0; // a statement stops after so many rows; 0: no limit
+    QString fileName;
 };
 
 // How a job ended.
@@ -31,9 +35,10 @@ struct vxQueryOutcome
 {
     bool ok = true; // false: the statement failed or was cancelled
     bool cancelled = false;
+    bool truncated = false; // the result had more than maxRows rows: only those were read
     bool hasColumns = false; // the result had fields, so its rows were read
     QString error; // the database's error text when it failed
-    qint64 rows = 0; // rows read
+    qint64 rows = 0; // rows read (written, for an export)
     qint64 affected = -1; // rows a statement without fields changed; -1: unknown
 };
 
@@ -47,6 +52,8 @@ Q_DECLARE_METATYPE(vxResultChunkPtr)
 // read (as any other statement on the project would) and hands the rows over
 // in chunks as they come: the first few at once, then larger ones. The fields
 // arrive before the first chunk and the outcome after the lock is released.
+// A statement stops after the job's most rows; an export job runs a
+// statement again, read only, and streams every row into a CSV file.
 class vxQueryWorker : public QObject
 {
     Q_OBJECT
@@ -76,7 +83,14 @@ signals:
     void finished(int serial, const vxQueryOutcome &outcome);
 
 private:
+    // Checks and runs the job's text; null when it was refused or failed
+    // (outcome says why). readOnly: for running it again, see
+    // vxStatementCursor::beginReadOnly.
+    std::unique_ptr<vxStatementCursor> startStatement(
+        QSqlDatabase &db, const vxQueryJob &job, bool readOnly, vxQueryOutcome &outcome);
+    void endStatement(vxStatementCursor &cursor, bool readOnly, vxQueryOutcome &outcome);
     void runStatement(QSqlDatabase &db, const vxQueryJob &job, vxQueryOutcome &outcome);
+    void exportRows(QSqlDatabase &db, const vxQueryJob &job, vxQueryOutcome &outcome);
     void showTables(QSqlDatabase &db, const vxQueryJob &job, vxQueryOutcome &outcome);
     void describeTable(QSqlDatabase &db, const vxQueryJob &job, vxQueryOutcome &outcome);
 

@@ -59,11 +59,10 @@ QString vxResultCsv::field(const QString &text, bool quoted)
     return out;
 }
 
-bool vxResultCsv::write(QIODevice &device, const vxResultModel &model)
+QString vxResultCsv::header(const QSqlRecord &record, std::vector<bool> &quoted)
 {
-    const QSqlRecord &record = model.record();
     const int fields = record.count();
-    std::vector<bool> quoted(size_t(fields), true);
+    quoted.assign(size_t(fields), true);
     QString line;
     for (int i = 0; i < fields; ++i) {
         quoted[size_t(i)] = !isBareType(record.field(i).metaType());
@@ -72,6 +71,24 @@ bool vxResultCsv::write(QIODevice &device, const vxResultModel &model)
         line += field(record.fieldName(i), false);
     }
     line += QLatin1Char('\n');
+    return line;
+}
+
+void vxResultCsv::appendLine(
+    QString &line, const std::vector<QString> &values, const std::vector<bool> &quoted)
+{
+    for (size_t i = 0; i < quoted.size(); ++i) {
+        if (i)
+            line += QLatin1Char(',');
+        line += field(i < values.size() ? values[i] : QString(), quoted[i]);
+    }
+    line += QLatin1Char('\n');
+}
+
+bool vxResultCsv::write(QIODevice &device, const vxResultModel &model)
+{
+    std::vector<bool> quoted;
+    QString line = header(model.record(), quoted);
     if (device.write(line.toUtf8()) < 0)
         return false;
 
@@ -82,12 +99,7 @@ bool vxResultCsv::write(QIODevice &device, const vxResultModel &model)
     for (int row = 0; row < rows; ++row) {
         model.rowTexts(row, values);
         line.clear();
-        for (int i = 0; i < fields; ++i) {
-            if (i)
-                line += QLatin1Char(',');
-            line += field(values[size_t(i)], quoted[size_t(i)]);
-        }
-        line += QLatin1Char('\n');
+        appendLine(line, values, quoted);
         block += line.toUtf8();
         if (block.size() >= (1 << 20)) {
             if (device.write(block) != block.size())

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <vector>
+
 #include <QString>
 
 class QIODevice;
+class QSqlRecord;
 class vxResultModel;
 
 // The project browser's CSV form of a result, UTF-8 without a byte-order
@@ -15,6 +18,11 @@ class vxResultModel;
 namespace vxResultCsv {
 // One value as written; quoted asks for the double quotes.
 QString field(const QString &text, bool quoted);
+// The first line (with its line feed); quoted receives, per field, whether
+// its values are written between double quotes.
+QString header(const QSqlRecord &record, std::vector<bool> &quoted);
+// Appends the line of one row's values (with its line feed).
+void appendLine(QString &line, const std::vector<QString> &values, const std::vector<bool> &quoted);
 // Writes the model's rows in their order; false when a write failed.
 bool write(QIODevice &device, const vxResultModel &model);
 } // namespace vxResultCsv

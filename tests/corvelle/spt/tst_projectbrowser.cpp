@@ -58,6 +58,7 @@
 #include "vxmodulefactories.h"
 #include "vxpreferenceskeys.h"
 #include "vxprinter.h"
+#include "vxprojectbrowserkeys.h"
 #include "vxqueryeventfilter.h"
 #include "vxresultmodel.h"
 #include "vxsettings.h"
@@ -134,6 +135,8 @@ private slots:
     void csvExport_data() { backends(true); }
     void csvExport();
     void failedExportKeepsTheOldFile();
+    void boundedResult_data() { backends(); }
+    void boundedResult();
     void printing();
     void keys_data();
     void keys();
@@ -971,6 +974,76 @@ void tst_ProjectBrowser::failedExportKeepsTheOldFile()
     QCOMPARE(old.readAll(), QByteArray("old,content\n"));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("kept.csv") });
     QVERIFY(!QApplication::overrideCursor());
+}
+
+void tst_ProjectBrowser::boundedResult()
+{
+    QFETCH(QString, backend);
+    OPEN_PROJECT(backend);
+    // Below the least the setting allows: the grid holds 100 rows.
+    QVERIFY(vxProjectBrowserKeys::maxRows.setValue(5));
+    QVERIFY(run(QStringLiteral("CREATE TABLE t_many (i INTEGER, label VARCHAR(20))")));
+    const QString numbers
+        = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 250) ");
+    QVERIFY(run(backend == QLatin1String("mariadb")
+            ? QStringLiteral("INSERT INTO t_many ") + numbers
+                + QStringLiteral("SELECT i, CONCAT('row ', i) FROM n")
+            : numbers + QStringLiteral("INSERT INTO t_many SELECT i, 'row ' || i FROM n")));
+    QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM t_many")), QStringList { QStringLiteral("250") });
+
+    const QString select = QStringLiteral("SELECT i, label FROM t_many ORDER BY i");
+    QVERIFY(run(select));
+    QCOMPARE(model()->rowCount(), 100);
+    QCOMPARE(column(0).constLast(), QStringLiteral("100"));
+    QCOMPARE(_task->record_count_label->text(), QStringLiteral("100 records  "));
+    const QString message = _task->error_message_label->text();
+    QVERIFY2(message.contains(QStringLiteral("first 100 rows"))
+            && message.contains(QStringLiteral("Save Results")),
+        qPrintable(message));
+    QVERIFY(_task->manager()->isTruncated());
+    QCOMPARE(historyRows().constLast(), select);
+    QVERIFY(_task->saveResultsButton->isEnabled());
+
+    // Save Results... writes every row, from the statement run again.
+    QString chosen;
+    _closer->setHandler([&chosen](QDialog *dialog) {
+        if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
+            files->selectFile(chosen);
+            static_cast<QDialog *>(files)->accept();
+        }
+    });
+    const auto save = [this, &chosen](const QString &name) {
+        chosen = _dir.filePath(name);
+        QSignalSpy done(_task->manager(), &vxProjectBrowserManager::executionFinished);
+        QTest::mouseClick(_task->saveResultsButton, Qt::LeftButton);
+        return !done.isEmpty() || done.wait(60000);
+    };
+    QVERIFY(save(backend + QStringLiteral("-all.csv")));
+    const QList<QStringList> all = tspReadCsv(chosen);
+    QCOMPARE(all.size(), 251);
+    QCOMPARE(all.at(0), QStringList({ "i", "label" }));
+    QCOMPARE(all.constLast(), QStringList({ "250", "row 250" }));
+    QCOMPARE(model()->rowCount(), 100);
+    QVERIFY(_task->saveResultsButton->isEnabled());
+    QVERIFY(!QApplication::overrideCursor());
+
+    // Running a statement again never changes the project: one that
+    // changes rows is refused, and no file is written.
+    QVERIFY(run(QStringLiteral("INSERT INTO t_many SELECT i + 1000, label FROM t_many RETURNING i")));
+    QVERIFY(_task->manager()->isTruncated());
+    const QStringList count = rows(QStringLiteral("SELECT COUNT(*) FROM t_many"));
+    _boxes.clear();
+    QVERIFY(save(backend + QStringLiteral("-changed.csv")));
+    QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM t_many")), count);
+    QCOMPARE(_boxes.size(), 1);
+    QCOMPARE(_boxes.at(0).caption, QStringLiteral("Save Query Results"));
+    QVERIFY(!QFile::exists(chosen));
+
+    // A result within the limit is whole again.
+    QVERIFY(run(QStringLiteral("SELECT i FROM t_many WHERE i <= 100")));
+    QCOMPARE(model()->rowCount(), 100);
+    QVERIFY(!_task->manager()->isTruncated());
+    QCOMPARE(_task->error_message_label->text(), QStringLiteral("No Error"));
 }
 
 void tst_ProjectBrowser::printing()
