@@ -10,6 +10,9 @@
 //  - memory: the process's resident size before the query, after it, and
 //    its peak;
 //  - the CSV export of the whole grid.
+// Targets, on every back-end: first rows within 300 ms, and a peak under
+// 200 MB with the grid of a million rows (the peak is the process's: give
+// one back-end per run to read it for that back-end).
 // Prints the machine's load average before and after. Runs on SQLite; with
 // the test servers started (source scripts/test-servers.sh;
 // start_test_servers) also on PostgreSQL and MariaDB. Arguments: the
@@ -40,6 +43,9 @@
 #include "vxtaskprojectbrowser.h"
 
 namespace {
+
+constexpr double kFirstRowsTargetMs = 300;
+constexpr double kPeakTargetMb = 200;
 
 double msSince(const QElapsedTimer &timer)
 {
@@ -194,6 +200,9 @@ bool measure(const QString &backend, int rows, const QString &folder)
             qPrintable(backend), before, after, peakMb());
         std::printf("%-10s CSV export: %s, %.1f MB in %.0f ms\n", qPrintable(backend),
             written ? "written" : "FAILED", csvMb, exportMs);
+        std::printf("%-10s targets: first rows < %.0f ms %s, peak < %.0f MB %s\n", qPrintable(backend),
+            kFirstRowsTargetMs, firstRowsMs < kFirstRowsTargetMs ? "met" : "MISSED", kPeakTargetMb,
+            peakMb() < kPeakTargetMb ? "met" : "MISSED");
     }
     project.close();
     return firstRowsMs >= 0;

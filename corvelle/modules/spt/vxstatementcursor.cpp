@@ -364,7 +364,7 @@ private:
 };
 
 // MySQL/MariaDB through its client library: multi-statements off for the
-// run.
+// run, and the rows read as the server sends them.
 class MySqlCursor : public vxStatementCursor
 {
 public:
@@ -386,7 +386,9 @@ public:
             finish();
             return false;
         }
-        _result = mysql_store_result(_mysql);
+        // Rows as the server sends them: Qt's driver stores a whole result
+        // before it hands over the first row, even forward only.
+        _result = mysql_use_result(_mysql);
         if (!_result) {
             if (mysql_field_count(_mysql) > 0) {
                 fail();

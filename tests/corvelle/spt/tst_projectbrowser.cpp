@@ -142,6 +142,8 @@ private slots:
     void keys();
     void stopLongStatement_data() { backends(); }
     void stopLongStatement();
+    void rowsWhileRunning_data();
+    void rowsWhileRunning();
     void closeProjectWhileRunning();
     void screenshot();
 
@@ -1167,6 +1169,52 @@ void tst_ProjectBrowser::stopLongStatement()
     // The connection goes on working.
     QVERIFY(run(QStringLiteral("SELECT 2")));
     QCOMPARE(_task->error_message_label->text(), QStringLiteral("No Error"));
+    QCOMPARE(column(0), QStringList { QStringLiteral("2") });
+}
+
+void tst_ProjectBrowser::rowsWhileRunning_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("slow"); // rows, then a long pause at row 300
+    QTest::addColumn<QString>("failing"); // rows, then an error at row 300
+    QTest::newRow("postgresql")
+        << "postgresql"
+        << "SELECT i, repeat('x', 1000) AS pad, CASE WHEN i = 300 THEN pg_sleep(60) END AS pause "
+           "FROM generate_series(1, 400) AS g(i)"
+        << "SELECT i, repeat('x', 1000) AS pad, CASE WHEN i < 300 THEN 1 ELSE 1 / (i - i) END AS bad "
+           "FROM generate_series(1, 400) AS g(i)";
+    QTest::newRow("mariadb") << "mariadb"
+                             << "SELECT seq, REPEAT('x', 1000) AS pad, IF(seq = 300, SLEEP(60), 0) AS pause "
+                                "FROM seq_1_to_400"
+                             << "SELECT seq, REPEAT('x', 1000) AS pad, IF(seq < 300, 1, (SELECT seq UNION "
+                                "SELECT seq + 1)) AS bad FROM seq_1_to_400";
+}
+
+void tst_ProjectBrowser::rowsWhileRunning()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, slow);
+    QFETCH(QString, failing);
+    OPEN_PROJECT(backend);
+    // The first rows show while the statement still runs, and Stop ends it.
+    _task->queryEdit->setPlainText(slow);
+    QSignalSpy done(_task->manager(), &vxProjectBrowserManager::executionFinished);
+    QTest::mouseClick(_task->executeButton, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(model()->rowCount() > 0 || !done.isEmpty(), 30000);
+    QVERIFY(done.isEmpty());
+    QVERIFY(_task->manager()->isRunning());
+    QCOMPARE(column(0).constFirst(), QStringLiteral("1"));
+    QTest::mouseClick(_task->stopButton, Qt::LeftButton);
+    QVERIFY(!done.isEmpty() || done.wait(30000));
+    QVERIFY(_task->error_message_label->text() != QLatin1String("No Error"));
+    QCOMPARE(model()->rowCount(), 0);
+
+    // An error after the first rows is the outcome.
+    QVERIFY(run(failing));
+    QVERIFY(_task->error_message_label->text() != QLatin1String("No Error"));
+    QCOMPARE(_task->record_count_label->text(), QStringLiteral("0 records  "));
+    QCOMPARE(model()->rowCount(), 0);
+    QVERIFY(run(QStringLiteral("SELECT 2")));
     QCOMPARE(column(0), QStringList { QStringLiteral("2") });
 }
 
