@@ -306,6 +306,8 @@ void vxProjectBrowserManager::jobRows(int serial, const vxResultChunkPtr &chunk)
         return;
     const int first = _model->rowCount();
     _model->appendChunk(chunk);
+    // The count so far, while a large result still loads.
+    emit totalRecords(recordsText(_model->rowCount()));
     if (_fittedRows < kFittedRows) {
         const int last = std::min(_model->rowCount(), kFittedRows);
         fitColumns(first, last);

@@ -1196,7 +1196,8 @@ void tst_ProjectBrowser::rowsWhileRunning()
     QFETCH(QString, slow);
     QFETCH(QString, failing);
     OPEN_PROJECT(backend);
-    // The first rows show while the statement still runs, and Stop ends it.
+    // The first rows and their count show while the statement still runs,
+    // and Stop ends it.
     _task->queryEdit->setPlainText(slow);
     QSignalSpy done(_task->manager(), &vxProjectBrowserManager::executionFinished);
     QTest::mouseClick(_task->executeButton, Qt::LeftButton);
@@ -1204,6 +1205,8 @@ void tst_ProjectBrowser::rowsWhileRunning()
     QVERIFY(done.isEmpty());
     QVERIFY(_task->manager()->isRunning());
     QCOMPARE(column(0).constFirst(), QStringLiteral("1"));
+    // The count so far.
+    QCOMPARE(_task->record_count_label->text(), vxProjectBrowserManager::recordsText(model()->rowCount()));
     QTest::mouseClick(_task->stopButton, Qt::LeftButton);
     QVERIFY(!done.isEmpty() || done.wait(30000));
     QVERIFY(_task->error_message_label->text() != QLatin1String("No Error"));
