@@ -10,6 +10,7 @@
 #include "vxfolders.h"
 #include "vximages.h"
 #include "vxlicenseviewerdialog.h"
+#include "vxtextbrowser.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ vxAboutBase::vxAboutBase(QWidget *parent, const QString &name, bool modal, Qt::W
     versionTextLabel = boldLabel(backgroundFrame, "versionTextLabel", QRect(168, 82, 60, 20), Qt::AlignRight);
     versionLabel = boldLabel(backgroundFrame, "versionLabel", QRect(232, 82, 240, 20), Qt::AlignLeft);
 
-    licenseBrowser = new QTextBrowser(backgroundFrame);
+    licenseBrowser = new vxTextBrowser(backgroundFrame);
     licenseBrowser->setObjectName(QStringLiteral("licenseBrowser"));
     licenseBrowser->setGeometry(168, 110, 440, 190);
     licenseBrowser->setFrameStyle(QFrame::Box | QFrame::Sunken);

@@ -20,6 +20,7 @@
 #include "vximages.h"
 #include "vxmainwidget.h"
 #include "vxprinter.h"
+#include "vxtextbrowser.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ vxLicenseViewerBase::vxLicenseViewerBase(
     documentFrame = new QFrame(imageFrame);
     documentFrame->setObjectName(QStringLiteral("documentFrame"));
     documentFrame->setFrameShape(QFrame::NoFrame);
-    licenseBrowser = new QTextBrowser(documentFrame);
+    licenseBrowser = new vxTextBrowser(documentFrame);
     licenseBrowser->setObjectName(QStringLiteral("licenseBrowser"));
     licenseBrowser->setFrameShape(QFrame::NoFrame);
     licenseBrowser->setOpenLinks(false);
@@ -161,8 +162,10 @@ void vxLicenseViewerBase::printLicenseClicked()
             if (QStatusBar *bar = mainStatusBar())
                 bar->showMessage(tr("Printing End-User License Agreement..."));
             QCoreApplication::processEvents();
-            // A copy, so the paging leaves the shown document as it is.
-            const std::unique_ptr<QTextDocument> document(licenseBrowser->document()->clone());
+            // A copy, so the paging leaves the shown document as it is; its
+            // parent document gives it pictures as the view has them.
+            const std::unique_ptr<QTextDocument> document(
+                licenseBrowser->document()->clone(licenseBrowser->document()));
             document->setDefaultFont(QApplication::font());
             printRichText(sharedPrinter, document.get());
         }

@@ -24,6 +24,7 @@
 
 #include "vxchartdata.h"
 #include "vxchartparams.h"
+#include "vxtextdocument.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ std::unique_ptr<QTextDocument> sectionDocument(
 {
     if (section.text.isEmpty())
         return nullptr;
-    auto document = std::make_unique<QTextDocument>();
+    // The text comes from the report definition: it loads no file.
+    auto document = std::make_unique<vxTextDocument>();
     QFont font = section.font;
     if (section.useRelativeSize && section.relativeSize > 0)
         font.setPixelSize(std::max(1, int(side * section.relativeSize / 1000.0)));
@@ -292,6 +294,7 @@ void vxChartPainter::paint(
         if (!legendTitle.isEmpty() && chart->legend()->isVisible()) {
             legendRect = chart->legend()->geometry();
             auto *title = scene.addText(QString());
+            title->setDocument(new vxTextDocument(title));
             title->setHtml(legendTitle);
             title->setPos(
                 legendRect.left(), std::max<qreal>(0, legendRect.top() - title->boundingRect().height()));

@@ -40,6 +40,7 @@
 #include "vxreportsizecheck.h"
 #include "vxreportslistview.h"
 #include "vxstandardreportitem.h"
+#include "vxtextdocument.h"
 
 namespace {
 
@@ -916,7 +917,9 @@ void vxReportManager::print()
             }
         } else {
             // The page as rich text, whatever the display showed.
-            QTextDocument document;
+            // Pictures from where the view takes them, and nowhere else.
+            vxTextDocument document;
+            document.setResourceFolders(_reportView->searchPaths());
             document.setDefaultFont(QApplication::font());
             document.setDefaultStyleSheet(_reportView->document()->defaultStyleSheet());
             document.setHtml(_reportView->toHtml());

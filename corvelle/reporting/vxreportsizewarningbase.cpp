@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "vximages.h"
+#include "vxtextbrowser.h"
 
 vxReportSizeWarningBase::vxReportSizeWarningBase(
     QWidget *parent, const QString &name, bool modal, Qt::WindowFlags flags)
@@ -51,7 +52,7 @@ vxReportSizeWarningBase::vxReportSizeWarningBase(
     iconLabel->setFixedSize(48, 48);
     grid->addWidget(iconLabel, 0, 0);
     grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 1, 0);
-    messageText = new QTextBrowser(backgroundFrame);
+    messageText = new vxTextBrowser(backgroundFrame);
     messageText->setObjectName(QStringLiteral("messageText"));
     messageText->setReadOnly(true);
     messageText->setFrameShape(QFrame::NoFrame);

@@ -20,6 +20,7 @@
 
 #include "vxboundedfile.h"
 #include "vximages.h"
+#include "vxtextbrowser.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ vxHelpWindow::vxHelpWindow(const QString &folder, QWidget *parent)
     searchLayout->addWidget(_searchList);
     _tabs->addTab(searchPage, tr("&Search"));
 
-    _browser = new QTextBrowser(this);
+    _browser = new vxTextBrowser(this);
     _browser->setObjectName(QStringLiteral("browser"));
     _browser->setSearchPaths({ _folder });
 

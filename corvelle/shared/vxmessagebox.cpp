@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QTextDocumentFragment>
 
+#include "vxtextdocument.h"
+
 namespace {
 
 struct State
@@ -74,6 +76,13 @@ int showBox(QWidget *parent, const vxMessageRequest &request)
 {
     QMessageBox box(request.icon, request.caption, request.text, QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::AutoText);
+    // A message may quote a name from a project or a report definition, and a
+    // box's label reads any picture its rich text names: such a text is shown
+    // as plain text.
+    if (Qt::mightBeRichText(request.text) && vxTextDocument::asksForResources(request.text)) {
+        box.setTextFormat(Qt::PlainText);
+        box.setText(QTextDocumentFragment::fromHtml(request.text).toPlainText());
+    }
     QList<QAbstractButton *> buttons;
     // ActionRole keeps the buttons in the caller's order on every platform style.
     for (const QString &text : request.buttons)

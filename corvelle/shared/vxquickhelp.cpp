@@ -18,6 +18,8 @@
 #include "vximages.h"
 #include "vxprinter.h"
 #include "vxquickhelpfinddialog.h"
+#include "vxtextbrowser.h"
+#include "vxtextdocument.h"
 
 namespace {
 
@@ -37,19 +39,20 @@ QString helpFolder()
 // Remembers where the last page was looked for and whether it was there: the
 // browser resolves a relative name against the page it came from, then in its
 // search paths, and reports only the name it was given.
-class PageBrowser : public QTextBrowser
+class PageBrowser : public vxTextBrowser
 {
 public:
-    using QTextBrowser::QTextBrowser;
+    using vxTextBrowser::vxTextBrowser;
 
     QVariant loadResource(int type, const QUrl &name) override
     {
-        const QVariant data = QTextBrowser::loadResource(type, name);
+        const QVariant data = vxTextDocument::programResource(type, name, searchPaths());
         if (type != QTextDocument::ImageResource && type != QTextDocument::StyleSheetResource) {
             lastPage = pagePath(name);
-            lastPageFound = data.isValid() && !data.isNull();
+            lastPageFound = data.isValid();
         }
-        return data;
+        // Nothing given back, Qt would read the name itself.
+        return data.isValid() ? data : QVariant(QByteArray());
     }
 
     QString lastPage;
@@ -181,7 +184,12 @@ void vxQuickHelp::setSource(const QString &name)
 {
     if (name.isEmpty())
         return;
-    browser->setSource(QDir::isAbsolutePath(name) ? QUrl::fromLocalFile(name) : QUrl(name));
+    // A page the program names by its path brings its folder along: its links
+    // and pictures resolve there, and only there or in the help folder.
+    const bool absolute = QDir::isAbsolutePath(name);
+    browser->setSearchPaths(absolute ? QStringList { helpFolder(), QFileInfo(name).absolutePath() }
+                                     : QStringList { helpFolder() });
+    browser->setSource(absolute ? QUrl::fromLocalFile(name) : QUrl(name));
 }
 
 void vxQuickHelp::sourceChanged(const QUrl &)
@@ -218,8 +226,9 @@ void vxQuickHelp::printClicked()
 
 bool vxQuickHelp::printPage(QPrinter *printer)
 {
-    // A copy laid out for the printer; its parent resolves images like the browser does.
-    std::unique_ptr<QTextDocument> document(browser->document()->clone(browser));
+    // A copy laid out for the printer; its parent document resolves pictures
+    // as the browser does.
+    std::unique_ptr<QTextDocument> document(browser->document()->clone(browser->document()));
     document->setDefaultFont(QApplication::font());
     return printRichText(printer, document.get());
 }

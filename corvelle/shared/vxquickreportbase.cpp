@@ -30,6 +30,7 @@
 #include "vxnotify.h"
 #include "vxpreferenceskeys.h"
 #include "vxprinter.h"
+#include "vxtextbrowser.h"
 #include "vxuserkeys.h"
 
 namespace {
@@ -104,7 +105,7 @@ vxQuickReportBase::vxQuickReportBase(QWidget *parent, const QString &name, bool 
     pixmapLabel3 = borderPiece(this, "pixmapLabel3", "tr.png", QSizePolicy::Fixed, QSizePolicy::Fixed);
     pixmapLabel5 = borderPiece(this, "pixmapLabel5", "cl.png", QSizePolicy::Fixed, QSizePolicy::Preferred);
 
-    textBrowser = new QTextBrowser(this);
+    textBrowser = new vxTextBrowser(this);
     textBrowser->setObjectName(QStringLiteral("textBrowser"));
     QFont arial = textBrowser->font();
     arial.setFamily(QStringLiteral("Arial"));
@@ -212,8 +213,10 @@ void vxQuickReportBase::printLicense()
             if (QStatusBar *bar = mainStatusBar())
                 bar->showMessage(tr("Printing Quick Report..."));
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            // A copy, so the paging leaves the shown report as it is.
-            const std::unique_ptr<QTextDocument> document(textBrowser->document()->clone());
+            // A copy, so the paging leaves the shown report as it is; its
+            // parent document gives it pictures as the view has them.
+            const std::unique_ptr<QTextDocument> document(
+                textBrowser->document()->clone(textBrowser->document()));
             document->setDefaultFont(QApplication::font());
             printRichText(sharedPrinter, document.get());
         }

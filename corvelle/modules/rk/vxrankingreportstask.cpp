@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "vxchartwidget.h"
+#include "vxtextbrowser.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ vxRankingReportsTask::vxRankingReportsTask(QWidget *parent, const QString &name,
     leftTopFrameLayout->addWidget(reportListView);
 
     leftBottomFrame = sunkenBox(leftFrameSplitter, "leftBottomFrame");
-    reportNotes = new QTextBrowser(leftBottomFrame);
+    reportNotes = new vxTextBrowser(leftBottomFrame);
     reportNotes->setObjectName(QStringLiteral("reportNotes"));
     reportNotes->setFrameShape(QFrame::NoFrame);
     reportNotes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -85,7 +86,7 @@ vxRankingReportsTask::vxRankingReportsTask(QWidget *parent, const QString &name,
 
     reportPage = new QWidget(reportStack);
     reportPage->setObjectName(QStringLiteral("reportPage"));
-    reportBrowser = new QTextBrowser(reportPage);
+    reportBrowser = new vxTextBrowser(reportPage);
     reportBrowser->setObjectName(QStringLiteral("reportBrowser"));
     reportBrowser->setFrameShape(QFrame::NoFrame);
     reportPageLayout = tightLayout(reportPage, "reportPageLayout");

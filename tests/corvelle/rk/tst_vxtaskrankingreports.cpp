@@ -1,8 +1,8 @@
 // The Run Reports task window on the sample project (three real query runs
 // of the demo engine), offscreen: its form, the buttons as the selection
 // changes, the Run Report menu, the shared File and Edit actions, the notes
-// and their links, the splitters, the tree of a new project, and the batch
-// entry.
+// and their links, the splitters, the tree of a new project, the batch entry,
+// and definition texts that name files outside the program.
 //
 // CORVELLE_SCREENSHOT_DIR=<folder> also saves pictures of the window (the
 // tree, a report page, a chart and the size warning); run it under a
@@ -13,8 +13,11 @@
 #include <QAction>
 #include <QClipboard>
 #include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSplitter>
+#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -24,6 +27,7 @@
 #include <QtTest>
 
 #include "aautooptions.h"
+#include "cvopenwatch.h"
 #include "tmanagerfixture.h"
 #include "treportcolumns.h"
 #include "trkfixtures.h"
@@ -32,6 +36,7 @@
 #include "vxdatabaselocker.h"
 #include "vxfolders.h"
 #include "vxglobals.h"
+#include "vxprinter.h"
 #include "vxrankingreportskeys.h"
 #include "vxreportbuilder.h"
 #include "vxreportitem.h"
@@ -84,6 +89,7 @@ private slots:
     void splitters();
     void newProjectTree();
     void batchEntry();
+    void definitionTextsReadNoFile();
     void screenshots();
 
 private:
@@ -384,6 +390,101 @@ void tst_vxTaskRankingReports::batchEntry()
     QCOMPARE(_log.lines().first(), QStringLiteral("Running Batch: report"));
     QCOMPARE(_log.lines().last(), QStringLiteral("No standard id supplied or found: group=1, custom_id=9999"));
     QVERIFY(hadBatchFailure());
+}
+
+// A definition's notes, header, footer, legend and column names may name any
+// file: selected, shown, followed, charted and printed, none is opened.
+void tst_vxTaskRankingReports::definitionTextsReadNoFile()
+{
+    const QString secret = _dir.filePath(QStringLiteral("secret.png"));
+    QFile file(secret);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    const QString url = QUrl::fromLocalFile(secret).toString();
+    const QString html = QStringLiteral("<p>Hostile<img src=\"%1\"></p><table background=\"%1\"><tr>"
+                                        "<td style=\"background-image:url(%1)\">cell</td></tr></table>")
+                             .arg(url);
+    const auto hostile = [&](vxReportBuilder *report, const QString &name) {
+        crReportSettings settings = report->settings();
+        settings._Name = name;
+        settings._Title = html;
+        settings._Header = html;
+        settings._Footer = html;
+        settings.crNotes._Text = html + QStringLiteral("<a href=\"%1\">link</a>").arg(url);
+        settings.crNotes._Position = 3;
+        crLegendItem line;
+        line._Prompt = html;
+        line._Content = html;
+        settings.crLegend.push_back(line);
+        report->setSettings(settings);
+        return vxReportBuilder::insertCustomReport(report);
+    };
+    std::unique_ptr<vxReportBuilder> page(vxRankingReportFactory().create(1, 1));
+    QVERIFY(hostile(page.get(), QStringLiteral("Hostile page")));
+    std::unique_ptr<vxReportBuilder> chart(vxRankingReportFactory().create(1, 1));
+    crPositionSummary columns;
+    columns._Type = 2;
+    columns._ChartStyle = 1;
+    for (crColumn column : { tKeyword(), tKeyword(QStringLiteral("rk_keyword2")), tRank() }) {
+        column._Name = html;
+        columns.crColumns.push_back(column);
+    }
+    QVERIFY(chart->setReportColumnsXml(columns.toString()));
+    QVERIFY(hostile(chart.get(), QStringLiteral("Hostile chart")));
+
+    const cvOpenWatch watch(secret);
+    QVERIFY(watch.isValid());
+    auto task = openTask();
+    task->show();
+    QVERIFY(QTest::qWaitForWindowExposed(task.get()));
+    vxReportManager *manager = task->manager();
+    const auto select = [&](const QString &name) {
+        const QList<QTreeWidgetItem *> found
+            = manager->listView()->findItems(name, Qt::MatchStartsWith | Qt::MatchRecursive);
+        QVERIFY(!found.isEmpty());
+        manager->listView()->setCurrentItem(found.first());
+    };
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    QPrinter *previousPrinter = sharedPrinter;
+    sharedPrinter = &printer;
+    tAnswerer answerer;
+    answerer.onDialog([](QDialog *dialog) {
+        if (qobject_cast<QPrintDialog *>(dialog))
+            dialog->accept();
+    });
+
+    select(QStringLiteral("Hostile page"));
+    QVERIFY(task->reportNotes->toPlainText().contains(QLatin1String("Hostile")));
+    (void)task->grab();
+    QVERIFY2(!watch.opened(), "notes");
+    manager->runAsHTML();
+    QVERIFY(task->reportBrowser->toPlainText().contains(QLatin1String("Hostile")));
+    (void)task->grab();
+    QVERIFY2(!watch.opened(), "page shown");
+    printer.setOutputFileName(_dir.filePath(QStringLiteral("hostile-page.pdf")));
+    manager->print();
+    QVERIFY2(!watch.opened(), "page printed");
+    task->reportNotesLinkClicked(url);
+    QVERIFY(task->reportBrowser->toPlainText().isEmpty());
+    QVERIFY2(!watch.opened(), "link followed");
+
+    select(QStringLiteral("Hostile chart"));
+    manager->runAsChart();
+    (void)task->grab();
+    QVERIFY2(!watch.opened(), "chart shown");
+    printer.setOutputFileName(_dir.filePath(QStringLiteral("hostile-chart.pdf")));
+    manager->print();
+    sharedPrinter = previousPrinter;
+    QVERIFY2(!watch.opened(), "chart printed");
+
+    manager->listView()->setCurrentItem(nullptr);
+    task.reset();
+    // The other tests count the custom reports.
+    vxDatabaseLocker locker;
+    QSqlQuery remove(*locker.database());
+    QVERIFY(remove.exec(QStringLiteral("DELETE FROM rk_custom_reports WHERE name LIKE 'Hostile%'")));
 }
 
 // Pictures of the window for a person to look at (see the file comment).

@@ -1,0 +1,133 @@
+#include "vxtextdocument.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTextBrowser>
+#include <QTextFormat>
+#include <QUrl>
+
+#include "vxboundedfile.h"
+#include "vximages.h"
+
+namespace {
+
+// The path a name stands for, or empty for a scheme that is never served
+// (http, https, data, ftp, ...).
+QString pathOf(const QUrl &name)
+{
+    const QString scheme = name.scheme().toLower();
+    if (scheme == QLatin1String("qrc"))
+        return QLatin1Char(':') + name.path();
+    if (scheme == QLatin1String("file"))
+        return name.toLocalFile();
+    if (scheme.isEmpty())
+        return name.path();
+    return QString();
+}
+
+bool isInside(const QString &canonicalFile, const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    return !root.isEmpty() && canonicalFile.startsWith(root + QLatin1Char('/'));
+}
+
+QVariant typed(int type, const QByteArray &bytes)
+{
+    if (type != QTextDocument::ImageResource)
+        return bytes;
+    const QImage image = QImage::fromData(bytes);
+    return image.isNull() ? QVariant() : QVariant(image);
+}
+
+// Resources compiled into the program: in memory, never a device.
+QVariant builtIn(int type, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > vxTextDocument::maxResourceSize)
+        return QVariant();
+    return typed(type, file.readAll());
+}
+
+QVariant fromFolder(int type, const QString &candidate, const QStringList &folders)
+{
+    const QString canonical = QFileInfo(candidate).canonicalFilePath();
+    if (canonical.isEmpty())
+        return QVariant();
+    for (const QString &folder : folders) {
+        if (!isInside(canonical, folder))
+            continue;
+        QByteArray bytes;
+        if (!readBoundedFile(canonical, vxTextDocument::maxResourceSize, bytes))
+            return QVariant();
+        return typed(type, bytes);
+    }
+    return QVariant();
+}
+
+} // namespace
+
+vxTextDocument::vxTextDocument(QObject *parent)
+    : QTextDocument(parent)
+{ }
+
+QVariant vxTextDocument::programResource(int type, const QUrl &name, const QStringList &folders)
+{
+    const QString path = pathOf(name);
+    if (path.isEmpty())
+        return QVariant();
+    if (path.startsWith(QLatin1String(":/")))
+        return builtIn(type, path);
+
+    QVariant data;
+    if (QDir::isAbsolutePath(path)) {
+        data = fromFolder(type, path, folders);
+    } else {
+        for (const QString &folder : folders) {
+            if (folder.isEmpty())
+                continue;
+            data = fromFolder(type, QDir(folder).filePath(path), folders);
+            if (data.isValid())
+                break;
+        }
+    }
+    if (!data.isValid() && type == ImageResource && !path.contains(QLatin1Char('/'))) {
+        const QImage image = findBuiltinImage(path);
+        if (!image.isNull())
+            data = image;
+    }
+    return data;
+}
+
+bool vxTextDocument::asksForResources(const QString &html)
+{
+    struct Probe : vxTextDocument
+    {
+        int asked = 0;
+        QVariant loadResource(int, const QUrl &) override
+        {
+            ++asked;
+            return QVariant();
+        }
+    } probe;
+    probe.setHtml(html);
+    if (probe.asked > 0)
+        return true;
+    const QList<QTextFormat> formats = probe.allFormats();
+    for (const QTextFormat &format : formats) {
+        if (format.isImageFormat() || format.hasProperty(QTextFormat::BackgroundImageUrl))
+            return true;
+    }
+    return false;
+}
+
+QVariant vxTextDocument::loadResource(int type, const QUrl &name)
+{
+    QStringList folders = _folders;
+    if (const auto *browser = qobject_cast<const QTextBrowser *>(parent()))
+        folders += browser->searchPaths();
+    return programResource(type, name, folders);
+}

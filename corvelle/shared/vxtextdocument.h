@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QStringList>
+#include <QTextDocument>
+
+// Rich text that the program shows or prints comes from projects, report
+// definitions and search engine pages: outside input that may name any file
+// (a device such as /dev/zero, a FIFO, a huge file) or any host. A document of
+// this class loads a picture, style sheet or page only from the program's own
+// folders it was given and from the pictures built into the program; any
+// other name is refused without being opened (it shows as a missing picture).
+//
+// Qt reads a refused name from disk itself when a loader gives nothing back,
+// so every rich text of the program goes through this class: vxTextBrowser
+// for views, this class for printing and drawing. A copy for printing is
+// cloned with such a document as its parent (clone(document)): a document
+// whose parent is a document asks it for resources and reads nothing itself.
+class vxTextDocument : public QTextDocument
+{
+    Q_OBJECT
+
+public:
+    explicit vxTextDocument(QObject *parent = nullptr);
+
+    // Folders of the program (images, samples, help, ...) resources may come
+    // from. A relative name is looked up in them in order; an absolute one must
+    // lie inside one. In a text browser its search paths count too.
+    void setResourceFolders(const QStringList &folders) { _folders = folders; }
+    QStringList resourceFolders() const { return _folders; }
+
+    // The largest picture, style sheet or page served.
+    static constexpr qint64 maxResourceSize = 8 * 1024 * 1024;
+
+    // The rule itself: the bytes (a QImage for pictures) of name when it is a
+    // regular file inside one of folders (links followed) or, for a picture
+    // named without a folder, one built into the program; a null variant for
+    // anything else, which is never opened.
+    static QVariant programResource(int type, const QUrl &name, const QStringList &folders);
+
+    // Whether html asks for any picture, background or style sheet when it
+    // is shown (for views that cannot take this class, such as message boxes).
+    static bool asksForResources(const QString &html);
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override;
+
+private:
+    QStringList _folders;
+};
