@@ -6,8 +6,10 @@
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QSaveFile>
+#include <QScreen>
 #include <QTextDocument>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
@@ -197,6 +199,17 @@ void addPolar(QPolarChart *chart, const vxChartParams &params, const vxChartData
     radial->setRange(0, high > 0 ? high : 1);
 }
 
+// Device pixels per pixel of the screen text is laid out for.
+qreal deviceScale(const QPainter *painter)
+{
+    const QPaintDevice *device = painter->device();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal layoutDpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    if (!device || layoutDpi <= 0)
+        return 1;
+    return device->logicalDpiY() / layoutDpi;
+}
+
 QChart *buildChart(const vxChartParams &params, const vxChartData &data)
 {
     const vxChartParams::ChartType type = params.drawnType();
@@ -252,13 +265,23 @@ void vxChartPainter::paint(
 {
     if (!painter || rect.isEmpty())
         return;
-    const QRectF inner = rect.adjusted(
+    QRectF inner = rect.adjusted(
         params.leadingLeft(), params.leadingTop(), -params.leadingRight(), -params.leadingBottom());
     if (inner.width() < 1 || inner.height() < 1)
         return;
-    const qreal side = std::min(inner.width(), inner.height());
 
     painter->save();
+    // Text is laid out at the screen's resolution. On a finer device (a
+    // printer) the chart is drawn as on a screen of the same physical size and
+    // scaled up, so type and proportions stay those of the screen instead of
+    // shrinking by the ratio of the resolutions.
+    const qreal scale = deviceScale(painter);
+    if (scale > 1) {
+        painter->scale(scale, scale);
+        inner = QRectF(inner.topLeft() / scale, inner.size() / scale);
+    }
+    const qreal side = std::min(inner.width(), inner.height());
+
     qreal top = inner.top();
     for (int section : { vxChartParams::Header0, vxChartParams::Header, vxChartParams::Header2 }) {
         auto document = sectionDocument(params.headerFooter(section), inner.width(), side);

@@ -11,8 +11,9 @@ class vxChartParams;
 
 // Draws a report chart with Qt Charts: the header lines at the top, the
 // footer lines at the bottom and the chart of the data between them. Works
-// without a window (any QPaintDevice, offscreen included). Needs a
-// QApplication; GUI thread.
+// without a window (any QPaintDevice, offscreen included). On a device finer
+// than the screen (a printer) the chart keeps the screen's type sizes and
+// proportions for its physical size. Needs a QApplication; GUI thread.
 //
 // Type mapping: bar (normal, stacked, percent; multi-rows as normal), line
 // and area (stacked as running sums, percent as shares of each X position),

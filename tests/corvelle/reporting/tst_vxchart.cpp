@@ -1,7 +1,13 @@
 // The chart layer: every chart type draws offscreen at the asked size, the
-// PNG file is written whole or not at all, and the widget shows the same.
+// PNG file is written whole or not at all, the widget shows the same, and a
+// printed chart keeps the proportions and type sizes of the screen.
 
 #include <QImage>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -65,6 +71,8 @@ private slots:
     void types();
     void savePng();
     void widget();
+    void printed_data();
+    void printed();
 };
 
 void tst_vxChart::data()
@@ -148,6 +156,67 @@ void tst_vxChart::widget()
     const QImage picture = widget.grab().toImage();
     QCOMPARE(picture.size(), QSize(500, 400));
     QVERIFY(colouredSamples(picture) > 50);
+}
+
+// What a person reads on the printed page: each word of the chart at least
+// 8 pt high on paper, as on screen (the chart laid out at the screen's
+// resolution, then scaled to the printer's). pdftotext (poppler-utils) gives
+// the words' boxes in points; the page is left in $CORVELLE_SCREENSHOT_DIR
+// when that is set, to be looked at.
+void tst_vxChart::printed_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("bar") << int(vxChartParams::Bar);
+    QTest::newRow("pie") << int(vxChartParams::Pie);
+}
+
+void tst_vxChart::printed()
+{
+    QFETCH(int, type);
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("chart.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setFullPage(true);
+    QPainter painter;
+    QVERIFY(painter.begin(&printer));
+    // As the report manager prints: the whole page, the margins as leading.
+    vxChartParams p = params(type);
+    const int margin = int(printer.logicalDpiX() / 2.54 * 2);
+    p.setGlobalLeading(margin, margin, margin, margin);
+    vxChartPainter::paint(&painter, QRectF(0, 0, printer.width(), printer.height()), p, sample());
+    painter.end();
+    const QString pictures = qEnvironmentVariable("CORVELLE_SCREENSHOT_DIR");
+    if (!pictures.isEmpty()) {
+        QDir().mkpath(pictures);
+        QFile::copy(pdf, pictures + QStringLiteral("/printed-chart-%1.pdf").arg(QTest::currentDataTag()));
+    }
+
+    QProcess run;
+    run.start(pdftotext, { QStringLiteral("-bbox"), pdf, QStringLiteral("-") });
+    QVERIFY(run.waitForFinished(30000));
+    const QString boxes = QString::fromUtf8(run.readAllStandardOutput());
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QMap<QString, double> heights;
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        heights.insert(match.captured(5), match.captured(4).toDouble() - match.captured(2).toDouble());
+    }
+    QStringList expected { "Keyword", "Best", "Alpha", "Beta", "footer" };
+    if (type == vxChartParams::Bar)
+        expected << QStringList { "blue", "cheap", "widgets", "Engine" };
+    for (const QString &text : expected) {
+        QVERIFY2(heights.contains(text), qPrintable(text + QStringLiteral(" not printed")));
+        QVERIFY2(heights.value(text) >= 8.0,
+            qPrintable(QStringLiteral("%1 is %2 pt high").arg(text).arg(heights.value(text))));
+    }
+    // The header keeps its share of the page, as it has on screen.
+    QVERIFY2(heights.value(QStringLiteral("Best")) < 60, qPrintable(QString::number(heights.value("Best"))));
 }
 
 QTEST_MAIN(tst_vxChart)
