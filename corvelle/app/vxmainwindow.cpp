@@ -108,13 +108,16 @@ vxMainWindow::vxMainWindow(QWidget *parent, const QString &name)
 {
     setObjectName(name);
     setWindowTitle(tr("Corvelle"));
-    // Report e-mail without a mail server offers the Preferences' e-mail page.
-    vxReportManager::setPreferencesDialog([](QWidget *parent) {
+    // A mail without an SMTP server (a report's or a quick report's) asks for
+    // one on the Preferences' e-mail page, saying why.
+    const auto askForMailServer = [](QWidget *parent) {
         vxPreferencesDialog dialog(parent, QStringLiteral("preferences"), true,
             Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-        dialog.tabWidget->setCurrentIndex(2);
-        return dialog.exec() == QDialog::Accepted && !dialog.serverEdit->text().isEmpty();
-    });
+        dialog.askForMailServer();
+        return dialog.exec() == QDialog::Accepted && !dialog.serverEdit->text().trimmed().isEmpty();
+    };
+    vxReportManager::setPreferencesDialog(askForMailServer);
+    setEmailSetup(askForMailServer);
 
     initHelpSystem();
     initMainWindow();
@@ -143,14 +146,6 @@ vxMainWindow::vxMainWindow(QWidget *parent, const QString &name)
             splashScreen->close();
         delete splashScreen;
     }
-
-    // A report e-mail without an SMTP server asks for one in the Preferences.
-    setEmailSetup([](QWidget *parent) {
-        vxPreferencesDialog dialog(parent, QStringLiteral("preferences"), true,
-            Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-        dialog.tabWidget->setCurrentIndex(2);
-        return dialog.exec() == QDialog::Accepted && !dialog.serverEdit->text().trimmed().isEmpty();
-    });
 
     auto *encoder = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), this);
     connect(encoder, &QShortcut::activated, this, &vxMainWindow::codecTranslator);

@@ -187,6 +187,8 @@ vxPreferencesBase::vxPreferencesBase(QWidget *parent, const QString &name, bool 
     // Email
     TabPage = new QWidget(tabWidget);
     TabPage->setObjectName(QStringLiteral("TabPage"));
+    mailServerNote = label(TabPage, "mailServerNote", true);
+    mailServerNote->hide();
     textLabel1_2 = label(TabPage, "textLabel1_2");
     serverEdit = new QLineEdit(TabPage);
     serverEdit->setObjectName(QStringLiteral("serverEdit"));
@@ -211,14 +213,15 @@ vxPreferencesBase::vxPreferencesBase(QWidget *parent, const QString &name, bool 
     account->addWidget(passwordEdit, 1, 1);
     auto *email = new QGridLayout(TabPage);
     email->setContentsMargins(11, 11, 11, 11);
-    email->addWidget(textLabel1_2, 0, 0);
-    email->addWidget(serverEdit, 0, 1, 1, 2);
-    email->addWidget(textLabel2_2, 1, 0);
-    email->addWidget(portEdit, 1, 1);
+    email->addWidget(mailServerNote, 0, 0, 1, 3);
+    email->addWidget(textLabel1_2, 1, 0);
+    email->addWidget(serverEdit, 1, 1, 1, 2);
+    email->addWidget(textLabel2_2, 2, 0);
+    email->addWidget(portEdit, 2, 1);
     email->setColumnStretch(2, 1);
-    email->setRowMinimumHeight(2, 8);
-    email->addWidget(authenticationGroupBox, 3, 0, 1, 3);
-    email->setRowStretch(4, 1);
+    email->setRowMinimumHeight(3, 8);
+    email->addWidget(authenticationGroupBox, 4, 0, 1, 3);
+    email->setRowStretch(5, 1);
     tabWidget->addTab(TabPage, QString());
 
     textLabel3->setBuddy(enginesSpinBox);
@@ -278,6 +281,13 @@ vxPreferencesBase::vxPreferencesBase(QWidget *parent, const QString &name, bool 
 }
 
 vxPreferencesBase::~vxPreferencesBase() = default;
+
+void vxPreferencesBase::askForMailServer()
+{
+    tabWidget->setCurrentIndex(2);
+    mailServerNote->show();
+    serverEdit->setFocus();
+}
 
 void vxPreferencesBase::showEvent(QShowEvent *event)
 {
@@ -435,6 +445,8 @@ void vxPreferencesBase::languageChange()
     textLabel4_3->setText(tr("&retry attempts"));
     tabWidget->setTabText(1, tr("Query Engines"));
 
+    mailServerNote->setText(tr("<b>No outgoing mail server is set.</b> Enter the server (SMTP) your mail "
+                               "goes through, then press OK to go on with sending it."));
     textLabel1_2->setText(tr("&Outgoing mail server (SMTP):"));
     textLabel2_2->setText(tr("Outgoing &server port (SMTP):"));
     portEdit->setText(tr("25"));

@@ -32,6 +32,10 @@ public:
     // Help contexts of the pages General, Query Engines and Email.
     static int helpContext(int page);
 
+    // Opened because a mail has no SMTP server to go through: the Email page,
+    // with a note above its fields that says so, the server field focused.
+    void askForMailServer();
+
     QFrame *backgroundFrame;
     QTabWidget *tabWidget;
     QWidget *tab;
@@ -53,6 +57,7 @@ public:
     QSpinBox *retrySpinBox;
     QLabel *textLabel4_3;
     QWidget *TabPage;
+    QLabel *mailServerNote; // shown only by askForMailServer()
     QLabel *textLabel1_2;
     QLineEdit *serverEdit;
     QLabel *textLabel2_2;

@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QPlainTextEdit>
 #include <QLineEdit>
@@ -18,10 +19,10 @@
 #include "vxchartpainter.h"
 #include "vxchartwidget.h"
 #include "vxemaildialog.h"
-#include "vxfolders.h"
 #include "vxglobals.h"
 #include "vxlog.h"
 #include "vxmessagebox.h"
+#include "vxnotify.h"
 #include "vxplaceholders.h"
 #include "vxpreferenceskeys.h"
 #include "vxprogram.h"
@@ -45,51 +46,35 @@ QString param(const aParams &params, const char *key)
     return it == params.end() ? QString() : it->second;
 }
 
-QString cacheFolder()
-{
-    if (!folders)
-        return QString();
-    const QString cache = folders->cachePath();
-    QDir().mkpath(cache);
-    return cache;
-}
-
-bool writeUtf8(const QString &path, const QString &text)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
-// "-o message-file=<cache>/msg.txt" when the message could be written. The
+// "-o message-file=<folder>/msg.txt" when the message could be written. The
 // file is UTF-8; without the label the mailer calls it ISO-8859-1.
-QStringList messageArguments(const QString &message)
+QStringList messageArguments(const QString &folder, const QString &message)
 {
-    const QString cache = cacheFolder();
-    if (cache.isEmpty())
-        return {};
-    const QString path = vxFolders::addSeparator(cache) + kMessageFileName;
-    if (!writeUtf8(path, message))
+    const QString path = folder.isEmpty() ? QString() : writeMailFile(folder, kMessageFileName, message);
+    if (path.isEmpty())
         return {};
     return { QStringLiteral("-o"), QStringLiteral("message-file=") + path, QStringLiteral("-o"),
         QStringLiteral("message-charset=utf-8") };
 }
 
-// The attachment's path in the cache: only the file name part of name, so a
-// name from a report file cannot write elsewhere; fallback when none is left.
-QString attachmentPath(const QString &name, const QString &fallback)
+// The attachment's path in the mail's folder: only the file name part of
+// name, so a name from a report file cannot write elsewhere; fallback when
+// none is left.
+QString attachmentPath(const QString &folder, const QString &name, const QString &fallback)
 {
     QString fileName = QFileInfo(name).fileName();
     if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String(".."))
         fileName = fallback;
-    const QString cache = cacheFolder();
-    return cache.isEmpty() ? QString() : vxFolders::addSeparator(cache) + fileName;
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(fileName);
+}
+
+// The default sender "[[contact]] <[[email]]>" reads " <>" when neither is
+// stored: no sender at all, for the user to fill in.
+QString senderText(QString text)
+{
+    static const QRegularExpression emptyAddress(QStringLiteral("<\\s*>"));
+    text.remove(emptyAddress);
+    return text.trimmed();
 }
 
 QStringList loginArguments(const QString &user, const QString &password)
@@ -166,7 +151,7 @@ void vxReportManager::email()
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     dialog.okButton->setText(tr("Send"));
     const crEmail &mail = report->settings().crEmail;
-    dialog.fromEdit->setText(report->substitutePlaceholders(mail._SentFrom));
+    dialog.fromEdit->setText(senderText(report->substitutePlaceholders(mail._SentFrom)));
     dialog.toEdit->setText(report->substitutePlaceholders(mail._SentTo));
     dialog.ccEdit->setText(report->substitutePlaceholders(mail._CarbonCopy));
     dialog.subjectEdit->setText(report->substitutePlaceholders(mail._Subject));
@@ -188,15 +173,18 @@ void vxReportManager::email()
         arguments << QStringLiteral("-cc") << dialog.ccEdit->text();
     if (!dialog.subjectEdit->text().isEmpty())
         arguments << QStringLiteral("-u") << dialog.subjectEdit->text();
-    arguments << messageArguments(dialog.messageEdit->toPlainText());
+    // Files of their own for this mail: one still being sent keeps its report.
+    const QString folder = newMailFolder();
+    arguments << messageArguments(folder, dialog.messageEdit->toPlainText());
 
-    const QString attachment = attachmentPath(dialog.filenameEdit->text(), QStringLiteral("report") + extension);
+    const QString attachment
+        = attachmentPath(folder, dialog.filenameEdit->text(), QStringLiteral("report") + extension);
     if (!attachment.isEmpty()) {
         if (report->type() == 2 && _chartWidget) {
             QSaveFile file(attachment);
             if (!file.open(QIODevice::WriteOnly) || !_chartWidget->grab().save(&file, "PNG") || !file.commit())
                 qWarning("Send Email: the chart attachment could not be written: %s", qUtf8Printable(attachment));
-        } else if (!writeUtf8(attachment, report->output())) {
+        } else if (writeMailFile(folder, QFileInfo(attachment).fileName(), report->output()).isEmpty()) {
             qWarning("Send Email: the attachment could not be written: %s", qUtf8Printable(attachment));
         }
     }
@@ -217,8 +205,8 @@ void vxReportManager::email()
     if (!started) {
         delete _emailer;
         _emailer = nullptr;
-        vxMessageBox::information(dialogParent(), tr("Send Email"),
-            tr("Failed starting the email daemon. Reinstalling the application may fix this problem."), tr("OK"));
+        vxMessageBox::warning(
+            dialogParent(), tr("Send Email"), tr("The e-mail program could not be started."), tr("OK"));
     }
 }
 
@@ -246,7 +234,7 @@ int vxReportManager::batchEmail(vxReportBuilder *report, int outputType, const a
         return report->substitutePlaceholders(given.isEmpty() ? fallback : given);
     };
     QStringList arguments;
-    arguments << QStringLiteral("-f") << text("from", mail._SentFrom) << QStringLiteral("-t")
+    arguments << QStringLiteral("-f") << senderText(text("from", mail._SentFrom)) << QStringLiteral("-t")
               << text("to", mail._SentTo);
     const QString cc = text("cc", mail._CarbonCopy);
     if (!cc.isEmpty())
@@ -254,14 +242,16 @@ int vxReportManager::batchEmail(vxReportBuilder *report, int outputType, const a
     const QString subject = text("subject", mail._Subject);
     if (!subject.isEmpty())
         arguments << QStringLiteral("-u") << subject;
-    arguments << messageArguments(text("message", mail._MessageBody));
+    // Files of their own for this mail: a mail of another run keeps its report.
+    const QString folder = newMailFolder();
+    arguments << messageArguments(folder, text("message", mail._MessageBody));
 
     const QString extension = extensionForType(outputType);
     QString name = QFileInfo(expandPlaceholders(param(params, "filename"))).fileName();
     if (!name.isEmpty())
         name = withExtension(name, extension);
     const QString fallback = outputType == 6 ? QStringLiteral("chart.png") : QStringLiteral("report") + extension;
-    const QString attachment = attachmentPath(name, fallback);
+    const QString attachment = attachmentPath(folder, name, fallback);
     if (outputType == 6) {
         if (!attachment.isEmpty() && writeChartFile(attachment, chartSize, report))
             arguments << QStringLiteral("-a") << attachment;

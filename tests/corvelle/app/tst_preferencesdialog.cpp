@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -20,6 +21,7 @@
 #include "cvtesthttpserver.h"
 #include "cvwelcomecloser.h"
 #include "vxbase64.h"
+#include "vxemailsetup.h"
 #include "vxfolders.h"
 #include "vxhelp.h"
 #include "vxmainwindow.h"
@@ -103,6 +105,7 @@ private slots:
     void updateNow_data();
     void updateNow();
     void mainWindowCommand();
+    void askedForMailServer();
 
 private:
     std::unique_ptr<vxFolders> _folders;
@@ -575,6 +578,51 @@ void tst_PreferencesDialog::mainWindowCommand()
     QVERIFY(seen);
     QVERIFY(!window.findChild<vxPreferencesDialog *>());
     QCOMPARE(vxPrefKeys::threads.value(), 21);
+}
+
+// A mail without a server opens the e-mail page saying so, the server field
+// ready; accepted with a server, the mail goes on. From the Edit menu the
+// dialog has no such note.
+void tst_PreferencesDialog::askedForMailServer()
+{
+    store(QStringLiteral("/pref//app/checkVersion/"), false);
+    store(QStringLiteral("/pref//app/checkEnginePacks/"), false);
+    cvWelcomeCloser closer;
+    vxMainWindow window;
+    QTRY_COMPARE(closer.closed, 1);
+
+    int page = -1;
+    QString note;
+    bool serverFocused = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<vxPreferencesDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        page = dialog->tabWidget->currentIndex();
+        if (dialog->mailServerNote->isVisible())
+            note = dialog->mailServerNote->text();
+        serverFocused = dialog->focusWidget() == dialog->serverEdit;
+        dialog->serverEdit->setText(QStringLiteral("smtp.example.org"));
+        dialog->okButton->click();
+    });
+    // The quick reports' and the reports' mail ask through the same opener.
+    QVERIFY(runEmailSetup(&window));
+    QCOMPARE(page, 2);
+    QVERIFY(serverFocused);
+    QVERIFY2(note.contains(QLatin1String("No outgoing mail server is set.")), qPrintable(note));
+    QCOMPARE(vxPrefKeys::emailServer.value(), QStringLiteral("smtp.example.org"));
+
+    bool noteShown = true;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<vxPreferencesDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->tabWidget->setCurrentIndex(2);
+        noteShown = dialog->mailServerNote->isVisible();
+        dialog->cancelButton->click();
+    });
+    window.editPreferences();
+    QVERIFY(!noteShown);
 }
 
 QTEST_MAIN(tst_PreferencesDialog)

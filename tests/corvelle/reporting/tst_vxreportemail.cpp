@@ -113,9 +113,12 @@ private:
     QString stubPath() const { return QCoreApplication::applicationDirPath() + QStringLiteral("/sendemail"); }
     void select(int stockRow, int customRow = -1);
     // Runs the Email Report command, filling the dialog, and waits for the
-    // outcome box; the dialog's prefilled file name goes to shownFileName.
-    void sendShown(const Fields &fields, QString *shownFileName = nullptr);
+    // outcome box; the dialog's prefilled file name and sender go to
+    // shownFileName and shownFrom.
+    void sendShown(const Fields &fields, QString *shownFileName = nullptr, QString *shownFrom = nullptr);
     QString cache() const { return vxFolders::addSeparator(folders->cachePath()); }
+    // The folder of the mail's attachment: one of its own in the cache.
+    QString mailFolder(const QStringList &argv) const;
 
     QTemporaryDir _dir;
     tSampleProject _sample;
@@ -197,7 +200,15 @@ void tst_vxReportEmail::select(int stockRow, int customRow)
     _host->manager->listView()->setCurrentItem(item);
 }
 
-void tst_vxReportEmail::sendShown(const Fields &fields, QString *shownFileName)
+QString tst_vxReportEmail::mailFolder(const QStringList &argv) const
+{
+    const QString folder = QFileInfo(argv.value(argv.indexOf("-a") + 1)).path();
+    const bool own = vxFolders::addSeparator(QFileInfo(folder).path()) == cache();
+    return own ? vxFolders::addSeparator(folder)
+               : QStringLiteral("<not a folder of its own: %1>").arg(folder);
+}
+
+void tst_vxReportEmail::sendShown(const Fields &fields, QString *shownFileName, QString *shownFrom)
 {
     _answerer->onDialog([&](QDialog *dialog) {
         auto *mail = qobject_cast<vxEmailBase *>(dialog);
@@ -205,6 +216,8 @@ void tst_vxReportEmail::sendShown(const Fields &fields, QString *shownFileName)
             return;
         if (shownFileName)
             *shownFileName = mail->filenameEdit->text();
+        if (shownFrom)
+            *shownFrom = mail->fromEdit->text();
         const auto set = [](QLineEdit *edit, const QString &text) {
             if (!text.isEmpty())
                 edit->setText(text);
@@ -261,9 +274,11 @@ void tst_vxReportEmail::needsServer()
 }
 
 // The dialog prefilled from the report (an empty file name: "report" and the
-// display's extension), the mailer's arguments in order, the message and the
-// attachment written to the cache (the attachment the run's text byte for
-// byte, under the file name part of what the dialog gave).
+// display's extension; no sender stored: no sender), the mailer's arguments
+// in order, the message and the attachment written to a folder of the mail's
+// own in the cache (the attachment the run's text byte for byte, under the
+// file name part of what the dialog gave), so a later mail of the same name
+// leaves an earlier one's files alone.
 void tst_vxReportEmail::dialogAndArguments()
 {
     vxReportManager &manager = *_host->manager;
@@ -275,21 +290,40 @@ void tst_vxReportEmail::dialogAndArguments()
     crReportSettings settings = manager.displayedReport()->settings();
     settings.crEmail._Filename.clear();
     manager.displayedReport()->setSettings(settings);
+    QCOMPARE(settings.crEmail._SentFrom, QStringLiteral("[[contact]] <[[email]]>"));
     QString shownName;
+    QString shownFrom = QStringLiteral("<not shown>");
     Fields fields;
     fields.from = QStringLiteral("me@example.org");
     fields.to = QStringLiteral("you@example.org");
     fields.clearCc = true;
     fields.clearSubject = true;
-    sendShown(fields, &shownName);
+    sendShown(fields, &shownName, &shownFrom);
     QCOMPARE(shownName, QStringLiteral("report.xml"));
+    QCOMPARE(shownFrom, QString());
     QCOMPARE(_answerer->dialogNames, QStringList { "email_message" });
     // Authentication on without a password: no login.
-    QCOMPARE(readArgv(_argvFile),
-        (QStringList { "-f", "me@example.org", "-t", "you@example.org", "-o", "message-file=" + cache() + "msg.txt",
-            "-o", "message-charset=utf-8", "-a", cache() + "report.xml", "-s", "mail.example.org:2525" }));
-    QCOMPARE(readAll(cache() + "report.xml"), manager.displayedReport()->output().toUtf8());
-    QCOMPARE(QString::fromUtf8(readAll(cache() + "msg.txt")), QStringLiteral("Here it is.\nR\u00e9sum\u00e9 attached."));
+    QStringList argv = readArgv(_argvFile);
+    const QString first = mailFolder(argv);
+    QCOMPARE(argv,
+        (QStringList { "-f", "me@example.org", "-t", "you@example.org", "-o",
+            "message-file=" + first + "msg.txt", "-o", "message-charset=utf-8", "-a", first + "report.xml",
+            "-s", "mail.example.org:2525" }));
+    const QByteArray xml = manager.displayedReport()->output().toUtf8();
+    QCOMPARE(readAll(first + "report.xml"), xml);
+    QCOMPARE(QString::fromUtf8(readAll(first + "msg.txt")),
+        QStringLiteral("Here it is.\nR\u00e9sum\u00e9 attached."));
+
+    // Another report under the same name: its own folder, the first mail's untouched.
+    manager.runAsCSV();
+    fields.fileName = QStringLiteral("report.xml");
+    sendShown(fields);
+    argv = readArgv(_argvFile);
+    const QString second = mailFolder(argv);
+    QVERIFY2(second != first, qPrintable(second));
+    QCOMPARE(argv.mid(argv.indexOf("-a"), 2), (QStringList { "-a", second + "report.xml" }));
+    QCOMPARE(readAll(second + "report.xml"), manager.displayedReport()->output().toUtf8());
+    QCOMPARE(readAll(first + "report.xml"), xml);
 
     // Copy, subject and login; a file name with folders stays in the cache.
     setPreferences(QStringLiteral("mail.example.org"), QStringLiteral("2525"), true, QStringLiteral("user"),
@@ -301,9 +335,9 @@ void tst_vxReportEmail::dialogAndArguments()
     fields.subject = QStringLiteral("The ranks");
     fields.fileName = QStringLiteral("../../outside.xml");
     sendShown(fields);
-    const QStringList argv = readArgv(_argvFile);
+    argv = readArgv(_argvFile);
     QCOMPARE(argv.mid(4, 4), (QStringList { "-cc", "cc@example.org", "-u", "The ranks" }));
-    QCOMPARE(argv.mid(argv.indexOf("-a"), 2), (QStringList { "-a", cache() + "outside.xml" }));
+    QCOMPARE(argv.mid(argv.indexOf("-a"), 2), (QStringList { "-a", mailFolder(argv) + "outside.xml" }));
     QCOMPARE(argv.mid(argv.size() - 6),
         (QStringList { "-s", "mail.example.org:2525", "-xu", "user", "-xp", "pass word" }));
     QVERIFY(!QFile::exists(_dir.filePath(QStringLiteral("../../outside.xml"))));
@@ -343,15 +377,15 @@ void tst_vxReportEmail::outcome()
     QCOMPARE(box.text, text);
     QCOMPARE(box.icon == QMessageBox::Critical, failed);
 
-    // No mailer: the box that says so.
+    // No mailer: the warning the quick reports' mail gives too.
     QFile::remove(stubPath());
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(_dir.path()));
     sendShown(fields);
     qputenv("PATH", path);
     QCOMPARE(_answerer->boxes.last().caption, QStringLiteral("Send Email"));
-    QCOMPARE(_answerer->boxes.last().text,
-        QStringLiteral("Failed starting the email daemon. Reinstalling the application may fix this problem."));
+    QCOMPARE(_answerer->boxes.last().text, QStringLiteral("The e-mail program could not be started."));
+    QCOMPARE(_answerer->boxes.last().icon, QMessageBox::Warning);
 }
 
 // A chart report goes as the chart's picture.
@@ -363,10 +397,11 @@ void tst_vxReportEmail::chartAttachment()
     sendShown(Fields(), &shownName);
     QVERIFY2(shownName.endsWith(QLatin1String(".png")), qPrintable(shownName));
     const QStringList argv = readArgv(_argvFile);
-    QCOMPARE(argv.mid(argv.indexOf("-a"), 2), (QStringList { "-a", cache() + shownName }));
+    const QString folder = mailFolder(argv);
+    QCOMPARE(argv.mid(argv.indexOf("-a"), 2), (QStringList { "-a", folder + shownName }));
     QCOMPARE(argv.mid(0, 6), (QStringList { "-f", "reports@example.org", "-t", "boss@example.org", "-u",
                                   "Chart of " + currentProject.title() }));
-    QCOMPARE(QImageReader(cache() + shownName).format(), QByteArray("png"));
+    QCOMPARE(QImageReader(folder + shownName).format(), QByteArray("png"));
 }
 
 // Batch e-mail: parameters over the report's texts, the server of
@@ -389,13 +424,16 @@ void tst_vxReportEmail::batchArguments()
         0);
     const QString project = currentProject.title();
     QStringList argv = readArgv(_argvFile);
-    QCOMPARE(argv.mid(2, 2), (QStringList { "-t", project + "@example.org" }));
+    // No sender stored: none goes.
+    QCOMPARE(argv.mid(0, 4), (QStringList { "-f", "", "-t", project + "@example.org" }));
+    QString folder = mailFolder(argv);
     QCOMPARE(argv.mid(argv.indexOf("-a")),
-        (QStringList { "-a", cache() + "ranks.csv", "-s", "127.0.0.2:25", "-xu", "prefuser", "-xp", "prefpass" }));
-    QCOMPARE(readAll(cache() + "ranks.csv").left(9), QByteArray("\"Engine\","));
+        (QStringList {
+            "-a", folder + "ranks.csv", "-s", "127.0.0.2:25", "-xu", "prefuser", "-xp", "prefpass" }));
+    QCOMPARE(readAll(folder + "ranks.csv").left(9), QByteArray("\"Engine\","));
     QCOMPARE(_log.lines().size(), 1);
     QVERIFY2(_log.lines().at(0).startsWith(QStringLiteral("Email Sent: 'sendemail.exe -f ")), qPrintable(_log.lines().at(0)));
-    QVERIFY2(_log.lines().at(0).endsWith(QStringLiteral(" -a ") + cache()
+    QVERIFY2(_log.lines().at(0).endsWith(QStringLiteral(" -a ") + folder
                  + QStringLiteral("ranks.csv -s 127.0.0.2:25 -xu prefuser -xp ********'")),
         qPrintable(_log.lines().at(0)));
 
@@ -410,10 +448,12 @@ void tst_vxReportEmail::batchArguments()
     argv = readArgv(_argvFile);
     QCOMPARE(argv.mid(0, 6),
         (QStringList { "-f", "reports@example.org", "-t", "boss@example.org", "-u", "Chart of " + project }));
-    QCOMPARE(argv.mid(argv.indexOf("-a"), 2), (QStringList { "-a", cache() + "chart.png" }));
+    const QString chartFolder = mailFolder(argv);
+    QVERIFY(chartFolder != folder);
+    QCOMPARE(argv.mid(argv.indexOf("-a"), 2), (QStringList { "-a", chartFolder + "chart.png" }));
     QCOMPARE(argv.mid(argv.size() - 4), (QStringList { "-xu", "u", "-xp", "secret" }));
-    QCOMPARE(QString::fromUtf8(readAll(cache() + "msg.txt")), "See " + project);
-    QCOMPARE(QImage(cache() + "chart.png").size(), QSize(800, 600));
+    QCOMPARE(QString::fromUtf8(readAll(chartFolder + "msg.txt")), "See " + project);
+    QCOMPARE(QImage(chartFolder + "chart.png").size(), QSize(800, 600));
     QVERIFY(!_log.lines().join('\n').contains(QLatin1String("secret")));
 }
 
