@@ -1,5 +1,6 @@
 #include "vxmainwindow.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
@@ -679,6 +680,20 @@ void vxMainWindow::createNavigatorPages()
 
         _navigator->addItem(page, loadIconSet(QStringLiteral("blank_22x1.png")), caption);
     }
+
+    // However narrow the default or a stored dock layout makes the navigator,
+    // it keeps room for its widest task name ("SQL Project Browser" in bold).
+    int widest = 0;
+    for (int i = 0; i < _navigator->count(); ++i) {
+        QWidget *page = _navigator->widget(i);
+        QWidget *viewport = page->parentWidget();
+        int frame = 0;
+        if (auto *scroller
+            = qobject_cast<QAbstractScrollArea *>(viewport ? viewport->parentWidget() : nullptr))
+            frame = 2 * scroller->frameWidth();
+        widest = std::max(widest, page->sizeHint().width() + frame);
+    }
+    _navigator->setMinimumWidth(widest);
 }
 
 void vxMainWindow::initQuickHelp()

@@ -304,13 +304,18 @@ void vxReportManager::addCustomReportDocument(const crCustomReport &document)
     if (!item || isDuplicateCustomReport(item, document)) {
         if (_loadingReportFiles)
             return;
+        // The report's name, title and sub-title tell the user which one it
+        // was; its layout codes would tell them nothing.
         const crReportSettings &settings = document.crReportSettings;
+        QStringList names;
+        for (const QString &text : { settings._Name, settings._Title, settings._SubTitle }) {
+            if (!text.trimmed().isEmpty())
+                names << text;
+        }
         vxMessageBox::information(_listView, tr("Import Custom Report"),
-            tr("Failed importing the custom report. The custom report is either corrupt, not for this program, "
-               "or already imported.\r\n\r\n%1\r\n%2\r\n%3\r\n(%4:%5)")
-                .arg(settings._Name, settings._Title, settings._SubTitle,
-                    QString::number(document.crPositionSummary._Type),
-                    QString::number(document.crPositionSummary._Style)),
+            tr("Failed importing the custom report. The custom report is either corrupt, not for this "
+               "program, or already imported.\r\n\r\n%1")
+                .arg(names.join(QStringLiteral("\r\n"))),
             tr("OK"), QString(), QString(), 0, -1, true);
         return;
     }

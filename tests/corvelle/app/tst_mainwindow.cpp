@@ -39,6 +39,7 @@
 #include "vxdocklayout.h"
 #include "vxfolders.h"
 #include "vxglobals.h"
+#include "vxmodulefactories.h"
 #include "vxhttprequestheader.h"
 #include "vximages.h"
 #include "vxlog.h"
@@ -208,6 +209,7 @@ private slots:
     void statusBarAndTitle();
     void lookupsAndCustomEvents();
     void navigator();
+    void navigatorTextsFit();
     void modulesGoWithTheWindow();
     void placement_data();
     void placement();
@@ -883,6 +885,54 @@ void tst_MainWindow::navigator()
 
     window.reset();
     QCOMPARE(currentTaskAction, nullptr);
+}
+
+// Every task of the real modules reads whole in the navigator of a window at
+// its default size and dock layout: "SQL Project Browser" was cut off.
+// CORVELLE_SCREENSHOT_DIR=<folder> saves the navigator's pages (run under a
+// display, e.g. xvfb-run -a -s "-screen 0 1280x1024x24", without -platform).
+void tst_MainWindow::navigatorTextsFit()
+{
+    vxMainWindow::setModuleFactories(defaultModuleFactories());
+    auto window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QDockWidget *navigation = dock(*window, QStringLiteral("Navigation"));
+    auto *toolBox = navigation->findChild<QToolBox *>();
+    QCOMPARE(toolBox->count(), 2);
+    const QString pictures = qEnvironmentVariable("CORVELLE_SCREENSHOT_DIR");
+    QStringList seen;
+    for (int i = 0; i < toolBox->count(); ++i) {
+        toolBox->setCurrentIndex(i);
+        QTest::qWait(50);
+        if (!pictures.isEmpty()) {
+            QDir().mkpath(pictures);
+            QVERIFY(window->grab().save(pictures + QStringLiteral("/navigator-%1.png").arg(i)));
+        }
+        QWidget *page = toolBox->widget(i);
+        for (QToolButton *button : page->findChildren<QToolButton *>()) {
+            if (!button->isVisible() || button->text().isEmpty())
+                continue;
+            seen << button->text().trimmed();
+            // The whole text fits the button, and the button the visible page.
+            const QFontMetrics metrics(button->font());
+            QVERIFY2(button->width() >= button->sizeHint().width(),
+                qPrintable(QStringLiteral("%1: %2 of %3 pixels")
+                               .arg(button->text())
+                               .arg(button->width())
+                               .arg(button->sizeHint().width())));
+            const QRect onDock(button->mapTo(navigation, QPoint(0, 0)), button->size());
+            QVERIFY2(navigation->rect().contains(onDock),
+                qPrintable(QStringLiteral("%1 at %2,%3 %4 wide, the navigation %5 wide")
+                               .arg(button->text())
+                               .arg(onDock.x())
+                               .arg(onDock.y())
+                               .arg(onDock.width())
+                               .arg(navigation->width())));
+            QVERIFY(metrics.horizontalAdvance(button->text()) < button->width());
+        }
+    }
+    QVERIFY2(seen.contains(QStringLiteral("SQL Project Browser")), qPrintable(seen.join(',')));
 }
 
 void tst_MainWindow::modulesGoWithTheWindow()

@@ -756,11 +756,13 @@ void tst_vxReportManager::importAndExport()
         QCOMPARE(answerer.dialogNames.last(), QStringLiteral("import_custom_report"));
         QCOMPARE(answerer.boxes.size(), 1);
         QCOMPARE(answerer.boxes.at(0).caption, QStringLiteral("Import Custom Report"));
+        // Which report it was, in words: no layout codes such as "(0:2)".
+        QVERIFY(!document.crReportSettings._SubTitle.isEmpty());
         QCOMPARE(answerer.boxes.at(0).text,
-            QStringLiteral("Failed importing the custom report. The custom report is either corrupt, not for this "
-                           "program, or already imported.\r\n\r\nMy pages\r\nTop Pages\r\n%1\r\n(0:%2)")
-                .arg(document.crReportSettings._SubTitle)
-                .arg(document.crPositionSummary._Style));
+            QStringLiteral(
+                "Failed importing the custom report. The custom report is either corrupt, not for this "
+                "program, or already imported.\r\n\r\nMy pages\r\nTop Pages\r\n%1")
+                .arg(document.crReportSettings._SubTitle));
         QCOMPARE(pages->childCount(), 1);
 
         // Not a custom report at all: a module of its own, unknown.
