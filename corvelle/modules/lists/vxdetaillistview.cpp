@@ -182,6 +182,8 @@ QString vxDetailListView::noDeleteMessage(QTreeWidgetItem *) const
 
 int vxDetailListView::validDetailItemText(QString &text, int detailId)
 {
+    // A name typed in place is stored as an imported one would be.
+    text = vxListSql::cleanName(text);
     const int checked = checkDetailText(text);
     if (checked != 1)
         return checked;
@@ -711,7 +713,7 @@ int vxDetailListView::appendDetails(int categoryId, const QStringList &names)
             return 0;
         vxListStatements statements(db);
         for (const QString &name : names) {
-            QString text = name.simplified();
+            QString text = vxListSql::cleanName(name);
             if (text.isEmpty() || checkDetailText(text) != 1 || duplicateCheck(statements, text, -1) != 1)
                 continue;
             Added one;

@@ -59,8 +59,9 @@ public:
     virtual QString noDeleteMessage(QTreeWidgetItem *row) const;
     // 1: valid and not yet in the detail table; 0: a duplicate (or the check
     // failed); -1: invalid (empty, longer than the name column, or refused by
-    // checkDetailText). text may be normalised in place (the domain list
-    // keeps the registered domain); it is never quoted.
+    // checkDetailText). text is cleaned in place first (vxListSql::cleanName)
+    // and may be normalised further (the domain list keeps the registered
+    // domain); it is never quoted.
     virtual int validDetailItemText(QString &text, int detailId);
     virtual QString invalidTitle() const;
     virtual QString invalidText() const;
@@ -106,7 +107,7 @@ public:
     // Null when nothing was added or the row is not shown.
     vxDetailListViewItem *appendDetail(int categoryId, QString &name);
     // Adds every name that validDetailItemText accepts (new, valid; names
-    // simplified first, empty ones skipped), all in one transaction; a name
+    // cleaned first, empty ones skipped), all in one transaction; a name
     // whose statements fail is skipped. Returns the number added.
     int appendDetails(int categoryId, const QStringList &names);
     QList<vxDetailListViewItem *> selectedDetails() const;

@@ -173,7 +173,7 @@ void vxDetailListView::extract(bool title)
     if (page.isEmpty())
         return;
     if (title) {
-        QString name = pageTitle(page).simplified();
+        QString name = vxListSql::cleanName(pageTitle(page));
         if (name.isEmpty() || validDetailItemText(name, -1) != 1)
             return;
         appendDetails(categoryId, { QStringLiteral("\"%1\"").arg(name) });

@@ -109,4 +109,23 @@ int characterCount(const QString &text)
     return count;
 }
 
+QString cleanName(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    bool gap = false;
+    for (const QChar c : text) {
+        if (c.isSpace() || c.category() == QChar::Other_Control) {
+            gap = !out.isEmpty();
+            continue;
+        }
+        if (gap) {
+            out += QLatin1Char(' ');
+            gap = false;
+        }
+        out += c;
+    }
+    return out;
+}
+
 } // namespace vxListSql

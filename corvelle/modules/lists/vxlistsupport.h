@@ -73,4 +73,8 @@ namespace vxListSql {
 QString today();
 // The number of characters (code points) of text.
 int characterCount(const QString &text);
+// A name as it is stored, however it came in (typed, pasted, imported from a
+// file or a web page): blanks at both ends removed, every run of white space
+// or control characters (NUL, line breaks, tabs, escapes) inside one blank.
+QString cleanName(const QString &text);
 } // namespace vxListSql

@@ -339,13 +339,14 @@ void vxSourceListView::addCategory()
     vxNewCategoryDialog dialog(this, QString(), true, kTitleBarOnly);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    QString name = dialog.nameEdit->text();
+    // Cleaned as keyword and domain names are, before the duplicate check.
+    QString name = vxListSql::cleanName(dialog.nameEdit->text());
     while (isDuplicateEntry(name)) {
         vxMessageBox::information(this, QStringLiteral("Duplicate Category"),
             QStringLiteral("The category entered is already in the list, please try again."), tr("OK"));
         if (dialog.exec() != QDialog::Accepted)
             return;
-        name = dialog.nameEdit->text();
+        name = vxListSql::cleanName(dialog.nameEdit->text());
     }
     const int order = nextDisplayOrder();
     int id = -1;

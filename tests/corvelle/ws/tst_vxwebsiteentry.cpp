@@ -1,0 +1,249 @@
+// The keyword, domain and search engine task windows as a user meets them,
+// driven offscreen through their widgets on a SQLite project: names typed in
+// place, pasted, imported from files and taken from web pages arrive cleaned
+// alike.
+#include <QApplication>
+#include <QClipboard>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include "cvtesthttpserver.h"
+#include "twsfixture.h"
+#include "vxglobals.h"
+#include "vxkeywordlistview.h"
+#include "vxkeywordsourcelistview.h"
+#include "tqrpage.h"
+#include "vxbrowser.h"
+#include "vxquickreportdialog.h"
+#include "vxsearchenginelistview.h"
+#include "vxsearchenginesourcelistview.h"
+#include "vxtaskkeywords.h"
+#include "vxtasksearchengines.h"
+#include "vxtaskurls.h"
+#include "vxurllistview.h"
+#include "vxurlsourcelistview.h"
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+template <typename Task> bool selectCategory(Task &task, int categoryId)
+{
+    vxSourceListViewItem *row = task.lvSource->findCategory(categoryId);
+    if (!row)
+        return false;
+    task.lvSource->setCurrentItem(row);
+    row->setSelected(true);
+    task.lvDetail->finishLoading();
+    return task.lvDetail->shownCategoryId() == categoryId;
+}
+
+// The open rename editor of the list, or null.
+QLineEdit *editor(vxDetailListView *list)
+{
+    for (QLineEdit *edit : list->viewport()->findChildren<QLineEdit *>())
+        if (edit->isVisible())
+            return edit;
+    return nullptr;
+}
+
+// Keeps the text of each quick report viewer that opens, and closes it.
+class tViewerCloser : public QObject
+{
+public:
+    tViewerCloser() { qApp->installEventFilter(this); }
+    ~tViewerCloser() override { qApp->removeEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *viewer = qobject_cast<vxQuickReportDialog *>(watched);
+        if (event->type() == QEvent::Show && viewer) {
+            QPointer<vxQuickReportDialog> guard(viewer);
+            QTimer::singleShot(0, viewer, [this, guard] {
+                if (!guard)
+                    return;
+                texts << guard->reportText();
+                guard->close();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+class tst_vxWebsiteEntry : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void keywordsArriveClean_data();
+    void keywordsArriveClean();
+    void categoryNamesArriveClean();
+
+private:
+    QStringList keywords();
+
+    QTemporaryDir _dir;
+    tRkProject _project;
+    cvTestHttpServer _server;
+    std::unique_ptr<QAction> _copy, _paste, _selectAll;
+};
+
+void tst_vxWebsiteEntry::initTestCase()
+{
+    QVERIFY(_dir.isValid());
+    QVERIFY(tRkProject::prepareFolders());
+    QVERIFY2(_server.start(), qPrintable(_server.errorString()));
+    _copy = std::make_unique<QAction>(QStringLiteral("&Copy"));
+    _paste = std::make_unique<QAction>(QStringLiteral("&Paste"));
+    _selectAll = std::make_unique<QAction>(QStringLiteral("Select &All"));
+    editCopyAction = _copy.get();
+    editPasteAction = _paste.get();
+    editSelectAllAction = _selectAll.get();
+}
+
+void tst_vxWebsiteEntry::init()
+{
+    vxMessageBox::setResponder([](const vxMessageRequest &request) {
+        qWarning("Unexpected message box: %s", qPrintable(request.caption));
+        return -1;
+    });
+    QVERIFY2(_project.open(QStringLiteral("sqlite"), _dir.path()), qPrintable(_project.error()));
+    QVERIFY(_project.addKeyword(QStringLiteral("blue widgets"), 1, 1));
+    QVERIFY(_project.addKeyword(QStringLiteral("fast ctrlv"), 1, 2));
+}
+
+void tst_vxWebsiteEntry::cleanup()
+{
+    vxMessageBox::setResponder({});
+    _project.close();
+}
+
+QStringList tst_vxWebsiteEntry::keywords()
+{
+    return _project.rows(QStringLiteral("SELECT name FROM keywords ORDER BY keyword_id"));
+}
+
+void tst_vxWebsiteEntry::keywordsArriveClean_data()
+{
+    QTest::addColumn<QString>("path");
+    for (const char *path : { "typed", "pasted", "file", "web page" })
+        QTest::newRow(path) << QString::fromLatin1(path);
+}
+
+// Every way in: blanks at both ends go, every run of white space or control
+// characters inside is one blank, and the duplicate check sees the cleaned
+// name. NUL and the other control characters are never stored.
+void tst_vxWebsiteEntry::keywordsArriveClean()
+{
+    QFETCH(QString, path);
+    const QStringList typed {
+        QStringLiteral("fast ctrlv\n"), // a duplicate once cleaned
+        QStringLiteral("blue widgets "), // so is this
+        QStringLiteral("  red\t\tshoes\r\n"),
+        QStringLiteral("nul") + QChar(0) + QStringLiteral("byte"),
+        QStringLiteral("bell\x07 and \x1b[1mescape"),
+        QStringLiteral("line") + QChar(0x85) + QStringLiteral("next") + QChar(0x9f) + QStringLiteral("c1"),
+    };
+    const QStringList stored { "blue widgets", "fast ctrlv", "red shoes", "nul byte", "bell and [1mescape",
+        "line next c1" };
+
+    vxTaskKeywords task;
+    task.resize(900, 500);
+    task.show();
+    QVERIFY(task.postOpenTables());
+    QVERIFY(selectCategory(task, 1));
+    tMessageBoxes boxes;
+    QStringList duplicates;
+    if (path == QLatin1String("typed")) {
+        // A refused name brings the warning and the editor back on it; the
+        // next name is typed there.
+        QLineEdit *edit = nullptr;
+        for (const QString &text : typed) {
+            if (!edit) {
+                task.addKeywordButton->click();
+                edit = editor(task.lvDetail);
+                QVERIFY(edit);
+            }
+            edit->setText(text);
+            QTest::keyClick(edit, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            edit = editor(task.lvDetail);
+            if (edit)
+                duplicates << text;
+        }
+        QVERIFY(!edit);
+        QCOMPARE(duplicates, typed.mid(0, 2));
+        QCOMPARE(boxes.captions(), QStringList({ "Invalid Keyword", "Invalid Keyword" }));
+        QCOMPARE(boxes.requests.first().text,
+            QStringLiteral("The Keyword entered is a duplicate, please try again."));
+    } else if (path == QLatin1String("pasted")) {
+        QApplication::clipboard()->setText(typed.join(QLatin1Char('\n')));
+        task.updateActions();
+        QVERIFY(editPasteAction->isEnabled());
+        editPasteAction->trigger();
+    } else if (path == QLatin1String("file")) {
+        const QString file = _dir.filePath(QStringLiteral("keywords.txt"));
+        QVERIFY(writeFile(file, typed.join(QLatin1Char('\n')).toUtf8()));
+        QCOMPARE(task.lvDetail->importFiles({ file }, 1), 4);
+    } else {
+        // Entities name control characters too; raw ones come as they are.
+        _server.route("/page",
+            cvTestHttpServer::Reply::html(
+                "<html><head><meta name=\"keywords\" content=\"fast ctrlv&#10;, blue widgets&#32;, "
+                "red&#9;\tshoes\r\n,nul&#0;byte, bell&#7; and \x1b[1mescape,line&#133;next&#159;c1\">"
+                "</head><body></body></html>"));
+        tDialogAnswers dialogs;
+        dialogs.names << _server.url(QStringLiteral("/page"));
+        task.lvDetail->extractDetails();
+        QCOMPARE(dialogs.seen, QStringList { QStringLiteral("Import Keywords from Web page") });
+    }
+    QCOMPARE(keywords(), stored);
+    QStringList shown;
+    for (int i = 0; i < task.lvDetail->topLevelItemCount(); ++i)
+        shown << task.lvDetail->topLevelItem(i)->text(0);
+    QCOMPARE(shown, stored);
+}
+
+// A category typed into the New Category dialog: cleaned before the
+// duplicate check and stored cleaned.
+void tst_vxWebsiteEntry::categoryNamesArriveClean()
+{
+    QVERIFY(_project.addCategory(QStringLiteral("keywords_category"), QStringLiteral("Brand"), 2));
+    vxTaskKeywords task;
+    task.resize(900, 500);
+    task.show();
+    QVERIFY(task.postOpenTables());
+    tMessageBoxes boxes;
+    tDialogAnswers dialogs;
+    dialogs.names << QStringLiteral(" Brand\n")
+                  << QStringLiteral("\tnew") + QChar(0) + QStringLiteral("\x01 shoes\r\n");
+    task.addCategoryButton->click();
+    QCOMPARE(boxes.captions(), QStringList { QStringLiteral("Duplicate Category") });
+    QCOMPARE(_project.rows(QStringLiteral("SELECT name FROM keywords_category ORDER BY display_order")),
+        QStringList({ "Library", "Brand", "new shoes" }));
+    QCOMPARE(task.lvSource->topLevelItem(2)->text(0), QStringLiteral("new shoes (0)"));
+}
+
+QTEST_MAIN(tst_vxWebsiteEntry)
+#include "tst_vxwebsiteentry.moc"
