@@ -60,21 +60,12 @@ QString rePrinterSQL::column_names(reDetail *)
     return names.join(QLatin1Char(','));
 }
 
-// A string literal with every single quote doubled.
 void rePrinterSQL::field(const QString &text)
 {
     if (!_row_empty)
         _line += QLatin1Char(',');
     _row_empty = false;
-    _line += QLatin1Char('\'');
-    qsizetype run = 0;
-    for (qsizetype at = text.indexOf(QLatin1Char('\'')); at >= 0; at = text.indexOf(QLatin1Char('\''), run)) {
-        _line += QStringView(text).mid(run, at + 1 - run);
-        _line += QLatin1Char('\'');
-        run = at + 1;
-    }
-    _line += QStringView(text).mid(run);
-    _line += QLatin1Char('\'');
+    append_sql_text(_line, text);
 }
 
 void rePrinterSQL::begin_report(QTextStream *stream, reReport *report)

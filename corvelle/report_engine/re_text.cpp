@@ -1,5 +1,7 @@
 #include "re_text.h"
 
+#include <algorithm>
+
 #include "vxxmlbinding.h"
 
 namespace {
@@ -138,8 +140,10 @@ QString to_sql_type(const QString &text)
     return out;
 }
 
-QString re_html_text(const QString &text, reTextOrigin origin)
+QString re_html_text(const QString &raw, reTextOrigin origin)
 {
+    // A page never carries a NUL or another character no reader takes.
+    const QString text = vxXml::cleanText(raw);
     static const QLatin1String open("<html>");
     static const QLatin1String close("</html>");
     if (origin == reTextOrigin::definition && text.startsWith(open, Qt::CaseInsensitive)) {
@@ -162,7 +166,11 @@ void append_xml_text(QString &out, const QString &text)
     const qsizetype n = clean.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = clean.at(i).unicode();
-        const char *entity = c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : nullptr;
+        const char *entity = c == '&' ? "&amp;"
+            : c == '<'                ? "&lt;"
+            : c == '>'                ? "&gt;"
+            : c == '\r'               ? "&#13;"
+                                      : nullptr;
         if (!entity)
             continue;
         out.append(QStringView(clean).mid(run, i - run));
@@ -170,4 +178,25 @@ void append_xml_text(QString &out, const QString &text)
         run = i + 1;
     }
     out.append(QStringView(clean).mid(run));
+}
+
+void append_sql_text(QString &out, const QString &text)
+{
+    const bool control = std::any_of(text.cbegin(), text.cend(),
+        [](QChar c) { return c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n'); });
+    if (control) {
+        out += QLatin1String("CAST(X'");
+        out += QString::fromLatin1(text.toUtf8().toHex().toUpper());
+        out += QLatin1String("' AS CHAR)");
+        return;
+    }
+    out += QLatin1Char('\'');
+    qsizetype run = 0;
+    for (qsizetype at = text.indexOf(QLatin1Char('\'')); at >= 0; at = text.indexOf(QLatin1Char('\''), run)) {
+        out += QStringView(text).mid(run, at + 1 - run);
+        out += QLatin1Char('\'');
+        run = at + 1;
+    }
+    out += QStringView(text).mid(run);
+    out += QLatin1Char('\'');
 }

@@ -34,9 +34,18 @@ enum class reTextOrigin
 
 // The text for an HTML page: definition text wrapped in "<html>" (any case)
 // loses the wrapper and keeps its markup; any other text has every "<"
-// written as "&lt;" (nothing else is escaped).
+// written as "&lt;" (nothing else is escaped). Characters XML 1.0 forbids
+// (NUL among them) become blanks either way.
 QString re_html_text(const QString &text, reTextOrigin origin);
 
-// Appends text as an XML element's content: "&", "<" and ">" escaped,
-// characters XML 1.0 forbids replaced by blanks.
+// Appends text as an XML element's content: "&", "<" and ">" escaped, a
+// carriage return as "&#13;" (a reader would turn a raw one into a line
+// feed), characters XML 1.0 forbids replaced by blanks.
 void append_xml_text(QString &out, const QString &text);
+
+// Appends text as an SQL string value that the sqlite3 shell and MariaDB
+// load back byte for byte: a literal with its quotes doubled; a text holding
+// a control character other than tab and line feed as CAST(X'<UTF-8 in
+// hex>' AS CHAR) instead (the shell ends a line at a NUL and drops the
+// carriage return of a CR LF).
+void append_sql_text(QString &out, const QString &text);

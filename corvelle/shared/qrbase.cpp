@@ -16,6 +16,7 @@
 #include "re_visitor.h"
 #include "vxdatabaselocker.h"
 #include "vxproject.h"
+#include "vxxmlbinding.h"
 
 namespace {
 
@@ -87,7 +88,8 @@ bool qrBase::checkSqlError(const QSqlQuery &query, const QString &method)
 
 QString qrBase::html(const QString &text)
 {
-    return text.toHtmlEscaped();
+    // Names of older projects may still hold a NUL or another control character.
+    return vxXml::cleanText(text).toHtmlEscaped();
 }
 
 QString qrBase::nobr(const QString &text)

@@ -6,6 +6,7 @@
 #include <QXmlStreamReader>
 
 #include "re_printer_csv.h"
+#include "re_printer_rich_text.h"
 #include "re_printer_sql.h"
 #include "re_printer_xml.h"
 #include "retesttree.h"
@@ -59,6 +60,7 @@ private slots:
     void names();
     void sqlForms();
     void hostileValueSurvivesEveryFormat();
+    void controlCharactersLoadBack();
     void failures();
 };
 
@@ -495,6 +497,97 @@ void tst_rePrinters::hostileValueSurvivesEveryFormat()
             QCOMPARE(o.value(QLatin1String("_1st__i_Page__i_")).toString(), row.at(3));
         }
     }
+}
+
+// Values with control characters, NUL among them: the SQL dump loads back
+// into sqlite3 and into MariaDB (the test server, when it runs) row for row
+// and byte for byte in both insert forms (a raw NUL ended the shell's input
+// mid-dump, a raw CR LF lost its CR), the XML keeps a carriage return, and no
+// page carries a NUL.
+void tst_rePrinters::controlCharactersLoadBack()
+{
+    const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (sqlite.isEmpty())
+        QSKIP("the sqlite3 program is needed to load the dump");
+    QStringList values;
+    for (char16_t c = 0; c < 0x20; ++c)
+        values << QStringLiteral("a") + QChar(c) + QStringLiteral("'b");
+    values << QStringLiteral("\r\n") << QString(QChar(0)) << QString(QLatin1String(""))
+           << QStringLiteral("it's") << QStringLiteral("x\r\n") + QChar(0) + QStringLiteral("\x7f\x1b[0m y")
+           << QStringLiteral("last");
+    reReport report(QStringLiteral("Control"));
+    for (int i = 0; i < values.size(); ++i) {
+        auto *d = static_cast<reDetail *>(report.add(new reDetail()));
+        d->_values.append(QString::number(i));
+        d->_values.append(values.at(i));
+    }
+    rePrinterHeadings headings;
+    headings.append(rePrinterHeading(QStringLiteral("N"), -1, false, -1, -1));
+    headings.append(rePrinterHeading(QStringLiteral("Value"), -1, false, -1, -1));
+    headings._items[0]._type = QStringLiteral("INTEGER");
+    headings._items[1]._type = QStringLiteral("TEXT");
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (bool extended : { false, true }) {
+        rePrinterSQL sql(true, true, extended);
+        sql.set_headings(&headings);
+        const QByteArray dump = printTree(&report, sql).toUtf8();
+        QVERIFY(!dump.contains('\0') && !dump.contains('\r'));
+        const QString db = dir.filePath(QStringLiteral("load%1.sqlite").arg(extended));
+        run(sqlite, { db }, dump);
+        const QList<QByteArray> loaded
+            = run(sqlite, { db, QStringLiteral("SELECT N || ':' || hex(Value) FROM Control ORDER BY N") })
+                  .split('\n');
+        QCOMPARE(loaded.size(), values.size() + 1); // the last line break
+        for (int i = 0; i < values.size(); ++i)
+            QCOMPARE(loaded.at(i), QByteArray::number(i) + ':' + values.at(i).toUtf8().toHex().toUpper());
+
+        const QByteArray host = qgetenv("CORVELLE_TEST_MYSQL_HOST");
+        if (host.isEmpty()) {
+            if (qEnvironmentVariableIsSet("CORVELLE_TEST_SERVERS"))
+                QFAIL("the MariaDB test server is not there");
+            continue;
+        }
+        const QByteArray database = "cv_reprinters_" + QByteArray::number(QCoreApplication::applicationPid());
+        const QByteArray script = "CREATE DATABASE " + database + " CHARACTER SET utf8mb4; USE " + database
+            + ";\n" + dump + "\nSELECT CONCAT(N, ':', HEX(Value)) FROM Control ORDER BY N;\nDROP DATABASE "
+            + database + ";\n";
+        const QList<QByteArray> server = run(QStringLiteral("mariadb"),
+            { QStringLiteral("--no-defaults"), QStringLiteral("--default-character-set=utf8mb4"),
+                QStringLiteral("-N"), QStringLiteral("-B"), QStringLiteral("-h"), QString::fromLatin1(host),
+                QStringLiteral("-P"), qEnvironmentVariable("CORVELLE_TEST_MYSQL_PORT"), QStringLiteral("-u"),
+                qEnvironmentVariable("CORVELLE_TEST_MYSQL_USER"),
+                QStringLiteral("-p") + qEnvironmentVariable("CORVELLE_TEST_MYSQL_PASSWORD") },
+            script)
+                                             .split('\n');
+        QCOMPARE(server, loaded);
+    }
+
+    // XML: a carriage return as a character reference; what XML forbids, blank.
+    rePrinterXML xml;
+    xml.set_headings(&headings);
+    QXmlStreamReader reader(printTree(&report, xml));
+    QStringList read;
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("Value"))
+            read << reader.readElementText();
+    }
+    QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+    QCOMPARE(read.size(), values.size());
+    QCOMPARE(read.at(0x0d), QStringLiteral("a\r'b"));
+    QCOMPARE(read.at(0x0a), QStringLiteral("a\n'b"));
+    QCOMPARE(read.at(0), QStringLiteral("a 'b"));
+    QCOMPARE(read.at(0x20), QStringLiteral("\r\n"));
+
+    // HTML: the values as the report builder's formatter passes them.
+    rePrinterRichText html;
+    reTestFormatter formatter;
+    html.set_headings(&headings);
+    html.set_formatter(&formatter);
+    const QString page = printTree(&report, html);
+    QVERIFY(page.contains(QStringLiteral("a 'b")));
+    QVERIFY(!page.contains(QChar(0)));
 }
 
 void tst_rePrinters::failures()
