@@ -704,28 +704,43 @@ int vxDetailListView::appendDetails(int categoryId, const QStringList &names)
     finishLoading();
     vxWaitCursor wait;
     QList<Added> added;
+    bool failed = false;
+    QString failure; // why nothing could be stored
     {
         vxDatabaseLocker locker;
         if (!locker)
             return 0;
         QSqlDatabase &db = *locker.database();
-        if (!db.transaction())
-            return 0;
-        vxListStatements statements(db);
-        for (const QString &name : names) {
-            QString text = vxListSql::cleanName(name);
-            if (text.isEmpty() || checkDetailText(text) != 1 || duplicateCheck(statements, text, -1) != 1)
-                continue;
-            Added one;
-            if (addOne(statements, categoryId, text, one))
-                added.append(one);
+        if (db.transaction()) {
+            vxListStatements statements(db);
+            for (const QString &name : names) {
+                QString text = vxListSql::cleanName(name);
+                if (text.isEmpty() || checkDetailText(text) != 1 || duplicateCheck(statements, text, -1) != 1)
+                    continue;
+                Added one;
+                if (addOne(statements, categoryId, text, one))
+                    added.append(one);
+            }
+            if (!db.commit()) {
+                failed = true;
+                failure = db.lastError().text();
+                db.rollback();
+            }
+        } else {
+            failed = true;
+            failure = db.lastError().text();
         }
-        if (!db.commit()) {
-            qWarning().noquote() << QStringLiteral("SQLError(vxDetailListView::appendDetails): %1")
-                                        .arg(db.lastError().text().left(4096));
-            db.rollback();
-            return 0;
-        }
+        if (failed)
+            qWarning().noquote()
+                << QStringLiteral("SQLError(vxDetailListView::appendDetails): %1").arg(failure.left(4096));
+    }
+    // A whole import lost (another program holds the project, say) is never silent.
+    if (failed) {
+        vxMessageBox::warning(this, tr("Not Stored"),
+            tr("<qt>Nothing was added: the project could not store the new entries.<br><br>%1</qt>")
+                .arg(failure.left(4096).toHtmlEscaped()),
+            tr("OK"));
+        return 0;
     }
     for (const Added &one : std::as_const(added))
         for (int category : one.linked)

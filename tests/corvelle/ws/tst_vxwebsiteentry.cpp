@@ -1,7 +1,7 @@
 // The keyword, domain and search engine task windows as a user meets them,
 // driven offscreen through their widgets on a SQLite project: names typed in
 // place, pasted, imported from files and taken from web pages arrive cleaned
-// alike.
+// alike; an import the project could not store is told.
 #include <QApplication>
 #include <QClipboard>
 #include <QInputDialog>
@@ -98,6 +98,7 @@ private slots:
     void keywordsArriveClean_data();
     void keywordsArriveClean();
     void categoryNamesArriveClean();
+    void importLostToALockIsTold();
 
 private:
     QStringList keywords();
@@ -243,6 +244,45 @@ void tst_vxWebsiteEntry::categoryNamesArriveClean()
     QCOMPARE(_project.rows(QStringLiteral("SELECT name FROM keywords_category ORDER BY display_order")),
         QStringList({ "Library", "Brand", "new shoes" }));
     QCOMPARE(task.lvSource->topLevelItem(2)->text(0), QStringLiteral("new shoes (0)"));
+}
+
+// Another program reads the project file while an import commits: the
+// import is lost, and the user is told so; nothing is half stored.
+void tst_vxWebsiteEntry::importLostToALockIsTold()
+{
+    const QString path
+        = _project.rows(QStringLiteral("PRAGMA database_list")).value(0).section(QLatin1Char('|'), 2);
+    QVERIFY(QFileInfo::exists(path));
+    QVERIFY(_project.exec(QStringLiteral("PRAGMA busy_timeout = 200")));
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+        reader.setDatabaseName(path);
+        QVERIFY(reader.open());
+        QSqlQuery hold(reader);
+        QVERIFY(hold.exec(QStringLiteral("BEGIN")));
+        QVERIFY(hold.exec(QStringLiteral("SELECT COUNT(*) FROM keywords")) && hold.next());
+
+        vxTaskKeywords task;
+        task.resize(900, 500);
+        task.show();
+        QVERIFY(task.postOpenTables());
+        QVERIFY(selectCategory(task, 1));
+        const QString file = _dir.filePath(QStringLiteral("locked.txt"));
+        QVERIFY(writeFile(file, "red shoes\ngreen hats\n"));
+        tMessageBoxes boxes;
+        QTest::ignoreMessage(QtWarningMsg,
+            QRegularExpression(QStringLiteral("^SQLError\\(vxDetailListView::appendDetails\\): .*locked")));
+        QCOMPARE(task.lvDetail->importFiles({ file }, 1), 0);
+        QCOMPARE(boxes.captions(), QStringList { QStringLiteral("Not Stored") });
+        QVERIFY(boxes.requests.first().text.contains(QStringLiteral("Nothing was added")));
+        QCOMPARE(task.lvDetail->topLevelItemCount(), 2);
+        QCOMPARE(task.lvSource->findCategory(1)->_info.count, 2);
+        hold.finish();
+        QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
+        reader.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+    QCOMPARE(keywords(), QStringList({ "blue widgets", "fast ctrlv" }));
 }
 
 QTEST_MAIN(tst_vxWebsiteEntry)
