@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include <QStringDecoder>
 #include <QTextCodec>
 #include <QtDebug>
 
@@ -36,40 +37,129 @@ QString textUpTo(const QString &text, int from, const vxMarker &end)
     return text.mid(from, end.start() - from);
 }
 
-// charsetFromBody on text; decided is false when the scan ran off the end of the text.
-QString charsetFromText(const QString &text, bool &decided)
+bool isTagSpace(char c)
 {
-    const QString latin1 = QStringLiteral("ISO-8859-1");
-    decided = false;
-    vxDetector detector;
-    detector.addMarker(-1, 0, QStringLiteral("content-type"), Options);
-    for (const char *end : { "</head", "<body", "</body", "</html" })
-        detector.addMarker(-1, 1, QLatin1String(end), Options);
-    int pos = 0;
-    if (!detector.scan(text, pos))
-        return latin1;
-    decided = true;
-    if (detector.found().first().group() == 1)
-        return latin1;
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
 
-    detector.removeGroup(0);
-    detector.addMarker(-1, 0, QStringLiteral("charset="), Options);
-    decided = false;
-    if (!detector.scan(text, pos))
-        return latin1;
-    decided = true;
-    // An end tag before any "charset=" ends the head: no character set named.
-    if (detector.found().first().group() == 1)
-        return latin1;
+bool startsWithNoCase(const QByteArray &text, qsizetype at, const char *word)
+{
+    for (qsizetype i = 0; word[i]; ++i) {
+        if (at + i >= text.size() || QChar::toLower(uchar(text.at(at + i))) != uchar(word[i]))
+            return false;
+    }
+    return true;
+}
 
-    const int start = pos;
-    detector.removeGroup(0);
-    detector.addMarker(-1, 0, QStringLiteral("\""), Options);
+// The value of charset=... inside a content attribute ("text/html;
+// charset=utf-8"), quotes and blanks around it dropped; empty when none.
+QByteArray charsetOfContent(const QByteArray &content)
+{
+    const qsizetype at = content.toLower().indexOf("charset");
+    if (at < 0)
+        return QByteArray();
+    qsizetype i = at + 7;
+    while (i < content.size() && isTagSpace(content.at(i)))
+        ++i;
+    if (i >= content.size() || content.at(i) != '=')
+        return QByteArray();
+    ++i;
+    while (i < content.size() && (isTagSpace(content.at(i)) || content.at(i) == '"' || content.at(i) == '\''))
+        ++i;
+    qsizetype end = i;
+    while (end < content.size() && content.at(end) != ';' && content.at(end) != '"' && content.at(end) != '\''
+        && !isTagSpace(content.at(end)))
+        ++end;
+    return content.mid(i, end - i);
+}
+
+// The character set that a meta tag of the page's head names: <meta
+// charset=X> (the HTML5 form) or <meta http-equiv="Content-Type"
+// content="...; charset=X">, attributes in any order and quoting; the first
+// tag that names one counts. Empty when the head names none. decided is
+// false when the text ran out before the head ended.
+QString charsetFromHead(const QByteArray &text, bool &decided)
+{
     decided = false;
-    if (!detector.scan(text, pos))
-        return latin1;
-    decided = true;
-    return textUpTo(text, start, detector.found().first());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while ((i = text.indexOf('<', i)) >= 0) {
+        if (startsWithNoCase(text, i, "<!--")) {
+            const qsizetype close = text.indexOf("-->", i + 4);
+            if (close < 0)
+                return QString();
+            i = close + 3;
+            continue;
+        }
+        for (const char *end : { "</head", "<body", "</body", "</html" }) {
+            if (startsWithNoCase(text, i, end)) {
+                decided = true;
+                return QString();
+            }
+        }
+        if (!startsWithNoCase(text, i, "<meta") || i + 5 >= n
+            || !(isTagSpace(text.at(i + 5)) || text.at(i + 5) == '/')) {
+            ++i;
+            continue;
+        }
+        // The attributes of the tag, up to its ">".
+        i += 5;
+        QByteArray charset, httpEquiv, content;
+        while (i < n && text.at(i) != '>') {
+            if (isTagSpace(text.at(i)) || text.at(i) == '/') {
+                ++i;
+                continue;
+            }
+            const qsizetype nameStart = i;
+            while (i < n && !isTagSpace(text.at(i)) && text.at(i) != '=' && text.at(i) != '>'
+                && text.at(i) != '/')
+                ++i;
+            const QByteArray name = text.mid(nameStart, i - nameStart).toLower();
+            while (i < n && isTagSpace(text.at(i)))
+                ++i;
+            QByteArray value;
+            if (i < n && text.at(i) == '=') {
+                ++i;
+                while (i < n && isTagSpace(text.at(i)))
+                    ++i;
+                if (i < n && (text.at(i) == '"' || text.at(i) == '\'')) {
+                    const char quote = text.at(i);
+                    const qsizetype close = text.indexOf(quote, i + 1);
+                    if (close < 0)
+                        return QString();
+                    value = text.mid(i + 1, close - i - 1);
+                    i = close + 1;
+                } else {
+                    const qsizetype valueStart = i;
+                    while (i < n && !isTagSpace(text.at(i)) && text.at(i) != '>')
+                        ++i;
+                    value = text.mid(valueStart, i - valueStart);
+                }
+            }
+            if (name == "charset")
+                charset = value.trimmed();
+            else if (name == "http-equiv")
+                httpEquiv = value.trimmed().toLower();
+            else if (name == "content")
+                content = value;
+        }
+        if (i >= n)
+            return QString();
+        if (charset.isEmpty() && httpEquiv == "content-type")
+            charset = charsetOfContent(content);
+        if (!charset.isEmpty()) {
+            decided = true;
+            return QString::fromLatin1(charset);
+        }
+    }
+    return QString();
+}
+
+bool isUtf8(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8(bytes); // the decoder runs when the result is taken
+    return !utf8.hasError();
 }
 
 } // namespace
@@ -104,9 +194,10 @@ vxHttpBody::Result vxHttpBody::process(const vxHttpResponseHeader &response, QBy
 
     body.replace('\0', ' ');
 
+    // A header that names a set decides; one whose "charset=" is empty names none.
     if (contentType.toLower().contains(QLatin1String("charset")))
         charset = charsetFromHeader(contentType);
-    else
+    if (charset.trimmed().isEmpty())
         charset = charsetFromBody(body);
     text = decode(body, charset);
     baseUrl = vxHttpBody::baseUrl(text);
@@ -199,18 +290,21 @@ QString vxHttpBody::charsetFromHeader(const QString &contentType)
 
 QString vxHttpBody::charsetFromBody(const QByteArray &body)
 {
-    // The head is near the top: a prefix nearly always decides, and converting
-    // and scanning a whole large page for it would be wasted. The scan is left
-    // to right, so a decision inside the prefix is the one the whole body gives.
+    // The head is near the top: a prefix nearly always decides, and scanning
+    // a whole large page for it would be wasted. The scan is left to right,
+    // so a decision inside the prefix is the one the whole body gives.
     constexpr int prefix = 32 * 1024;
-    if (body.size() > prefix) {
-        bool decided = false;
-        const QString charset = charsetFromText(fromEightBit(body.left(prefix)), decided);
-        if (decided)
-            return charset;
-    }
     bool decided = false;
-    return charsetFromText(fromEightBit(body), decided);
+    QString charset;
+    if (body.size() > prefix)
+        charset = charsetFromHead(body.left(prefix), decided);
+    if (!decided)
+        charset = charsetFromHead(body, decided);
+    if (!charset.isEmpty())
+        return charset;
+    // Undeclared: most pages today are UTF-8, and a page in an 8-bit set is
+    // rarely valid UTF-8 by chance.
+    return isUtf8(body) ? QStringLiteral("UTF-8") : QStringLiteral("ISO-8859-1");
 }
 
 vxUrl vxHttpBody::baseUrl(const QString &text)

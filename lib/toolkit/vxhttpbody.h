@@ -39,7 +39,9 @@ public:
 
     // The text after "charset=" up to ";" or the end, untrimmed; empty when there is none.
     static QString charsetFromHeader(const QString &contentType);
-    // From the content-type meta tag in the page's head; "ISO-8859-1" when there is none.
+    // From a meta tag of the page's head (<meta charset=...> or the
+    // http-equiv Content-Type form); without one "UTF-8" when the bytes are
+    // valid UTF-8, else "ISO-8859-1".
     static QString charsetFromBody(const QByteArray &body);
     // From the href of the head's <base> tag; empty when there is none.
     static vxUrl baseUrl(const QString &text);

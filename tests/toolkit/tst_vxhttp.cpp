@@ -561,22 +561,22 @@ void Tst_vxhttp::bodies_data()
 
     const QByteArray html = page(100);
     QTest::newRow("gzip") << Reply::html(cvTestHttpServer::gzip(html)).header("Content-Encoding", "gzip")
-                          << html << QString::fromLatin1(html) << "ISO-8859-1"
+                          << html << QString::fromLatin1(html) << "UTF-8"
                           << "";
     Reply chunked = Reply::html(cvTestHttpServer::zlibDeflate(html)).header("Content-Encoding", "deflate");
     chunked.chunked = true;
-    QTest::newRow("chunked deflate") << chunked << html << QString::fromLatin1(html) << "ISO-8859-1"
+    QTest::newRow("chunked deflate") << chunked << html << QString::fromLatin1(html) << "UTF-8"
                                      << "";
     QTest::newRow("raw deflate")
         << Reply::html(cvTestHttpServer::rawDeflate(html)).header("Content-Encoding", "deflate") << html
-        << QString::fromLatin1(html) << "ISO-8859-1"
+        << QString::fromLatin1(html) << "UTF-8"
         << "";
     const QByteArray gz = cvTestHttpServer::gzip(html);
     QByteArray partial = gz.left(gz.size() / 2);
     QVERIFY(vxHttpBody::inflate(partial) == vxHttpBody::Inflated::DataError);
     QTest::newRow("truncated gzip keeps what inflated")
         << Reply::html(gz.left(gz.size() / 2)).header("Content-Encoding", "gzip") << partial
-        << QString::fromLatin1(partial) << "ISO-8859-1"
+        << QString::fromLatin1(partial) << "UTF-8"
         << "";
     Reply binary;
     binary.header("Content-Type", "bexmoor/binary");
@@ -597,10 +597,16 @@ void Tst_vxhttp::bodies_data()
         << "http://example.com/base/";
     Reply untilClose = Reply::html(html);
     untilClose.noLength = true;
-    QTest::newRow("body ends at the close") << untilClose << html << QString::fromLatin1(html) << "ISO-8859-1"
+    QTest::newRow("body ends at the close") << untilClose << html << QString::fromLatin1(html) << "UTF-8"
                                             << "";
-    QTest::newRow("default charset") << Reply::html(utf8) << utf8 << QString::fromLatin1(utf8) << "ISO-8859-1"
-                                     << "";
+    // Undeclared: UTF-8 when the bytes are, else Latin-1.
+    QTest::newRow("undeclared UTF-8") << Reply::html(utf8) << utf8 << QString::fromUtf8(utf8) << "UTF-8"
+                                      << "";
+    const QByteArray latin1 = "<html>Gr\xfc\xdf"
+                              "e</html>";
+    QTest::newRow("undeclared Latin-1")
+        << Reply::html(latin1) << latin1 << QString::fromLatin1(latin1) << "ISO-8859-1"
+        << "";
 }
 
 void Tst_vxhttp::bodies()

@@ -138,18 +138,32 @@ void Tst_vxhttpbody::charsetFromBody_data()
     QTest::newRow("meta tag") << QByteArray("<html><head><META HTTP-EQUIV=\"Content-Type\" "
                                             "CONTENT=\"text/html; charset=windows-1251\"></head>")
                               << "windows-1251";
-    QTest::newRow("meta tag, name cut by an end tag")
+    QTest::newRow("meta tag, unquoted content")
         << QByteArray("<head><meta http-equiv=content-type content=text/html;charset=koi8-r></head><body>")
-        << "koi8-r>";
-    QTest::newRow("no content-type before </head>")
-        << QByteArray("<html><head><title>x</title></head><body>content-type charset=\"x\"</body>")
-        << "ISO-8859-1";
-    QTest::newRow("no head at all") << QByteArray("just text") << "ISO-8859-1";
-    QTest::newRow("html5 meta charset only")
-        << QByteArray("<head><meta charset=\"utf-8\"></head>") << "ISO-8859-1";
+        << "koi8-r";
+    QTest::newRow("meta tag, content first, single quotes")
+        << QByteArray("<head><meta content='text/html; charset = windows-1252' http-equiv='Content-Type'>")
+        << "windows-1252";
+    QTest::newRow("html5 meta charset") << QByteArray("<head><meta charset=\"utf-8\"></head>") << "utf-8";
+    QTest::newRow("html5 meta charset, unquoted, self-closed")
+        << QByteArray("<!DOCTYPE html><HEAD><Meta CharSet=koi8-r />") << "koi8-r";
+    QTest::newRow("first meta that names one") << QByteArray(
+        "<head><meta name=x content='charset=no'><meta charset=\"windows-1251\">"
+        "<meta charset=\"utf-8\">") << "windows-1251";
+    QTest::newRow("commented out meta")
+        << QByteArray("<head><!-- <meta charset=\"koi8-r\"> --></head>") << "UTF-8";
+    QTest::newRow("undeclared, valid UTF-8") << QByteArray(
+        "<html><head><title>x</title></head><body>caf\xc3\xa9 content-type charset=\"x\"</body>")
+                                             << "UTF-8";
+    QTest::newRow("undeclared, not UTF-8")
+        << QByteArray("<html><head></head><body>caf\xe9</body>") << "ISO-8859-1";
+    QTest::newRow("no head at all") << QByteArray("just text") << "UTF-8";
     QTest::newRow("head ends between content-type and charset") << QByteArray(
         "<head><meta http-equiv=\"content-type\" content=\"text/html\"></head><body>charset=\"x\"")
-                                                                << "ISO-8859-1";
+                                                                << "UTF-8";
+    QTest::newRow("declaration after a long head")
+        << QByteArray("<head><title>") + QByteArray(40000, 'x') + QByteArray("</title><meta charset=koi8-r>")
+        << "koi8-r";
 }
 
 void Tst_vxhttpbody::charsetFromBody()
@@ -208,10 +222,10 @@ void Tst_vxhttpbody::process_data()
                                 << QByteArray() << QString() << QString();
     QTest::newRow("zero bytes blanked")
         << Fields { { "Content-Type", "text/plain" } } << withZeros << Text << QByteArray("a b ") << "a b "
-        << "ISO-8859-1";
+        << "UTF-8";
     QTest::newRow("only zero bytes") << Fields { { "Content-Type", "text/plain" } } << QByteArray(3, '\0')
                                      << Text << QByteArray("   ") << "   "
-                                     << "ISO-8859-1";
+                                     << "UTF-8";
     QTest::newRow("gzip inflated") << Fields { { "Content-Type", "text/html; charset=utf-8" },
         { "Content-Encoding", "gzip" } }
                                    << cvTestHttpServer::gzip(html) << Text << html << QString::fromUtf8(html)
@@ -227,14 +241,21 @@ void Tst_vxhttpbody::process_data()
     QTest::newRow("GZIP is not inflated")
         << Fields { { "Content-Type", "text/plain" }, { "Content-Encoding", "GZIP" } } << QByteArray("abc")
         << Text << QByteArray("abc") << "abc"
-        << "ISO-8859-1";
+        << "UTF-8";
     QTest::newRow("empty Content-Encoding keeps the body")
         << Fields { { "Content-Type", "text/plain" }, { "Content-Encoding", "" } } << QByteArray("abc")
         << Text << QByteArray("abc") << "abc"
-        << "ISO-8859-1";
-    QTest::newRow("default charset decodes as Latin-1")
-        << Fields { { "Content-Type", "text/html" } } << html << Text << html << QString::fromLatin1(html)
-        << "ISO-8859-1";
+        << "UTF-8";
+    QTest::newRow("undeclared valid UTF-8 decodes as UTF-8")
+        << Fields { { "Content-Type", "text/html" } } << html << Text << html << QString::fromUtf8(html)
+        << "UTF-8";
+    const QByteArray latin1 = "<html><head></head><body>caf\xe9</body></html>";
+    QTest::newRow("undeclared other bytes decode as Latin-1")
+        << Fields { { "Content-Type", "text/html" } } << latin1 << Text << latin1
+        << QString::fromLatin1(latin1) << "ISO-8859-1";
+    QTest::newRow("empty charset in the header: the page decides")
+        << Fields { { "Content-Type", "text/html; charset=" } } << html << Text << html
+        << QString::fromUtf8(html) << "UTF-8";
     const QByteArray cyrillic = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
                                 "charset=windows-1251\"></head><body>\xcf\xf0\xe8</body></html>";
     QTest::newRow("charset from the page")
@@ -269,7 +290,7 @@ void Tst_vxhttpbody::process()
 void Tst_vxhttpbody::eightBitConversion()
 {
     const QByteArray utf8 = "caf\xc3\xa9";
-    vxHttpResponseHeader header = response({ { "Content-Type", "text/plain; charset=" } });
+    vxHttpResponseHeader header = response({ { "Content-Type", "text/plain; charset=no-such-set" } });
     QString text;
     QString charset;
     vxUrl base;
@@ -282,7 +303,7 @@ void Tst_vxhttpbody::eightBitConversion()
     vxHttpBody::process(header, body, text, charset, base);
     vxHttpBody::setEightBitUtf8(false);
     QCOMPARE(text, QString::fromUtf8(utf8));
-    QCOMPARE(charset, QString(""));
+    QCOMPARE(charset, QStringLiteral("no-such-set"));
 }
 
 QTEST_APPLESS_MAIN(Tst_vxhttpbody)

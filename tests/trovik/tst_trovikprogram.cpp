@@ -105,6 +105,8 @@ private slots:
     void resultCodes_data();
     void resultCodes();
     void laterPageFails();
+    void pageCharsets_data();
+    void pageCharsets();
     void jobFilesStayInTheJobFolder();
     void numbersAtTheLimits_data();
     void numbersAtTheLimits();
@@ -546,6 +548,47 @@ void Tst_trovikprogram::laterPageFails()
     const reSearchEngine stored = readResults("12.77.r");
     QCOMPARE(stored.rePages.size(), size_t(1));
     QCOMPARE(stored.rePages.at(1).reResultSets.at("natural").size(), size_t(10));
+}
+
+void Tst_trovikprogram::pageCharsets_data()
+{
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("title");
+    const QByteArray utf8 = "d\xc3\xa9j\xc3\xa0 vu widgets";
+    const QByteArray latin1 = "d\xe9j\xe0 vu widgets";
+    QTest::newRow("html5 meta charset")
+        << QByteArray("text/html") << QByteArray("<meta charset=\"utf-8\">") << utf8;
+    QTest::newRow("no declaration, UTF-8") << QByteArray("text/html") << QByteArray() << utf8;
+    QTest::newRow("no declaration, Latin-1") << QByteArray("text/html") << QByteArray() << latin1;
+    QTest::newRow("http-equiv")
+        << QByteArray("text/html")
+        << QByteArray("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">")
+        << latin1;
+    QTest::newRow("header names it") << QByteArray("text/html; charset=utf-8") << QByteArray() << utf8;
+}
+
+// A result page read in the character set it declares, the modern way or
+// the old, or in UTF-8 when it declares none and is valid UTF-8.
+void Tst_trovikprogram::pageCharsets()
+{
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, title);
+    QVERIFY(saveEngineFile(engine(12)));
+    writeOptions(jobOptions(12));
+    cvTestHttpServer::Reply reply;
+    reply.header("Content-Type", contentType);
+    reply.body = "<html><head>" + head + "<title>r</title></head><body><ol>"
+        + "<li><a href=\"http://www.example.com/\">" + title + "</a></li></ol></body></html>";
+    _server.route("/s", reply);
+
+    const Run r = run({ "-options", "12.77.o", "-results", "12.77.r", "-id", "77" });
+    QCOMPARE(r.code, 0);
+    const reSearchEngine stored = readResults("12.77.r");
+    const reResults &items = stored.rePages.at(1).reResultSets.at("natural");
+    QCOMPARE(items.size(), size_t(1));
+    QCOMPARE(items.at(0).at("title"), QStringLiteral("d\u00e9j\u00e0 vu widgets"));
 }
 
 // Two processes may run jobs with the same engine and keyword ids: a job

@@ -1,7 +1,8 @@
 // The keyword, domain and search engine task windows as a user meets them,
 // driven offscreen through their widgets on a SQLite project: names typed in
 // place, pasted, imported from files and taken from web pages arrive cleaned
-// alike; an import the project could not store is told.
+// alike; an import the project could not store is told; pages are read in
+// the character set they declare.
 #include <QApplication>
 #include <QClipboard>
 #include <QInputDialog>
@@ -99,6 +100,8 @@ private slots:
     void keywordsArriveClean();
     void categoryNamesArriveClean();
     void importLostToALockIsTold();
+    void keywordsFromPagesInTheirCharset_data();
+    void keywordsFromPagesInTheirCharset();
 
 private:
     QStringList keywords();
@@ -283,6 +286,44 @@ void tst_vxWebsiteEntry::importLostToALockIsTold()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("reader"));
     QCOMPARE(keywords(), QStringList({ "blue widgets", "fast ctrlv" }));
+}
+
+void tst_vxWebsiteEntry::keywordsFromPagesInTheirCharset_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("name");
+    const QByteArray utf8 = "d\xc3\xa9j\xc3\xa0 vu widgets";
+    const QByteArray latin1 = "d\xe9j\xe0 vu widgets";
+    QTest::newRow("html5 meta charset") << QByteArray("<meta charset=\"utf-8\">") << utf8;
+    QTest::newRow("no declaration, UTF-8") << QByteArray() << utf8;
+    QTest::newRow("no declaration, Latin-1") << QByteArray() << latin1;
+    QTest::newRow("http-equiv") << QByteArray(
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">")
+                                << latin1;
+}
+
+// Keywords and titles taken from a page that names its character set only
+// in the page, the modern way or the old, or not at all.
+void tst_vxWebsiteEntry::keywordsFromPagesInTheirCharset()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, name);
+    _server.route("/charset",
+        cvTestHttpServer::Reply::html("<html><head>" + head + "<title>" + name
+            + " shop</title><meta name=\"keywords\" content=\"" + name
+            + ", plain\"></head><body></body></html>"));
+    vxTaskKeywords task;
+    task.resize(900, 500);
+    task.show();
+    QVERIFY(task.postOpenTables());
+    QVERIFY(selectCategory(task, 1));
+    tDialogAnswers dialogs;
+    dialogs.names << _server.url(QStringLiteral("/charset")) << _server.url(QStringLiteral("/charset"));
+    task.lvDetail->extractDetails();
+    task.lvDetail->extractDetailsTitle();
+    const QString expected = QStringLiteral("d\u00e9j\u00e0 vu widgets");
+    QCOMPARE(keywords(),
+        QStringList({ "blue widgets", "fast ctrlv", expected, "plain", "\"" + expected + " shop\"" }));
 }
 
 QTEST_MAIN(tst_vxWebsiteEntry)
