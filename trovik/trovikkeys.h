@@ -10,3 +10,10 @@ namespace trovikKeys {
 inline const vxSettingKey<QString> updateHost { "/pref", "/app/updateHost/",
     QStringLiteral("http://update.corvelle.example") };
 } // namespace trovikKeys
+
+namespace trovikKeys {
+// The start of the line the query program writes to standard error when the
+// update server gave no answer at all; the main program tells a job's failure
+// by it.
+inline constexpr char unreachableUpdateServer[] = "Engine update server not reachable";
+} // namespace trovikKeys

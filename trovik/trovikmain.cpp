@@ -11,6 +11,7 @@
 #include "researchengine.h"
 #include "sesearchengine.h"
 #include "trovikfiles.h"
+#include "trovikkeys.h"
 #include "trovikoptions.h"
 #include "troviklog.h"
 #include "vxcommandline.h"
@@ -133,8 +134,8 @@ void warnUnreachable(const vxDownloadUpdate &update)
 {
     if (update.reachedServer())
         return;
-    const QString message = QStringLiteral("Engine update server not reachable: %1")
-                                .arg(loggableUrl(vxDownloadUpdate::updateUrl().toString()));
+    const QString message = QStringLiteral("%1: %2").arg(QLatin1String(trovikKeys::unreachableUpdateServer),
+        loggableUrl(vxDownloadUpdate::updateUrl().toString()));
     log(message);
     qWarning("%s", qUtf8Printable(message));
 }

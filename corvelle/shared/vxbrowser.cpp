@@ -1,5 +1,6 @@
 #include "vxbrowser.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
 #include <QLabel>
@@ -8,6 +9,7 @@
 
 #include "vxdetector.h"
 #include "vxfolders.h"
+#include "vxmessagebox.h"
 
 QString browserCommand;
 
@@ -43,16 +45,22 @@ bool isBrowsable(const QString &address)
     return !path.isEmpty() && !data.isEmpty() && path.startsWith(data + QLatin1Char('/'));
 }
 
-} // namespace
+enum class Opened
+{
+    Yes,
+    Refused,
+    NotStarted
+};
 
-bool openUrl(const QString &url)
+// The address checked, then the browser command started without waiting.
+Opened open(const QString &url)
 {
     if (!isBrowsable(url)) {
         // The address itself may carry a password.
         qWarning().noquote() << QStringLiteral("Not opened in the browser: an address of scheme \"%1\" is neither "
                                                "http nor https, nor a page the program saved.")
                                     .arg(QUrl(url.trimmed()).scheme().left(32));
-        return false;
+        return Opened::Refused;
     }
     QString target = url.trimmed();
     target.replace(QLatin1Char(' '), QLatin1String("%20"));
@@ -60,7 +68,7 @@ bool openUrl(const QString &url)
 
     QStringList arguments = QProcess::splitCommand(browserCommand);
     if (arguments.isEmpty())
-        return false;
+        return Opened::NotStarted;
     bool placed = false;
     for (QString &argument : arguments) {
         if (argument.contains(QLatin1String("%1"))) {
@@ -71,7 +79,31 @@ bool openUrl(const QString &url)
     if (!placed)
         arguments << target;
     const QString program = arguments.takeFirst();
-    return QProcess::startDetached(program, arguments);
+    return QProcess::startDetached(program, arguments) ? Opened::Yes : Opened::NotStarted;
+}
+
+} // namespace
+
+bool openUrl(const QString &url)
+{
+    return open(url) == Opened::Yes;
+}
+
+bool openUrlFor(QWidget *parent, const QString &caption, const QString &url)
+{
+    const Opened opened = open(url);
+    if (opened == Opened::NotStarted) {
+        const QString command = QProcess::splitCommand(browserCommand).value(0);
+        vxMessageBox::warning(parent, caption,
+            QCoreApplication::translate("vxBrowser",
+                "<qt>No web browser could be started to open <nobr>%1</nobr>.<br><br>The command tried: "
+                "<nobr>%2</nobr></qt>")
+                .arg(url.trimmed().toHtmlEscaped(),
+                    command.isEmpty() ? QCoreApplication::translate("vxBrowser", "(none)")
+                                      : command.toHtmlEscaped()),
+            QCoreApplication::translate("vxBrowser", "OK"));
+    }
+    return opened == Opened::Yes;
 }
 
 bool openLabelLink(QWidget *widget)

@@ -22,6 +22,11 @@ void readBrowserCommand();
 // argument. False when refused or nothing could be started.
 bool openUrl(const QString &url);
 
+// openUrl for a command the user gave in a window: when the address was
+// fine but no browser could be started, a warning box (titled caption, on
+// parent) says so. True when a browser was started.
+bool openUrlFor(QWidget *parent, const QString &caption, const QString &url);
+
 // When widget is a label, opens the target of the first href="..." in its
 // text (attribute name in any case, blanks around "=" allowed). True when a
 // browser was started.

@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimerEvent>
 #include <QToolBar>
 #include <QToolButton>
@@ -295,7 +296,7 @@ void vxTaskCheckPositions::pageItemActivated(int page)
     file.write(text.toUtf8());
     if (!file.commit())
         return;
-    openUrl(QUrl::fromLocalFile(fileName).toString());
+    openUrlFor(this, tr("Show Pages"), QUrl::fromLocalFile(fileName).toString());
 }
 
 void vxTaskCheckPositions::openHomePage()
@@ -325,7 +326,7 @@ void vxTaskCheckPositions::openHomePage()
             tr("OK"), QString(), QString(), 0, 0, true);
         return;
     }
-    openUrl(address);
+    openUrlFor(this, tr("Open Homepage"), address);
 }
 
 void vxTaskCheckPositions::collapsed(QTreeWidgetItem *item)
@@ -411,6 +412,10 @@ QString vxTaskCheckPositions::failureText(const vxTrovikFailedEvent &event)
     case 4:
         return tr("Failed: incorrect engine id");
     case 5:
+        if (!event._updateServer.isEmpty())
+            return tr("Failed: engine definition not available: update server %1 not reachable")
+                .arg(event._updateServer);
+        return tr("Failed: engine definition not available");
     case 8:
     case 9:
         return tr("Failed: engine definition not available");
@@ -421,6 +426,16 @@ QString vxTaskCheckPositions::failureText(const vxTrovikFailedEvent &event)
     default:
         return tr("Failed: exit code %1").arg(event._exitCode);
     }
+}
+
+void vxTaskCheckPositions::fitFailureColumn()
+{
+    // The longest of the reasons a run commonly gives; the cell's margins on top.
+    const int needed
+        = lvRanking->fontMetrics().horizontalAdvance(tr("Failed: engine definition not available"))
+        + 2 * lvRanking->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lvRanking) + 8;
+    if (lvRanking->columnWidth(1) < needed)
+        lvRanking->setColumnWidth(1, needed);
 }
 
 void vxTaskCheckPositions::showElapsed(qint64 ms)

@@ -99,6 +99,9 @@ public:
     void showSearchStatus(int done, int total, int failed = 0);
     // The text a failed job's row shows in its "Pages Downloaded" column.
     static QString failureText(const vxTrovikFailedEvent &event);
+    // Widens that column, when need be, to show the common reasons whole
+    // (the row's tooltip holds any reason in full).
+    void fitFailureColumn();
     // The clock after ms of a run, and the estimate of the time left.
     void showElapsed(qint64 ms);
     void loadSettings();

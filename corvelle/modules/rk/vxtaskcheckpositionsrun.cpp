@@ -289,6 +289,7 @@ void vxTaskCheckPositions::customEvent(QEvent *event)
             else
                 item->showFailed();
             item->showFailure(reason);
+            fitFailureColumn();
         }
         _progressBar->setValue(++_completed);
         ++_failed;

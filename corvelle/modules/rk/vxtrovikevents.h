@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QEvent>
+#include <QString>
 
 // The events a query run posts to the window that follows it (the receiver
 // given to the manager). Workers and the manager reach the GUI thread only
@@ -100,6 +101,9 @@ public:
     Cause _cause;
     int _exitCode;
     bool _retry;
+    // The update server as messages name it, when the definition could not be
+    // downloaded because it gave no answer; empty otherwise.
+    QString _updateServer;
 };
 
 // The manager started; _jobCount jobs follow.

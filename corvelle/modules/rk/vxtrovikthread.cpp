@@ -22,6 +22,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
+#include "../../../trovik/trovikkeys.h"
 #include "vxboundedfile.h"
 #include "vxcodetables.h"
 #include "vxcommandline.h"
@@ -31,6 +32,7 @@
 #include "vxlog.h"
 #include "vxqueryrun.h"
 #include "vxtrovikevents.h"
+#include "vxupdateserver.h"
 #include "vxurl.h"
 
 bool vxTrovikThread::_abort = false;
@@ -41,6 +43,9 @@ namespace {
 
 const QString kLogTag = QStringLiteral("rk");
 constexpr int kNoResultPage = 6;
+constexpr int kDownloadFailed = 5;
+// The child's standard error kept (its last bytes): enough for its warnings.
+constexpr qsizetype kMaxErrorBytes = 16 * 1024;
 // A results file is read only up to this much per page the job asks for (and
 // its home page): a page is at most 64 MiB inflated, and its text as UTF-8
 // and escaped in XML may take twice that. The items and the rest are small.
@@ -494,7 +499,6 @@ void vxTrovikThread::run()
     child.setWorkingDirectory(appFolder());
     child.setStandardInputFile(QProcess::nullDevice());
     child.setStandardOutputFile(QProcess::nullDevice());
-    child.setStandardErrorFile(QProcess::nullDevice());
     child.start();
     if (!child.waitForStarted(kProcessWaitMs)) {
         autoLog->write(QStringLiteral("Failed starting Trovik: %1, '%2'")
@@ -507,9 +511,19 @@ void vxTrovikThread::run()
     }
     _startTime = QDateTime::currentDateTime();
 
+    // What the child says on standard error tells some failures apart; only
+    // its last words are kept.
+    QByteArray errors;
+    const auto readErrors = [&child, &errors] {
+        errors += child.readAllStandardError();
+        if (errors.size() > kMaxErrorBytes)
+            errors = errors.right(kMaxErrorBytes);
+    };
+
     // The budget is counted in waits, and looked at before the abort flag.
     qint64 waits = 4 * qint64(timeBudget(_options, vxQueryRun::killTrovikSeconds()));
     while (!child.waitForFinished(250) && child.state() != QProcess::NotRunning) {
+        readErrors();
         if (--waits <= 0) {
             killChild(child);
             removeOptions();
@@ -539,6 +553,7 @@ void vxTrovikThread::run()
         return;
     }
     const int exitCode = child.exitCode();
+    readErrors();
     const QString exitText = exitCodeText(exitCode);
     if (!exitText.isNull())
         mainLog->write(kLogTag, exitText);
@@ -547,7 +562,13 @@ void vxTrovikThread::run()
     if (exitCode != 0) {
         if (exitText.isNull())
             mainLog->write(kLogTag, QStringLiteral("Exit Code: %1").arg(exitCode));
-        fail(vxTrovikFailedEvent::ExitCode, exitCode);
+        auto *failed = new vxTrovikFailedEvent(vxTrovikFailedEvent::ExitCode, engineId, keywordId, exitCode);
+        if (exitCode == kDownloadFailed && errors.contains(trovikKeys::unreachableUpdateServer)) {
+            failed->_updateServer = vxUpdateServer::name();
+            mainLog->write(
+                kLogTag, QStringLiteral("Update server not reachable: %1").arg(failed->_updateServer));
+        }
+        post(failed);
         return;
     }
     if (isAborted()) {

@@ -32,6 +32,7 @@
 #include "vxsourcelistviewitem.h"
 #include "vxsqlscript.h"
 #include "vxtextutils.h"
+#include "vxupdateserver.h"
 #include "vxwebsitetasksupport.h"
 
 using namespace vxWebsiteTask;
@@ -294,6 +295,22 @@ void vxTaskSearchEngines::updateNow()
         0, 1);
     if (answer != 0 || !folders)
         return;
+    // Definitions removed while the update server cannot be reached could
+    // not be fetched again: every job of those engines would fail. They stay,
+    // and the user is told why nothing was updated.
+    bool reachable = false;
+    {
+        vxWaitCursor wait;
+        reachable = vxUpdateServer::reachable();
+    }
+    if (!reachable) {
+        vxMessageBox::warning(this, tr("Update Now"),
+            tr("<qt>The update server %1 cannot be reached, so the search engines cannot be updated now; "
+               "they keep the definitions they have.<br><br>Try again once the server can be reached.</qt>")
+                .arg(vxUpdateServer::name().toHtmlEscaped()),
+            tr("OK"));
+        return;
+    }
     vxCacheTools::removeFiles(folders->enginesPath());
 }
 
@@ -325,7 +342,7 @@ void vxTaskSearchEngines::openEnginePage(const char *column, const QString &titl
         vxMessageBox::information(this, title, missing, tr("OK"), QString(), QString(), 0, -1, true);
         return;
     }
-    openUrl(address);
+    openUrlFor(this, title, address);
 }
 
 void vxTaskSearchEngines::openHomePage()

@@ -248,7 +248,7 @@ void vxTaskUrls::visitClicked()
     QString address = row->text(0).trimmed();
     if (!address.contains(QLatin1String("://")))
         address.prepend(QLatin1String("http://"));
-    openUrl(address);
+    openUrlFor(this, tr("Visit Domain"), address);
 }
 
 void vxTaskUrls::reportByCategory()

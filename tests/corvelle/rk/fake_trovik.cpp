@@ -12,6 +12,7 @@
 //   CV_FAKE_TROVIK_RESULTS_FIFO  when set, a FIFO is made in the results file's place
 //   CV_FAKE_TROVIK_OPTIONS   a folder the options file is copied into (by its bare name) before it
 //                            is removed
+//   CV_FAKE_TROVIK_STDERR    a line written to standard error before the end
 // The cache folder is trovik's: $XDG_DATA_HOME/Bexmoor/Corvelle/6/cache/.
 // Plain C++, so that starting it costs next to nothing.
 
@@ -113,6 +114,11 @@ int main(int argc, char *argv[])
         ::mkfifo((cache / results).c_str(), 0600);
     }
 
+    const std::string said = env("CV_FAKE_TROVIK_STDERR");
+    if (!said.empty()) {
+        const std::string line = said + "\n";
+        [[maybe_unused]] const ssize_t written = ::write(2, line.data(), line.size());
+    }
     logLine("end " + std::to_string(::getpid()) + " " + std::to_string(monotonicMs()));
     const std::string engine = env("CV_FAKE_TROVIK_EXIT_ENGINE");
     if (!engine.empty() && fs::path(options).filename().string().rfind(engine + ".", 0) != 0)

@@ -64,6 +64,8 @@ struct tRunEvent
     int keywordId = 0;
     bool timedOut = false;
     int jobCount = 0;
+    int exitCode = 0; // of a failed job
+    QString updateServer; // of a failed job
 
     QString text() const
     {
@@ -125,6 +127,8 @@ protected:
             got.engineId = failed->_engineID;
             got.keywordId = failed->_rankingKeywordID;
             got.timedOut = failed->_timedOut;
+            got.exitCode = failed->_exitCode;
+            got.updateServer = failed->_updateServer;
             break;
         }
         case 1010:

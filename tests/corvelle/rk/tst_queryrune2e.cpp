@@ -8,10 +8,12 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QtTest>
 
+#include "../../../trovik/trovikkeys.h"
 #include "cvtesthttpserver.h"
 #include "sesearchengine.h"
 #include "trkfixtures.h"
@@ -20,6 +22,7 @@
 #include "vxfolders.h"
 #include "vxglobals.h"
 #include "vxqueryrun.h"
+#include "vxtaskcheckpositions.h"
 #include "vxtrovikthread.h"
 
 namespace {
@@ -58,6 +61,7 @@ private slots:
     void cleanupTestCase();
     void twoEnginesThreeKeywords();
     void failedPageStoresNothing();
+    void unreachableUpdateServer();
 
 private:
     static cvTestHttpServer::Handler samplePages(const tEngine &engine);
@@ -247,6 +251,45 @@ void tst_QueryRunE2E::failedPageStoresNothing()
     QCOMPARE(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM result_items WHERE ranking_id=?"), { rankingId })
                  .toInt(),
         0);
+}
+
+// An engine whose definition is neither downloaded nor shipped, while the
+// update server gives no answer at all: the job fails and says why.
+void tst_QueryRunE2E::unreachableUpdateServer()
+{
+    quint16 port = 0;
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        port = closed.serverPort();
+    }
+    QVERIFY(trovikKeys::updateHost.setValue(QStringLiteral("http://127.0.0.1:%1").arg(port)));
+    const int engines = _project.addCategory(QStringLiteral("se_category"), QStringLiteral("Nowhere"), 5);
+    const int keywords = _project.addCategory(QStringLiteral("keywords_category"), QStringLiteral("Lost"), 4);
+    QVERIFY(_project.addEngine(4242, QStringLiteral("Nowhere"), engines, 1));
+    QVERIFY(_project.addKeyword(QStringLiteral("lost keyword"), keywords, 1));
+    QVERIFY(_project.setOption(0, QStringLiteral("block_update"), QStringLiteral("0")));
+    QVERIFY(!QFileInfo::exists(folders->enginesPath() + QStringLiteral("4242.edf")));
+    _receiver.events.clear();
+
+    vxTrovikThreadManager *manager = vxQueryRun::createRanking(
+        &_receiver, QStringLiteral("no update server"), engines, keywords, [](int) {});
+    QVERIFY(manager);
+    QVERIFY(QTest::qWaitFor([this] { return _receiver.ended(); }, 120000));
+    manager->wait();
+    delete manager;
+
+    QCOMPARE(_receiver.count(1003), 1);
+    const auto failed = std::find_if(_receiver.events.cbegin(), _receiver.events.cend(),
+        [](const tRunEvent &event) { return event.type == 1003; });
+    QCOMPARE(failed->exitCode, 5);
+    QCOMPARE(failed->updateServer, QStringLiteral("127.0.0.1:%1").arg(port));
+    vxTrovikFailedEvent event(vxTrovikFailedEvent::ExitCode, 4242, failed->keywordId, 5);
+    event._updateServer = failed->updateServer;
+    QCOMPARE(vxTaskCheckPositions::failureText(event),
+        QStringLiteral("Failed: engine definition not available: update server 127.0.0.1:%1 not reachable")
+            .arg(port));
+    QVERIFY(_log.count(QStringLiteral("rk:Update server not reachable: 127.0.0.1:%1").arg(port)) == 1);
 }
 
 QTEST_GUILESS_MAIN(tst_QueryRunE2E)

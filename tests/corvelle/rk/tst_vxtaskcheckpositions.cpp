@@ -30,6 +30,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "../../../trovik/trovikkeys.h"
 #include "trkfixtures.h"
 #include "trkproject.h"
 #include "vxbrowser.h"
@@ -251,8 +252,8 @@ void tst_vxTaskCheckPositions::init()
     _boxes.clear();
     clearFakeLog();
     QFile::remove(_browserLog);
-    for (const char *name :
-        { "CV_FAKE_TROVIK_SLEEP_MS", "CV_FAKE_TROVIK_EXIT", "CV_FAKE_TROVIK_EXIT_ENGINE" })
+    for (const char *name : { "CV_FAKE_TROVIK_SLEEP_MS", "CV_FAKE_TROVIK_EXIT", "CV_FAKE_TROVIK_EXIT_ENGINE",
+             "CV_FAKE_TROVIK_STDERR" })
         qunsetenv(name);
     QVERIFY(writeResultsFile(3));
     qputenv("CV_FAKE_TROVIK_RESULTS", _resultsFile.toUtf8());
@@ -604,16 +605,22 @@ void tst_vxTaskCheckPositions::retryRunQueriesOnlyTheFailures()
 void tst_vxTaskCheckPositions::failedJobsShowTheirReason_data()
 {
     QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("said"); // on standard error
     QTest::addColumn<QString>("reason");
     QTest::addColumn<bool>("retried");
     // Nothing a second try could mend: no retry run.
-    QTest::newRow("definition not downloadable") << 5 << "Failed: engine definition not available" << false;
+    QTest::newRow("definition not downloadable")
+        << 5 << QByteArray() << "Failed: engine definition not available" << false;
+    QTest::newRow("update server not reachable")
+        << 5 << QByteArray("Engine update server not reachable: http://127.0.0.1:1/wq/engine_update.php")
+        << "Failed: engine definition not available: update server 127.0.0.1:1 not reachable" << false;
     QTest::newRow("definition missing, updates blocked")
-        << 8 << "Failed: engine definition not available" << false;
-    QTest::newRow("options damaged") << 3 << "Failed: options file missing or damaged" << false;
+        << 8 << QByteArray() << "Failed: engine definition not available" << false;
+    QTest::newRow("options damaged") << 3 << QByteArray() << "Failed: options file missing or damaged"
+                                     << false;
     // Worth another try.
-    QTest::newRow("no result page") << 6 << "Failed: no result page could be fetched" << true;
-    QTest::newRow("results not written") << 7 << "Failed: results not written" << true;
+    QTest::newRow("no result page") << 6 << QByteArray() << "Failed: no result page could be fetched" << true;
+    QTest::newRow("results not written") << 7 << QByteArray() << "Failed: results not written" << true;
 }
 
 // Engine 20's jobs end with an exit code other than 0 (its child still
@@ -622,10 +629,13 @@ void tst_vxTaskCheckPositions::failedJobsShowTheirReason_data()
 void tst_vxTaskCheckPositions::failedJobsShowTheirReason()
 {
     QFETCH(int, exitCode);
+    QFETCH(QByteArray, said);
     QFETCH(QString, reason);
     QFETCH(bool, retried);
     QVERIFY(vxPrefKeys::retry.setValue(1));
+    QVERIFY(trovikKeys::updateHost.setValue(QStringLiteral("127.0.0.1:1")));
     qputenv("CV_FAKE_TROVIK_EXIT", QByteArray::number(exitCode));
+    qputenv("CV_FAKE_TROVIK_STDERR", said);
     qputenv("CV_FAKE_TROVIK_EXIT_ENGINE", QByteArray::number(kTwenty));
     tRecorder recorder(_task.get());
     QVERIFY(startRun());
@@ -647,7 +657,8 @@ void tst_vxTaskCheckPositions::failedJobsShowTheirReason()
     for (const char *keyword : { "apple", "banana", "cherry" }) {
         vxKeywordListViewItem *failed = row(kTwenty, QLatin1String(keyword));
         QCOMPARE(failed->text(1), reason);
-        QCOMPARE(failed->toolTip(0), reason);
+        for (int column = 0; column < 5; ++column)
+            QCOMPARE(failed->toolTip(column), reason);
         QCOMPARE(failed->text(2), QString()); // still one to query again from where it was left off
         QCOMPARE(failed->iconName(), QStringLiteral("blank_16x16.png"));
         QCOMPARE(row(kTen, QLatin1String(keyword))->text(2), QStringLiteral("3"));
@@ -661,6 +672,10 @@ void tst_vxTaskCheckPositions::failedJobsShowTheirReason()
     QVERIFY(_log.count(QStringLiteral("(%1)").arg(reason)) >= 3);
     QCOMPARE(_task->succeeded(), retried ? 0 : 3);
     QCOMPARE(_task->failed(), 3);
+    // The column shows the common reasons whole, unclipped.
+    QTreeWidget *list = _task->lvRanking;
+    QVERIFY(list->columnWidth(1)
+        > list->fontMetrics().horizontalAdvance(QStringLiteral("Failed: engine definition not available")));
 }
 
 void tst_vxTaskCheckPositions::timedOutJob()
@@ -1049,6 +1064,17 @@ void tst_vxTaskCheckPositions::homePage()
     QCOMPARE(_boxes.size(), 1);
     QCOMPARE(_boxes.first().caption, QStringLiteral("Open Homepage"));
     QCOMPARE(_boxes.first().text, QStringLiteral("No homepage available for this search engine."));
+
+    // No browser can be started: said, not passed over in silence.
+    const QString saved = browserCommand;
+    browserCommand = _dir.filePath(QStringLiteral("no-such-browser")) + QStringLiteral(" %1");
+    _task->lvRanking->setCurrentItem(row(kTen, QStringLiteral("cherry")));
+    _task->openHomePage();
+    browserCommand = saved;
+    QCOMPARE(_boxes.size(), 2);
+    QCOMPARE(_boxes.last().caption, QStringLiteral("Open Homepage"));
+    QVERIFY(_boxes.last().text.startsWith(
+        QStringLiteral("<qt>No web browser could be started to open <nobr>http://127.0.0.1/</nobr>")));
 }
 
 void tst_vxTaskCheckPositions::clockAndTimeLeft_data()

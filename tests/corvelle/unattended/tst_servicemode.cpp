@@ -262,8 +262,8 @@ void tst_ServiceMode::exitCodes()
     if (entries > 0) {
         // The main log says why the job failed and that it is not tried again.
         const QStringList log = tUnattendedHome::logMessages(home.path("main.log"));
-        QCOMPARE(log.filter(QStringLiteral(
-                                "Job failed, not retried: 4, 1 (Failed: engine definition not available)"))
+        QCOMPARE(log.filter(QStringLiteral("Job failed, not retried: 4, 1 (Failed: engine definition not "
+                                           "available: update server 127.0.0.1:9 not reachable)"))
                      .size(),
             1);
     }

@@ -388,8 +388,12 @@ void tst_NewcomerPath::firstSession()
         3);
     QVERIFY2(scalar(QStringLiteral("SELECT COUNT(*) FROM result_items")).toInt() >= 30,
         qPrintable(_log.lines().join(QLatin1Char('\n'))));
-    // The definition came from the update server, once, and replaced the stale one.
-    QCOMPARE(_updates.requests().size(), 1);
+    // The definition came from the update server, once, and replaced the stale one
+    // (Update Now only asked whether the server answers).
+    QStringList methods;
+    for (const cvTestHttpServer::Request &request : _updates.requests())
+        methods << QString::fromLatin1(request.method);
+    QCOMPARE(methods, QStringList({ "HEAD", "POST" }));
     QCOMPARE(tReadFile(folders->enginesPath() + QStringLiteral("100.edf")), demoDefinition(_demo.port()));
     shoot(_window.get(), QStringLiteral("task-queryengines"));
 

@@ -2,7 +2,7 @@
 // driven offscreen through their widgets on a SQLite project: names typed in
 // place, pasted, imported from files and taken from web pages arrive cleaned
 // alike; an import the project could not store is told; pages are read in
-// the character set they declare.
+// the character set they declare; a browser that cannot start is told.
 #include <QApplication>
 #include <QClipboard>
 #include <QInputDialog>
@@ -102,6 +102,7 @@ private slots:
     void importLostToALockIsTold();
     void keywordsFromPagesInTheirCharset_data();
     void keywordsFromPagesInTheirCharset();
+    void browserThatCannotStartIsTold();
 
 private:
     QStringList keywords();
@@ -324,6 +325,55 @@ void tst_vxWebsiteEntry::keywordsFromPagesInTheirCharset()
     const QString expected = QStringLiteral("d\u00e9j\u00e0 vu widgets");
     QCOMPARE(keywords(),
         QStringList({ "blue widgets", "fast ctrlv", expected, "plain", "\"" + expected + " shop\"" }));
+}
+
+// Visit Domain and Home Page when the browser command cannot be started:
+// a warning says so (nothing happened before).
+void tst_vxWebsiteEntry::browserThatCannotStartIsTold()
+{
+    const int domain = _project.addDomain(QStringLiteral("shop.example.org"));
+    QVERIFY(domain > 0);
+    QVERIFY(_project.exec(
+        QStringLiteral("INSERT INTO urls_link (url_id, category_id, display_order, date_created) "
+                       "VALUES (?, 1, 2, '2024-01-01')"),
+        { domain }));
+    QVERIFY(_project.addEngine(10, QStringLiteral("Ten"), 1, 1));
+    QVERIFY(
+        _project.exec(QStringLiteral("UPDATE se SET home_url='http://ten.example.com/' WHERE engine_id=10")));
+    const QString saved = browserCommand;
+    browserCommand = _dir.filePath(QStringLiteral("no-such-browser")) + QStringLiteral(" %1");
+    auto restore = qScopeGuard([saved] { browserCommand = saved; });
+    tMessageBoxes boxes;
+
+    vxTaskUrls domains;
+    domains.resize(900, 500);
+    domains.show();
+    QVERIFY(domains.postOpenTables());
+    QVERIFY(selectCategory(domains, 1));
+    for (int i = 0; i < domains.lvDetail->topLevelItemCount(); ++i) {
+        if (domains.lvDetail->topLevelItem(i)->text(0) == QLatin1String("shop.example.org")) {
+            domains.lvDetail->setCurrentItem(domains.lvDetail->topLevelItem(i));
+            domains.lvDetail->topLevelItem(i)->setSelected(true);
+        }
+    }
+    QVERIFY(domains.visitButton->isEnabled());
+    domains.visitButton->click();
+
+    vxTaskSearchEngines engines;
+    engines.resize(900, 500);
+    engines.show();
+    QVERIFY(engines.postOpenTables());
+    QVERIFY(selectCategory(engines, 1));
+    QVERIFY(engines.lvDetail->topLevelItemCount() > 0);
+    engines.lvDetail->setCurrentItem(engines.lvDetail->topLevelItem(0));
+    engines.lvDetail->topLevelItem(0)->setSelected(true);
+    engines.homePageButton->click();
+
+    QCOMPARE(boxes.captions(), QStringList({ "Visit Domain", "Open Homepage" }));
+    QVERIFY(boxes.requests.at(0).text.contains(QStringLiteral("No web browser could be started to open")));
+    QVERIFY(boxes.requests.at(0).text.contains(QStringLiteral("http://shop.example.org")));
+    QVERIFY(boxes.requests.at(1).text.contains(QStringLiteral("http://ten.example.com/")));
+    QVERIFY(boxes.requests.at(1).text.contains(QStringLiteral("no-such-browser")));
 }
 
 QTEST_MAIN(tst_vxWebsiteEntry)

@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "../../../trovik/trovikkeys.h"
+#include "cvtesthttpserver.h"
 #include "tqrpage.h"
 #include "twsfixture.h"
 #include "vxbrowser.h"
@@ -614,6 +616,10 @@ void tst_vxWebsiteTasks::enginePages()
 
 void tst_vxWebsiteTasks::updateNow()
 {
+    cvTestHttpServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    server.route("/wq/engine_update.php", cvTestHttpServer::Reply::html("ERROR:\r\nno id\r\n"));
+    QVERIFY(trovikKeys::updateHost.setValue(server.url(QString())));
     vxTaskSearchEngines task;
     const QString engines = folders->enginesPath();
     QDir(engines).removeRecursively();
@@ -636,6 +642,23 @@ void tst_vxWebsiteTasks::updateNow()
     task.updateNow();
     QVERIFY(QDir(engines).entryList(QDir::Files).isEmpty());
     QVERIFY(QFileInfo::exists(engines + QStringLiteral("keep")));
+
+    // With no update server to fetch them again, the definitions stay, and
+    // the user is told at once.
+    for (const char *name : { "1.edf", "100.edf" })
+        QVERIFY(writeFile(engines + QLatin1String(name), "definition"));
+    const quint16 port = server.port();
+    server.stop();
+    _boxes->requests.clear();
+    task.updateNow();
+    QCOMPARE(_boxes->captions(), QStringList({ "Update Now", "Update Now" }));
+    QCOMPARE(_boxes->requests.last().text,
+        QStringLiteral(
+            "<qt>The update server 127.0.0.1:%1 cannot be reached, so the search engines cannot be "
+            "updated now; they keep the definitions they have.<br><br>Try again once the server can "
+            "be reached.</qt>")
+            .arg(port));
+    QCOMPARE(QDir(engines).entryList(QDir::Files).size(), 2);
 }
 
 void tst_vxWebsiteTasks::templatesRoundTrip_data()
