@@ -103,6 +103,22 @@ QString qrBase::shortDate(const QVariant &value)
     return date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : QString();
 }
 
+void qrBase::Printer::begin_group(reGroup *group)
+{
+    if (group->_children.isEmpty() && _group_style == 1 && group->_depth == 1)
+        begin_group_style1(group);
+    else
+        rePrinterRichText::begin_group(group);
+}
+
+void qrBase::Printer::end_group(reGroup *group)
+{
+    if (group->_children.isEmpty() && _group_style == 1 && group->_depth == 1)
+        end_group_style1(group);
+    else
+        rePrinterRichText::end_group(group);
+}
+
 void qrBase::Printer::table_begin(
     const QString &width, const QString &bgcolor, int border, int cellspacing, int cellpadding)
 {

@@ -81,9 +81,14 @@ protected:
     // empty values down to single letters, headings included. The detail
     // tables get a little padding, so that at their natural width adjacent
     // headings and values do not run into each other.
+    //
+    // A category without items is a group without rows: it still shows, as
+    // its heading over the column headings, so the page lists every category.
     class Printer : public rePrinterRichText
     {
     public:
+        void begin_group(reGroup *group) override;
+        void end_group(reGroup *group) override;
         void table_begin(const QString &width, const QString &bgcolor, int border, int cellspacing,
             int cellpadding) override;
         void td_begin(const QString &width, const QString &bgcolor, int colspan, int rowspan, int align,

@@ -228,10 +228,11 @@ void tst_qrWebsite::engineReports()
         gamma { "Gamma", "example.de", "DE", "German", "Natural" };
     QVERIFY(sameGroups(report.byCategory(), "Website Search Engines Report\nBy Category",
         { "Search Engine", "Domain", "Coutry", "Language", "Type" },
-        { { "Active Library", { alpha, beta } }, { "Inactive Library", { gamma } }, { "Mine", { beta } } }));
+        { { "Active Library", { alpha, beta } }, { "Inactive Library", { gamma } }, { "Mine", { beta } },
+            { "Nothing", {} } }));
     QCOMPARE(report.reportRoot()->value_at(0).toString(), QStringLiteral("Search Engine Report by Category"));
     // An engine category without engines is a group without rows, which the
-    // page leaves out.
+    // page shows as its heading over the column headings.
     QCOMPARE(report.reportRoot()->_children.size(), 4);
     QCOMPARE(report.reportRoot()->_children.last()->value_at(0).toString(), QStringLiteral("Nothing"));
     QVERIFY(report.reportRoot()->_children.last()->get_group()->_children.isEmpty());

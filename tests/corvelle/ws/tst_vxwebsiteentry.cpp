@@ -2,7 +2,8 @@
 // driven offscreen through their widgets on a SQLite project: names typed in
 // place, pasted, imported from files and taken from web pages arrive cleaned
 // alike; an import the project could not store is told; pages are read in
-// the character set they declare; a browser that cannot start is told.
+// the character set they declare; a browser that cannot start is told; the
+// engine report lists empty categories.
 #include <QApplication>
 #include <QClipboard>
 #include <QInputDialog>
@@ -103,6 +104,7 @@ private slots:
     void keywordsFromPagesInTheirCharset_data();
     void keywordsFromPagesInTheirCharset();
     void browserThatCannotStartIsTold();
+    void emptyEngineCategoryShowsInItsReport();
 
 private:
     QStringList keywords();
@@ -374,6 +376,30 @@ void tst_vxWebsiteEntry::browserThatCannotStartIsTold()
     QVERIFY(boxes.requests.at(0).text.contains(QStringLiteral("http://shop.example.org")));
     QVERIFY(boxes.requests.at(1).text.contains(QStringLiteral("http://ten.example.com/")));
     QVERIFY(boxes.requests.at(1).text.contains(QStringLiteral("no-such-browser")));
+}
+
+// The engine report by category lists a category without engines too: its
+// heading with the column headings and no rows.
+void tst_vxWebsiteEntry::emptyEngineCategoryShowsInItsReport()
+{
+    QVERIFY(_project.addEngine(10, QStringLiteral("Ten"), 1, 1));
+    const int mine = _project.addCategory(QStringLiteral("se_category"), QStringLiteral("Mine"), 3);
+    QVERIFY(_project.addCategory(QStringLiteral("se_category"), QStringLiteral("Nothing yet"), 4));
+    QVERIFY(_project.linkEngine(10, mine, 1));
+    tViewerCloser viewers;
+    vxTaskSearchEngines task;
+    task.resize(900, 500);
+    task.show();
+    QVERIFY(task.postOpenTables());
+    QTest::mouseClick(task.quickReportButton, Qt::LeftButton);
+    QCOMPARE(viewers.texts.size(), 1);
+    const QList<tQrPage::Group> groups = tQrPage::parse(viewers.texts.first()).groups();
+    QStringList headings;
+    for (const tQrPage::Group &group : groups)
+        headings << group.heading + QStringLiteral(" (%1)").arg(group.rows.size());
+    QCOMPARE(headings,
+        QStringList({ "Active Library (1)", "Inactive Library (0)", "Mine (1)", "Nothing yet (0)" }));
+    QCOMPARE(groups.last().columns, QStringList({ "Search Engine", "Domain", "Coutry", "Language", "Type" }));
 }
 
 QTEST_MAIN(tst_vxWebsiteEntry)
