@@ -6,11 +6,12 @@
 //     then the stall of leaving it for a small category;
 //  2. the category list itself loading with those 100,000 links;
 //  3. importing a file of 10,000 new keywords into a category (one
-//     transaction).
+//     transaction, in batches of statements).
 // Targets: first rows in under 1 s, no stall over 100 ms while the category
-// loads, the import in under 5 s on SQLite.
-// On SQLite and, when the test servers run, PostgreSQL and MariaDB.
-// Start the servers first for those: source scripts/test-servers.sh; start_test_servers
+// loads, the import in under 2 s on every back-end.
+// On SQLite and, when the test servers run, PostgreSQL and MariaDB (found
+// through the CORVELLE_TEST_* variables). Start the servers first for those:
+// source scripts/test-servers.sh; start_test_servers
 // Arguments: backend names to run ("sqlite", "postgresql", "mariadb"); none: all.
 
 #include <algorithm>
@@ -238,8 +239,8 @@ void run(const QString &backend, const QString &folder)
     std::printf("%-10s longest event while loading: %6.1f ms (type %d), longest in CPU time %6.1f ms\n",
         qPrintable(backend), timed->longestMs, timed->longestType, timed->longestCpuMs);
     std::printf("%-10s leave the big category: %8.1f ms\n", qPrintable(backend), leaveMs);
-    std::printf(
-        "%-10s import %d lines: %d added in %8.1f ms\n", qPrintable(backend), kImported, added, importMs);
+    std::printf("%-10s import %d lines: %d added in %8.1f ms (target < 2000 ms)\n", qPrintable(backend),
+        kImported, added, importMs);
     std::fflush(stdout);
 }
 

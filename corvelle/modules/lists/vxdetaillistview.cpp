@@ -9,12 +9,14 @@
 #include <QDate>
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QPointer>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStyledItemDelegate>
@@ -703,6 +705,18 @@ int vxDetailListView::appendDetails(int categoryId, const QStringList &names)
         return 0;
     finishLoading();
     vxWaitCursor wait;
+    // Cleaned and checked before the project is touched; a name given twice counts once.
+    QStringList candidates;
+    {
+        QSet<QString> seen;
+        for (const QString &name : names) {
+            QString text = vxListSql::cleanName(name);
+            if (text.isEmpty() || checkDetailText(text) != 1 || seen.contains(text))
+                continue;
+            seen.insert(text);
+            candidates.append(text);
+        }
+    }
     QList<Added> added;
     bool failed = false;
     QString failure; // why nothing could be stored
@@ -713,13 +727,30 @@ int vxDetailListView::appendDetails(int categoryId, const QStringList &names)
         QSqlDatabase &db = *locker.database();
         if (db.transaction()) {
             vxListStatements statements(db);
-            for (const QString &name : names) {
-                QString text = vxListSql::cleanName(name);
-                if (text.isEmpty() || checkDetailText(text) != 1 || duplicateCheck(statements, text, -1) != 1)
+            for (qsizetype from = 0; from < candidates.size(); from += importBatchRows) {
+                const QStringList batch = candidates.mid(from, importBatchRows);
+                const std::map<int, int> orders = statements.nextOrders;
+                QList<Added> rows;
+                vxSavepoint savepoint(db, "vx_detail_batch");
+                if (addBatch(statements, categoryId, batch, rows)) {
+                    savepoint.release();
+                    added += rows;
                     continue;
-                Added one;
-                if (addOne(statements, categoryId, text, one))
-                    added.append(one);
+                }
+                // One bad name must not cost the others: the batch again, name by name.
+                savepoint.rollback();
+                statements.nextOrders = orders;
+                for (const QString &text : batch) {
+                    if (duplicateCheck(statements, text, -1) != 1)
+                        continue;
+                    // A name not added leaves no gap in the orders.
+                    const std::map<int, int> before = statements.nextOrders;
+                    Added one;
+                    if (addOne(statements, categoryId, text, one))
+                        added.append(one);
+                    else
+                        statements.nextOrders = before;
+                }
             }
             if (!db.commit()) {
                 failed = true;
@@ -765,6 +796,179 @@ bool vxDetailListView::addOne(vxListStatements &statements, int categoryId, QStr
     added.detailId = detailId;
     added.linkId = linkId;
     added.name = name;
+    return true;
+}
+
+namespace {
+
+// "(?,?),(?,?)": rows of columns place holders.
+QString valueRows(qsizetype rows, int columns)
+{
+    QString row = QStringLiteral("(?");
+    for (int c = 1; c < columns; ++c)
+        row += QStringLiteral(",?");
+    row += QLatin1Char(')');
+    QString all;
+    all.reserve(rows * (row.size() + 1));
+    for (qsizetype r = 0; r < rows; ++r) {
+        if (r > 0)
+            all += QLatin1Char(',');
+        all += row;
+    }
+    return all;
+}
+
+// "?,?,?": n place holders of an IN list.
+QString inList(qsizetype n)
+{
+    QString list;
+    list.reserve(n * 2);
+    for (qsizetype i = 0; i < n; ++i)
+        list += i > 0 ? QLatin1String(",?") : QLatin1String("?");
+    return list;
+}
+
+} // namespace
+
+bool vxDetailListView::isLibrary(vxListStatements &statements, int categoryId)
+{
+    const auto cached = statements.libraryFlags.find(categoryId);
+    if (cached != statements.libraryFlags.end())
+        return cached->second;
+    const bool library
+        = _sourceListView && _sourceListView->libraryCategory(categoryId, &statements.database());
+    statements.libraryFlags.emplace(categoryId, library);
+    return library;
+}
+
+bool vxDetailListView::addBatch(
+    vxListStatements &statements, int categoryId, const QStringList &names, QList<Added> &added)
+{
+    added.clear();
+    if (names.isEmpty())
+        return true;
+    // The names held already, compared as duplicateCheck compares one name.
+    // Where the back-end compares text exactly, an IN list finds them; where
+    // a column's collation may not (MySQL ignores case by default), it is
+    // asked which of the given names it holds (a form slow on PostgreSQL).
+    QString sql;
+    if (statements.comparesTextExactly()) {
+        sql = QStringLiteral("SELECT name FROM %1 WHERE name IN (%2)")
+                  .arg(detailTable(), inList(names.size()));
+    } else {
+        QString given = QStringLiteral("SELECT ? AS n");
+        for (qsizetype i = 1; i < names.size(); ++i)
+            given += QStringLiteral(" UNION ALL SELECT ?");
+        sql = QStringLiteral("SELECT g.n FROM (%1) g WHERE EXISTS (SELECT 1 FROM %2 d WHERE d.name = g.n)")
+                  .arg(given, detailTable());
+    }
+    QSqlQuery &held = statements.prepared(sql);
+    for (const QString &name : names)
+        held.addBindValue(name);
+    if (!held.exec())
+        return false;
+    QSet<QString> known;
+    while (held.next())
+        known.insert(held.value(0).toString());
+    held.finish();
+    QStringList fresh;
+    for (const QString &name : names)
+        if (!known.contains(name))
+            fresh.append(name);
+    if (fresh.isEmpty())
+        return true;
+
+    const QString today = vxListSql::today();
+    QSqlQuery &insert = statements.prepared(QStringLiteral("INSERT INTO %1 ( name, date_created ) VALUES %2")
+                                                .arg(detailTable(), valueRows(fresh.size(), 2)));
+    for (const QString &name : std::as_const(fresh)) {
+        insert.addBindValue(name);
+        insert.addBindValue(today);
+    }
+    if (!insert.exec())
+        return false;
+    // The keys: each name was new, so it names exactly one row now.
+    QSqlQuery &keys = statements.prepared(QStringLiteral("SELECT %1, name FROM %2 WHERE name IN (%3)")
+                                              .arg(idColumn(), detailTable(), inList(fresh.size())));
+    for (const QString &name : std::as_const(fresh))
+        keys.addBindValue(name);
+    if (!keys.exec())
+        return false;
+    const QSet<QString> wanted(fresh.cbegin(), fresh.cend());
+    QHash<QString, int> ids;
+    while (keys.next()) {
+        const QString name = keys.value(1).toString();
+        if (!wanted.contains(name))
+            continue;
+        if (ids.contains(name))
+            return false;
+        ids.insert(name, keys.value(0).toInt());
+    }
+    keys.finish();
+    if (ids.size() != fresh.size())
+        return false;
+
+    // The links, in the orders one name after the other would get: the
+    // category's next order, then the library's (the same order when the
+    // category is the library).
+    const bool library = isLibrary(statements, categoryId);
+    added.reserve(fresh.size());
+    for (const QString &name : std::as_const(fresh)) {
+        Added one;
+        one.detailId = ids.value(name);
+        one.name = name;
+        one.displayOrder = nextDisplayOrder(statements, categoryId);
+        one.libraryOrder = library ? one.displayOrder : nextDisplayOrder(statements, 1);
+        if (!library)
+            one.linked.append(categoryId);
+        one.linked.append(1);
+        added.append(one);
+    }
+    const QString linkSql
+        = QStringLiteral("INSERT INTO %1 ( %2, category_id, display_order, date_created ) VALUES %3")
+              .arg(linkTable(), idColumn(), valueRows(added.size(), 4));
+    if (!library) {
+        QSqlQuery &link = statements.prepared(linkSql);
+        for (const Added &one : std::as_const(added)) {
+            link.addBindValue(one.detailId);
+            link.addBindValue(categoryId);
+            link.addBindValue(one.displayOrder);
+            link.addBindValue(today);
+        }
+        if (!link.exec())
+            return false;
+    }
+    QSqlQuery &libraryLink = statements.prepared(linkSql);
+    for (const Added &one : std::as_const(added)) {
+        libraryLink.addBindValue(one.detailId);
+        libraryLink.addBindValue(1);
+        libraryLink.addBindValue(one.libraryOrder);
+        libraryLink.addBindValue(today);
+    }
+    if (!libraryLink.exec())
+        return false;
+    // The links' keys: new details have no other links.
+    QHash<int, int> categoryLinks;
+    QHash<int, int> libraryLinks;
+    QSqlQuery &linkKeys
+        = statements.prepared(QStringLiteral("SELECT link_id, %1, category_id FROM %2 WHERE %1 IN (%3)")
+                                  .arg(idColumn(), linkTable(), inList(added.size())));
+    for (const Added &one : std::as_const(added))
+        linkKeys.addBindValue(one.detailId);
+    if (!linkKeys.exec())
+        return false;
+    while (linkKeys.next()) {
+        const int category = linkKeys.value(2).toInt();
+        QHash<int, int> &into = category == 1 ? libraryLinks : categoryLinks;
+        into.insert(linkKeys.value(1).toInt(), linkKeys.value(0).toInt());
+    }
+    linkKeys.finish();
+    for (Added &one : added) {
+        one.libraryLinkId = libraryLinks.value(one.detailId, -1);
+        one.linkId = library ? one.libraryLinkId : categoryLinks.value(one.detailId, -1);
+        if (one.libraryLinkId <= 0 || one.linkId <= 0)
+            return false;
+    }
     return true;
 }
 
@@ -848,13 +1052,7 @@ bool vxDetailListView::insertCategoryLink(
 {
     if (linkId != -1)
         qDebug("ASSERT: \"linkId == -1\" in %s (%d)", __FILE__, __LINE__);
-    QSqlDatabase &db = statements.database();
-    auto flag = statements.libraryFlags.find(categoryId);
-    if (flag == statements.libraryFlags.end())
-        flag = statements.libraryFlags
-                   .emplace(categoryId, _sourceListView && _sourceListView->libraryCategory(categoryId, &db))
-                   .first;
-    const bool library = flag->second;
+    const bool library = isLibrary(statements, categoryId);
     QSqlQuery &insert = statements.prepared(
         QStringLiteral("INSERT INTO %1 ( %2, category_id, display_order, date_created ) VALUES( ?, ?, ?, ? )")
             .arg(linkTable(), idColumn()));

@@ -107,8 +107,9 @@ public:
     // Null when nothing was added or the row is not shown.
     vxDetailListViewItem *appendDetail(int categoryId, QString &name);
     // Adds every name that validDetailItemText accepts (new, valid; names
-    // cleaned first, empty ones skipped), all in one transaction; a name
-    // whose statements fail is skipped. Returns the number added.
+    // cleaned first, empty ones and repeats skipped), all in one transaction,
+    // in batches; a name whose statements fail is skipped, the others of its
+    // batch are still added. Returns the number added.
     int appendDetails(int categoryId, const QStringList &names);
     QList<vxDetailListViewItem *> selectedDetails() const;
     vxDetailListViewItem *detailItem(int index) const;
@@ -236,7 +237,17 @@ private:
     bool removeDetailLinks(vxListStatements &statements, int detailId, QList<int> *categories);
     bool removeCategoryLink(vxListStatements &statements, int linkId);
     bool addOne(vxListStatements &statements, int categoryId, QString name, Added &added);
+    // Adds the names the detail table does not hold yet with one statement
+    // per table and step; false when a statement failed (the caller undoes
+    // the batch and adds its names one by one).
+    bool addBatch(
+        vxListStatements &statements, int categoryId, const QStringList &names, QList<Added> &added);
+    bool isLibrary(vxListStatements &statements, int categoryId);
     int duplicateCheck(vxListStatements &statements, const QString &text, int detailId);
+    // Names an import adds with each batch of statements: a few round trips
+    // per batch instead of several per name (which cost seconds per
+    // thousand names on a server), and few enough bound values for every driver.
+    static constexpr int importBatchRows = 200;
 
     bool loadPage(int rows);
     void showPendingRows(qsizetype limit = std::numeric_limits<qsizetype>::max());

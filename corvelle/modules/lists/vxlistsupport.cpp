@@ -44,6 +44,12 @@ bool vxListStatements::abortsOnError() const
     return driver == QLatin1String("QPSQL") || driver == QLatin1String("QODBC");
 }
 
+bool vxListStatements::comparesTextExactly() const
+{
+    const QString driver = _db.driverName();
+    return driver == QLatin1String("QSQLITE") || driver == QLatin1String("QPSQL");
+}
+
 int vxListStatements::insertedId(const QSqlQuery &query, const QString &table, const QString &column)
 {
     if (_db.driver() && _db.driver()->hasFeature(QSqlDriver::LastInsertId)) {

@@ -39,6 +39,10 @@ public:
     // True where one failed statement spoils the rest of the transaction
     // (PostgreSQL, and ODBC, which may lead to it): retries then need a savepoint.
     bool abortsOnError() const;
+    // True where text equals text only when it is the same text (SQLite,
+    // PostgreSQL); a MySQL collation may ignore case, and ODBC may lead to
+    // anything.
+    bool comparesTextExactly() const;
 
     // Cached per section: the flags and next display orders a caller
     // computed once (the section holds the lock, so nobody else changes them).

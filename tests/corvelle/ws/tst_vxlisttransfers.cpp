@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -101,6 +102,8 @@ private slots:
     void dropFilesOnCategories();
     void importThroughDialog();
     void tenThousandLines();
+    void importInBatches_data();
+    void importInBatches();
     void copyAndPaste_data();
     void copyAndPaste();
 
@@ -479,6 +482,88 @@ void tst_vxListTransfers::tenThousandLines()
     QCOMPARE(lists.detail->topLevelItem(9999)->text(0), QStringLiteral("keyword number 9999"));
     // The same file again adds nothing.
     QCOMPARE(lists.detail->importFiles({ file }, 1), 0);
+}
+
+void tst_vxListTransfers::importInBatches_data()
+{
+    QTest::addColumn<QString>("backend");
+    for (const char *backend : { "sqlite", "postgresql", "mariadb" })
+        QTest::newRow(backend) << QString::fromLatin1(backend);
+}
+
+// An import of several batches into a category: names the project holds
+// already, repeats and a name the project refuses (in the second batch) are
+// left out, every other name is added, with the display orders one name
+// after the other would get, in the category and in the library.
+void tst_vxListTransfers::importInBatches()
+{
+    OPEN_BACKEND();
+    const int mine = _project.addCategory(QStringLiteral("keywords_category"), QStringLiteral("Mine"), 2);
+    QVERIFY(mine > 0);
+    QVERIFY(_project.addKeyword(QStringLiteral("known"), 1, 1));
+    QVERIFY(_project.addKeyword(QStringLiteral("also known"), mine, 1));
+    QVERIFY(refuse(_project, QStringLiteral("vx_no_refused"), QStringLiteral("INSERT"),
+        QStringLiteral("keywords"), QStringLiteral("NEW.name LIKE 'refused%'")));
+    QStringList lines;
+    QStringList expected;
+    for (int i = 0; i < 450; ++i) {
+        QString line = QStringLiteral("word %1").arg(i);
+        if (i == 3)
+            line = QStringLiteral("known");
+        else if (i == 260)
+            line = QStringLiteral("refused name");
+        else if (i == 300)
+            line = QStringLiteral("word 10"); // a repeat
+        lines << line;
+        if (i != 3 && i != 260 && i != 300)
+            expected << line;
+    }
+    const QString file = _folder.filePath(QStringLiteral("batches.txt"));
+    QVERIFY(writeFile(file, lines.join(QLatin1Char('\n')).toUtf8()));
+
+    const int libraryOrder
+        = _project.scalar(QStringLiteral("SELECT MAX(display_order) FROM keywords_link WHERE category_id=1"))
+              .toInt();
+    tKeywordLists lists;
+    QVERIFY(lists.select(mine));
+    // The refused name is tried under ten names, as a single add tries it.
+    for (int i = 0; i < 10; ++i)
+        QTest::ignoreMessage(QtWarningMsg,
+            QRegularExpression(QStringLiteral("^SQLError\\(vxDetailListView::insertDetail_a\\)")));
+    QSignalSpy added(lists.detail, &vxDetailListView::detailAdded);
+    QCOMPARE(lists.detail->importFiles({ file }, mine), expected.size());
+    QCOMPARE(added.count(), 2 * expected.size());
+    QCOMPARE(lists.names(), QStringList { QStringLiteral("also known") } + expected);
+    QCOMPARE(stored(mine), QStringList { QStringLiteral("also known") } + expected);
+    QCOMPARE(stored(1), QStringList({ "known", "also known" }) + expected);
+    // The orders follow on from those held, without gaps, in both categories.
+    for (int category : { mine, 1 }) {
+        const QStringList got = orders(category).mid(category == 1 ? 2 : 1);
+        const int first = (category == 1 ? libraryOrder : 1) + 1;
+        QStringList want;
+        for (int i = 0; i < expected.size(); ++i)
+            want << QString::number(first + i);
+        QCOMPARE(got, want);
+    }
+    QCOMPARE(lists.shownCount(mine), expected.size() + 1);
+    QCOMPARE(lists.shownCount(1), expected.size() + 2);
+    // Each shown row carries its stored keys.
+    for (int i = 1; i < lists.detail->topLevelItemCount(); i += 97) {
+        vxDetailListViewItem *row = lists.detail->detailItem(i);
+        QCOMPARE(_project
+                     .rows(QStringLiteral("SELECT k.name, l.category_id, l.display_order FROM keywords k, "
+                                          "keywords_link l WHERE k.keyword_id=l.keyword_id AND l.link_id=?"),
+                         { row->_linkId })
+                     .value(0),
+            QStringLiteral("%1|%2|%3").arg(row->text(0)).arg(mine).arg(row->_displayOrder));
+        QCOMPARE(
+            _project
+                .scalar(QStringLiteral("SELECT name FROM keywords WHERE keyword_id=?"), { row->_detailId })
+                .toString(),
+            row->text(0));
+    }
+    // The same file again adds nothing.
+    QCOMPARE(lists.detail->importFiles({ file }, mine), 0);
 }
 
 void tst_vxListTransfers::copyAndPaste_data()
