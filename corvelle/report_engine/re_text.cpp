@@ -16,6 +16,45 @@ bool isAsciiDigit(char32_t c)
     return c >= '0' && c <= '9';
 }
 
+bool isHtmlSpecial(char16_t c)
+{
+    return c == '&' || c == '<' || c == '>' || c == '"';
+}
+
+// The entities re_html_escape() writes, read back in one pass (so "&amp;lt;"
+// stays "&lt;"); any other "&" is kept.
+QString unescapeHtml(const QString &text)
+{
+    if (!text.contains(QLatin1Char('&')))
+        return text;
+    static const struct
+    {
+        QLatin1String name;
+        QChar c;
+    } kEntities[]
+        = { { QLatin1String("&amp;"), QLatin1Char('&') }, { QLatin1String("&lt;"), QLatin1Char('<') },
+              { QLatin1String("&gt;"), QLatin1Char('>') }, { QLatin1String("&quot;"), QLatin1Char('"') } };
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        bool replaced = false;
+        if (text.at(i) == QLatin1Char('&')) {
+            for (const auto &entity : kEntities) {
+                if (QStringView(text).mid(i).startsWith(entity.name)) {
+                    out.append(entity.c);
+                    i += entity.name.size() - 1;
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced)
+            out.append(text.at(i));
+    }
+    return out;
+}
+
 // XML 1.0 name characters. Beyond ASCII, only the letters (and, inside a
 // name, digits) of the name ranges, which readers of the older character
 // tables accept as well.
@@ -96,7 +135,7 @@ QString strip_markup(const QString &text)
             tag.append(c);
         }
     }
-    return out;
+    return unescapeHtml(out);
 }
 
 QString to_identifier(const QString &text)
@@ -152,10 +191,39 @@ QString re_html_text(const QString &raw, reTextOrigin origin)
             inner.chop(close.size());
         return inner.toString();
     }
-    if (!text.contains(QLatin1Char('<')))
+    return re_html_escape(text);
+}
+
+QString re_html_escape(const QString &text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && !isHtmlSpecial(text.at(i).unicode()))
+        ++i;
+    if (i == n)
         return text;
-    QString out = text;
-    out.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    QString out;
+    out.reserve(n + n / 8 + 8);
+    out.append(QStringView(text).left(i));
+    for (; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        switch (c) {
+        case '&':
+            out.append(QLatin1String("&amp;"));
+            break;
+        case '<':
+            out.append(QLatin1String("&lt;"));
+            break;
+        case '>':
+            out.append(QLatin1String("&gt;"));
+            break;
+        case '"':
+            out.append(QLatin1String("&quot;"));
+            break;
+        default:
+            out.append(QChar(c));
+        }
+    }
     return out;
 }
 

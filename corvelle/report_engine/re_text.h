@@ -5,7 +5,8 @@
 // Text functions of the printers.
 
 // The text without markup tags; a line-break tag becomes one space and an
-// unfinished tag at the end is dropped.
+// unfinished tag at the end is dropped. The entities re_html_escape() writes
+// become their characters again: the result is plain text.
 QString strip_markup(const QString &text);
 // Every space replaced by "_".
 QString to_identifier(const QString &text);
@@ -22,10 +23,10 @@ QString to_sql_name(const QString &text);
 QString to_sql_type(const QString &text);
 
 // Where a text of an HTML page comes from. Data is every value read from the
-// project, above all text scraped from search engine pages: its markup is
-// always escaped. Only text the report definition itself produced (a case
-// column's value, a rule's replacement) may pass markup through the
-// "<html>...</html>" wrapper.
+// project, above all text scraped from search engine pages (URLs, titles,
+// keywords): its markup is always escaped. Only text the report definition
+// itself produced (a case column's value, a rule's replacement) may pass
+// markup through the "<html>...</html>" wrapper.
 enum class reTextOrigin
 {
     data,
@@ -33,10 +34,13 @@ enum class reTextOrigin
 };
 
 // The text for an HTML page: definition text wrapped in "<html>" (any case)
-// loses the wrapper and keeps its markup; any other text has every "<"
-// written as "&lt;" (nothing else is escaped). Characters XML 1.0 forbids
-// (NUL among them) become blanks either way.
+// loses the wrapper and keeps its markup; any other text is escaped
+// (re_html_escape()). Characters XML 1.0 forbids (NUL among them) become
+// blanks either way.
 QString re_html_text(const QString &text, reTextOrigin origin);
+// "&", "<", ">" and '"' written as entities, so the text reads the same in a
+// browser, in Qt's rich text and inside a quoted attribute.
+QString re_html_escape(const QString &text);
 
 // Appends text as an XML element's content: "&", "<" and ">" escaped, a
 // carriage return as "&#13;" (a reader would turn a raw one into a line

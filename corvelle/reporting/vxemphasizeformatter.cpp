@@ -68,11 +68,6 @@ QString withDiff(const QString &text, bool hasCompare, qint64 diff)
     return result.replace(QLatin1String("[[diff]]"), QString::number(diff < 0 ? -diff : diff));
 }
 
-QString escaped(QString text)
-{
-    return text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-}
-
 int groupLevels(const reVisitorPrinter *printer)
 {
     const auto *richText = dynamic_cast<const rePrinterRichText *>(printer);
@@ -334,7 +329,7 @@ QString vxEmphasizeFormatter::emphasize(const QString &value, const crEmphasize2
             shown += url.fragment();
         if (settings._ShowQuery)
             shown += url.query();
-        shown = escaped(shown);
+        shown = re_html_escape(shown);
     }
 
     if (settings.empty())
@@ -350,7 +345,9 @@ QString vxEmphasizeFormatter::emphasize(const QString &value, const crEmphasize2
         if (!matches(code, rule, value, compare, words, diff))
             continue;
         if (code == Highlight) {
-            for (const QString &word : words.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            for (const QString &plain : words.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                // The shown text is escaped: so is the word looked for in it.
+                const QString word = re_html_escape(plain);
                 const int at = shown.indexOf(word, 0, Qt::CaseInsensitive);
                 if (at < 0)
                     continue;

@@ -19,8 +19,8 @@ class crPositionSummary;
 // and gives the cross-tab headings their text.
 //
 // A column's rules are tested in ascending operator code (equal codes in
-// list order), always on the value as read; the shown text is the value with
-// "<" escaped, or only some parts of a URL; matching rules add their prefix
+// list order), always on the value as read; the shown text is the value
+// escaped for HTML, or only some parts of a URL; matching rules add their prefix
 // and suffix, may replace the text, set the row colour or stop the rules.
 // Text from the project's data never passes markup; the "<html>...</html>"
 // wrapper is honoured only where the definition made the text (a column with

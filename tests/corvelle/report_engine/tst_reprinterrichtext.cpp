@@ -392,13 +392,19 @@ void tst_rePrinterRichText::htmlText_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("definition");
     QTest::addColumn<QString>("html");
-    QTest::newRow("data markup") << "<b>x</b> & >" << false << "&lt;b>x&lt;/b> & >";
-    QTest::newRow("data in the wrapper")
-        << "<html><script>x</script></html>" << false << "&lt;html>&lt;script>x&lt;/script>&lt;/html>";
+    QTest::newRow("data markup") << "<b>x</b> & >" << false << "&lt;b&gt;x&lt;/b&gt; &amp; &gt;";
+    QTest::newRow("data in the wrapper") << "<html><script>x</script></html>" << false
+                                         << "&lt;html&gt;&lt;script&gt;x&lt;/script&gt;&lt;/html&gt;";
+    // A URL reads as written in a browser ("&reg" is no registered sign),
+    // and a quote cannot end an attribute.
+    QTest::newRow("query of a URL") << "http://a.example/?sort=price&reg=eu" << false
+                                    << "http://a.example/?sort=price&amp;reg=eu";
+    QTest::newRow("quotes") << "say \"hi\" 'now'" << false << "say &quot;hi&quot; 'now'";
+    QTest::newRow("an entity stays text") << "&amp;" << false << "&amp;amp;";
     QTest::newRow("definition in the wrapper") << "<html><b>x</b></html>" << true << "<b>x</b>";
     QTest::newRow("wrapper in capitals") << "<HTML><i>y</i></Html>" << true << "<i>y</i>";
     QTest::newRow("wrapper without its end") << "<html><i>y" << true << "<i>y";
-    QTest::newRow("definition without the wrapper") << "a<b" << true << "a&lt;b";
+    QTest::newRow("definition without the wrapper") << "a<b & c" << true << "a&lt;b &amp; c";
     QTest::newRow("plain") << "plain" << false << "plain";
 }
 

@@ -308,6 +308,9 @@ void tst_rePrinters::stripMarkup_data()
                                          << "x<yw";
     QTest::newRow("lone >") << "a>b"
                             << "a>b";
+    // A title printed as rich text (a cross-tab's value) is plain text again.
+    QTest::newRow("entities") << "<b>Q&amp;A &lt;x&gt; &quot;y&quot;</b> &amp;lt; &nbsp;"
+                              << "Q&A <x> \"y\" &lt; &nbsp;";
 }
 
 void tst_rePrinters::stripMarkup()

@@ -97,12 +97,12 @@ void tst_vxEmphasizeFormatter::escaping()
     tFormatter formatter(&rc);
     formatter.resetRules();
     tRow row({ QStringLiteral("<b>"), QStringLiteral("<html><b>x</b></html>") });
-    QCOMPARE(formatter.cell_text(row.detail, 0), QStringLiteral("&lt;b>"));
+    QCOMPARE(formatter.cell_text(row.detail, 0), QStringLiteral("&lt;b&gt;"));
     // Only a column whose text the definition makes may pass markup.
     QCOMPARE(formatter.cell_text(row.detail, 1), QStringLiteral("<b>x</b>"));
     tRow scraped({ QStringLiteral("<HTML><script>x</script></HTML>"), QString() });
     QCOMPARE(formatter.cell_text(scraped.detail, 0),
-        QStringLiteral("&lt;HTML>&lt;script>x&lt;/script>&lt;/HTML>"));
+        QStringLiteral("&lt;HTML&gt;&lt;script&gt;x&lt;/script&gt;&lt;/HTML&gt;"));
     // A replacement is the definition's own text.
     crEmphasis2 replace = rule(QStringLiteral("<b>"));
     replace._ReplaceWith = QStringLiteral("<html><i>bold</i></html>");
@@ -117,8 +117,9 @@ void tst_vxEmphasizeFormatter::urlParts_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("host and path") << QList<int> { 1, 1, 0, 0, 0 } << "www.example.com/dir/sub/";
     QTest::newRow("file name") << QList<int> { 0, 0, 1, 0, 0 } << "page.html";
-    QTest::newRow("query") << QList<int> { 0, 0, 0, 0, 1 } << "?q=&lt;1";
-    QTest::newRow("fragment before query") << QList<int> { 0, 0, 0, 1, 1 } << "#frag?q=&lt;1";
+    QTest::newRow("query") << QList<int> { 0, 0, 0, 0, 1 } << "?q=&lt;1&amp;reg=&quot;eu&quot;";
+    QTest::newRow("fragment before query")
+        << QList<int> { 0, 0, 0, 1, 1 } << "#frag?q=&lt;1&amp;reg=&quot;eu&quot;";
     QTest::newRow("path alone") << QList<int> { 0, 1, 0, 0, 0 } << "/dir/sub/";
 }
 
@@ -135,7 +136,7 @@ void tst_vxEmphasizeFormatter::urlParts()
     e._ShowQuery = flags.at(4);
     tFormatter formatter(&rc);
     formatter.resetRules();
-    tRow row({ QStringLiteral("http://www.example.com/dir/sub/page.html?q=<1#frag") });
+    tRow row({ QStringLiteral("http://www.example.com/dir/sub/page.html?q=<1&reg=\"eu\"#frag") });
     QCOMPARE(formatter.cell_text(row.detail, 0), expected);
 }
 
@@ -283,7 +284,7 @@ void tst_vxEmphasizeFormatter::highlightAndGroups()
     sub->add(detail);
     detail->_values << reValue(QStringLiteral("cheap flights to rome")) << reValue(QStringLiteral("a"))
                     << reValue(QStringLiteral("b"));
-    QCOMPARE(formatter.heading_text(group), QStringLiteral("G:Engine &lt;x>"));
+    QCOMPARE(formatter.heading_text(group), QStringLiteral("G:Engine &lt;x&gt;"));
     QCOMPARE(formatter.subheading_text(sub), QStringLiteral("S:Cheap Flights"));
     // With two heading levels, value i of a row is column i + 2.
     QCOMPARE(formatter.cell_text(detail, 0), QStringLiteral("<u>cheap</u> <u>flights</u> to rome"));
@@ -292,6 +293,13 @@ void tst_vxEmphasizeFormatter::highlightAndGroups()
     // A row right under the report takes the report's title as its words.
     tRow row({ QStringLiteral("cheap flights") });
     QCOMPARE(formatter.cell_text(row.detail, 0), QStringLiteral("<u>cheap</u> <u>flights</u>"));
+    // Words are found in the escaped text as they read.
+    auto *tom = new reGroup(reValue(QStringLiteral("Tom & Jerry")));
+    group->add(tom);
+    auto *show = new reDetail;
+    tom->add(show);
+    show->_values << reValue(QStringLiteral("tom & jerry show"));
+    QCOMPARE(formatter.cell_text(show, 0), QStringLiteral("<u>tom</u> <u>&amp;</u> <u>jerry</u> show"));
     printer.set_formatter(nullptr);
 }
 

@@ -234,7 +234,7 @@ void tst_vxReportBuilder::runSequence()
     report.prepare();
     const QString first = report.run(1);
     QCOMPARE(report.builds, 1);
-    QVERIFY(first.contains(QStringLiteral("<td>a&lt;b&c></td>")));
+    QVERIFY(first.contains(QStringLiteral("<td>a&lt;b&amp;c&gt;</td>")));
     QVERIFY(!report.isStale());
     // Same output type, not stale: no query, no print, the same text.
     QCOMPARE(report.run(1), first);

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 #include "treportcolumns.h"
@@ -141,6 +142,7 @@ private slots:
     void hostileDefinitions_data() { definitions_data(); }
     void hostileDefinitions();
     void pages();
+    void dataTextIsEscaped();
     void estimate_data() { definitions_data(); }
     void estimate();
 
@@ -466,7 +468,7 @@ void tst_vxReportRun::pages()
     page = emphasized.run(1);
     QVERIFY(!emphasized.runFailed());
     QCOMPARE(tDump(emphasized.report()).size(), 5);
-    QVERIFY2(page.contains(QStringLiteral("&lt;html>&lt;script>alert(1)&lt;/script>&lt;/html>")),
+    QVERIFY2(page.contains(QStringLiteral("&lt;html&gt;&lt;script&gt;alert(1)&lt;/script&gt;&lt;/html&gt;")),
         qPrintable(page));
     QVERIFY(!page.contains(QStringLiteral("<script>")));
     QVERIFY2(page.contains(QStringLiteral("<b>1</b>")), qPrintable(page));
@@ -476,6 +478,86 @@ void tst_vxReportRun::pages()
     QVERIFY(!page.contains(QStringLiteral("<i>example.com</i>")));
     QVERIFY(!page.contains(QStringLiteral("http://example.com/a")));
     QCOMPARE(page.count(QStringLiteral("<tr bgcolor=\"lightgreen\">")), 4);
+}
+
+// Text from the pages reads in the page as it was written (a URL's
+// "&reg=eu" is no registered sign), in headings too, and comes back as it
+// was from the XML and the CSV.
+void tst_vxReportRun::dataTextIsEscaped()
+{
+    tRkProject project;
+    T_OPEN_PROJECT(project, QStringLiteral("sqlite"));
+    const QString keyword = QStringLiteral("Tom & \"Jerry\" <3>");
+    const QString url = QStringLiteral("http://example.com/shop?sort=price&reg=eu");
+    const QString title = QStringLiteral("Say \"hi\" <now> & then");
+    QVERIFY2(project.exec(QStringLiteral("INSERT INTO ranking_keywords (ranking_id, keyword, display_order) "
+                                         "VALUES (2, ?, 4)"),
+                 { keyword }),
+        qPrintable(project.error()));
+    const QVariant id
+        = project.scalar(QStringLiteral("SELECT MAX(ranking_keyword_id) FROM ranking_keywords"));
+    QVERIFY2(
+        project.exec(QStringLiteral("INSERT INTO result_items (ranking_id, engine_id, ranking_keyword_id, "
+                                    "set_type, item_rank, item_page, item_position, item_url, item_title, "
+                                    "item_host) VALUES (2, 10, ?, 0, 9, 1, 9, ?, ?, 'example.com')"),
+            { id, url, title }),
+        qPrintable(project.error()));
+
+    crColumn urlColumn = named(
+        tResultField(QStringLiteral("URL"), QStringLiteral("item_url"), QStringLiteral("ri_item_url3")),
+        QStringLiteral("URL"));
+    crColumn titleColumn = named(
+        tResultField(QStringLiteral("Title"), QStringLiteral("item_title"), QStringLiteral("ri_item_title4")),
+        QStringLiteral("Title"));
+    crColumn keywordColumn = tKeyword();
+    keywordColumn.crField.crFilter.push_back(tCondition(0, keyword));
+    tStandardReport grouped;
+    grouped.initialize();
+    ownDomain(grouped.filtersRef());
+    grouped.use(layout({ tEngine(), keywordColumn, tRank(), urlColumn, titleColumn }, 0, 2));
+    const QString page = grouped.run(1);
+    QVERIFY(!grouped.runFailed());
+    QCOMPARE(tDump(grouped.report()),
+        QStringList({ "[Alpha Search]", "  [" + keyword + "]", "    9|" + url + "|" + title }));
+    for (const char *escaped : { "Tom &amp; &quot;Jerry&quot; &lt;3&gt;",
+             "http://example.com/shop?sort=price&amp;reg=eu", "Say &quot;hi&quot; &lt;now&gt; &amp; then" })
+        QVERIFY2(page.contains(QLatin1String(escaped)), escaped);
+    QVERIFY(!page.contains(QStringLiteral("&reg=")));
+    QVERIFY(!page.contains(QStringLiteral("<now>")));
+    QVERIFY(!page.contains(QStringLiteral("<3>")));
+
+    // The XML export reads back as stored.
+    QXmlStreamReader reader(grouped.run(3));
+    QStringList texts;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()
+            && (reader.name() == QLatin1String("Keyword") || reader.name() == QLatin1String("URL")
+                || reader.name() == QLatin1String("Title")))
+            texts << reader.readElementText();
+    }
+    QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+    QCOMPARE(texts, QStringList({ keyword, url, title }));
+
+    // A cross-tab takes its headings from the data: escaped in the page,
+    // plain in the CSV.
+    crColumn pivot = urlColumn;
+    pivot.crField._FieldAlias = QStringLiteral("ri_item_url1");
+    pivot.crField.crFilter.push_back(tCondition(0, url));
+    crColumn best
+        = named(tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("MIN")), QStringLiteral("Best"));
+    tStandardReport crosstab;
+    crosstab.initialize();
+    ownDomain(crosstab.filtersRef());
+    crosstab.use(layout({ keywordColumn, pivot, best }, 1));
+    const QString crosstabPage = crosstab.run(1);
+    QVERIFY(!crosstab.runFailed());
+    QVERIFY2(crosstabPage.contains(QStringLiteral("<b>http://example.com/shop?sort=price&amp;reg=eu</b>")),
+        qPrintable(crosstabPage));
+    QVERIFY(!crosstabPage.contains(QStringLiteral("&reg=")));
+    QCOMPARE(crosstab.run(2),
+        QStringLiteral("\"Keyword\",\"%1\"\r\n\"%2\",\"9\"\r\n")
+            .arg(url, QString(keyword).replace(QLatin1Char('"'), QStringLiteral("\"\""))));
 }
 
 void tst_vxReportRun::estimate()
