@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -1137,6 +1138,32 @@ bool vxRankingStandardReport::isTextField(const crField &field)
     return type.contains(QLatin1String("text")) || type.contains(QLatin1String("char"));
 }
 
+int vxRankingStandardReport::displayFormat(const crColumn &column)
+{
+    const crCaseFunction &caseFunction = column.crCaseFunction;
+    if (caseFunction.isDefault())
+        return column._Format;
+    const QString function = column.crAggregate._FunctionName.toUpper();
+    if (function == QLatin1String("COUNT") || function == QLatin1String("SUM")
+        || function == QLatin1String("AVG"))
+        return column._Format;
+    // A value written as a literal that is no number; SQL (a marker) and
+    // the field itself may be anything.
+    static const QRegularExpression number(QStringLiteral("^\\s*-?[0-9]+(\\.[0-9]+)?\\s*$"));
+    const auto isText = [](const QString &value, const QString &markerText) {
+        return !value.isEmpty() && !containsMarker(markerText, false) && !number.match(value).hasMatch();
+    };
+    for (const crWhenThen &pair : caseFunction.crWhenThens)
+        if (isText(pair._ThenValue, pair._ThenValue.toLower()))
+            return 0;
+    // As caseExpression() reads them: no ELSE without pairs is a literal.
+    const QString &elseValue = caseFunction._ElseValue;
+    if (!caseFunction.crWhenThens.empty() && elseValue != column.crField._Name
+        && isText(elseValue, elseValue))
+        return 0;
+    return column._Format;
+}
+
 QString vxRankingStandardReport::formatValue(const QString &value, int format) const
 {
     // The database writes numbers and dates in one form, whatever the locale.
@@ -1432,7 +1459,7 @@ void vxRankingStandardReport::appendValues(
             node->_values.append(reValue(QString()));
             continue;
         }
-        node->_values.append(reValue(formatValue(rows.text(row, k), column._Format)));
+        node->_values.append(reValue(formatValue(rows.text(row, k), displayFormat(column))));
         ++k;
     }
 }
@@ -1452,7 +1479,7 @@ void vxRankingStandardReport::buildFlatTree(const Rows &rows)
 void vxRankingStandardReport::buildGroupedTree(const Rows &rows)
 {
     const bool single = visibleColumnCount() == 1;
-    const int format = _rc.crColumns.empty() ? 0 : _rc.crColumns.front()._Format;
+    const int format = _rc.crColumns.empty() ? 0 : displayFormat(_rc.crColumns.front());
     bool previousNull = true;
     QString previousKey;
     reGroup *group = nullptr;
@@ -1483,8 +1510,8 @@ void vxRankingStandardReport::buildGroupedTree(const Rows &rows)
 void vxRankingStandardReport::buildSubgroupedTree(const Rows &rows)
 {
     const bool pair = visibleColumnCount() == 2;
-    const int format0 = _rc.crColumns.size() > 0 ? _rc.crColumns.at(0)._Format : 0;
-    const int format1 = _rc.crColumns.size() > 1 ? _rc.crColumns.at(1)._Format : 0;
+    const int format0 = _rc.crColumns.size() > 0 ? displayFormat(_rc.crColumns.at(0)) : 0;
+    const int format1 = _rc.crColumns.size() > 1 ? displayFormat(_rc.crColumns.at(1)) : 0;
     bool previousGroupNull = true;
     QString previousGroupKey;
     bool previousSubForgotten = true;
@@ -1621,7 +1648,7 @@ bool vxRankingStandardReport::prepareCrosstabColumns()
         _dataMap.clear();
         while (query.next()) {
             ++_crosstabColumnCount;
-            const QString key = formatValue(query.value(0).toString(), pivotColumn._Format);
+            const QString key = formatValue(query.value(0).toString(), displayFormat(pivotColumn));
             _dataMap.insert(key, QString());
             keys << key;
         }
@@ -1704,10 +1731,10 @@ bool vxRankingStandardReport::buildCrosstab(const Rows &rows)
     const int hidden = crosstabHiddenCount();
     const int pivotResult = pivot - hidden;
     const int valueResult = value - hidden;
-    const int pivotFormat = _rc.crColumns.at(size_t(pivot))._Format;
-    const int valueFormat = _rc.crColumns.at(size_t(value))._Format;
-    const int format0 = _rc.crColumns.at(0)._Format;
-    const int format1 = _rc.crColumns.size() > 1 ? _rc.crColumns.at(1)._Format : 0;
+    const int pivotFormat = displayFormat(_rc.crColumns.at(size_t(pivot)));
+    const int valueFormat = displayFormat(_rc.crColumns.at(size_t(value)));
+    const int format0 = displayFormat(_rc.crColumns.at(0));
+    const int format1 = _rc.crColumns.size() > 1 ? displayFormat(_rc.crColumns.at(1)) : 0;
     const int firstRowColumn = style == 1 ? 1 : style == 2 ? 2 : 0;
     int firstResult = 0;
     for (int i = 0; i < firstRowColumn && i < pivot; ++i)
@@ -1766,7 +1793,7 @@ bool vxRankingStandardReport::buildCrosstab(const Rows &rows)
                     detail->_values.append(reValue(QString()));
                     continue;
                 }
-                detail->_values.append(reValue(formatValue(rows.text(r, k++), column._Format)));
+                detail->_values.append(reValue(formatValue(rows.text(r, k++), displayFormat(column))));
             }
         }
         QString &cell = _dataMap[pivotValue];
@@ -1835,7 +1862,7 @@ void vxRankingStandardReport::fillFlatSeriesChart(const Rows &rows)
         for (int i = 0; i < n; ++i) {
             const crColumn &column = _rc.crColumns.at(size_t(i));
             if (i == 0) {
-                const QString label = formatValue(rows.text(row, 0), column._Format);
+                const QString label = formatValue(rows.text(row, 0), displayFormat(column));
                 if (!hasPrevious || label != previous) {
                     hasPrevious = true;
                     previous = label;
@@ -1872,8 +1899,8 @@ void vxRankingStandardReport::fillGroupedSeriesChart(const Rows &rows)
 {
     if (_rc.crColumns.size() < 3)
         return;
-    const int format0 = _rc.crColumns.at(0)._Format;
-    const int format1 = _rc.crColumns.at(1)._Format;
+    const int format0 = displayFormat(_rc.crColumns.at(0));
+    const int format1 = displayFormat(_rc.crColumns.at(1));
     const int format2 = _rc.crColumns.at(2)._Format;
     _chartData.clearAllCells();
     std::set<QString> xs;

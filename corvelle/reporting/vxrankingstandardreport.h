@@ -144,6 +144,10 @@ public:
     // A cell value as shown: 1 number, 2 decimal number, 3 date, 4 time, 5
     // date and time, else as stored.
     QString formatValue(const QString &value, int format) const;
+    // The format a column's values are shown in: its own, except that a case
+    // expression whose THEN or ELSE values are text (and no COUNT, SUM or AVG
+    // over it) shows its values as text.
+    static int displayFormat(const crColumn &column);
     static bool isTextField(const crField &field);
 
     // The statements of the last run, each escaped and followed by "\r\n<br>\r\n<br>\r\n".

@@ -128,6 +128,8 @@ private slots:
     void groupedSeriesCharts();
     void formatValue_data();
     void formatValue();
+    void displayFormat_data();
+    void displayFormat();
     void columnsXml();
 };
 
@@ -701,6 +703,37 @@ void tst_vxRankingStandardReport::formatValue()
     QFETCH(QString, expected);
     tStandardReport report;
     QCOMPARE(report.formatValue(value, format), expected);
+}
+
+void tst_vxRankingStandardReport::displayFormat_data()
+{
+    QTest::addColumn<crCaseFunction>("function");
+    QTest::addColumn<QString>("aggregate");
+    QTest::addColumn<int>("format");
+    const auto pair = [](const char *then) { return tWhenThen(QStringLiteral("1"), QLatin1String(then)); };
+    QTest::newRow("no case") << crCaseFunction() << QString() << 1;
+    QTest::newRow("text then") << caseOf({ pair("Top") }, QStringLiteral("item_rank")) << QString() << 0;
+    QTest::newRow("text else") << caseOf({ pair("1") }, QStringLiteral("Other")) << QString() << 0;
+    QTest::newRow("number values") << caseOf({ pair("1") }, QStringLiteral("0")) << QString() << 1;
+    QTest::newRow("else is the field")
+        << caseOf({ pair("-2.5") }, QStringLiteral("item_rank")) << QString() << 1;
+    QTest::newRow("SQL values") << caseOf({ pair("substr(x, 1, 2)") }, QStringLiteral("upper(y)"))
+                                << QString() << 1;
+    QTest::newRow("no pairs: the else is SQL") << caseOf({}, QStringLiteral("x")) << QString() << 1;
+    QTest::newRow("counted texts") << caseOf({ pair("Top") }, QStringLiteral("Other")) << "count" << 1;
+    QTest::newRow("least text") << caseOf({ pair("Top") }, QStringLiteral("Other")) << "MIN" << 0;
+}
+
+void tst_vxRankingStandardReport::displayFormat()
+{
+    QFETCH(crCaseFunction, function);
+    QFETCH(QString, aggregate);
+    QFETCH(int, format);
+    crColumn column = tRank();
+    column._Format = 1;
+    column.crCaseFunction = function;
+    column.crAggregate._FunctionName = aggregate;
+    QCOMPARE(vxRankingStandardReport::displayFormat(column), format);
 }
 
 void tst_vxRankingStandardReport::columnsXml()

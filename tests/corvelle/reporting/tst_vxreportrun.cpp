@@ -108,6 +108,19 @@ QList<Definition> definitions()
         { "[0]", "  blue widgets|1", "  widgets|1", "[Corvelle]", "  blue widgets|0", "  cheap widgets|0",
             "  widgets|2" } };
 
+    // A case with text values on a number column shows the texts.
+    crColumn page = named(tResultField(QStringLiteral("Page"), QStringLiteral("item_page"),
+                              QStringLiteral("ri_item_page3"), QStringLiteral("TINYINT")),
+        QStringLiteral("Page"));
+    page._Format = 1;
+    page.crCaseFunction.crWhenThens.push_back(tWhenThen(QStringLiteral("1"), QStringLiteral("First page")));
+    page.crCaseFunction._ElseValue = QStringLiteral("Later page");
+    list << Definition { "case with text values",
+        layout({ sorted(tEngine()), sorted(tKeyword()), sorted(tRank()), page }), ownDomain,
+        { "Alpha Search|blue widgets|5|First page", "Alpha Search|cheap widgets|12|Later page",
+            "Alpha Search|widgets|1|First page", "Alpha Search|widgets|3|First page",
+            "Beta Find|cheap widgets|7|First page", "Beta Find|widgets|4|First page" } };
+
     // Sub-grouped by engine and keyword, a row per result, best rank first.
     crColumn url = named(
         tResultField(QStringLiteral("URL"), QStringLiteral("item_url"), QStringLiteral("ri_item_url3")),
