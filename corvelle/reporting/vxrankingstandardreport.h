@@ -156,6 +156,9 @@ public:
     int chartRecordCount() const { return _chartRecordCount; }
 
 protected:
+    // The older emphasis form (crEmphasize) of every column made current
+    // rules (crEmphasize2), once: the definition is marked as converted.
+    void convertOlderEmphasis();
     bool doReport() override;
     virtual bool doChartReport();
     virtual bool doCrosstabReport();
@@ -234,7 +237,6 @@ private:
     QString aggregateExpression(const crColumn &column, const QString &expression) const;
     QString selectItem(const crColumn &column) const;
     bool isCategorySort(int which) const;
-    void convertOlderEmphasis();
     qint64 runCount(const QString &statement);
 
     int visibleColumnCount() const;

@@ -262,6 +262,10 @@ void vxStockReport::clearColumns()
 
 void vxStockReport::finishColumns(bool filtersToo)
 {
+    // The definitions are written in the older emphasis form: the stock run
+    // applies the same rules a copy of it gets when it reads them back.
+    if (_rc.crColumns._EmphasizeImported == 0)
+        convertOlderEmphasis();
     _rcDefault = _rc;
     if (filtersToo)
         _defaultFilters = _filters;

@@ -17,9 +17,9 @@
 // definition's filter presets win over the ranking defaults. prepare() runs
 // the standard report's and rebuilds the headings once more.
 //
-// The older emphasis form (crEmphasize) the definitions carry is not applied
-// when a stock report runs; it becomes current rules (crEmphasize2) once,
-// when a custom report made from the stock report reads its columns back.
+// The definitions are written in the older emphasis form (crEmphasize);
+// finishColumns() makes it current rules (crEmphasize2), so a stock report
+// runs with the same marks as an unchanged copy of it.
 //
 // The texts are translated in the context "vxRankingReport".
 class vxStockReport : public vxRankingStandardReport

@@ -165,7 +165,7 @@ private slots:
     void definitions_data();
     void definitions();
     void statements();
-    void olderEmphasisOnlyInCustomReports();
+    void stockReportsCarryTheirRules();
     void keywordCompetitionOrder();
 
     void runs_data();
@@ -307,7 +307,6 @@ void tst_vxStockReports::definitions()
         QCOMPARE(column._Name + QLatin1Char(':') + column.crField._FieldAlias, own.at(i).mid(hidden ? 1 : 0));
         QCOMPARE(column._Hidden, hidden ? 1 : 0);
         QCOMPARE(column._Standard, 0);
-        QVERIFY(column.crEmphasize2.isDefault());
     }
     for (size_t i = size_t(own.size()); i < rc.crColumns.size(); ++i) {
         const crColumn &column = rc.crColumns.at(i);
@@ -316,7 +315,7 @@ void tst_vxStockReports::definitions()
         QVERIFY(!column.crField._FieldAlias.contains(QRegularExpression(QStringLiteral("[0-9]$")))
             || column.crField._FieldAlias == QLatin1String("pi_item_text2"));
     }
-    QCOMPARE(rc.crColumns._EmphasizeImported, 0);
+    QCOMPARE(rc.crColumns._EmphasizeImported, 1);
     QVERIFY(report->defaultColumns() == rc);
 
     auto *stock = dynamic_cast<vxStockReport *>(report.get());
@@ -413,10 +412,11 @@ void tst_vxStockReports::statements()
         qPrintable(change->insertSelectStatement(QStringLiteral("xtab"))));
 }
 
-// Stock runs show the older emphasis of their definitions nowhere; a custom
-// report made from one (its columns read back from their text) turns it into
-// current rules once.
-void tst_vxStockReports::olderEmphasisOnlyInCustomReports()
+// The older emphasis of the stock definitions is turned into current rules
+// once, when the definition is made: the stock run and an unchanged custom
+// report made from it (its columns read back from their text) hold the same
+// rules, never twice.
+void tst_vxStockReports::stockReportsCarryTheirRules()
 {
     for (int id : { 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12 }) {
         auto stock = create(1, id);
@@ -424,37 +424,28 @@ void tst_vxStockReports::olderEmphasisOnlyInCustomReports()
             static_cast<vxRankingStandardReport *>(stock->clone()));
         custom->initialize();
         QVERIFY(custom->setReportColumnsXml(stock->reportColumnsXml()));
-        QCOMPARE(custom->columns().crColumns._EmphasizeImported, 1);
+        QCOMPARE(stock->columns().crColumns._EmphasizeImported, 1);
+        QCOMPARE(custom->reportColumnsXml(), stock->reportColumnsXml());
         const crColumns &before = stock->columns().crColumns;
-        const crColumns &after = custom->columns().crColumns;
-        QCOMPARE(after.size(), before.size());
         for (size_t i = 0; i < before.size(); ++i) {
-            QVERIFY(before.at(i).crEmphasize2.isDefault());
-            QCOMPARE(after.at(i).crEmphasize2._Prepend, before.at(i).crEmphasize._Prepend);
-            QCOMPARE(after.at(i).crEmphasize2._Append, before.at(i).crEmphasize._Append);
-            QCOMPARE(int(after.at(i).crEmphasize2.size()), int(before.at(i).crEmphasize.size()));
+            QCOMPARE(before.at(i).crEmphasize2._Prepend, before.at(i).crEmphasize._Prepend);
+            QCOMPARE(before.at(i).crEmphasize2._Append, before.at(i).crEmphasize._Append);
+            QCOMPARE(int(before.at(i).crEmphasize2.size()), int(before.at(i).crEmphasize.size()));
         }
     }
     auto topPositions = create(1, 4);
-    std::unique_ptr<vxRankingStandardReport> custom(
-        static_cast<vxRankingStandardReport *>(topPositions->clone()));
-    QVERIFY(custom->setReportColumnsXml(topPositions->reportColumnsXml()));
-    QCOMPARE(custom->columns().crColumns.at(1).crEmphasize2._Prepend, QStringLiteral("<b>"));
-    QCOMPARE(custom->columns().crColumns.at(1).crEmphasize2._Append, QStringLiteral("</b>"));
+    QCOMPARE(topPositions->columns().crColumns.at(1).crEmphasize2._Prepend, QStringLiteral("<b>"));
+    QCOMPARE(topPositions->columns().crColumns.at(1).crEmphasize2._Append, QStringLiteral("</b>"));
 
     // Sponsored Listings' location words; Position Change's change marks, in key order.
     auto sponsored = create(1, 11);
-    custom.reset(static_cast<vxRankingStandardReport *>(sponsored->clone()));
-    QVERIFY(custom->setReportColumnsXml(sponsored->reportColumnsXml()));
     QStringList rules;
-    for (const crEmphasis2 &rule : custom->columns().crColumns.at(2).crEmphasize2)
+    for (const crEmphasis2 &rule : sponsored->columns().crColumns.at(2).crEmphasize2)
         rules << rule._Value + QLatin1Char('>') + rule._ReplaceWith;
     QCOMPARE(rules, QStringList({ "2>Top", "3>Bottom", "4>Right", "5>Left" }));
     auto change = create(1, 12);
-    custom.reset(static_cast<vxRankingStandardReport *>(change->clone()));
-    QVERIFY(custom->setReportColumnsXml(change->reportColumnsXml()));
     rules.clear();
-    for (const crEmphasis2 &rule : custom->columns().crColumns.at(4).crEmphasize2)
+    for (const crEmphasis2 &rule : change->columns().crColumns.at(4).crEmphasize2)
         rules << rule._Value + QLatin1Char('|') + rule._Prepend + QLatin1Char('|') + rule._Append
                 + QLatin1Char('|') + rule._ReplaceWith;
     QCOMPARE(rules,
@@ -593,6 +584,24 @@ void tst_vxStockReports::runs()
     QCOMPARE(tree, rows);
     QVERIFY(page.contains(report->name()));
     QVERIFY2(!page.contains(QLatin1String("No Matching Records Found")), qPrintable(page.left(2000)));
+
+    // The stock run shows the marks its columns specify, as an unchanged
+    // custom report made from it does.
+    std::unique_ptr<vxRankingStandardReport> copy(static_cast<vxRankingStandardReport *>(report->clone()));
+    copy->initialize();
+    QVERIFY(copy->setReportColumnsXml(report->reportColumnsXml()));
+    copy->prepare();
+    static const QRegularExpression runDate(QStringLiteral("Run Date:&nbsp;[^<]*"));
+    QCOMPARE(QString(copy->run(1)).remove(runDate), QString(page).remove(runDate));
+    if (id == 1)
+        QVERIFY(page.contains(QLatin1String("<b>widgets</b>")));
+    if (id == 12) {
+        // Pricing: 8, then 1 (up 7), then no longer listed; the second home
+        // title not listed on the first date.
+        for (const char *mark : { "<font color=#008000>1 (7)</font>", " (dropped)</font>", ">--<",
+                 "<nobr><b>Corvelle demo search</b></nobr>" })
+            QVERIFY2(page.contains(QLatin1String(mark)), mark);
+    }
 
     // The text outputs hold the same rows, each with its group values.
     const QList<QStringList> printed = printedRows(*report);
