@@ -184,7 +184,7 @@ public:
                     += QStringLiteral(" ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0");
         } else {
             statement = QStringLiteral("CREATE DATABASE ") + quotedIdentifier(_database, QLatin1Char('`'))
-                + QStringLiteral(" CHARACTER SET utf8mb4");
+                + QStringLiteral(" CHARACTER SET utf8mb4 COLLATE utf8mb4_bin");
         }
         if (!query.exec(statement)) {
             return QStringLiteral("Failed to create the database '%1': %2")

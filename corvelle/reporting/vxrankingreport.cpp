@@ -188,7 +188,9 @@ QString vxRankingReport::domainCondition() const
     if (ids.isEmpty())
         return QString();
     return QStringLiteral("ri.item_host ") + inOperator(_filters.crDomains._NotIn)
-        + QStringLiteral(" (SELECT DISTINCT u.name FROM urls_link l, urls u ")
+        + QStringLiteral(" (SELECT DISTINCT ")
+        + vxReportSql::binaryText(QStringLiteral("u.name"), vxReportSql::projectDialect())
+        + QStringLiteral(" FROM urls_link l, urls u ")
         + QStringLiteral("WHERE l.url_id = u.url_id AND l.category_id IN (") + ids + QStringLiteral(") ) ");
 }
 
@@ -206,7 +208,9 @@ QString vxRankingReport::keywordCondition(const QString &alias) const
         return QString();
     return alias + QStringLiteral(".ranking_keyword_id ") + inOperator(_filters.crKeywords._NotIn)
         + QStringLiteral(" (select ranking_keyword_id from ranking_keywords ")
-        + QStringLiteral("where keyword in ( select distinct k.name from keywords_link l, keywords k ")
+        + QStringLiteral("where keyword in ( select distinct ")
+        + vxReportSql::binaryText(QStringLiteral("k.name"), vxReportSql::projectDialect())
+        + QStringLiteral(" from keywords_link l, keywords k ")
         + QStringLiteral("where l.keyword_id = k.keyword_id and l.category_id IN (") + ids
         + QStringLiteral(") ) ) ");
 }
@@ -262,21 +266,29 @@ QString vxRankingReport::filterCondition(
     const bool bareNumbers = useFieldAlias && vxReportSql::projectDialect() == vxReportSql::Dialect::SQLite;
     return conditionText(
         useFieldAlias ? field._FieldAlias : field._TableAlias + QLatin1Char('.') + field._Name, filter,
-        bareNumbers);
+        bareNumbers, vxReportSql::isTextType(field._Type));
 }
 
 QString vxRankingReport::conditionText(
-    const QString &fieldText, const crFilter &filter, bool bareNumbers) const
+    const QString &fieldText, const crFilter &filter, bool bareNumbers, bool asText) const
 {
     if (filter.empty())
         return QString();
     static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
     const vxReportSql::Dialect dialect = vxReportSql::projectDialect();
-    const auto literal = [dialect, bareNumbers](const QString &value) {
+    // Text compares as stored: the collation goes with the value, so an
+    // index on the column still serves.
+    const QString collation = asText && dialect == vxReportSql::Dialect::MySql
+        ? QStringLiteral("COLLATE utf8mb4_bin ")
+        : QString();
+    const auto literal = [dialect, bareNumbers, &collation](const QString &value) {
         if (bareNumbers && number.match(value).hasMatch())
             return value + QLatin1Char(' ');
-        return QLatin1Char('\'') + vxReportSql::literalBody(value, dialect) + QStringLiteral("' ");
+        return QLatin1Char('\'') + vxReportSql::literalBody(value, dialect) + QStringLiteral("' ")
+            + collation;
     };
+    // A set's items carry no collation: the field does.
+    const QString setField = collation.isEmpty() ? fieldText : vxReportSql::binaryText(fieldText, dialect);
     QString text;
     bool first = true;
     for (const crCondition &c : filter) {
@@ -299,7 +311,7 @@ QString vxRankingReport::conditionText(
                 + literal(c._GreaterThan);
             break;
         case 3:
-            text += fieldText + (c._Not != 0 ? QStringLiteral(" NOT IN ") : QStringLiteral(" IN "))
+            text += setField + (c._Not != 0 ? QStringLiteral(" NOT IN ") : QStringLiteral(" IN "))
                 + QStringLiteral(" (") + vxReportSql::setItems(c._InSet, dialect) + QStringLiteral(") ");
             break;
         case 4:
@@ -308,7 +320,7 @@ QString vxRankingReport::conditionText(
             break;
         case 5:
             text += fieldText + notOperator(c._Not) + QStringLiteral(" like '")
-                + vxReportSql::literalBody(c._Like, dialect) + QStringLiteral("' ");
+                + vxReportSql::literalBody(c._Like, dialect) + QStringLiteral("' ") + collation;
             break;
         default:
             text += QStringLiteral(" 1=1 ");

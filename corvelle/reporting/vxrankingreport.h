@@ -78,8 +78,10 @@ public:
 
 protected:
     // filterCondition on a given field text; bareNumbers writes plainly
-    // numeric comparison values without quotes.
-    QString conditionText(const QString &fieldText, const crFilter &filter, bool bareNumbers = false) const;
+    // numeric comparison values without quotes; asText compares the values
+    // as stored text (vxReportSql::binaryText).
+    QString conditionText(const QString &fieldText, const crFilter &filter, bool bareNumbers = false,
+        bool asText = false) const;
 
     crReportFilters _filters;
     crReportFilters _defaultFilters;

@@ -286,11 +286,16 @@ QString vxRankingStandardReport::columnReference(const crField &field) const
     return field._TableAlias + QLatin1Char('.') + field._Name;
 }
 
+QString vxRankingStandardReport::textExpression(const QString &expression, const crField &field) const
+{
+    return isTextField(field) ? vxReportSql::binaryText(expression, dialect()) : expression;
+}
+
 QString vxRankingStandardReport::valueExpression(const crColumn &column, bool) const
 {
     if (column.crCaseFunction.isDefault())
-        return columnReference(column.crField);
-    return caseExpression(column.crCaseFunction, column.crField);
+        return textExpression(columnReference(column.crField), column.crField);
+    return textExpression(caseExpression(column.crCaseFunction, column.crField), column.crField);
 }
 
 QString vxRankingStandardReport::aggregateExpression(const crColumn &column, const QString &expression) const
@@ -362,7 +367,8 @@ QString vxRankingStandardReport::caseExpression(
     const bool noPairs = caseFunction.crWhenThens.empty();
     QString subject;
     if (caseFunction.crFilter.empty()) {
-        subject = field._TableAlias + QLatin1Char('.') + field._Name + QLatin1Char(' ');
+        subject
+            = textExpression(field._TableAlias + QLatin1Char('.') + field._Name, field) + QLatin1Char(' ');
     } else {
         subject = filterCondition(field, caseFunction.crFilter, false);
         // SQLite compares the condition's integer with the text '1' as
@@ -489,7 +495,8 @@ QString vxRankingStandardReport::whereClause(bool zeroRows) const
         if (usesTable(QStringLiteral("result_items"))) {
             central = QStringLiteral("ri");
             if (isCategorySort(0))
-                conditions << QStringLiteral("ri.item_host = urls.name ")
+                conditions << QStringLiteral("ri.item_host = ")
+                        + vxReportSql::binaryText(QStringLiteral("urls.name"), dialect()) + QLatin1Char(' ')
                         + QStringLiteral("AND urls.url_id = urls_link.url_id ")
                         + QStringLiteral("AND urls_link.category_id in (") + domainCategoryIds()
                         + QStringLiteral(") ");
@@ -502,7 +509,9 @@ QString vxRankingStandardReport::whereClause(bool zeroRows) const
         if (!central.isEmpty()) {
             if (isCategorySort(1))
                 conditions << central + QStringLiteral(".ranking_keyword_id = rk.ranking_keyword_id ")
-                        + QStringLiteral("AND rk.keyword = keywords.name ")
+                        + QStringLiteral("AND rk.keyword = ")
+                        + vxReportSql::binaryText(QStringLiteral("keywords.name"), dialect())
+                        + QLatin1Char(' ')
                         + QStringLiteral("AND keywords.keyword_id = keywords_link.keyword_id ")
                         + QStringLiteral("AND keywords_link.category_id in (") + keywordCategoryIds()
                         + QStringLiteral(") ");
@@ -607,7 +616,8 @@ QString vxRankingStandardReport::groupByClause(bool zeroRows) const
             continue;
         if (!text.isEmpty())
             text += QStringLiteral(", ");
-        text += _groupByShownValues ? valueExpression(column, false) : columnReference(column.crField);
+        text += _groupByShownValues ? valueExpression(column, false)
+                                    : textExpression(columnReference(column.crField), column.crField);
     }
     // PostgreSQL wants every selected column grouped, the display orders too.
     if (!zeroRows && !text.isEmpty() && dialect() == vxReportSql::Dialect::PostgreSql) {
@@ -797,9 +807,13 @@ QString vxRankingStandardReport::createTableStatement(const QString &table) cons
         }
         items << crosstabColumnName(i) + QLatin1Char(' ') + type;
     }
+    // MySQL: not the database's default collation; text is grouped as stored.
+    const QString options = sql == vxReportSql::Dialect::MySql
+        ? QStringLiteral(" DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin")
+        : QString();
     return (sql == vxReportSql::Dialect::MySql ? QStringLiteral("CREATE TEMPORARY TABLE ")
                                                : QStringLiteral("CREATE TEMP TABLE "))
-        + table + QStringLiteral(" ( ") + items.join(QStringLiteral(", ")) + QStringLiteral(" )");
+        + table + QStringLiteral(" ( ") + items.join(QStringLiteral(", ")) + QStringLiteral(" )") + options;
 }
 
 QString vxRankingStandardReport::insertSelectStatement(const QString &table) const
@@ -1047,7 +1061,9 @@ QString perRankingStatement(const QString &head, const QString &alias, const QSt
 
 QString vxRankingStandardReport::keywordsStatement() const
 {
-    return perRankingStatement(QStringLiteral("SELECT DISTINCT rk.keyword FROM ranking_keywords rk"),
+    return perRankingStatement(QStringLiteral("SELECT DISTINCT ")
+            + vxReportSql::binaryText(QStringLiteral("rk.keyword"), dialect())
+            + QStringLiteral(" FROM ranking_keywords rk"),
         QStringLiteral("rk"), keywordCondition(QStringLiteral("rk")), rankingCondition(QStringLiteral("r")));
 }
 

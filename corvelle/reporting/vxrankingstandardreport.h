@@ -235,6 +235,8 @@ private:
     QString valueExpression(const crColumn &column, bool selectList) const;
     // fn(expression) as the select list writes it, without the alias.
     QString aggregateExpression(const crColumn &column, const QString &expression) const;
+    // The expression of a text field compared as stored (vxReportSql::binaryText).
+    QString textExpression(const QString &expression, const crField &field) const;
     QString selectItem(const crColumn &column) const;
     bool isCategorySort(int which) const;
     qint64 runCount(const QString &statement);

@@ -210,6 +210,19 @@ bool hasStatementSeparator(const QString &statement, Dialect dialect)
     return separatorOutsideQuotes(statement, reading);
 }
 
+QString binaryText(const QString &expression, Dialect dialect)
+{
+    if (dialect != Dialect::MySql)
+        return expression;
+    return QLatin1Char('(') + expression + QStringLiteral(" COLLATE utf8mb4_bin)");
+}
+
+bool isTextType(const QString &type)
+{
+    const QString lower = type.toLower();
+    return lower.contains(QLatin1String("text")) || lower.contains(QLatin1String("char"));
+}
+
 QString escapeRich(const QString &text)
 {
     QString out;

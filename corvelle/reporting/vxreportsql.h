@@ -37,6 +37,15 @@ QString literalBody(const QString &value, Dialect dialect);
 // quoted literal; joined by ",".
 QString setItems(const QString &inSet, Dialect dialect);
 
+// A text expression compared, grouped and sorted as stored, byte for byte:
+// on MySql "(expression COLLATE utf8mb4_bin)", which a project made before
+// its tables were binary needs (their default collation ignores letter case
+// and accents); unchanged on the others, which compare text as stored.
+QString binaryText(const QString &expression, Dialect dialect);
+
+// True when a column type (VARCHAR(255), TEXT, ...) holds text.
+bool isTextType(const QString &type);
+
 // True when text is a date in the form yyyy-MM-dd.
 bool isIsoDate(const QString &text);
 

@@ -20,7 +20,7 @@ DRIVER;QSQLITE;type;vxTEXT;TEXT
 DRIVER;QMYSQL3;type;vxTEXT;MEDIUMTEXT
 DRIVER;QPSQL7;type;vxTEXT;TEXT
 DRIVER;QODBC3;type;vxTEXT;TEXT
-DRIVER;QMYSQL3;table;vxTABLE;ENGINE=InnoDB DEFAULT CHARSET=utf8mb4
+DRIVER;QMYSQL3;table;vxTABLE;ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin
 
 /*
 A query ("ranking") with its keywords and engines. started is the start

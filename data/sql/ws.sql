@@ -25,7 +25,12 @@ DRIVER;QSQLITE;type;vxTEXT;TEXT
 DRIVER;QMYSQL3;type;vxTEXT;MEDIUMTEXT
 DRIVER;QPSQL7;type;vxTEXT;TEXT
 DRIVER;QODBC3;type;vxTEXT;TEXT
-DRIVER;QMYSQL3;table;vxTABLE;ENGINE=InnoDB DEFAULT CHARSET=utf8mb4
+/*
+MySQL tables store text with a binary collation: letter case and accents
+count, as on the other drivers (the server's default would merge "Café" and
+"cafe" in every comparison, grouping and duplicate check).
+*/
+DRIVER;QMYSQL3;table;vxTABLE;ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin
 /*
 An engine in use has the empty text here; query runs on MySQL look for the
 zero date instead, so there the column is a DATE (the session's sql_mode

@@ -849,12 +849,12 @@ bool vxDetailListView::addBatch(
         return true;
     // The names held already, compared as duplicateCheck compares one name.
     // Where the back-end compares text exactly, an IN list finds them; where
-    // a column's collation may not (MySQL ignores case by default), it is
-    // asked which of the given names it holds (a form slow on PostgreSQL).
+    // a column's collation may not (an unknown ODBC back-end), it is asked
+    // which of the given names it holds (a form slow on PostgreSQL).
     QString sql;
     if (statements.comparesTextExactly()) {
-        sql = QStringLiteral("SELECT name FROM %1 WHERE name IN (%2)")
-                  .arg(detailTable(), inList(names.size()));
+        sql = QStringLiteral("SELECT name FROM %1 WHERE %2 IN (%3)")
+                  .arg(detailTable(), statements.nameColumn(), inList(names.size()));
     } else {
         QString given = QStringLiteral("SELECT ? AS n");
         for (qsizetype i = 1; i < names.size(); ++i)
@@ -1101,10 +1101,11 @@ bool vxDetailListView::insertCategoryLink(
 
 int vxDetailListView::duplicateCheck(vxListStatements &statements, const QString &text, int detailId)
 {
+    const QString equals = vxListSql::nameEquals(statements.database());
     QSqlQuery &query = statements.prepared(detailId == -1
-            ? QStringLiteral("SELECT COUNT(*) FROM %1 WHERE name=?").arg(detailTable())
-            : QStringLiteral("SELECT COUNT(*) FROM %1 WHERE name=? AND %2<>?")
-                  .arg(detailTable(), idColumn()));
+            ? QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(detailTable(), equals)
+            : QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 AND %3<>?")
+                  .arg(detailTable(), equals, idColumn()));
     query.addBindValue(text);
     if (detailId != -1)
         query.addBindValue(detailId);

@@ -47,7 +47,13 @@ bool vxListStatements::abortsOnError() const
 bool vxListStatements::comparesTextExactly() const
 {
     const QString driver = _db.driverName();
-    return driver == QLatin1String("QSQLITE") || driver == QLatin1String("QPSQL");
+    return driver == QLatin1String("QSQLITE") || driver == QLatin1String("QPSQL")
+        || driver == QLatin1String("QMYSQL") || driver == QLatin1String("QMARIADB");
+}
+
+QString vxListStatements::nameColumn() const
+{
+    return vxListSql::nameColumn(_db);
 }
 
 int vxListStatements::insertedId(const QSqlQuery &query, const QString &table, const QString &column)
@@ -132,6 +138,19 @@ QString cleanName(const QString &text)
         out += c;
     }
     return out;
+}
+
+QString nameColumn(const QSqlDatabase &db)
+{
+    const QString driver = db.driverName();
+    if (driver == QLatin1String("QMYSQL") || driver == QLatin1String("QMARIADB"))
+        return QStringLiteral("name COLLATE utf8mb4_bin");
+    return QStringLiteral("name");
+}
+
+QString nameEquals(const QSqlDatabase &db)
+{
+    return nameColumn(db) + QStringLiteral("=?");
 }
 
 } // namespace vxListSql

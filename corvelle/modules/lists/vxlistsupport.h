@@ -43,6 +43,8 @@ public:
     // PostgreSQL); a MySQL collation may ignore case, and ODBC may lead to
     // anything.
     bool comparesTextExactly() const;
+    // The name column as comparisons with the names held must read it.
+    QString nameColumn() const;
 
     // Cached per section: the flags and next display orders a caller
     // computed once (the section holds the lock, so nobody else changes them).
@@ -81,4 +83,9 @@ int characterCount(const QString &text);
 // file or a web page): blanks at both ends removed, every run of white space
 // or control characters (NUL, line breaks, tabs, escapes) inside one blank.
 QString cleanName(const QString &text);
+// The name column compared as stored (MySQL: binary), and "name=?" in that
+// form: a MySQL project made before its text became binary would take "Café"
+// and "cafe" for one name.
+QString nameColumn(const QSqlDatabase &db);
+QString nameEquals(const QSqlDatabase &db);
 } // namespace vxListSql

@@ -312,7 +312,8 @@ bool vxSourceListView::isDuplicateEntry(const QString &name)
     if (!locker)
         return true;
     QSqlQuery query(*locker.database());
-    query.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE name=?").arg(categoryTable()));
+    query.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
+                      .arg(categoryTable(), vxListSql::nameEquals(*locker.database())));
     query.addBindValue(name);
     query.exec();
     // A check that could not run refuses the name.

@@ -31,7 +31,9 @@ const QString kLogTag = QStringLiteral("cp");
 // The chooser's entry of a query row (ranking_id, name, started).
 QString entryText(const QSqlQuery &query)
 {
-    const QDateTime started = query.value(2).toDateTime();
+    // Text on every driver; Qt's MySQL driver hands text of a binary
+    // collation over as bytes, which no date conversion reads.
+    const QDateTime started = QDateTime::fromString(query.value(2).toString(), Qt::ISODate);
     return QCoreApplication::translate("vxTaskCheckPositions", "%1 : \"%2\"  (%3)")
         .arg(query.value(0).toString(), query.value(1).toString(),
             QLocale().toString(started, QLocale::ShortFormat));

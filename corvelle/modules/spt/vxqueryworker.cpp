@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSaveFile>
 #include <QSqlField>
+#include <QSqlQuery>
 
 #include "vxdatabaselocker.h"
 #include "vxquerycontrol.h"
@@ -26,6 +28,27 @@ bool isIdentifierChar(QChar c)
 QString valueText(const QVariant &value)
 {
     return value.isNull() ? QString() : value.toString();
+}
+
+// The text columns of a MySQL table (none on other servers): Qt's driver
+// reports a text column of a binary collation, as every text column of a
+// project made now has, as bytes.
+QSet<QString> mysqlTextColumns(QSqlDatabase &db, const QString &table)
+{
+    QSet<QString> names;
+    if (db.driverName() != QLatin1String("QMYSQL") && db.driverName() != QLatin1String("QMARIADB"))
+        return names;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (query.prepare(
+            QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                           "DATABASE() AND TABLE_NAME = ? AND COLLATION_NAME IS NOT NULL"))) {
+        query.addBindValue(table);
+        if (query.exec())
+            while (query.next())
+                names.insert(query.value(0).toString());
+    }
+    return names;
 }
 
 } // namespace
@@ -377,11 +400,14 @@ void vxQueryWorker::describeTable(QSqlDatabase &db, const vxQueryJob &job, vxQue
     // a name holding a quote or a backslash names no table here.
     const bool plainName = !job.text.contains(QLatin1Char('\'')) && !job.text.contains(QLatin1Char('\\'));
     const QSqlRecord columns = plainName ? db.record(job.text) : QSqlRecord();
+    const QSet<QString> texts = plainName ? mysqlTextColumns(db, job.text) : QSet<QString>();
     for (int i = 0; i < columns.count(); ++i) {
         const QSqlField field = columns.field(i);
         chunk->startRow();
         chunk->addCell(field.name());
-        chunk->addCell(QString::fromLatin1(field.metaType().name()));
+        const bool text = field.metaType().id() == QMetaType::QByteArray && texts.contains(field.name());
+        chunk->addCell(
+            QString::fromLatin1(text ? QMetaType(QMetaType::QString).name() : field.metaType().name()));
         chunk->addCell(field.length() < 0 ? QString() : QString::number(field.length()));
         chunk->addCell(field.precision() < 0 ? QString() : QString::number(field.precision()));
         chunk->addCell(valueText(field.defaultValue()));

@@ -432,7 +432,8 @@ void tst_vxRankingStandardReport::crosstabRestrictionForms()
     currentProject.setDriver(QStringLiteral("QMYSQL3"));
     QCOMPARE(report.crosstabRestriction(),
         QStringLiteral(
-            "CONCAT(se.name,'~',rk.keyword) IN (SELECT CONCAT(name,'~',keyword) FROM xtab_keys) "));
+            "CONCAT((se.name COLLATE utf8mb4_bin),'~',(rk.keyword COLLATE utf8mb4_bin)) IN (SELECT "
+            "CONCAT(name,'~',keyword) FROM xtab_keys) "));
     // MySQL reads a temporary table once per statement: the keys come from a copy.
     QCOMPARE(report.rowKeysStatement(QStringLiteral("xtab")),
         QStringLiteral("CREATE TEMPORARY TABLE xtab_keys AS SELECT DISTINCT name, keyword FROM xtab"));
@@ -510,8 +511,14 @@ void tst_vxRankingStandardReport::serverForms()
     // The connection's own table: never a project table of that name.
     QCOMPARE(report.dropTableStatement(QStringLiteral("xtab")),
         QStringLiteral("DROP TEMPORARY TABLE IF EXISTS xtab"));
-    QVERIFY(report.createTableStatement(QStringLiteral("xtab"))
-                .startsWith(QStringLiteral("CREATE TEMPORARY TABLE xtab ( ")));
+    // Text compares as stored, whatever the collation the project's tables
+    // or database were made with.
+    QVERIFY2(
+        my.contains(QStringLiteral("GROUP BY (se.name COLLATE utf8mb4_bin), ri.set_type ")), qPrintable(my));
+    QCOMPARE(report.createTableStatement(QStringLiteral("xtab")),
+        QStringLiteral(
+            "CREATE TEMPORARY TABLE xtab ( name VARCHAR(255), set_type TINYINT, item_rank SMALLINT ) "
+            "DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin"));
 
     currentProject.setFileDriver();
     const QString lite = report.statement();

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -117,8 +118,26 @@ bool tRkProject::open(const QString &backend, const QString &folder)
                                                                      : QStringLiteral("MariaDB"));
             return false;
         }
-        if (!adminExec(backend, QStringLiteral("CREATE DATABASE ") + unique, &_error))
+        if (viaDatabaseCreator) {
+            QProcess creator;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("DB_CREATE_PASSWORD"), env(prefix, "PASSWORD"));
+            creator.setProcessEnvironment(environment);
+            creator.start(QStringLiteral(CORVELLE_BIN_DIR "/db_create"),
+                { unique,
+                    QStringLiteral("Server=%1;Port=%2;Username=%3;Driver=%4;")
+                        .arg(env(prefix, "HOST"), env(prefix, "PORT"), env(prefix, "USER"),
+                            backend == QLatin1String("postgresql") ? QStringLiteral("QPSQL7")
+                                                                   : QStringLiteral("QMYSQL3")) });
+            if (!creator.waitForFinished(60000) || creator.exitStatus() != QProcess::NormalExit
+                || creator.exitCode() != 0) {
+                _error = QStringLiteral("db_create failed: ")
+                    + QString::fromUtf8(creator.readAllStandardError());
+                return false;
+            }
+        } else if (!adminExec(backend, QStringLiteral("CREATE DATABASE ") + unique, &_error)) {
             return false;
+        }
         _serverDatabase = unique;
         project.setDriver(backend == QLatin1String("postgresql") ? QStringLiteral("QPSQL7")
                                                                  : QStringLiteral("QMYSQL3"));

@@ -36,6 +36,10 @@ public:
     bool isMySql() const { return _backend == QLatin1String("mariadb"); }
     // CORVELLE_TEST_SERVERS is set: a missing server is a failure.
     static bool serversRequired();
+    // Server databases are made by the program's database creator (db_create
+    // beside the program, as the New Server-based Project dialog runs it)
+    // rather than by a plain CREATE DATABASE. Set before open().
+    bool viaDatabaseCreator = false;
 
     bool exec(const QString &sql, const QVariantList &values = {});
     // The first column of the first row; an invalid value when there is none.
