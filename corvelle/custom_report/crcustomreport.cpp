@@ -1,12 +1,101 @@
 #include "crcustomreport.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include "vxboundedfile.h"
 
+namespace {
+
+enum Kind
+{
+    Columns,
+    Conditions,
+    Rules,
+    Rankings,
+    Categories,
+    LegendLines,
+    CaseValues
+};
+
+template <class T> vxXml::BoundsCounter::ItemBound itemsOf(Kind kind)
+{
+    return { QLatin1String(T::xmlTag),
+        QLatin1String(vxXml::detail::ContainerKind<typename T::vxXmlStd>::typeName), kind };
+}
+
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("crCustomReport", text);
+}
+
+} // namespace
+
+crCustomReport::Check::Check()
+    : _counter(maxElements,
+        { itemsOf<crColumns>(Columns), itemsOf<crFilter>(Conditions), itemsOf<crEmphasize>(Rules),
+            itemsOf<crEmphasize2>(Rules), itemsOf<crSelected>(Rankings), itemsOf<crCategories>(Categories),
+            itemsOf<crLegend>(LegendLines), itemsOf<crWhenThens>(CaseValues) },
+        { maxColumns, maxConditions, maxRules, maxRankings, maxCategories, maxLegendLines, maxCaseValues },
+        maxAttributes)
+{ }
+
+bool crCustomReport::Check::scan(const QString &text, int maxDepth)
+{
+    _maxDepth = maxDepth;
+    return _counter.scan(text, maxDepth);
+}
+
+QString crCustomReport::Check::refusal() const
+{
+    switch (_counter.exceeded()) {
+    case vxXml::BoundsCounter::Nothing:
+        return QString();
+    case vxXml::BoundsCounter::Depth:
+        return translated("elements nested deeper than %1 levels").arg(_maxDepth);
+    case vxXml::BoundsCounter::Elements:
+        return translated("more than %1 elements").arg(maxElements);
+    case vxXml::BoundsCounter::Attributes:
+        return translated("more than %1 attributes in one element").arg(maxAttributes);
+    case vxXml::BoundsCounter::Declarations:
+        return translated("declarations in its document type");
+    case vxXml::BoundsCounter::Items:
+        break;
+    }
+    switch (_counter.exceededKind()) {
+    case Columns:
+        return translated("more than %1 columns").arg(maxColumns);
+    case Conditions:
+        return translated("more than %1 filter conditions").arg(maxConditions);
+    case Rules:
+        return translated("more than %1 emphasis rules").arg(maxRules);
+    case Rankings:
+        return translated("more than %1 rankings").arg(maxRankings);
+    case Categories:
+        return translated("more than %1 categories").arg(maxCategories);
+    case LegendLines:
+        return translated("more than %1 legend lines").arg(maxLegendLines);
+    default:
+        return translated("more than %1 case values").arg(maxCaseValues);
+    }
+}
+
+bool crCustomReport::fromCompressed(const QByteArray &bytes)
+{
+    _refusal.clear();
+    const QString text = vxXml::uncompress(bytes, true);
+    Check check;
+    if (!check.add<crCustomReport>(text)) {
+        _refusal = check.refusal();
+        return false;
+    }
+    return fromString(text);
+}
+
 bool crCustomReport::readFile(const QString &path)
 {
+    _refusal.clear();
     // A FIFO or a device is never opened: it could block the reader.
     if (!isRegularFile(path))
         return false;

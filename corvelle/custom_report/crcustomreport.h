@@ -60,10 +60,56 @@ public:
             VX_FIELD(crReportFilters), VX_FIELD(crPositionSummary));
     }
 
+    // What one definition may hold: what a report can use. Deeper nesting
+    // than the documents have is nothing a reader looks at; more columns or
+    // conditions than these near what the back-ends take in one statement
+    // (SQLite: 2000 result columns, expressions 1000 deep, and the report's
+    // own conditions join these), and the rest stays in proportion.
+    static constexpr qsizetype maxColumns = 1000;
+    static constexpr qsizetype maxConditions = 500;
+    static constexpr qsizetype maxRules = 1000;
+    static constexpr qsizetype maxRankings = 10000;
+    static constexpr qsizetype maxCategories = 10000;
+    static constexpr qsizetype maxLegendLines = 1000;
+    static constexpr qsizetype maxCaseValues = 1000;
+    static constexpr qsizetype maxElements = 200000;
+    static constexpr int maxAttributes = 64; // in one element
+
+    // The bounds above over the texts of one definition (a whole custom
+    // report, or the rs, rf and rc texts of a stored one), checked before
+    // anything is read from them.
+    class Check
+    {
+    public:
+        Check();
+        // False when the definition so far passes a bound; refusal() says which.
+        template <class Document> bool add(const QString &text)
+        {
+            return scan(text, vxXml::depthOf<Document>());
+        }
+        // Empty while within the bounds; else what it holds too much of, as
+        // "more than 1000 columns".
+        QString refusal() const;
+
+    private:
+        bool scan(const QString &text, int maxDepth);
+
+        vxXml::BoundsCounter _counter;
+        int _maxDepth = 0;
+    };
+
+    // As the document's own, but a text past the bounds (Check) is not read
+    // at all: the object stays as it was, and refusal() says why.
+    bool fromCompressed(const QByteArray &bytes);
+    // Why the last read took nothing from a text that was within the size
+    // limit: empty unless it was refused for its bounds.
+    QString refusal() const { return _refusal; }
+
     // Reads a ".cr" file whole. False only when it is no regular file or
-    // cannot be read. A file larger than maxFileSize, or one that is no custom
-    // report, leaves the object as it was (with the debug line of a text
-    // that does not parse).
+    // cannot be read. A file larger than maxFileSize, one that is no custom
+    // report, and one refused for its bounds leave the object as it was
+    // (with the debug line of a text that does not parse; refusal() for one
+    // refused).
     bool readFile(const QString &path);
     // Writes toCompressed() as the whole file, through a temporary file: on
     // false the file that was there is unchanged.
@@ -73,4 +119,7 @@ public:
     // the compressed form.
     bool save(QIODevice *device) const = delete;
     bool load(QIODevice *device) = delete;
+
+private:
+    QString _refusal; // not part of the document
 };

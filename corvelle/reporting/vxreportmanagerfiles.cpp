@@ -14,6 +14,7 @@
 #include "vxmessagebox.h"
 #include "vxreportbuilder.h"
 #include "vxreportkeys.h"
+#include "vxreportslistview.h"
 
 namespace {
 
@@ -40,6 +41,13 @@ void vxReportManager::importCustomReport()
     crCustomReport document;
     if (!document.readFile(fileName))
         return;
+    if (!document.refusal().isEmpty()) {
+        qWarning("Refused custom report %s: %s", qUtf8Printable(fileName), qUtf8Printable(document.refusal()));
+        vxMessageBox::information(_listView, tr("Import Custom Report"),
+            tr("The custom report was not imported: it holds %1.\r\n\r\n%2").arg(document.refusal(), fileName),
+            tr("OK"), QString(), QString(), 0, -1, true);
+        return;
+    }
     addCustomReportDocument(document);
 }
 

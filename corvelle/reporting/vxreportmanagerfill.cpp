@@ -4,7 +4,9 @@
 #include "vxreportmanager.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -21,6 +23,7 @@
 #include "vxmessagebox.h"
 #include "vxreportbuilder.h"
 #include "vxreportingfactory.h"
+#include "vxreportkeys.h"
 #include "vxreportslistview.h"
 #include "vxsqlscript.h"
 #include "vxstandardreportitem.h"
@@ -65,6 +68,17 @@ bool readTreeRows(const QString &sql, bool withCustomReports, QList<TreeRow> &ro
     }
     return true;
 }
+
+// How a report file of the reports folders is remembered when it was refused.
+QString refusedEntry(const QFileInfo &file)
+{
+    return QStringLiteral("%1 %2 %3")
+        .arg(file.size())
+        .arg(file.lastModified().toMSecsSinceEpoch())
+        .arg(file.absoluteFilePath());
+}
+
+constexpr int kRememberedRefusals = 50;
 
 bool isSqlite()
 {
@@ -198,6 +212,12 @@ void vxReportManager::fillReportTreeWithCustomReports(const QString &prefix, con
             qWarning("ASSERT: \"%s\" in %s (%d)", "lastStandardItem", __FILE__, __LINE__);
         if (!lastMade)
             continue;
+        crCustomReport::Check check;
+        if (!check.add<crReportSettings>(row.rs) || !check.add<crReportFilters>(row.rf)
+            || !check.add<crPositionSummary>(row.rc)) {
+            qWarning("Refused stored custom report %d: %s", row.customId, qUtf8Printable(check.refusal()));
+            continue;
+        }
         vxReportBuilder *report = factory->create(row.groupId, row.stockId);
         if (!report)
             continue;
@@ -241,6 +261,8 @@ void vxReportManager::loadCustomReportFiles(const QString &folderKey, const vxRe
         }
         return false;
     };
+    QStringList refused = vxReportMruKeys::refusedFiles.value();
+    bool refusedChanged = false;
     for (const QFileInfo &file : files) {
         bool found = false;
         const QString resolved = folders->localePath(folderKey, file.fileName(), &found);
@@ -248,9 +270,20 @@ void vxReportManager::loadCustomReportFiles(const QString &folderKey, const vxRe
             qWarning("Missing custom report: %s", qUtf8Printable(resolved));
             continue;
         }
+        const QString entry = refusedEntry(QFileInfo(resolved));
+        if (refused.contains(entry)) {
+            qDebug("Custom report refused before, not read again: %s", qUtf8Printable(resolved));
+            continue;
+        }
         crCustomReport document;
         if (!document.readFile(resolved)) {
             qWarning("Unable to open report for read: %s", qUtf8Printable(resolved));
+            continue;
+        }
+        if (!document.refusal().isEmpty()) {
+            qWarning("Refused custom report %s: %s", qUtf8Printable(resolved), qUtf8Printable(document.refusal()));
+            refused.prepend(entry);
+            refusedChanged = true;
             continue;
         }
         if (document.isDefault())
@@ -269,6 +302,10 @@ void vxReportManager::loadCustomReportFiles(const QString &folderKey, const vxRe
         items << item;
         reports << item->report()->makeImportedCustomReport(document.crReportSettings.toString(),
             document.crReportFilters.toString(), document.crPositionSummary.toString());
+    }
+    if (refusedChanged) {
+        // Entries of files that were removed or changed fall off the end.
+        vxReportMruKeys::refusedFiles.setValue(refused.mid(0, kRememberedRefusals));
     }
     // Stored first, the lock released, then shown: a message box never waits
     // inside the section.

@@ -440,6 +440,110 @@ bool parse(QDomDocument &document, const QByteArray &bytes, const char *classNam
     return parseText(document, text, className);
 }
 
+BoundsCounter::BoundsCounter(
+    qsizetype maxElements, std::vector<ItemBound> bounds, std::vector<qsizetype> kindMax, int maxAttributes)
+    : _maxElements(maxElements)
+    , _maxAttributes(maxAttributes)
+    , _bounds(std::move(bounds))
+    , _kindMax(std::move(kindMax))
+    , _kindCount(_kindMax.size(), 0)
+{ }
+
+bool BoundsCounter::scan(const QString &text, int maxDepth)
+{
+    if (_exceeded != Nothing)
+        return false;
+    // One pass over the tags, without a parser: the parser compares each
+    // attribute of a tag with those before it (hours for a tag of millions),
+    // and a document type may declare entities and attribute defaults that
+    // grow the tree past what the text shows. Without declarations the tags
+    // of a well-formed text are its elements; a text that is not well-formed
+    // is the parser's to refuse.
+    const qsizetype n = text.size();
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    // Per open element: the bound of its items, or -1.
+    std::vector<int> open;
+    const auto fail = [this](Exceeded exceeded) {
+        _exceeded = exceeded;
+        return false;
+    };
+    qsizetype i = 0;
+    while ((i = text.indexOf(u'<', i)) >= 0) {
+        const QStringView rest = QStringView(text).mid(i);
+        if (rest.startsWith(QLatin1String("<!--"))) {
+            i = skipPast(text, i + 4, QLatin1String("-->"));
+            continue;
+        }
+        if (rest.startsWith(QLatin1String("<![CDATA["))) {
+            i = skipPast(text, i + 9, QLatin1String("]]>"));
+            continue;
+        }
+        if (rest.startsWith(QLatin1String("<?"))) {
+            i = skipPast(text, i + 2, QLatin1String("?>"));
+            continue;
+        }
+        const bool docType = rest.startsWith(QLatin1String("<!"));
+        const bool closing = rest.startsWith(QLatin1String("</"));
+        qsizetype k = i + (closing ? 2 : 1);
+        const qsizetype nameStart = k;
+        while (k < n && !docType && !isNameEnd(p[k]))
+            ++k;
+        const QStringView name(p + nameStart, k - nameStart);
+        int attributes = 0;
+        char16_t quote = 0;
+        for (; k < n; ++k) {
+            const char16_t c = p[k];
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == u'"' || c == u'\'') {
+                quote = c;
+            } else if (c == u'>') {
+                break;
+            } else if (docType && c == u'[') {
+                return fail(Declarations);
+            } else if (c == u'=' && ++attributes > _maxAttributes) {
+                return fail(Attributes);
+            }
+        }
+        const bool empty = k < n && p[k - 1] == u'/';
+        i = k + 1;
+        if (docType)
+            continue;
+        if (closing) {
+            if (!open.empty())
+                open.pop_back();
+            continue;
+        }
+        if (qsizetype(open.size()) >= maxDepth)
+            return fail(Depth);
+        if (++_elements > _maxElements)
+            return fail(Elements);
+        if (!open.empty() && open.back() >= 0) {
+            const ItemBound &bound = _bounds[std::size_t(open.back())];
+            // Items as the readers take them: tags that occur in the type name.
+            if (bound.typeName.contains(name, Qt::CaseInsensitive)) {
+                const std::size_t kind = std::size_t(bound.kind);
+                if (++_kindCount[kind] > _kindMax[kind]) {
+                    _exceededKind = bound.kind;
+                    return fail(Items);
+                }
+            }
+        }
+        if (empty)
+            continue;
+        int container = -1;
+        for (std::size_t b = 0; b < _bounds.size(); ++b) {
+            if (name == _bounds[b].container) {
+                container = int(b);
+                break;
+            }
+        }
+        open.push_back(container);
+    }
+    return true;
+}
+
 QByteArray compress(const QString &text, bool terminated)
 {
     QByteArray bytes = text.toUtf8();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <limits>
 #include <list>
 #include <map>
@@ -168,6 +169,59 @@ QString cleanText(const QString &text);
 bool parse(QDomDocument &document, const QString &text, const char *className);
 // Bytes: the encoding comes from a byte-order mark or the XML declaration.
 bool parse(QDomDocument &document, const QByteArray &bytes, const char *className);
+
+// Counts what the texts of a document hold without building a tree of them,
+// against limits, so that a text from outside can be turned away before a
+// tree costs time and memory out of all proportion to its size (a few
+// kilobytes compressed can nest elements hundreds of thousands deep). Counts
+// add up over the texts scanned with one counter.
+class BoundsCounter
+{
+public:
+    // The items of the container elements named container (items as the
+    // readers take them: tags that occur inside typeName) count for kind.
+    struct ItemBound
+    {
+        QLatin1String container;
+        QLatin1String typeName;
+        int kind;
+    };
+    enum Exceeded
+    {
+        Nothing,
+        Depth,
+        Elements,
+        Items,
+        Attributes, // in one element
+        Declarations // a document type with declarations of its own
+    };
+
+    // kindMax: the most items of each kind; maxElements: of elements in all;
+    // maxAttributes: of attributes in one element (the parser compares each
+    // with those before it, so thousands already take seconds).
+    BoundsCounter(qsizetype maxElements, std::vector<ItemBound> bounds, std::vector<qsizetype> kindMax,
+        int maxAttributes);
+
+    // False as soon as the text nests elements deeper than maxDepth levels,
+    // passes a count or declares anything in its document type (entities
+    // and attribute defaults would grow the tree past what the text shows);
+    // exceeded() then says which. The text is not parsed: one pass over its
+    // tags, so that what it holds costs no more than reading it.
+    bool scan(const QString &text, int maxDepth);
+    Exceeded exceeded() const { return _exceeded; }
+    // The kind whose count passed its limit (Items).
+    int exceededKind() const { return _exceededKind; }
+
+private:
+    qsizetype _maxElements;
+    int _maxAttributes;
+    std::vector<ItemBound> _bounds;
+    std::vector<qsizetype> _kindMax;
+    std::vector<qsizetype> _kindCount;
+    qsizetype _elements = 0;
+    Exceeded _exceeded = Nothing;
+    int _exceededKind = -1;
+};
 
 // qCompress of the UTF-8 text (plus a zero byte when terminated).
 QByteArray compress(const QString &text, bool terminated);
@@ -410,6 +464,29 @@ template <class T> bool equalObject(const T &a, const T &b)
 }
 
 } // namespace detail
+
+// The most levels of elements a document of class T can have, its own
+// element counted: a reader of T never looks deeper.
+template <class T> int depthOf()
+{
+    int below = 0;
+    detail::forEachField<T>([&below](auto field) {
+        using M = typename decltype(field)::Type;
+        if constexpr (detail::isText<M>)
+            below = std::max(below, 1);
+        else if constexpr (detail::isObject<M>)
+            below = std::max(below, depthOf<M>());
+    });
+    if constexpr (detail::IsContainer<T>::value) {
+        using Value = typename detail::ContainerKind<typename T::vxXmlStd>::Value;
+        int item = 1;
+        if constexpr (detail::isObject<Value>)
+            item += depthOf<Value>();
+        below = std::max(below, item);
+    }
+    return 1 + below;
+}
+
 } // namespace vxXml
 
 #define VX_FIELD(member) vxXml::field(#member, &vxSelf::member)

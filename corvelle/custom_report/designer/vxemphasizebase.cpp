@@ -405,6 +405,13 @@ void vxEmphasizeBase::importClicked()
             this, caption, tr("<nobr>The file could not be opened: %1<nobr>").arg(shownPath));
         return;
     }
+    if (!report.refusal().isEmpty()) {
+        qWarning("Refused custom report %s: %s", qUtf8Printable(path), qUtf8Printable(report.refusal()));
+        vxMessageBox::warning(this, caption,
+            tr("<nobr>The file is not imported, it holds %1: %2<nobr>")
+                .arg(report.refusal().toHtmlEscaped(), shownPath));
+        return;
+    }
     if (report.isDefault()) {
         qDebug().noquote() << QStringLiteral("Failed importing report file: %1").arg(path);
         vxMessageBox::warning(

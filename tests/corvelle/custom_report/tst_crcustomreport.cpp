@@ -61,6 +61,8 @@ private slots:
     void otherDocument();
     void badNumbers();
     void columnTextsTravel();
+    void bounds_data();
+    void bounds();
 };
 
 void Tst_crCustomReport::fileLayout()
@@ -302,6 +304,110 @@ void Tst_crCustomReport::columnTextsTravel()
     QCOMPARE(rfBack, rfObject);
     QCOMPARE(rcBack, rcObject);
     QCOMPARE(imported.crPositionSummary.toString(), rc);
+    QVERIFY(debugLines.isEmpty());
+}
+
+
+namespace {
+
+// A custom report of the Run Reports task around the inner elements.
+QString definitionText(const QString &inside)
+{
+    return QStringLiteral("<!DOCTYPE crCustomReport>\n<crCustomReport _ModuleID=\"2000\" _StandardReportID=\"1\" "
+                          "_GroupID=\"1\">%1</crCustomReport>\n")
+        .arg(inside);
+}
+
+QString nested(int levels)
+{
+    return QStringLiteral("<a>").repeated(levels) + QStringLiteral("</a>").repeated(levels);
+}
+
+QString columns(int count, const QString &inside = QString(), const QString &item = QStringLiteral("vector"))
+{
+    return QStringLiteral("<crPositionSummary><crColumns>%1</crColumns></crPositionSummary>")
+        .arg(QStringLiteral("<%1><crColumn>%2</crColumn></%1>").arg(item, inside).repeated(count));
+}
+
+QString conditions(int count)
+{
+    return QStringLiteral("<crField><crFilter>%1</crFilter></crField>")
+        .arg(QStringLiteral("<vector><crCondition/></vector>").repeated(count));
+}
+
+} // namespace
+
+void Tst_crCustomReport::bounds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("refusal");
+    const int depth = vxXml::depthOf<crCustomReport>();
+    const QString deeper = QStringLiteral("elements nested deeper than %1 levels").arg(depth);
+    // Below the root, as deep as the format goes, and one more.
+    QTest::newRow("deepest the format has") << definitionText(nested(depth - 1)) << QString();
+    QTest::newRow("one level deeper") << definitionText(nested(depth)) << deeper;
+    QTest::newRow("200,000 levels") << definitionText(nested(200000)) << deeper;
+    QTest::newRow("1,000 columns") << definitionText(columns(1000)) << QString();
+    QTest::newRow("1,001 columns") << definitionText(columns(1001)) << QStringLiteral("more than 1000 columns");
+    QTest::newRow("100,000 columns") << definitionText(columns(100000)) << QStringLiteral("more than 1000 columns");
+    QTest::newRow("items spelt std::vector")
+        << definitionText(columns(1001, QString(), QStringLiteral("std::vector")))
+        << QStringLiteral("more than 1000 columns");
+    // Conditions of all filters count together.
+    QTest::newRow("500 conditions in two columns") << definitionText(columns(2, conditions(250))) << QString();
+    QTest::newRow("502 conditions in two columns")
+        << definitionText(columns(2, conditions(251))) << QStringLiteral("more than 500 filter conditions");
+    QTest::newRow("rules of both forms")
+        << definitionText(columns(1,
+               QStringLiteral("<crEmphasize>%1</crEmphasize><crEmphasize2>%2</crEmphasize2>")
+                   .arg(QStringLiteral("<map first=\"k\"><crEmphasis/></map>").repeated(600),
+                       QStringLiteral("<vector><crEmphasis2/></vector>").repeated(401))))
+        << QStringLiteral("more than 1000 emphasis rules");
+    QTest::newRow("rankings")
+        << definitionText(QStringLiteral("<crReportFilters><crRankings><crByList><crSelected>%1</crSelected>"
+                                         "</crByList></crRankings></crReportFilters>")
+                              .arg(QStringLiteral("<set value=\"1\"/>").repeated(10001)))
+        << QStringLiteral("more than 10000 rankings");
+    QTest::newRow("elements of no field")
+        << definitionText(QStringLiteral("<x/>").repeated(200000)) << QStringLiteral("more than 200000 elements");
+    QString attributes;
+    for (int i = 0; i < 100000; ++i)
+        attributes += QStringLiteral(" a%1=\"1\"").arg(i);
+    QTest::newRow("100,000 attributes")
+        << definitionText(QStringLiteral("<x%1/>").arg(attributes))
+        << QStringLiteral("more than 64 attributes in one element");
+    // "=" and ">" inside a value are the value's.
+    QTest::newRow("signs inside values")
+        << definitionText(QStringLiteral("<crReportSettings><_Title>a=b&gt;c</_Title></crReportSettings>"
+                                         "<x v=\"%1\"/>")
+                              .arg(QStringLiteral("=>").repeated(100)))
+        << QString();
+    // Markup in comments and character data is text, not elements.
+    QTest::newRow("tags in a comment and CDATA")
+        << definitionText(QStringLiteral("<!-- %1 --><crReportSettings><_Title><![CDATA[%1]]></_Title>"
+                                         "</crReportSettings>")
+                              .arg(QStringLiteral("<a x=\"1\" y=\"2\">").repeated(100)))
+        << QString();
+    QTest::newRow("entities declared")
+        << QStringLiteral("<!DOCTYPE crCustomReport [<!ENTITY a \"aaaa\">]>\n<crCustomReport "
+                          "_ModuleID=\"2000\"><_FileName>&a;</_FileName></crCustomReport>\n")
+        << QStringLiteral("declarations in its document type");
+}
+
+// A definition past its bounds is not read at all, and says why; one within
+// them reads as written.
+void Tst_crCustomReport::bounds()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, refusal);
+    crCustomReport report;
+    const bool read = report.fromCompressed(vxXml::compress(text, true));
+    QCOMPARE(report.refusal(), refusal);
+    QCOMPARE(read, refusal.isEmpty());
+    if (!refusal.isEmpty())
+        QVERIFY(report.isDefault());
+    else
+        QCOMPARE(report._ModuleID, 2000);
     QVERIFY(debugLines.isEmpty());
 }
 

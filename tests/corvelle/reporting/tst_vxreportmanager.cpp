@@ -774,6 +774,18 @@ void tst_vxReportManager::importAndExport()
         manager.importCustomReport();
         QCOMPARE(answerer.boxes.last().text,
             QStringLiteral("The custom report you are attempting to import is for the 'Unknown Module' module."));
+
+        // More columns than a report can use: refused unread, saying why.
+        crCustomReport wide = documentOf(5, QStringLiteral("Too wide"));
+        wide.crPositionSummary.crColumns.resize(crCustomReport::maxColumns + 1);
+        chosen = _dir.filePath(QStringLiteral("wide.cr"));
+        QVERIFY(wide.writeFile(chosen));
+        QTest::ignoreMessage(QtWarningMsg,
+            qPrintable(QStringLiteral("Refused custom report %1: more than 1000 columns").arg(chosen)));
+        manager.importCustomReport();
+        QCOMPARE(answerer.boxes.last().text,
+            QStringLiteral("The custom report was not imported: it holds more than 1000 columns.\r\n\r\n") + chosen);
+        QCOMPARE(pages->childCount(), 1);
     }
     _project.close();
 
