@@ -1,13 +1,31 @@
 #include "vxcustomreportitem.h"
 
+#include <QCoreApplication>
+
 #include "vximages.h"
 #include "vxreportbuilder.h"
 
 vxCustomReportItem::vxCustomReportItem(
-    QTreeWidgetItem *parent, QTreeWidgetItem *after, const QString &text, vxReportBuilder *report)
-    : vxReportItem(parent, after, text, report)
+    QTreeWidgetItem *parent, QTreeWidgetItem *after, const QString &name, vxReportBuilder *report)
+    : vxReportItem(parent, after, QString(), report)
 {
+    showName(name);
     setTypeIcon(report);
+}
+
+QString vxCustomReportItem::itemText(const QString &name, bool damaged)
+{
+    const QString shown = name.trimmed().isEmpty() ? QCoreApplication::translate("vxReportBuilder", "(no name)") : name;
+    return damaged ? QCoreApplication::translate("vxReportManager", "%1 (damaged)").arg(shown) : shown;
+}
+
+void vxCustomReportItem::showName(const QString &name)
+{
+    const bool damaged = _report && _report->isDamaged();
+    setText(0, itemText(name, damaged));
+    if (damaged)
+        setToolTip(0, QCoreApplication::translate("vxReportManager", "Its definition could not be read: %1")
+                          .arg(_report->damage()));
 }
 
 vxCustomReportItem::~vxCustomReportItem() = default;
@@ -36,7 +54,7 @@ void vxCustomReportItem::setTypeIcon(vxReportBuilder *report)
 {
     if (!report)
         return;
-    const QString image = typeImage(report->type());
+    const QString image = report->isDamaged() ? QStringLiteral("report_warning.png") : typeImage(report->type());
     if (image.isEmpty())
         return;
     setIcon(0, QIcon(loadPixmap(image)));

@@ -3,12 +3,20 @@
 #include "vxreportitem.h"
 
 // A custom report, always below the item of its stock report; its picture
-// shows the report's layout (columnar, cross-tab, chart).
+// shows the report's layout (columnar, cross-tab, chart). A report without a
+// name shows as "(no name)"; one whose definition did not load is marked as
+// damaged, with the warning picture.
 class vxCustomReportItem : public vxReportItem
 {
 public:
-    vxCustomReportItem(QTreeWidgetItem *parent, QTreeWidgetItem *after, const QString &text, vxReportBuilder *report);
+    vxCustomReportItem(QTreeWidgetItem *parent, QTreeWidgetItem *after, const QString &name, vxReportBuilder *report);
     ~vxCustomReportItem() override;
+
+    // Shows the report's name (as above).
+    void showName(const QString &name);
+    // The text of an item for name: "(no name)" for a blank one, "(damaged)"
+    // after a damaged report's.
+    static QString itemText(const QString &name, bool damaged);
 
     // The parent's group.
     int groupId() const override;

@@ -409,7 +409,12 @@ QString vxReportBuilder::run(int outputType, reProgress *progress)
         _failed = false;
         _failureText.clear();
         prepare();
-        if (!generateReport()) {
+        const bool built = generateReport();
+        if (!built && isDamaged()) {
+            beep();
+            _output = QStringLiteral("<p><font size=+3><b>%1</b></font><br>%2</p>")
+                          .arg(tr("Failed Creating Report"), _failureText.toHtmlEscaped());
+        } else if (!built) {
             beep();
             _output
                 = QStringLiteral("<p><font size=+3><b>%1</b></font><br>%2</p><p>%3</p>")
@@ -441,6 +446,10 @@ bool vxReportBuilder::generateReport()
         QThreadPool::globalInstance()->start([old] { delete old; });
     if (canceled)
         return false;
+    if (isDamaged()) {
+        setRunFailed(tr("The custom report could not be read: %1").arg(_damage));
+        return false;
+    }
     _report = new reReport(name());
     _report->_no_records = noRecordsText();
     if (doReport())

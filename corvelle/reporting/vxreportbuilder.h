@@ -86,6 +86,14 @@ public:
     virtual bool setReportColumnsXml(const QString &xml);
     virtual QString reportColumnsXml() const;
 
+    // A custom report whose stored definition did not load (a text that does
+    // not parse, or one refused for what it holds): it is listed, runs to an
+    // error page, and is never edited, copied, exported or written back over
+    // the stored text. damage() says why; empty for a report that loaded.
+    QString damage() const { return _damage; }
+    bool isDamaged() const { return !_damage.isEmpty(); }
+    void setDamaged(const QString &why) { _damage = why; }
+
     // The report placeholders of a text replaced (see the source for the list).
     virtual QString substitutePlaceholders(const QString &text) const;
     // The report's date range as ISO dates (yyyy-MM-dd); empty when it has none.
@@ -172,6 +180,8 @@ public:
     // The settings' name and header (unsubstituted), its font, and the notes
     // text with the placeholders replaced.
     QString reportName() const { return _settings._Name; }
+    // The name as lists and messages show it: "(no name)" for a blank one.
+    QString shownName() const;
     QString header() const { return _settings._Header; }
     QFont font() const;
     QString notes() const;
@@ -268,6 +278,7 @@ private:
 
     bool _failed = false;
     QString _failureText;
+    QString _damage;
 };
 
 // The page of a report whose tree has no rows: "No Matching Records Found!"

@@ -224,6 +224,12 @@ bool vxReportBuilder::updateCustomReport(vxReportBuilder *report, QString *error
             *error = check;
         return false;
     }
+    // What did not load is never written over what is stored.
+    if (report->isDamaged()) {
+        if (error)
+            *error = check + QStringLiteral("\n\n") + tr("The custom report could not be read: %1").arg(report->damage());
+        return false;
+    }
     vxDatabaseLocker locker;
     if (!locker) {
         if (error)
@@ -247,8 +253,20 @@ bool vxReportBuilder::updateCustomReport(vxReportBuilder *report, QString *error
     return true;
 }
 
+QString vxReportBuilder::shownName() const
+{
+    return reportName().trimmed().isEmpty() ? tr("(no name)") : reportName();
+}
+
 void vxReportBuilder::addCustomReport()
 {
+    if (isDamaged()) {
+        vxMessageBox::warning(mainWidget(), tr("Copy Custom Report"),
+            tr("The custom report '%1' cannot be copied: its definition could not be read (%2). It can still be "
+               "removed.")
+                .arg(shownName(), damage()));
+        return;
+    }
     const QString name = reportName();
     const CustomReportDialog &dialog = customReportDialog();
     if (!dialog) {
@@ -277,6 +295,13 @@ void vxReportBuilder::addCustomReport()
 
 void vxReportBuilder::editCustomReport()
 {
+    if (isDamaged()) {
+        vxMessageBox::warning(mainWidget(), tr("Edit Custom Report"),
+            tr("The custom report '%1' cannot be edited: its definition could not be read (%2). Nothing is "
+               "written over what the project holds; it can still be removed.")
+                .arg(shownName(), damage()));
+        return;
+    }
     const CustomReportDialog &dialog = customReportDialog();
     if (!dialog) {
         qDebug("Edit Custom Report: no custom report dialog yet, nothing opened for '%s'",
@@ -304,7 +329,7 @@ void vxReportBuilder::deleteCustomReport()
 {
     const QString caption = tr("Delete Custom Report");
     const int answer = vxMessageBox::question(nullptr, caption,
-        tr("Are you sure you want to delete the '%1' custom report?").arg(reportName()), tr("OK"), tr("Cancel"),
+        tr("Are you sure you want to delete the '%1' custom report?").arg(shownName()), tr("OK"), tr("Cancel"),
         QString(), 0, 1, true);
     if (answer != 0)
         return;

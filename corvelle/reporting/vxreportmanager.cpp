@@ -815,7 +815,7 @@ void vxReportManager::customReportEdited(QObject *object)
         VX_ASSERT_WARNING("report");
         return;
     }
-    item->setText(0, report->reportName());
+    item->showName(report->reportName());
     item->setTypeIcon(report);
     runLast();
 }

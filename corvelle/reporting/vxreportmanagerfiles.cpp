@@ -64,6 +64,13 @@ void vxReportManager::exportCustomReport()
         qWarning("ASSERT: \"%s\" in %s (%d)", "report", __FILE__, __LINE__);
         return;
     }
+    if (report->isDamaged()) {
+        vxMessageBox::warning(mainWidget(), QStringLiteral("Export Custom Report"),
+            tr("The custom report '%1' cannot be exported: its definition could not be read (%2). It can still "
+               "be removed.")
+                .arg(report->shownName(), report->damage()));
+        return;
+    }
     const QString proposed = vxFolders::addSeparator(startFolder(vxReportMruKeys::exportFolder))
         + report->customReportFileName() + QStringLiteral(".cr");
     QString fileName = askFileName(mainWidget(), QStringLiteral("export_custom_report"),

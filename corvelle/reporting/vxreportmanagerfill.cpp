@@ -206,26 +206,45 @@ void vxReportManager::fillReportTreeWithCustomReports(const QString &prefix, con
                     first = last;
             }
         }
-        if (row.customName.isEmpty())
+        // Stock rows have no custom id; a custom report without a name is
+        // listed all the same, to be run, renamed or removed.
+        if (row.customId <= 0)
             continue;
         if (!last)
             qWarning("ASSERT: \"%s\" in %s (%d)", "lastStandardItem", __FILE__, __LINE__);
         if (!lastMade)
             continue;
-        crCustomReport::Check check;
-        if (!check.add<crReportSettings>(row.rs) || !check.add<crReportFilters>(row.rf)
-            || !check.add<crPositionSummary>(row.rc)) {
-            qWarning("Refused stored custom report %d: %s", row.customId, qUtf8Printable(check.refusal()));
-            continue;
-        }
         vxReportBuilder *report = factory->create(row.groupId, row.stockId);
         if (!report)
             continue;
         connectReport(report);
         report->setCustomReportId(row.customId);
-        report->setReportSettingsXml(row.rs);
-        report->setReportFiltersXml(row.rf);
-        report->setReportColumnsXml(row.rc);
+        // A definition that does not load is kept as it is stored: listed as
+        // damaged, never read further or written back.
+        crCustomReport::Check check;
+        QString damage;
+        if (!check.add<crReportSettings>(row.rs) || !check.add<crReportFilters>(row.rf)
+            || !check.add<crPositionSummary>(row.rc)) {
+            damage = tr("it holds %1").arg(check.refusal());
+        } else {
+            const bool settingsRead = report->setReportSettingsXml(row.rs);
+            const bool filtersRead = report->setReportFiltersXml(row.rf);
+            const bool columnsRead = report->setReportColumnsXml(row.rc);
+            if (!settingsRead)
+                damage = tr("its settings do not parse");
+            else if (!filtersRead)
+                damage = tr("its filters do not parse");
+            else if (!columnsRead)
+                damage = tr("its columns do not parse");
+        }
+        if (!damage.isEmpty()) {
+            qWarning("Damaged custom report %d: %s", row.customId, qUtf8Printable(damage));
+            report->setDamaged(damage);
+            // Messages name it as the table does.
+            crReportSettings named = report->settings();
+            named._Name = row.customName;
+            report->setSettings(named);
+        }
         report->prepare();
         QTreeWidgetItem *after = last->childCount() > 0 ? last->child(last->childCount() - 1) : nullptr;
         new vxCustomReportItem(last, after, row.customName, report);

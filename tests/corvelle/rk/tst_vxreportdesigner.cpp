@@ -1,12 +1,14 @@
 // The report manager's Copy and Edit commands through the report designer's
 // Custom Report dialog, driven offscreen and accepted with its OK button, on
 // SQLite, PostgreSQL and MariaDB projects: the rows of rk_custom_reports
-// follow what the dialog's pages gave.
+// follow what the dialog's pages gave. Rows that do not load are listed as
+// damaged and never written.
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QtTest>
 
 #include "crcustomreport.h"
@@ -50,6 +52,7 @@ private slots:
     void cleanup();
     void copyEditCopy_data();
     void copyEditCopy();
+    void damagedDefinitions();
 
 private:
     QTemporaryDir _dir;
@@ -188,6 +191,103 @@ void tst_vxReportDesigner::copyEditCopy()
                               .toString()));
     QCOMPARE(rs._Title, QStringLiteral("My Own Title"));
     QCOMPARE(childTexts(summary), (QStringList { "Edited design", "Copy of Edited design" }));
+}
+
+namespace {
+
+// A stored row of stock report 1 with the texts given, its id.
+int storeRow(tRkProject &project, const QString &name, const QString &rs, const QString &rf, const QString &rc)
+{
+    if (!project.exec(QStringLiteral("INSERT INTO rk_custom_reports (standard_report_id, name, display_order, rs, "
+                                     "rf, rc) VALUES (1, ?, (SELECT COUNT(*) FROM rk_custom_reports), ?, ?, ?)"),
+            { name, rs, rf, rc }))
+        return 0;
+    return project.scalar(QStringLiteral("SELECT MAX(custom_report_id) FROM rk_custom_reports")).toInt();
+}
+
+// The three documents of a stock report, named.
+struct Texts
+{
+    QString rs, rf, rc;
+};
+
+Texts stockTexts(int id, const QString &name)
+{
+    std::unique_ptr<vxReportBuilder> stock(kFactory.create(1, id));
+    crReportSettings settings = stock->settings();
+    settings._Name = name;
+    return { settings.toString(), stock->reportFiltersXml(), stock->reportColumnsXml() };
+}
+
+} // namespace
+
+// Rows whose texts do not load are listed as damaged; they run to an error
+// page, refuse Edit, Copy and Export with a message and keep their stored
+// texts whatever is asked; Remove removes them.
+void tst_vxReportDesigner::damagedDefinitions()
+{
+    QVERIFY(_project.open(QStringLiteral("sqlite"), _dir.path()));
+    const Texts good = stockTexts(1, QStringLiteral("Fine"));
+    crPositionSummary wide;
+    wide.crColumns.resize(crCustomReport::maxColumns + 1);
+    const int broken = storeRow(_project, QStringLiteral("Broken columns"), good.rs, good.rf,
+        QStringLiteral("<!DOCTYPE crPositionSummary>\n<crPositionSummary _Type=\"1\"><crColumns"));
+    const int nameless = storeRow(_project, QString(), QStringLiteral("no settings <at all"), good.rf, good.rc);
+    const int tooWide = storeRow(_project, QStringLiteral("Too wide"), good.rs, good.rf, wide.toString());
+    QVERIFY(broken > 0 && nameless > 0 && tooWide > 0);
+    const QStringList stored = _project.rows(QStringLiteral("SELECT * FROM rk_custom_reports ORDER BY custom_report_id"));
+
+    tManagerHost host;
+    vxReportManager &manager = *host.manager;
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Damaged custom report %1: its columns do not parse").arg(broken)));
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Damaged custom report %1: its settings do not parse").arg(nameless)));
+    QTest::ignoreMessage(QtWarningMsg,
+        qPrintable(QStringLiteral("Damaged custom report %1: it holds more than 1000 columns").arg(tooWide)));
+    manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
+    auto *summary = manager.findStandardItem(1, 1);
+    QVERIFY(summary);
+    QCOMPARE(childTexts(summary),
+        (QStringList { "Broken columns (damaged)", "(no name) (damaged)", "Too wide (damaged)" }));
+    QCOMPARE(summary->child(0)->data(0, Qt::UserRole).toString(), QStringLiteral("report_warning.png"));
+
+    tAnswerer answerer;
+    for (int row = 0; row < summary->childCount(); ++row) {
+        auto *item = dynamic_cast<vxCustomReportItem *>(summary->child(row));
+        manager.listView()->setCurrentItem(item);
+        const QString name = row == 1 ? QStringLiteral("(no name)") : item->report()->reportName();
+        const int boxesBefore = answerer.boxes.size();
+        manager.editCustomReport();
+        manager.addCustomReport();
+        manager.exportCustomReport();
+        // Not one dialog opened; each command said why.
+        QVERIFY(answerer.dialogNames.isEmpty());
+        QCOMPARE(answerer.boxes.size(), boxesBefore + 3);
+        QVERIFY2(answerer.boxes.at(boxesBefore).text.startsWith(
+                     QStringLiteral("The custom report '%1' cannot be edited: its definition could not be read (")
+                         .arg(name)),
+            qPrintable(answerer.boxes.at(boxesBefore).text));
+        QVERIFY(answerer.boxes.at(boxesBefore + 1).text.contains(QStringLiteral("cannot be copied")));
+        QVERIFY(answerer.boxes.at(boxesBefore + 2).text.contains(QStringLiteral("cannot be exported")));
+        // Nothing writes over the stored texts, however it is asked.
+        QVERIFY(!vxReportBuilder::updateCustomReport(item->report()));
+
+        manager.runAsHTML();
+        QVERIFY(item->report()->runFailed());
+        QVERIFY(host.browser->toPlainText().startsWith(QStringLiteral("Failed Creating Report")));
+    }
+    QCOMPARE(_project.rows(QStringLiteral("SELECT * FROM rk_custom_reports ORDER BY custom_report_id")), stored);
+
+    // Remove works.
+    manager.listView()->setCurrentItem(summary->child(1));
+    answerer.onBox([](const vxMessageRequest &) { return 0; });
+    manager.deleteCustomReport();
+    QCOMPARE(answerer.boxes.last().text,
+        QStringLiteral("Are you sure you want to delete the '(no name)' custom report?"));
+    QCOMPARE(childTexts(summary), (QStringList { "Broken columns (damaged)", "Too wide (damaged)" }));
+    QCOMPARE(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM rk_custom_reports WHERE custom_report_id=?"),
+                 { nameless })
+                 .toInt(),
+        0);
 }
 
 QTEST_MAIN(tst_vxReportDesigner)
