@@ -118,6 +118,19 @@ void vxCustomReportBase::pageChanged(QWidget *page)
     rememberedIndex = tabs->indexOf(page);
 }
 
+void vxCustomReportBase::accept()
+{
+    for (int i = 0; i < tabs->count(); ++i) {
+        QWidget *page = tabs->widget(i);
+        if (page->metaObject()->indexOfMethod("canAccept()") < 0)
+            continue;
+        bool agreed = true;
+        if (QMetaObject::invokeMethod(page, "canAccept", Q_RETURN_ARG(bool, agreed)) && !agreed)
+            return;
+    }
+    QDialog::accept();
+}
+
 void vxCustomReportBase::restoreDefaultsClicked()
 {
     const int answer = vxMessageBox::question(this, tr("Custom Report"),

@@ -15,7 +15,9 @@ class QToolButton;
 // - Restore Defaults: after a Yes, restoreDefaults() reaches every page's
 //   restoreDefaults() slot;
 // - Help on the page that is showing.
-// OK accepts and Cancel rejects without a check; the caller reads the pages.
+// OK accepts only when every page that has an invokable "bool canAccept()"
+// agrees (a page that refuses shows itself and why); Cancel rejects. The
+// caller reads the pages.
 class vxCustomReportBase : public QDialog
 {
     Q_OBJECT
@@ -45,6 +47,7 @@ signals:
     void restoreDefaults();
 
 public slots:
+    void accept() override;
     virtual void restoreDefaultsClicked();
     virtual void pageChanged(QWidget *page);
     virtual void helpClicked();

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -23,6 +24,7 @@
 #include "vxcsvdialog.h"
 #include "vxdesignerlook.h"
 #include "vxemaildialog.h"
+#include "vxmessagebox.h"
 #include "vxlayouteditordialog.h"
 #include "vxlegendeditordialog.h"
 #include "vxnoteseditordialog.h"
@@ -216,6 +218,23 @@ void vxReportTab::setCustomSettings(const crReportSettings &current, const crRep
     _customSettings = current;
     _defaultSettings = defaults;
     initializeAll();
+}
+
+bool vxReportTab::canAccept()
+{
+    if (!nameEdit->text().trimmed().isEmpty())
+        return true;
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+            tabs->setCurrentWidget(this);
+            break;
+        }
+    }
+    vxMessageBox::warning(this, tr("Custom Report"),
+        tr("A custom report needs a name. Type one in Name before you press OK."));
+    nameEdit->setFocus(Qt::OtherFocusReason);
+    nameEdit->selectAll();
+    return false;
 }
 
 void vxReportTab::restoreDefaults()

@@ -29,6 +29,10 @@ public:
     ~vxReportTab() override;
 
     virtual crReportSettings customSettings() const;
+    // Whether the dialog may take the page: a report needs a name. When it
+    // has none, the page comes to the front, says so and puts the focus on
+    // the name.
+    Q_INVOKABLE bool canAccept();
 
     // A font in the stored text form of report settings, the ten fields
     // family, point size, pixel size, style hint, weight (0 to 99 scale),

@@ -2,7 +2,7 @@
 // Custom Report dialog, driven offscreen and accepted with its OK button, on
 // SQLite, PostgreSQL and MariaDB projects: the rows of rk_custom_reports
 // follow what the dialog's pages gave. Rows that do not load are listed as
-// damaged and never written.
+// damaged and never written; OK wants a name.
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -53,8 +53,12 @@ private slots:
     void copyEditCopy_data();
     void copyEditCopy();
     void damagedDefinitions();
+    void nameRequired();
+    void noNameRow();
 
 private:
+    // The tree of the opened SQLite project with its custom reports.
+    bool openWithRows(tManagerHost &host);
     QTemporaryDir _dir;
     tRkProject _project;
 };
@@ -193,6 +197,16 @@ void tst_vxReportDesigner::copyEditCopy()
     QCOMPARE(childTexts(summary), (QStringList { "Edited design", "Copy of Edited design" }));
 }
 
+bool tst_vxReportDesigner::openWithRows(tManagerHost &host)
+{
+    if (!_project.open(QStringLiteral("sqlite"), _dir.path())) {
+        qWarning().noquote() << _project.error();
+        return false;
+    }
+    host.manager->fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
+    return true;
+}
+
 namespace {
 
 // A stored row of stock report 1 with the texts given, its id.
@@ -288,6 +302,83 @@ void tst_vxReportDesigner::damagedDefinitions()
                  { nameless })
                  .toInt(),
         0);
+}
+
+// The Report page refuses OK without a name: the dialog stays, says why and
+// puts the focus on the name; with a name OK takes it.
+void tst_vxReportDesigner::nameRequired()
+{
+    tManagerHost host;
+    QVERIFY(openWithRows(host));
+    vxReportManager &manager = *host.manager;
+    auto *summary = manager.findStandardItem(1, 1);
+    manager.listView()->setCurrentItem(summary);
+
+    tAnswerer answerer;
+    bool stayedOpen = false;
+    bool focusOnName = false;
+    int refusals = 0;
+    answerer.onDialog([&](QDialog *dialog) {
+        vxReportTab *page = reportPage(dialog);
+        auto *frame = static_cast<vxCustomReportBase *>(dialog);
+        frame->tabs->setCurrentIndex(6);
+        for (const QString &blank : { QString(), QStringLiteral("   ") }) {
+            page->nameEdit->setText(blank);
+            frame->okButton->click();
+            refusals += dialog->isVisible() ? 1 : 0;
+        }
+        stayedOpen = dialog->isVisible() && frame->tabs->currentWidget() == page;
+        focusOnName = dialog->focusWidget() == page->nameEdit;
+        page->nameEdit->setText(QStringLiteral("Named at last"));
+        frame->okButton->click();
+    });
+    manager.addCustomReport();
+    QCOMPARE(refusals, 2);
+    QVERIFY(stayedOpen);
+    QVERIFY(focusOnName);
+    QCOMPARE(answerer.boxes.size(), 2);
+    QCOMPARE(answerer.boxes.at(0).text,
+        QStringLiteral("A custom report needs a name. Type one in Name before you press OK."));
+    QCOMPARE(_project.rows(QStringLiteral("SELECT name FROM rk_custom_reports")), QStringList { "Named at last" });
+    QCOMPARE(childTexts(summary), QStringList { "Named at last" });
+}
+
+// A stored row without a name (older projects, imports) is listed as
+// "(no name)" and can be run, renamed and removed.
+void tst_vxReportDesigner::noNameRow()
+{
+    QVERIFY(_project.open(QStringLiteral("sqlite"), _dir.path()));
+    const Texts texts = stockTexts(1, QString());
+    const int id = storeRow(_project, QString(), texts.rs, texts.rf, texts.rc);
+    QVERIFY(id > 0);
+    tManagerHost host;
+    vxReportManager &manager = *host.manager;
+    manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
+    auto *summary = manager.findStandardItem(1, 1);
+    QCOMPARE(childTexts(summary), QStringList { "(no name)" });
+    auto *item = dynamic_cast<vxCustomReportItem *>(summary->child(0));
+    manager.listView()->setCurrentItem(item);
+    manager.runAsHTML();
+    QVERIFY(!item->report()->runFailed());
+
+    tAnswerer answerer;
+    QString shownName;
+    answerer.onDialog([&](QDialog *dialog) {
+        vxReportTab *page = reportPage(dialog);
+        shownName = page->nameEdit->text();
+        page->nameEdit->setText(QStringLiteral("Renamed"));
+        static_cast<vxCustomReportBase *>(dialog)->okButton->click();
+    });
+    manager.editCustomReport();
+    QCOMPARE(shownName, QString());
+    QCOMPARE(childTexts(summary), QStringList { "Renamed" });
+    QCOMPARE(_project.rows(QStringLiteral("SELECT custom_report_id, name FROM rk_custom_reports")),
+        QStringList { QStringLiteral("%1|Renamed").arg(id) });
+
+    answerer.onBox([](const vxMessageRequest &) { return 0; });
+    manager.deleteCustomReport();
+    QCOMPARE(summary->childCount(), 0);
+    QCOMPARE(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM rk_custom_reports")).toInt(), 0);
 }
 
 QTEST_MAIN(tst_vxReportDesigner)

@@ -156,6 +156,7 @@ void tst_CustomReportRun::designedThroughTheDialogRuns()
         QVERIFY(frame);
         QVERIFY(showActive(d));
         auto *report = d->findChild<vxReportTab *>(QStringLiteral("report_tab"));
+        type(report->nameEdit, QStringLiteral("My widgets"));
         type(report->titleEdit, QStringLiteral("Widget Watch"));
 
         driver.push([](QDialog *n) {
