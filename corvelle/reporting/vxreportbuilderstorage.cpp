@@ -276,6 +276,8 @@ void vxReportBuilder::addCustomReport()
     const QString caption = tr("Copy Custom Report - %2").arg(name);
     std::unique_ptr<vxReportBuilder> copy(clone());
     copy->initialize();
+    // Restore Defaults on the copy brings back the stock report it derives from.
+    copy->storeDefaults();
     // The dialog names the copy "Copy of <name>"; this report keeps its own.
     if (!dialog(this, copy.get(), QStringLiteral("add_custom_report"), caption))
         return;

@@ -112,9 +112,12 @@ bool vxCustomReportTabs::copyCustomReport(QWidget *parent, const crCustomReport 
     const QString name = report.crReportSettings._Name;
     crCustomReport shown = report;
     shown.crReportSettings._Name = text("Copy of %1").arg(name);
+    // Restored, the copy is still a copy: it keeps the name proposed for it.
+    crCustomReport restored = defaults;
+    restored.crReportSettings._Name = shown.crReportSettings._Name;
     crCustomReport result = report;
     if (!runDialog(parent, QStringLiteral("add_custom_report"), text("Copy Custom Report - %2").arg(name),
-            result, shown, defaults, pages))
+            result, shown, restored, pages))
         return false;
     copy = result;
     return true;

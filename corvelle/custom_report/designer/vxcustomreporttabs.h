@@ -37,7 +37,9 @@ bool editCustomReport(QWidget *parent, crCustomReport &report, const crCustomRep
 // Runs the dialog ("add_custom_report", "Copy Custom Report - <name>") on a
 // copy of report whose Report page starts with the name "Copy of <name>"; on
 // OK copy receives report with the pages read back and true is returned. The
-// caller stores the copy as a new custom report.
+// caller stores the copy as a new custom report. defaults: as for the edit
+// (a copy restores the report it is copied from), but the name restored is
+// the one proposed for the copy.
 bool copyCustomReport(QWidget *parent, const crCustomReport &report, const crCustomReport &defaults,
     crCustomReport &copy, Pages pages = StandardRankingPages);
 

@@ -59,6 +59,8 @@ vxReportBuilder *vxRankingReportFactory::create(int kind, int id) const
     }
     if (report) {
         report->initialize();
+        // What the stock report is made of is what its copies restore.
+        report->storeDefaults();
         report->prepare();
     }
     return report;

@@ -35,7 +35,9 @@ crCustomReport documentOf(const vxReportBuilder *report)
     return document;
 }
 
-// What Restore Defaults brings back.
+// What Restore Defaults brings back on an edit: the report's defaults, which
+// are the stock report it derives from (the definition an imported report
+// came with), or the built-in defaults of a report made from nothing.
 crCustomReport defaultsOf(const vxReportBuilder *report)
 {
     crCustomReport defaults;
@@ -62,14 +64,14 @@ bool runDesigner(vxReportBuilder *source, vxReportBuilder *target, const QString
 {
     const vxCustomReportTabs::Pages pages = pagesOf(source);
     const crCustomReport shown = documentOf(source);
-    const crCustomReport defaults = defaultsOf(source);
     crCustomReport result;
     bool accepted = false;
     if (objectName == QLatin1String("add_custom_report")) {
-        accepted = vxCustomReportTabs::copyCustomReport(mainWidget(), shown, defaults, result, pages);
+        // A copy restores the report it is copied from.
+        accepted = vxCustomReportTabs::copyCustomReport(mainWidget(), shown, shown, result, pages);
     } else {
         result = shown;
-        accepted = vxCustomReportTabs::editCustomReport(mainWidget(), result, defaults, pages);
+        accepted = vxCustomReportTabs::editCustomReport(mainWidget(), result, defaultsOf(source), pages);
     }
     if (accepted)
         writeBack(result, target, pages);

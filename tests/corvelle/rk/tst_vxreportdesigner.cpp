@@ -2,13 +2,16 @@
 // Custom Report dialog, driven offscreen and accepted with its OK button, on
 // SQLite, PostgreSQL and MariaDB projects: the rows of rk_custom_reports
 // follow what the dialog's pages gave. Rows that do not load are listed as
-// damaged and never written; OK wants a name.
+// damaged and never written; OK wants a name; Restore Defaults brings back
+// the report a copy derives from.
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QToolButton>
 #include <QtTest>
 
 #include "crcustomreport.h"
@@ -20,6 +23,7 @@
 #include "vxreportbuilder.h"
 #include "vxreportdesignerhook.h"
 #include "vxreporttab.h"
+#include "vxreporttabranking.h"
 #include "vxreportslistview.h"
 #include "vxstandardreportitem.h"
 
@@ -55,6 +59,7 @@ private slots:
     void damagedDefinitions();
     void nameRequired();
     void noNameRow();
+    void restoreDefaultsOfTheOrigin();
 
 private:
     // The tree of the opened SQLite project with its custom reports.
@@ -379,6 +384,78 @@ void tst_vxReportDesigner::noNameRow()
     manager.deleteCustomReport();
     QCOMPARE(summary->childCount(), 0);
     QCOMPARE(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM rk_custom_reports")).toInt(), 0);
+}
+
+// Restore Defaults in the dialog of a copy brings back the stock report it
+// is copied from (settings, notes, filters, columns), keeping the name
+// proposed for the copy; on an edit of the stored copy it brings back that
+// stock report, name and all. The question before it stays.
+void tst_vxReportDesigner::restoreDefaultsOfTheOrigin()
+{
+    tManagerHost host;
+    QVERIFY(openWithRows(host));
+    vxReportManager &manager = *host.manager;
+    auto *change = manager.findStandardItem(12, 1);
+    QVERIFY(change);
+    const crReportSettings stock = change->report()->settings();
+    QVERIFY(!stock.crNotes._Text.isEmpty());
+    manager.listView()->setCurrentItem(change);
+
+    tAnswerer answerer;
+    // The question before it: answered Yes.
+    answerer.onBox([](const vxMessageRequest &request) {
+        return request.caption == QLatin1String("Custom Report") ? 0 : request.defaultButton;
+    });
+    struct Shown
+    {
+        QString name, title, notes;
+        int use = -1;
+        int columns = -1;
+    } shown;
+    QString newName;
+    answerer.onDialog([&](QDialog *dialog) {
+        auto *frame = static_cast<vxCustomReportBase *>(dialog);
+        vxReportTab *page = reportPage(dialog);
+        auto *rankings = dialog->findChild<vxReportTabRanking *>();
+        if (!newName.isEmpty())
+            page->nameEdit->setText(newName);
+        page->titleEdit->setText(QStringLiteral("Changed title"));
+        rankings->selectByComboBox->setCurrentIndex(0);
+        emit rankings->selectByComboBox->activated(0);
+        QTest::mouseClick(frame->restoreDefaultsButton, Qt::LeftButton);
+        shown.name = page->nameEdit->text();
+        shown.title = page->titleEdit->text();
+        shown.notes = page->customSettings().crNotes._Text;
+        shown.use = rankings->selectByComboBox->currentIndex();
+        frame->okButton->click();
+    });
+    manager.addCustomReport();
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes.at(0).text,
+        QStringLiteral("Are you sure you want to reset the custom report back to it's defaults?"));
+    QCOMPARE(shown.name, QStringLiteral("Copy of Position Change"));
+    QCOMPARE(shown.title, stock._Title);
+    QCOMPARE(shown.notes, stock.crNotes._Text);
+    QCOMPARE(shown.use, 3); // the stock report's specific rankings, not the latest one
+    crReportFilters filters;
+    QVERIFY(filters.fromString(_project.scalar(QStringLiteral("SELECT rf FROM rk_custom_reports")).toString()));
+    QCOMPARE(filters.crRankings.crByList._Use, 3);
+    crPositionSummary columns;
+    QVERIFY(columns.fromString(_project.scalar(QStringLiteral("SELECT rc FROM rk_custom_reports")).toString()));
+    crPositionSummary stockColumns;
+    QVERIFY(stockColumns.fromString(change->report()->reportColumnsXml()));
+    QCOMPARE(columns.crColumns.size(), std::size_t(stockColumns.ownColumnCount()));
+    QCOMPARE(columns.crColumns.at(0)._Name, stockColumns.crColumns.at(0)._Name);
+    QCOMPARE(columns._Type, stockColumns._Type);
+
+    // The stored copy, edited and restored: the stock report again.
+    manager.listView()->setCurrentItem(change->child(0));
+    newName = QStringLiteral("My changes");
+    manager.editCustomReport();
+    QCOMPARE(shown.name, QStringLiteral("Position Change"));
+    QCOMPARE(shown.title, stock._Title);
+    QCOMPARE(shown.notes, stock.crNotes._Text);
+    QCOMPARE(shown.use, 3);
 }
 
 QTEST_MAIN(tst_vxReportDesigner)
