@@ -19,10 +19,12 @@
 #include <QVBoxLayout>
 
 #include "vxconditionitem.h"
+#include "vxdateedit.h"
 #include "vxdatabaselocker.h"
 #include "vxdesignerlook.h"
 #include "vxfieldfilterdialog.h"
 #include "vxlistclicks.h"
+#include "vxmessagebox.h"
 #include "vxoperatoritem.h"
 #include "vxsqlscript.h"
 
@@ -36,9 +38,9 @@ QLabel *rightLabel(QWidget *parent, const char *name)
     return label;
 }
 
-QDateEdit *dateEdit(QWidget *parent, const char *name)
+vxDateEdit *dateEdit(QWidget *parent, const char *name)
 {
-    auto *edit = new QDateEdit(parent);
+    auto *edit = new vxDateEdit(parent);
     edit->setObjectName(QLatin1String(name));
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     edit->setCalendarPopup(true);
@@ -211,6 +213,10 @@ vxReportTabRanking::vxReportTabRanking(QWidget *parent, const QString &name, Qt:
     connect(selectByComboBox, qOverload<int>(&QComboBox::activated), this, &vxReportTabRanking::useChanged);
     connect(fromDate, &QDateEdit::dateChanged, this, &vxReportTabRanking::fromChanged);
     connect(toDate, &QDateEdit::dateChanged, this, &vxReportTabRanking::toChanged);
+    // Told after the focus has moved on, not inside the change of focus.
+    for (QDateEdit *edit : { fromDate, toDate })
+        connect(static_cast<vxDateEdit *>(edit), &vxDateEdit::dateRefused, this,
+            &vxReportTabRanking::dateRefused, Qt::QueuedConnection);
     connect(addFilterButton, &QToolButton::clicked, this, &vxReportTabRanking::addFilterClicked);
     connect(editFilterButton, &QToolButton::clicked, this, &vxReportTabRanking::editFilterClicked);
     connect(removeFilterButton, &QToolButton::clicked, this, &vxReportTabRanking::removeFilterClicked);
@@ -254,6 +260,14 @@ bool vxReportTabRanking::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void vxReportTabRanking::dateRefused(const QString &text)
+{
+    vxMessageBox::warning(this, tr("Rankings"),
+        tr("'%1' is not a date. Type a date as year-month-day, for example 2026-11-30; the field keeps the date "
+           "it had.")
+            .arg(text));
 }
 
 bool vxReportTabRanking::isNullDate(const QDateEdit *edit)

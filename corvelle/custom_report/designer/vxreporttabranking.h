@@ -97,6 +97,8 @@ protected:
     crRankings _defaultRankings;
 
 private:
+    // A typed date that names no date: the user is told, the field kept.
+    void dateRefused(const QString &text);
     // Shows the stored texts in the date edits (custom range) or empty edits.
     void showDates(bool custom);
     void setDate(QDateEdit *edit, const QString &iso);

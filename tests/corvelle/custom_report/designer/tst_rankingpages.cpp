@@ -116,6 +116,8 @@ private slots:
     void modesAndTheirPanels();
     void outOfRangeCodes();
     void customDateRange();
+    void typedDates_data();
+    void typedDates();
     void onlyRealDates_data();
     void onlyRealDates();
     void nameConditions();
@@ -325,6 +327,60 @@ void tst_RankingPages::customDateRange()
     read = page.customRankings();
     QVERIFY(read.crByList.crDateRange._DateFrom.isEmpty());
     QCOMPARE(read.crByList.crDateRange._DateTo, QStringLiteral("2025-01-31"));
+}
+
+void tst_RankingPages::typedDates_data()
+{
+    QTest::addColumn<QString>("shown"); // the field's date before typing, empty for none
+    QTest::addColumn<bool>("daySection"); // typed over the day, else from the start
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("byReturn"); // else the focus leaves
+    QTest::addColumn<QString>("stored"); // _DateFrom afterwards
+    QTest::newRow("into an empty field") << "" << false << "2026-11-30" << false << "2026-11-30";
+    QTest::newRow("over a date, Return") << "2024-05-01" << false << "2025-01-02" << true << "2025-01-02";
+    QTest::newRow("the day alone") << "2024-05-01" << true << "15" << false << "2024-05-15";
+    QTest::newRow("no such day") << "2024-05-01" << false << "2026-02-30" << false << "2024-05-01";
+    QTest::newRow("no such month, Return") << "2024-05-01" << false << "2026-13-01" << true << "2024-05-01";
+    QTest::newRow("cut short, empty field") << "" << false << "2026-1" << false << "";
+}
+
+// A date typed whole as yyyy-MM-dd is taken, dashes and all; one that names
+// no date is said and the field keeps the date it had.
+void tst_RankingPages::typedDates()
+{
+    QFETCH(QString, shown);
+    QFETCH(bool, daySection);
+    QFETCH(QString, typed);
+    QFETCH(bool, byReturn);
+    QFETCH(QString, stored);
+    tDialogDriver driver;
+    vxReportTabRanking page;
+    crRankings rankings = defaultRankings();
+    rankings.crByList._Use = 1;
+    rankings.crByList.crDateRange._Preset = 8;
+    rankings.crByList.crDateRange._DateFrom = shown;
+    page.setCustomRankings(rankings, defaultRankings());
+    QVERIFY(showActive(&page));
+
+    page.fromDate->setFocus();
+    if (daySection)
+        page.fromDate->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(page.fromDate, typed);
+    if (byReturn)
+        QTest::keyClick(page.fromDate, Qt::Key_Return);
+    page.toDate->setFocus();
+    QCoreApplication::processEvents();
+    QCOMPARE(page.customRankings().crByList.crDateRange._DateFrom, stored);
+    QCOMPARE(page.fromDate->date(), stored.isEmpty() ? page.fromDate->minimumDate() : QDate::fromString(stored, Qt::ISODate));
+    if (stored != shown || typed == shown) {
+        QVERIFY(driver.boxes.isEmpty());
+    } else {
+        QCOMPARE(driver.boxes.size(), 1);
+        QCOMPARE(driver.boxes.at(0).text,
+            QStringLiteral("'%1' is not a date. Type a date as year-month-day, for example 2026-11-30; the field "
+                           "keeps the date it had.")
+                .arg(typed));
+    }
 }
 
 void tst_RankingPages::onlyRealDates_data()
