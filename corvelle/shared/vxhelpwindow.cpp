@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,12 +12,14 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTextDocumentFragment>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "vxboundedfile.h"
 #include "vximages.h"
@@ -133,13 +136,24 @@ vxHelpWindow::vxHelpWindow(const QString &folder, QWidget *parent)
     connect(_searchList, &QListWidget::itemActivated, this, &vxHelpWindow::openItem);
     _backwardButton->setEnabled(false);
     _forwardButton->setEnabled(false);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
 vxHelpWindow::~vxHelpWindow() = default;
 
 void vxHelpWindow::present()
 {
+    // The index is there however the window was opened (a dialog's Help
+    // opens a page).
+    loadPages();
     show();
+    // Help asked for from a modal dialog would stay blocked for as long as
+    // the dialog shows: the window belongs to that dialog meanwhile.
+    QWidget *modal = QApplication::activeModalWidget();
+    QWidget *owner = modal && modal != this ? modal : parentWidget();
+    if (windowHandle() && owner && owner->window()->windowHandle())
+        windowHandle()->setTransientParent(owner->window()->windowHandle());
     raise();
     activateWindow();
 }

@@ -14,6 +14,8 @@ class QToolButton;
 // The help window of vxWinHelp: the pages of one help book folder in a text
 // browser, with an index (page titles and their "keywords" meta entries) and
 // a full-text search beside it. A top-level window; its parent owns it.
+// Escape closes it; opened while a modal dialog shows, it belongs to that
+// dialog meanwhile, so that it takes input.
 class vxHelpWindow : public QWidget
 {
     Q_OBJECT

@@ -5,7 +5,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDirIterator>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -13,6 +15,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -24,6 +28,8 @@
 #include "vxcustomreportdialog.h"
 #include "vxcustomreporttabs.h"
 #include "vxdesignerlook.h"
+#include "vxfolders.h"
+#include "vxhelpwindow.h"
 #include "vxnotesbase.h"
 #include "vxreporttab.h"
 #include "vxreporttabdomain.h"
@@ -138,6 +144,7 @@ private slots:
     void remembersThePageForTheProcess();
     void helpFollowsThePage_data();
     void helpFollowsThePage();
+    void helpUsableWhileOpen();
 
 private:
     QTemporaryDir _dir;
@@ -474,6 +481,105 @@ void tst_CustomReportDialog::helpFollowsThePage()
         other.tabs->setCurrentIndex(1);
         QCOMPARE(other.helpContext(), 2650);
     }
+}
+
+namespace {
+
+// Where the browser shows the link to href, in the coordinates of its window.
+QPoint linkPoint(QTextBrowser *browser, const QString &href)
+{
+    for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().anchorHref() != href)
+                continue;
+            QTextCursor cursor(browser->document());
+            cursor.setPosition(fragment.position() + 1);
+            return browser->viewport()->mapTo(browser->window(), browser->cursorRect(cursor).center());
+        }
+    }
+    return QPoint(-1, -1);
+}
+
+void typeInto(QWindow *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
+} // namespace
+
+// The help window that the dialog's Help opens takes the mouse and the keys
+// while the modal dialog stays open: a link, the search, the index (filled
+// whichever way the window opened) and Escape, which closes it.
+void tst_CustomReportDialog::helpUsableWhileOpen()
+{
+    const QString helpFolder = folders->path(QStringLiteral("help"));
+    QDir(helpFolder).removeRecursively();
+    QDirIterator files(QStringLiteral(CORVELLE_SOURCE_DIR "/data/help"), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString source = files.next();
+        const QString target = helpFolder + QDir(QStringLiteral(CORVELLE_SOURCE_DIR "/data/help")).relativeFilePath(source);
+        QDir().mkpath(QFileInfo(target).path());
+        QVERIFY(QFile::copy(source, target));
+    }
+    vxWinHelp help(QStringLiteral("qd.chm"));
+    vxHelp *const saved = helpSystem;
+    helpSystem = &help;
+
+    struct Seen
+    {
+        bool opened = false;
+        int indexEntries = 0;
+        QString afterLink, afterSearch, afterIndex;
+        int searchHits = 0;
+        bool closedByEscape = false;
+        bool dialogStayed = false;
+    } seen;
+    tDialogDriver driver;
+    driver.push([&seen, &help](QDialog *dialog) {
+        QTest::mouseClick(frame(dialog)->helpButton, Qt::LeftButton);
+        vxHelpWindow *window = help.window();
+        seen.opened = window && window->isVisible() && window->currentPage() == QLatin1String("report_settings.html");
+        if (!seen.opened)
+            return;
+        QWindow *handle = window->windowHandle();
+        auto *indexList = window->findChild<QListWidget *>(QStringLiteral("indexList"));
+        seen.indexEntries = indexList->count();
+
+        const QPoint link = linkPoint(window->browser(), QStringLiteral("index.html"));
+        QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, link);
+        seen.afterLink = window->currentPage();
+
+        auto *tabs = window->findChild<QTabWidget *>(QStringLiteral("tabs"));
+        tabs->setCurrentIndex(1);
+        window->findChild<QLineEdit *>(QStringLiteral("searchEdit"))->setFocus();
+        typeInto(handle, QStringLiteral("emphasis"));
+        QTest::keyClick(handle, Qt::Key_Return);
+        auto *searchList = window->findChild<QListWidget *>(QStringLiteral("searchList"));
+        seen.searchHits = searchList->count();
+
+        tabs->setCurrentIndex(0);
+        window->findChild<QLineEdit *>(QStringLiteral("indexEdit"))->setFocus();
+        typeInto(handle, QStringLiteral("Columns"));
+        QTest::keyClick(handle, Qt::Key_Return);
+        seen.afterIndex = window->currentPage();
+
+        QTest::keyClick(handle, Qt::Key_Escape);
+        seen.closedByEscape = !window->isVisible();
+        seen.dialogStayed = dialog->isVisible();
+    });
+    crCustomReport report = customReport();
+    vxCustomReportTabs::editCustomReport(nullptr, report, defaultReport());
+    helpSystem = saved;
+    QVERIFY(driver.allUsed());
+    QVERIFY(seen.opened);
+    QVERIFY(seen.indexEntries > 0);
+    QCOMPARE(seen.afterLink, QStringLiteral("index.html"));
+    QVERIFY(seen.searchHits > 0);
+    QVERIFY2(seen.afterIndex != QLatin1String("index.html") && !seen.afterIndex.isEmpty(), qPrintable(seen.afterIndex));
+    QVERIFY(seen.closedByEscape);
+    QVERIFY(seen.dialogStayed);
 }
 
 QTEST_MAIN(tst_CustomReportDialog)
