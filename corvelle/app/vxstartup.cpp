@@ -35,6 +35,7 @@
 #include "vxmodulefactories.h"
 #include "vxmessagebox.h"
 #include "vxprinter.h"
+#include "vxprocessfolder.h"
 #include "vxsplashscreen.h"
 #include "vxtoolboxcentertextstyle.h"
 
@@ -278,6 +279,8 @@ int corvelleMain(int argc, char *argv[])
         1, QStringLiteral("Project Folder: %1").arg(appFolders.path(QStringLiteral("projects"))));
     reportEventInformation(1, QStringLiteral("Data Folder: %1").arg(appFolders.dataPath()));
     checkDataFolder();
+    // What processes that were killed or crashed left in the cache.
+    vxProcessFolder::removeLeftovers(appFolders.cachePath());
 
     const bool scheduleUsable = loadSchedulingFile(commandLine);
     loadRequestFile(commandLine);

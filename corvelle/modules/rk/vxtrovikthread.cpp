@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -20,7 +19,6 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
 
 #include "../../../trovik/trovikkeys.h"
 #include "vxboundedfile.h"
@@ -30,6 +28,7 @@
 #include "vxfolders.h"
 #include "vxglobals.h"
 #include "vxlog.h"
+#include "vxprocessfolder.h"
 #include "vxqueryrun.h"
 #include "vxtrovikevents.h"
 #include "vxupdateserver.h"
@@ -151,28 +150,6 @@ const OptionRange kOptionRanges[] = {
     { &eoSearchEngine::_KeywordDelay, -1, 999 },
 };
 constexpr int kMaxTimeout = 999;
-
-// The folder of this process's job files; see vxTrovikThread::jobFolder.
-class JobFolder
-{
-public:
-    JobFolder()
-    {
-        if (!folders)
-            return;
-        const QString cache = folders->cachePath();
-        if (!QDir().mkpath(cache))
-            return;
-        _dir.emplace(cache + QStringLiteral("corvelle-%1-XXXXXX").arg(QCoreApplication::applicationPid()));
-        if (_dir->isValid())
-            _name = QFileInfo(_dir->path()).fileName() + QLatin1Char('/');
-    }
-    QString name() const { return _name; }
-
-private:
-    std::optional<QTemporaryDir> _dir; // removes the folder with the process
-    QString _name;
-};
 
 } // namespace
 
@@ -372,8 +349,8 @@ void vxTrovikThread::clampOptions(eoSearchEngine &job)
 
 QString vxTrovikThread::jobFolder()
 {
-    static const JobFolder folder;
-    return folder.name();
+    const QString folder = vxProcessFolder::path();
+    return folder.isEmpty() ? QString() : QFileInfo(folder.chopped(1)).fileName() + QLatin1Char('/');
 }
 
 QString vxTrovikThread::exitCodeText(int exitCode)

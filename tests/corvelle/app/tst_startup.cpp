@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <ctime>
 
 #include <QDir>
 #include <QFile>
@@ -172,6 +175,7 @@ private slots:
     void badInput_data();
     void badInput();
     void secondInstance();
+    void leftoverCacheFolders();
     void commandLineGetters_data();
     void commandLineGetters();
     void sqlDriverText();
@@ -582,6 +586,64 @@ void tst_Startup::secondInstance()
     VERIFY_CLEAN_EXIT(second, 0);
     QCOMPARE(logMessages(sandbox.path("auto.log")), (QStringList { "Batch Started", "Batch Ended" }));
     QCOMPARE(first.state(), QProcess::Running);
+}
+
+// Folders that processes which no longer run left in the cache go at the
+// next start; those of running processes stay, whatever their names say.
+void tst_Startup::leftoverCacheFolders()
+{
+    Sandbox sandbox;
+    const QString cache = sandbox.dataPath() + QStringLiteral("cache/");
+    auto folder = [&cache](qint64 pid, const char *suffix) {
+        const QString path = cache + QStringLiteral("corvelle-%1-%2").arg(pid).arg(QLatin1String(suffix));
+        writeText(path + QStringLiteral("/1.2.r"), "results");
+        return path;
+    };
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    QVERIFY(ended.waitForStarted());
+    const qint64 gone = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    QProcess running;
+    running.start(QStringLiteral("sleep"), { QStringLiteral("120") });
+    QVERIFY(running.waitForStarted());
+    auto stop = qScopeGuard([&running] {
+        running.kill();
+        running.waitForFinished();
+    });
+    const qint64 alive = running.processId();
+
+    const QString ofEnded = folder(gone, "aaaaaa");
+    const QString ofRunning = folder(alive, "bbbbbb");
+    // The id of a running process that started after the folder last
+    // changed: the process that made it is gone and its id was reused.
+    const QString idReused = folder(alive, "cccccc");
+    const timespec hourAgo[2] = { { 0, UTIME_OMIT }, { time(nullptr) - 3600, 0 } };
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(idReused).constData(), hourAgo, 0) == 0);
+    // Locked by a running process: its id does not matter.
+    const QString locked = folder(gone, "dddddd");
+    QProcess holder;
+    holder.start(QStringLiteral("flock"), { locked, QStringLiteral("sleep"), QStringLiteral("120") });
+    QVERIFY(holder.waitForStarted());
+    auto release = qScopeGuard([&holder] {
+        holder.kill();
+        holder.waitForFinished();
+    });
+    QTRY_VERIFY(QProcess::execute(QStringLiteral("flock"), { QStringLiteral("-n"), locked, QStringLiteral("true") }) != 0);
+    // Not of this kind: no process id, or a link.
+    const QString noId = cache + QStringLiteral("corvelle-x-eeeeee");
+    writeText(noId + QStringLiteral("/1.2.r"), "results");
+    writeText(sandbox.path("elsewhere/keep.r"), "kept");
+    QVERIFY(QFile::link(sandbox.path("elsewhere"), cache + QStringLiteral("corvelle-%1-ffffff").arg(gone)));
+
+    VERIFY_CLEAN_EXIT(sandbox.run(sandbox.quickExit()), 0);
+    QVERIFY(!QFileInfo::exists(ofEnded));
+    QVERIFY(!QFileInfo::exists(idReused));
+    QVERIFY(QFile::exists(ofRunning + QStringLiteral("/1.2.r")));
+    QVERIFY(QFile::exists(locked + QStringLiteral("/1.2.r")));
+    QVERIFY(QFile::exists(noId + QStringLiteral("/1.2.r")));
+    QVERIFY(QFile::exists(sandbox.path("elsewhere/keep.r")));
+    QVERIFY(QFileInfo(cache + QStringLiteral("corvelle-%1-ffffff").arg(gone)).isSymLink());
 }
 
 void tst_Startup::commandLineGetters_data()

@@ -1,0 +1,229 @@
+#include "vxprocessfolder.h"
+
+#include <cerrno>
+#include <limits>
+#include <optional>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QThread>
+
+#include "vxboundedfile.h"
+#include "vxfolders.h"
+
+const char *const vxProcessFolder::prefix = "corvelle-";
+
+namespace {
+
+const QString kNotePrefix = QStringLiteral("note-");
+// A note names a few paths.
+constexpr qint64 kMaxNoteSize = 64 * 1024;
+// The start time read from /proc is exact to a clock tick, the boot time to
+// a second: a process counts as newer than a folder only beyond this.
+constexpr qint64 kStartSlackSeconds = 2;
+
+int openFolder(const QString &path)
+{
+    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Another process's start-up may hold the lock for a moment while it looks
+// at a folder it has just found.
+int lockOwnFolder(const QString &path)
+{
+    const int fd = openFolder(path);
+    if (fd < 0)
+        return -1;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return fd;
+        QThread::msleep(10);
+    }
+    ::close(fd);
+    return -1;
+}
+
+class OwnFolder
+{
+public:
+    OwnFolder()
+    {
+        if (!folders)
+            return;
+        const QString cache = folders->cachePath();
+        if (!QDir().mkpath(cache))
+            return;
+        _dir.emplace(cache + QLatin1String(vxProcessFolder::prefix)
+            + QStringLiteral("%1-XXXXXX").arg(QCoreApplication::applicationPid()));
+        if (!_dir->isValid())
+            return;
+        // Without the lock the folder is still safe while the id names this
+        // process; it is only less sure to go once the process is gone.
+        _lock = lockOwnFolder(_dir->path());
+        _path = _dir->path() + QLatin1Char('/');
+    }
+    ~OwnFolder()
+    {
+        _dir.reset(); // removes the folder with its files
+        if (_lock >= 0)
+            ::close(_lock);
+    }
+
+    OwnFolder(const OwnFolder &) = delete;
+    OwnFolder &operator=(const OwnFolder &) = delete;
+
+    const QString &path() const { return _path; }
+
+private:
+    std::optional<QTemporaryDir> _dir;
+    int _lock = -1;
+    QString _path;
+};
+
+// The process id a folder's name carries: "corvelle-<pid>-...".
+qint64 namedProcess(const QString &name)
+{
+    const QString rest = name.mid(int(qstrlen(vxProcessFolder::prefix)));
+    const int dash = rest.indexOf(QLatin1Char('-'));
+    if (dash <= 0 || dash > 10)
+        return -1;
+    bool ok = false;
+    const qint64 pid = rest.left(dash).toLongLong(&ok, 10);
+    return ok && pid > 0 && pid <= qint64(std::numeric_limits<pid_t>::max()) ? pid : -1;
+}
+
+// When the process started, in seconds since the epoch; -1 when unknown.
+qint64 processStart(qint64 pid)
+{
+    QByteArray stat;
+    QByteArray system;
+    if (!readBoundedFile(QStringLiteral("/proc/%1/stat").arg(pid), 4096, stat)
+        || !readBoundedFile(QStringLiteral("/proc/stat"), 1024 * 1024, system))
+        return -1;
+    // The command name in parentheses may hold blanks and parentheses.
+    const int end = stat.lastIndexOf(')');
+    if (end < 0)
+        return -1;
+    const QList<QByteArray> fields = stat.mid(end + 2).split(' ');
+    // Field 22 of the line, counted from the state, which is field 3.
+    bool ok = false;
+    const qint64 ticks = fields.value(22 - 3).toLongLong(&ok);
+    const long perSecond = ::sysconf(_SC_CLK_TCK);
+    if (!ok || perSecond <= 0)
+        return -1;
+    for (const QByteArray &line : system.split('\n')) {
+        if (line.startsWith("btime ")) {
+            const qint64 boot = line.mid(6).trimmed().toLongLong(&ok);
+            return ok ? boot + ticks / perSecond : -1;
+        }
+    }
+    return -1;
+}
+
+// Whether the process that made a folder last changed at changed (seconds
+// since the epoch) may still run under pid.
+bool makerMayRun(qint64 pid, qint64 changed)
+{
+    if (::kill(pid_t(pid), 0) != 0 && errno != EPERM)
+        return false;
+    const qint64 started = processStart(pid);
+    return started < 0 || started <= changed + kStartSlackSeconds;
+}
+
+// The files a leftover folder's notes name: regular files only, never
+// through a link.
+void removeNotedFiles(const QString &folder)
+{
+    const QDir dir(folder);
+    const QStringList notes = dir.entryList({ kNotePrefix + QLatin1Char('*') }, QDir::Files | QDir::Hidden);
+    for (const QString &note : notes) {
+        QByteArray bytes;
+        if (!readBoundedFile(dir.filePath(note), kMaxNoteSize, bytes))
+            continue;
+        for (const QByteArray &line : bytes.split('\n')) {
+            const QString path = QString::fromUtf8(line);
+            if (!QDir::isAbsolutePath(path))
+                continue;
+            const QByteArray encoded = QFile::encodeName(path);
+            struct stat status;
+            if (::lstat(encoded.constData(), &status) == 0 && S_ISREG(status.st_mode))
+                ::unlink(encoded.constData());
+        }
+    }
+}
+
+} // namespace
+
+QString vxProcessFolder::path()
+{
+    static OwnFolder folder;
+    return folder.path();
+}
+
+vxProcessFolder::Note::Note(const QStringList &files)
+{
+    const QString folder = path();
+    if (folder.isEmpty())
+        return;
+    QStringList paths;
+    for (const QString &file : files)
+        paths << QFileInfo(file).absoluteFilePath();
+    QTemporaryFile note(folder + kNotePrefix + QStringLiteral("XXXXXX"));
+    note.setAutoRemove(false);
+    if (!note.open())
+        return;
+    const QByteArray bytes = paths.join(QLatin1Char('\n')).toUtf8();
+    const bool written = note.write(bytes) == bytes.size() && note.flush();
+    note.close();
+    if (written)
+        _file = note.fileName();
+    else
+        note.remove();
+}
+
+vxProcessFolder::Note::~Note()
+{
+    if (!_file.isEmpty())
+        QFile::remove(_file);
+}
+
+int vxProcessFolder::removeLeftovers(const QString &cacheFolder)
+{
+    if (cacheFolder.isEmpty())
+        return 0;
+    const QDir cache(cacheFolder);
+    const QStringList names = cache.entryList(
+        { QLatin1String(prefix) + QLatin1Char('*') }, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    int removed = 0;
+    for (const QString &name : names) {
+        const qint64 pid = namedProcess(name);
+        if (pid < 0)
+            continue;
+        const QString folder = cache.filePath(name);
+        const int fd = openFolder(folder);
+        if (fd < 0)
+            continue;
+        // Held until the folder is gone. Taken first: a maker that has not
+        // locked its folder yet runs, and so keeps it by its id.
+        struct stat status;
+        const bool leftover = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &status) == 0
+            && !makerMayRun(pid, qint64(status.st_mtime));
+        if (leftover) {
+            removeNotedFiles(folder);
+            if (QDir(folder).removeRecursively())
+                ++removed;
+        }
+        ::close(fd);
+    }
+    return removed;
+}

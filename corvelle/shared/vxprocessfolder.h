@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// This process's own folder in the cache ("corvelle-<pid>-XXXXXX/") and the
+// removal, at the next start, of what a process left because it never got to
+// remove it (killed, crashed, power cut): its folder and the files it noted
+// as being built elsewhere.
+//
+// Whether the process that made such a folder still runs is told by an
+// flock: the process holds one on its folder for its whole life and the
+// kernel drops it when the process ends, however it ends, whatever process
+// later gets the same id. A free lock is not enough on its own, since a
+// process takes it just after making the folder; so the process id in the
+// name must be gone too, or belong to a process that started after the
+// folder last changed: the folder's maker started before it made the folder,
+// and an id is only reused by a process started later. When that cannot be
+// told, the folder stays.
+class vxProcessFolder
+{
+public:
+    // This process's folder in the cache folder, ending in "/". Made (mode
+    // 0700) and locked on the first call, removed with its files when the
+    // process ends normally. Empty when it cannot be made. Thread-safe.
+    static QString path();
+
+    // Notes files that this process builds outside the cache folder, such as
+    // an import's new project beside its target, for as long as the note
+    // lives. Should the process end first, the next start removes them.
+    class Note
+    {
+    public:
+        explicit Note(const QStringList &files);
+        ~Note();
+
+        Note(const Note &) = delete;
+        Note &operator=(const Note &) = delete;
+
+    private:
+        QString _file;
+    };
+
+    // Removes every "corvelle-<pid>-*" folder of cacheFolder whose process
+    // no longer runs, first the files its notes name. Returns the number of
+    // folders removed. Never touches the folder of a running process.
+    static int removeLeftovers(const QString &cacheFolder);
+
+    // The prefix of the folders' names.
+    static const char *const prefix;
+};
