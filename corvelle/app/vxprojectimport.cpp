@@ -18,6 +18,7 @@
 #include "vximportprogress.h"
 #include "vxmessagebox.h"
 #include "vxoldprojectimport.h"
+#include "vxprocessfolder.h"
 #include "vxprogress.h"
 
 namespace {
@@ -117,6 +118,9 @@ bool vxMainWindow::importIntoNewProject(
     }
     const QString buildFile = building.fileName();
     building.close();
+    // Should this program be killed before the file is renamed or removed,
+    // the next start removes it.
+    const vxProcessFolder::Note note({ buildFile, buildFile + QStringLiteral("-journal") });
     auto discard = [&buildFile] {
         QFile::remove(buildFile);
         QFile::remove(buildFile + QStringLiteral("-journal"));

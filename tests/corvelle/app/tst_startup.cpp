@@ -629,7 +629,8 @@ void tst_Startup::leftoverCacheFolders()
         holder.kill();
         holder.waitForFinished();
     });
-    QTRY_VERIFY(QProcess::execute(QStringLiteral("flock"), { QStringLiteral("-n"), locked, QStringLiteral("true") }) != 0);
+    QTRY_VERIFY(
+        QProcess::execute(QStringLiteral("flock"), { QStringLiteral("-n"), locked, QStringLiteral("true") }) != 0);
     // Not of this kind: no process id, or a link.
     const QString noId = cache + QStringLiteral("corvelle-x-eeeeee");
     writeText(noId + QStringLiteral("/1.2.r"), "results");
