@@ -1,6 +1,6 @@
 #pragma once
 
-#include <functional>
+#include <vector>
 
 #include <QString>
 
@@ -356,6 +356,29 @@ public:
 };
 
 // The thirteen markup rewrites of an old project's text, in their order, each
-// over the whole text. afterEach (when given) runs after each rewrite with its
-// number (1 to 13); returning false stops the rewriting there.
-bool wqReformat(QString &text, const std::function<bool(int)> &afterEach = {});
+// over the whole text.
+void wqReformat(QString &text);
+
+// The same rewrites over a text that comes in pieces, with the same result
+// however it is cut: feed() gives what is done so far (a few characters
+// are held back until the next piece shows whether they begin an
+// occurrence), finish() the rest at the end.
+class wqReformatStream
+{
+public:
+    wqReformatStream();
+    ~wqReformatStream();
+
+    QString feed(QString &&piece);
+    QString finish();
+
+private:
+    struct Stage;
+    QString stagesFeed(QString &&piece, bool last);
+
+    // Text not rewritten yet, in one pass; once the rewrites go one after the
+    // other (_stages not empty), they do for the rest of the stream.
+    QString _held;
+    std::vector<Stage> _stages;
+    static constexpr qsizetype kMaxHeld = 1024 * 1024;
+};

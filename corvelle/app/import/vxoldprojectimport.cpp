@@ -18,7 +18,7 @@
 #include "vxmaindocument.h"
 #include "vxsqlscript.h"
 #include "vxurl.h"
-#include "wqprojectfile.h"
+#include "wqoldprojectreader.h"
 
 namespace {
 
@@ -71,55 +71,75 @@ bool vxOldProjectImport::isCancelled()
     return _cancelled;
 }
 
-qint64 vxOldProjectImport::countArchiveItems(const JTArchive &archive)
+qint64 vxOldProjectImport::countRankingItems(const JTTerms &ranking)
 {
-    qint64 count = 0;
-    for (const auto &ranking : archive) {
+    qint64 count = 1;
+    for (const auto &keyword : ranking) {
         ++count;
-        for (const auto &keyword : ranking.second) {
-            ++count;
-            for (const auto &engine : keyword.second)
-                count += 1 + qint64(engine.second.size());
-        }
+        for (const auto &engine : keyword.second)
+            count += 1 + qint64(engine.second.size());
     }
     return count;
 }
 
+qint64 vxOldProjectImport::countArchiveItems(const JTArchive &archive)
+{
+    qint64 count = 0;
+    for (const auto &ranking : archive)
+        count += countRankingItems(ranking.second);
+    return count;
+}
+
+// The old file is read as a stream, twice: once to check all of it and take
+// what must be known before the first row (domains, keywords, engines, the
+// rankings' keys and sizes), then once more for the rankings, each stored as
+// soon as it is read. Steps 1 to 3 happen together chunk by chunk; their
+// texts name what the first pass does.
 bool vxOldProjectImport::run(const QString &fileName)
 {
     _cancelled = false;
+    _failed = false;
     if (isCancelled())
         return false;
 
     _progress.setText(tr("Reading Corvelle project... (Step 1 of 7)"));
     _progress.setProgress(0, 14);
-    QString text;
-    if (!wqReadProjectFile(fileName, text, &_progress))
-        return false;
-    if (isCancelled())
+    const wqOldProjectReader reader(fileName);
+    if (!reader.isContainer() || isCancelled())
         return false;
 
     _progress.setText(
         tr("Reformatting project data for import... (Step 2 of 7)<br>(<i>Cancel may not respond "
            "immediately</i>)"));
     _progress.setProgress(1, 0);
-    const bool reformatted = wqReformat(text, [this](int number) {
-        if (number <= 12)
-            _progress.setProgress(number + 1, 0);
+    VXMainDocument head;
+    std::set<QString> archiveKeywords;
+    Archive archive;
+    wqOldProjectReader::Pass outline;
+    outline.head = &head;
+    outline.resultFields = false;
+    outline.ranking = [&](int key, JTTerms &ranking) {
+        archive.keys.push_back(key);
+        archive.items += countRankingItems(ranking);
+        for (const auto &keyword : ranking) {
+            const QString trimmed = keyword.first.trimmed();
+            if (!trimmed.isEmpty())
+                archiveKeywords.insert(trimmed);
+        }
         return !isCancelled();
-    });
-    if (!reformatted)
+    };
+    outline.progress = [this](qint64 done, qint64 total) {
+        _progress.setProgress(1 + int(12 * done / std::max<qint64>(total, 1)), 0);
+        return !isCancelled();
+    };
+    if (reader.read(outline) != wqOldProjectReader::Result::Read)
         return false;
 
     _progress.setText(tr("Parsing project data for import... (Step 3 of 7)<br>(<i>Cancel may not respond "
                          "immediately</i>)"));
     _progress.setProgress(14, 0);
-    VXMainDocument document;
-    document.fromString(text);
-    if (document.isDefault())
+    if (head.isDefault() && archive.keys.empty())
         return false;
-    text.clear();
-    text.squeeze();
     if (isCancelled())
         return false;
 
@@ -129,20 +149,20 @@ bool vxOldProjectImport::run(const QString &fileName)
         return false;
 
     _progress.setText(tr("Adding domains to the project... (Step 4 of 7)"));
-    wqAddDomain(document.JTUrls);
+    wqAddDomain(head.JTUrls);
     if (isCancelled())
         return false;
     _progress.setText(tr("Adding keywords to the project... (Step 5 of 7)"));
-    wqAddKeywords(document.JTSearchTerms, document.JTArchive);
+    addKeywords(searchTermKeywords(head.JTSearchTerms, std::move(archiveKeywords)));
     if (isCancelled())
         return false;
     _progress.setText(tr("Adding engine selections to the project... (Step 6 of 7)"));
-    wqAddEngineSelection(document.JTEngineSelection);
+    wqAddEngineSelection(head.JTEngineSelection);
     if (isCancelled())
         return false;
     _progress.setText(tr("Adding rankings to the project... (Step 7 of 7)"));
-    wqAddRankings(document.JTArchive);
-    if (isCancelled())
+    addArchive(reader, archive);
+    if (isCancelled() || _failed)
         return false;
     return transaction.commit();
 }
@@ -167,19 +187,32 @@ void vxOldProjectImport::wqAddDomain(const JTUrls &urls)
     store.addDomains(QStringList(domains.begin(), domains.end()), QStringLiteral("wqAddDomain"), _progress);
 }
 
+std::set<QString> vxOldProjectImport::searchTermKeywords(
+    const JTSearchTerms &terms, std::set<QString> keywords)
+{
+    for (const QString &term : terms) {
+        const QString trimmed = term.trimmed();
+        if (!trimmed.isEmpty())
+            keywords.insert(trimmed);
+    }
+    return keywords;
+}
+
 void vxOldProjectImport::wqAddKeywords(const JTSearchTerms &terms, const JTArchive &archive)
 {
     std::set<QString> keywords;
-    auto add = [&keywords](const QString &keyword) {
-        const QString trimmed = keyword.trimmed();
-        if (!trimmed.isEmpty())
-            keywords.insert(trimmed);
-    };
-    for (const QString &term : terms)
-        add(term);
-    for (const auto &ranking : archive)
-        for (const auto &keyword : ranking.second)
-            add(keyword.first);
+    for (const auto &ranking : archive) {
+        for (const auto &keyword : ranking.second) {
+            const QString trimmed = keyword.first.trimmed();
+            if (!trimmed.isEmpty())
+                keywords.insert(trimmed);
+        }
+    }
+    addKeywords(searchTermKeywords(terms, std::move(keywords)));
+}
+
+void vxOldProjectImport::addKeywords(const std::set<QString> &keywords)
+{
     vxDatabaseLocker locker;
     if (!locker)
         return;
@@ -213,6 +246,49 @@ void vxOldProjectImport::wqAddRankings(const JTArchive &archive)
         addRanking(store, ranking.second, step);
         if (isCancelled())
             break;
+    }
+    _progress.setProgress(step, 0);
+}
+
+// The rankings are stored in the order of their keys. The previous version
+// wrote them in that order; a file that does not is read once more for each
+// ranking that comes before a smaller key.
+void vxOldProjectImport::addArchive(const wqOldProjectReader &reader, const Archive &archive)
+{
+    vxDatabaseLocker locker;
+    if (!locker)
+        return;
+    vxImportStore store(*locker.database());
+    _progress.setProgress(0, int(std::min<qint64>(archive.items, INT_MAX)));
+    int step = 0;
+    if (isCancelled())
+        return;
+    std::vector<int> order = archive.keys;
+    std::sort(order.begin(), order.end());
+    size_t next = 0;
+    wqOldProjectReader::Pass pass;
+    pass.wanted = [&](int number) {
+        return next < order.size() && size_t(number) < archive.keys.size()
+            && archive.keys[size_t(number)] == order[next];
+    };
+    pass.ranking = [&](int key, JTTerms &ranking) {
+        if (key != order[next])
+            return false;
+        addRanking(store, ranking, step);
+        ++next;
+        return !isCancelled();
+    };
+    pass.progress = [this](qint64, qint64) { return !isCancelled(); };
+    while (next < order.size()) {
+        const size_t before = next;
+        const wqOldProjectReader::Result result = reader.read(pass);
+        if (isCancelled())
+            return;
+        // The file changed since the first pass.
+        if (result != wqOldProjectReader::Result::Read || next == before) {
+            _failed = true;
+            return;
+        }
     }
     _progress.setProgress(step, 0);
 }

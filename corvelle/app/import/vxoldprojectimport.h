@@ -1,5 +1,8 @@
 #pragma once
 
+#include <set>
+#include <vector>
+
 #include <QString>
 
 class JTArchive;
@@ -9,12 +12,15 @@ class JTTerms;
 class JTUrls;
 class vxImportProgress;
 class vxImportStore;
+class wqOldProjectReader;
 
 // The import of a previous version's project file into the open project (a
 // new one, with its tables): its domains, keywords, engine selection (a new
 // engine category "Corvelle") and archived rankings with their pages and
 // result items, in seven steps that the progress names.
 //
+// The old file is read as a stream (wqOldProjectReader): what is held at a
+// time is one archived ranking, never the file's text or whole document.
 // The whole import is one transaction: a failure or Cancel leaves the project
 // as it was before. Each step holds the database lock while it runs; the
 // progress polls between and inside the steps. GUI thread (or any one thread
@@ -42,12 +48,25 @@ public:
 
     // Rankings + keyword entries + engine entries + results of the archive.
     static qint64 countArchiveItems(const JTArchive &archive);
+    // The same for one ranking (1 + its entries).
+    static qint64 countRankingItems(const JTTerms &ranking);
 
 private:
+    // The archive as the first pass over the file saw it.
+    struct Archive
+    {
+        std::vector<int> keys; // of each ranking, in the file's order
+        qint64 items = 0;
+    };
+
     bool isCancelled();
+    static std::set<QString> searchTermKeywords(const JTSearchTerms &terms, std::set<QString> keywords);
+    void addKeywords(const std::set<QString> &keywords);
+    void addArchive(const wqOldProjectReader &reader, const Archive &archive);
     void addRanking(vxImportStore &store, const JTTerms &terms, int &step);
 
     vxImportProgress &_progress;
     bool _cancelled = false;
+    bool _failed = false;
     int _engineCategoryId = 1;
 };

@@ -44,26 +44,34 @@ bool readMagic(QFile &file)
 // One chunk's stream, inflated as zlib's one-call uncompress would with a
 // capacity of declared bytes: more output than that, a damaged or unfinished
 // stream fail; bytes after the stream's end are ignored. The inflated bytes up
-// to the first zero byte go to the decoder. The text never grows beyond
-// maxTextBytes in total.
+// to the first zero byte are decoded and handed to the sink piece by piece.
+// The text never grows beyond the limit in total.
 class ChunkInflater
 {
 public:
-    ChunkInflater(QStringDecoder &decoder, QString &text, qint64 &textBytes)
+    ChunkInflater(QStringDecoder &decoder, const wqProjectFileReader::Sink &sink, qint64 limit)
         : _decoder(decoder)
-        , _text(text)
-        , _textBytes(textBytes)
+        , _sink(sink)
+        , _limit(limit)
     { }
 
-    bool inflate(const char *input, quint32 size, quint32 declared)
+    enum class Result
+    {
+        Inflated,
+        Damaged,
+        Stopped,
+    };
+
+    Result inflate(const char *input, quint32 size, quint32 declared)
     {
         z_stream stream {};
         if (inflateInit(&stream) != Z_OK)
-            return false;
+            return Result::Damaged;
         stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(input));
         stream.avail_in = size;
         quint32 produced = 0;
         bool zeroSeen = false;
+        bool stopped = false;
         int result = Z_OK;
         while (result == Z_OK) {
             const uInt room = uInt(std::min<quint32>(kWindow, declared - produced));
@@ -89,11 +97,15 @@ public:
                 zeroSeen = end != _window + got;
                 const qint64 bytes = end - _window;
                 _textBytes += bytes;
-                if (_textBytes > wqProjectFile::maxTextBytes) {
+                if (_textBytes > _limit) {
                     result = Z_MEM_ERROR;
                     break;
                 }
-                _text.append(_decoder(QByteArrayView(reinterpret_cast<const char *>(_window), bytes)));
+                if (bytes > 0
+                    && !_sink(_decoder(QByteArrayView(reinterpret_cast<const char *>(_window), bytes)))) {
+                    stopped = true;
+                    break;
+                }
             }
             if (result == Z_OK && got == 0 && stream.avail_in == 0) {
                 result = Z_BUF_ERROR; // the input ended before the stream did
@@ -101,17 +113,84 @@ public:
             }
         }
         inflateEnd(&stream);
-        return result == Z_STREAM_END;
+        if (stopped)
+            return Result::Stopped;
+        return result == Z_STREAM_END ? Result::Inflated : Result::Damaged;
     }
 
 private:
     QStringDecoder &_decoder;
-    QString &_text;
-    qint64 &_textBytes;
+    const wqProjectFileReader::Sink &_sink;
+    const qint64 _limit;
+    qint64 _textBytes = 0;
     Bytef _window[kWindow];
 };
 
 } // namespace
+
+wqProjectFileReader::wqProjectFileReader(const QString &fileName)
+    : _file(fileName)
+{ }
+
+wqProjectFileReader::~wqProjectFileReader() = default;
+
+bool wqProjectFileReader::open()
+{
+    // Opening a FIFO or a device would block or never end.
+    if (!isRegularFile(_file.fileName()) || !_file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 fileSize = _file.size();
+    if (!readMagic(_file))
+        return false;
+    char version = 0;
+    if (!_file.getChar(&version) || version != '1')
+        return false;
+    _chunkStart = _file.pos();
+
+    // The trailer must follow the header; a shorter file has none.
+    if (fileSize < wqProjectFile::minimumSize)
+        return false;
+    _chunkEnd = fileSize - wqProjectFile::trailerSize;
+    if (!_file.seek(_chunkEnd) || !readLength(_file, _t0) || !readLength(_file, _t1)
+        || !readLength(_file, _t2) || !readMagic(_file))
+        return false;
+    // No chunk can be longer than the chunk area: a larger T0 is not a
+    // buffer size to honour but a damaged or forged trailer.
+    if (qint64(_t0) > _chunkEnd - _chunkStart)
+        return false;
+    _input.reset(new (std::nothrow) char[size_t(_t0) + 1]);
+    return bool(_input);
+}
+
+wqProjectFileReader::Status wqProjectFileReader::read(
+    const Sink &sink, const std::function<bool(qint64 done)> &afterChunk, qint64 maxTextBytes)
+{
+    if (!_input || !_file.seek(_chunkStart))
+        return Status::Unreadable;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    std::unique_ptr<ChunkInflater> inflater(new (std::nothrow) ChunkInflater(decoder, sink, maxTextBytes));
+    if (!inflater)
+        return Status::Unreadable;
+    for (;;) {
+        if (_file.atEnd() || _file.pos() >= _chunkEnd)
+            return Status::Read;
+        quint32 a = 0;
+        quint32 b = 0;
+        if (!readLength(_file, a) || !readLength(_file, b) || b > _t0 || a > _t1
+            || !readExactly(_file, _input.get(), b))
+            return Status::Damaged;
+        switch (inflater->inflate(_input.get(), b, a)) {
+        case ChunkInflater::Result::Damaged:
+            return Status::Damaged;
+        case ChunkInflater::Result::Stopped:
+            return Status::Stopped;
+        case ChunkInflater::Result::Inflated:
+            break;
+        }
+        if (afterChunk && !afterChunk(std::min(_file.pos(), _chunkEnd) - _chunkStart))
+            return Status::Stopped;
+    }
+}
 
 bool wqReadProjectFile(const QString &fileName, QString &text, vxImportProgress *progress)
 {
@@ -119,63 +198,25 @@ bool wqReadProjectFile(const QString &fileName, QString &text, vxImportProgress 
     if (!progress)
         progress = &none;
 
-    // Opening a FIFO or a device would block or never end.
-    QFile file(fileName);
-    if (!isRegularFile(fileName) || !file.open(QIODevice::ReadOnly))
-        return false;
-    const qint64 fileSize = file.size();
-    if (!readMagic(file))
-        return false;
-    char version = 0;
-    if (!file.getChar(&version) || version != '1')
-        return false;
-    const qint64 chunkStart = file.pos();
-
-    // The trailer must follow the header; a shorter file has none.
-    if (fileSize < wqProjectFile::minimumSize)
-        return false;
-    const qint64 chunkEnd = fileSize - wqProjectFile::trailerSize;
-    quint32 t0 = 0;
-    quint32 t1 = 0;
-    quint32 t2 = 0;
-    if (!file.seek(chunkEnd) || !readLength(file, t0) || !readLength(file, t1) || !readLength(file, t2)
-        || !readMagic(file))
-        return false;
-    // No chunk can be longer than the chunk area: a larger T0 is not a
-    // buffer size to honour but a damaged or forged trailer.
-    if (qint64(t0) > chunkEnd - chunkStart)
-        return false;
-    if (!file.seek(chunkStart))
-        return false;
-
-    std::unique_ptr<char[]> input(new (std::nothrow) char[size_t(t0) + 1]);
-    std::unique_ptr<ChunkInflater> inflater;
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    qint64 textBytes = 0;
-    if (input)
-        inflater.reset(new (std::nothrow) ChunkInflater(decoder, text, textBytes));
-    if (!input || !inflater)
+    wqProjectFileReader reader(fileName);
+    if (!reader.open())
         return false;
     // T2 only sizes the reserve; a file cannot hold more text than a few
     // dozen times its own size in practice, so no more is reserved.
-    text.reserve(int(std::min<qint64>({ qint64(t2), fileSize * 32, qint64(64) * 1024 * 1024 })));
+    text.reserve(int(std::min<qint64>(
+        { qint64(reader.declaredTextLength()), reader.fileSize() * 32, qint64(64) * 1024 * 1024 })));
 
     if (progress->cancelled())
         return true;
-    for (;;) {
-        if (file.atEnd() || file.pos() >= chunkEnd)
-            break;
-        quint32 a = 0;
-        quint32 b = 0;
-        const bool whole = readLength(file, a) && readLength(file, b) && b <= t0 && a <= t1
-            && readExactly(file, input.get(), b) && inflater->inflate(input.get(), b, a);
-        if (!whole) {
-            text.clear();
-            text.squeeze();
-            break;
-        }
-        if (progress->cancelled())
-            break;
+    const wqProjectFileReader::Status status = reader.read(
+        [&text](QString &&piece) {
+            text.append(piece);
+            return true;
+        },
+        [progress](qint64) { return !progress->cancelled(); }, wqProjectFile::maxTextBytes);
+    if (status == wqProjectFileReader::Status::Damaged) {
+        text.clear();
+        text.squeeze();
     }
     return true;
 }

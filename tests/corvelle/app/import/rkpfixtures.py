@@ -9,9 +9,12 @@ trailer (largest compressed chunk, largest uncompressed chunk, text length,
                                         with the text that was packed
   rkpfixtures.py worked OUTDIR          worked.rkp: a small old project
   rkpfixtures.py bench OUTFILE R K E N  R rankings of K keywords x E engines x
-                                        N results each
+                                        N results each (R x K x E x N result items),
+                                        written as it is made
   rkpfixtures.py fuzz OUTDIR COUNT SEED COUNT mutations of worked.rkp (damaged
                                         containers and damaged documents)
+  rkpfixtures.py documents OUTDIR       doc-NAME.rkp: documents whose markup tests
+                                        the reading rules, in small chunks
 """
 import random
 import struct
@@ -142,9 +145,48 @@ def worked(out):
     (out / 'worked.xml').write_text(text, encoding='utf-8')
 
 
+class ChunkWriter:
+    """The container written as the text comes, in chunks of chunk bytes, so
+    that a file of any size is made without holding its text."""
+
+    def __init__(self, path, chunk=65536):
+        self.out = open(path, 'wb')
+        self.out.write(b'KQM10' + b'1')
+        self.chunk = chunk
+        self.pending = bytearray()
+        self.big0 = self.big1 = self.total = 0
+
+    def write(self, text):
+        self.pending += text.encode()
+        while len(self.pending) >= self.chunk:
+            self._flush(self.chunk)
+
+    def _flush(self, size):
+        part = bytes(self.pending[:size])
+        del self.pending[:size]
+        stream = zlib.compress(part)
+        self.out.write(struct.pack('<II', len(part), len(stream)) + stream)
+        self.big0 = max(self.big0, len(stream))
+        self.big1 = max(self.big1, len(part))
+        self.total += len(part)
+
+    def close(self):
+        if self.pending:
+            self._flush(len(self.pending))
+        self.out.write(struct.pack('<III', self.big0, self.big1, self.total & 0xFFFFFFFF) + b'KQM10')
+        self.out.close()
+
+
 def bench(path, rankings, keywords, engines, results):
+    """R rankings of K keywords x E engines x N results, the layout of
+    document(), written ranking by ranking."""
     words = ['keyword %d' % k for k in range(keywords)]
-    archive = []
+    out = ChunkWriter(path)
+    out.write('<VXMainDocument><FSelectionTemplate>t</FSelectionTemplate>\n'
+              + '<JTUrls>' + old_list(['http://www.site%d.com/' % n for n in range(10)]) + '</JTUrls>\n'
+              + '<JTSearchTerms>' + old_list(words) + '</JTSearchTerms>\n'
+              + '<JTEngineSelection>' + old_list([131 + e for e in range(engines)]) + '</JTEngineSelection>\n'
+              + '<JTArchive><m>')
     for r in range(rankings):
         per_keyword = []
         for k, word in enumerate(words):
@@ -153,18 +195,60 @@ def bench(path, rankings, keywords, engines, results):
                 rs = [(n + 1, result('Result %d of %s' % (n + 1, word), 'http://www.site%d.com/page/%d' % (n, r),
                                      'www.site%d.com' % n, n % 10 + 1, n + 1, n // 10 + 1))
                       for n in range(results)]
-                per_engine.append((131 + e, rs))
-            per_keyword.append((word, per_engine))
-        archive.append((r + 1, '2007%02d%02d' % (r % 12 + 1, r % 28 + 1), per_keyword))
-    text = document(['http://www.site%d.com/' % n for n in range(10)], words, [131 + e for e in range(engines)],
-                    archive)
-    Path(path).write_bytes(pack(text.encode(), chunk=65536))
+                per_engine.append((131 + e, '<JTResults>' + old_map(rs) + '</JTResults>'))
+            per_keyword.append((word, '<JTEngines>' + old_map(per_engine) + '</JTEngines>'))
+        date = '2007%02d%02d' % (r % 12 + 1, r % 28 + 1)
+        out.write('<cp __f="%d"><JTTerms>%s<FComment>c</FComment><FDate>%s</FDate></JTTerms></cp>'
+                  % (r + 1, old_map(per_keyword), date))
+    out.write('</m></JTArchive>\n</VXMainDocument>\n')
+    out.close()
 
 
 SNIPPETS = ['<cp __f="', '</cp>', '<m>', '</m>', '<l>', '<i __v="', '__v=', '__f=', '<F', '</F', '<JTArchive>',
             '<JTResult>', '<FPageNum>x</FPageNum>', '<FRank>99999999999</FRank>', '<FPagePos>-1</FPagePos>',
             '<FDate></FDate>', '"', "'", '&amp;', '&#0;', '&#xD800;', '<![CDATA[', ']]>', '<!--', '<?x?>',
             '\u00e9', '\u65e5', '\x00', '<JTResults><m><cp __f="0">', 'http://', '<JTUrls><l><i __v=""/></l></JTUrls>']
+
+
+def documents(out):
+    """Markup that the reading rules treat in special ways: text that is all
+    white space, comments and instructions before a value, CDATA, entities,
+    a document type, items of the same key, rankings out of key order."""
+    out.mkdir(parents=True, exist_ok=True)
+    r = result('T', 'http://www.a.com/1', 'www.a.com', 1, 1, 1)
+    one = '<JTResults><m><cp __f="1">%s</cp></m></JTResults>' % r
+    docs = {
+        'spaces': '<VXMainDocument>\n <FSelectionTemplate> \u00a0\u2003 </FSelectionTemplate>\n'
+                  ' <FSelectionTemplate>\n  x  \n</FSelectionTemplate>\n <JTUrls> <l> <i __v=" a.com "/> </l> '
+                  '</JTUrls>\n</VXMainDocument>\n',
+        'first-child': '<VXMainDocument><FSelectionTemplate><!--c-->t</FSelectionTemplate>'
+                       '<FSelectionTemplate><?p x?>u</FSelectionTemplate><FSelectionTemplate><![CDATA[ ]]>v'
+                       '</FSelectionTemplate><JTArchive><m><cp __f="1"><!--c--><JTTerms><FDate>d</FDate></JTTerms>'
+                       '</cp><cp __f="2"> <JTTerms><FDate>e</FDate></JTTerms></cp><cp __f="3">x<JTTerms>'
+                       '<FDate>f</FDate></JTTerms></cp></m></JTArchive></VXMainDocument>',
+        'entities': '<?xml version="1.0"?>\n<!DOCTYPE VXMainDocument [\n<!ENTITY w "blue &amp; widget">\n'
+                    '<!ENTITY u \'<JTUrls><l><i __v="e.com"/></l></JTUrls>\'>\n]>\n<VXMainDocument>&u;'
+                    '<JTSearchTerms><l><i __v="&w;"/><i __v="a&#32;b &lt;c&gt;"/></l></JTSearchTerms>'
+                    '<FSelectionTemplate>&w; &#x263A;</FSelectionTemplate></VXMainDocument>\n<!-- after -->\n'
+                    '<?after?>\n',
+        'keys': '<VXMainDocument><JTArchive><m>'
+                + ''.join('<cp __f="%s"><JTTerms><m><cp __f="k%s"><JTEngines><m><cp __f="131">%s</cp></m>'
+                          '</JTEngines></cp></m><FDate>2007010%d</FDate></JTTerms></cp>' % (k, k, one, n)
+                          for n, k in enumerate(['5', '2', 'x', '5', '9', '-1', '2', ' 3', '']))
+                + '<i __v="1"/><map first="4"><JTTerms/></map><cpx __f="8"><JTTerms/></cpx></m></JTArchive>'
+                '<JTArchive><m><cp __f="7"><JTTerms/></cp></m></JTArchive></VXMainDocument>',
+        'mixed': '<VXMainDocument><JTUrls>a<l><i __v="b.com"/></l>c<!--x--><i\tvalue="d.com" /></JTUrls>'
+                 '<JTEngineSelection><l><i __v="131"/><i __v=" 7"/><i __v="x"/></l></JTEngineSelection>'
+                 '<JTUrls><l><i __v="ignored.com"/></l></JTUrls>'
+                 '<WQSavedReports><FLastPath></FLastPath></WQSavedReports></VXMainDocument>',
+        'long-text': '<VXMainDocument><FSelectionTemplate>%s</FSelectionTemplate></VXMainDocument>'
+                     % ('word \r\n' * 20000),
+        'other-root': '<VXMainDocumentX><JTUrls><l><i __v="a.com"/></l></JTUrls></VXMainDocumentX>',
+        'empty-root': '<VXMainDocument/>\n<!--c-->',
+    }
+    for name, text in docs.items():
+        for chunk in (1, 3, 4096):
+            (out / ('doc-%s-%d.rkp' % (name, chunk))).write_bytes(pack(text.encode(), chunk=chunk))
 
 
 def mutate_text(rng, text):
@@ -225,6 +309,8 @@ if __name__ == '__main__':
         cases(Path(sys.argv[2]))
     elif len(sys.argv) >= 3 and sys.argv[1] == 'worked':
         worked(Path(sys.argv[2]))
+    elif len(sys.argv) >= 3 and sys.argv[1] == 'documents':
+        documents(Path(sys.argv[2]))
     elif len(sys.argv) == 5 and sys.argv[1] == 'fuzz':
         fuzz(Path(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]))
     elif len(sys.argv) == 7 and sys.argv[1] == 'bench':

@@ -7,6 +7,7 @@
 
 #include "timportfixtures.h"
 #include "vxmaindocument.h"
+#include "wqoldprojectreader.h"
 #include "wqprojectfile.h"
 
 // The container of the previous version's project files and its document:
@@ -27,6 +28,7 @@ private slots:
     void document_data();
     void document();
     void workedDocument();
+    void streamReadsLikeTheDocument();
 
 private:
     QString fixture(const QString &name) const { return _dir.filePath(name); }
@@ -141,21 +143,39 @@ void tst_OldProjectFile::reformat()
 {
     QString text
         = QStringLiteral("<l><i __v=\"a\"/></l><s></s><m><cp __f=\"k\"><FX>__v=1 __f=2 <F</FX></cp></m>");
-    QVERIFY(wqReformat(text));
+    wqReformat(text);
     // Content is rewritten like markup.
     QCOMPARE(text,
         QStringLiteral(
             "<std::list value=\"a\"/><std::map first=\"k\"><_FX>value=1 first=2 <_F</_FX></std::map>"));
 
-    // The callback sees every rewrite in order and can stop them.
-    QString stopped = QStringLiteral("<l><F>");
-    QList<int> seen;
-    QVERIFY(!wqReformat(stopped, [&seen](int number) {
-        seen << number;
-        return number < 3;
-    }));
-    QCOMPARE(seen, (QList<int> { 1, 2, 3 }));
-    QCOMPARE(stopped, QStringLiteral("<F>"));
+    // Each rewrite works on what the one before gave ("<<l>F" becomes "<F",
+    // then "<_F"), however the text is cut into pieces: the reference is
+    // Qt's own replace, one rewrite after the other over the whole text. Texts
+    // made of the patterns' pieces at random, cut into pieces at random.
+    const QStringList parts = { "<l>", "</l>", "<s>", "</s>", "<m>", "</m>", "<F", "</F", "<i ", "__v=", "<cp ",
+        "</cp>", "__f=", "<", ">", "/", "_", "l", "F", "c", "p", " ", "x", "=", "v", "f", "i" };
+    QRandomGenerator random(11);
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        for (int n = int(random.bounded(1, 40)); n > 0; --n)
+            text += parts.at(int(random.bounded(qsizetype(parts.size()))));
+        QString expected = text;
+        for (const auto &rewrite : { std::pair { "<l>", "" }, { "</l>", "" }, { "<s>", "" }, { "</s>", "" },
+                 { "<m>", "" }, { "</m>", "" }, { "<F", "<_F" }, { "</F", "</_F" }, { "<i ", "<std::list " },
+                 { "__v=", "value=" }, { "<cp ", "<std::map " }, { "</cp>", "</std::map>" },
+                 { "__f=", "first=" } })
+            expected.replace(QLatin1String(rewrite.first), QLatin1String(rewrite.second));
+        wqReformatStream stream;
+        QString pieces;
+        for (qsizetype at = 0; at < text.size();) {
+            const qsizetype size = random.bounded(1, 12);
+            pieces += stream.feed(text.mid(at, size));
+            at += size;
+        }
+        pieces += stream.finish();
+        QCOMPARE(pieces, expected);
+    }
 }
 
 void tst_OldProjectFile::document_data()
@@ -248,7 +268,7 @@ void tst_OldProjectFile::workedDocument()
     QFile xml(fixture(QStringLiteral("worked.xml")));
     QVERIFY(xml.open(QIODevice::ReadOnly));
     QCOMPARE(text, QString::fromUtf8(xml.readAll()));
-    QVERIFY(wqReformat(text));
+    wqReformat(text);
     VXMainDocument document;
     QVERIFY(document.fromString(text));
     QVERIFY(!document.isDefault());
@@ -272,6 +292,59 @@ void tst_OldProjectFile::workedDocument()
     QCOMPARE(third._FRank, QStringLiteral("11"));
     QCOMPARE(third._FPageNum, QStringLiteral("2"));
     QCOMPARE(third._FPagePos, QStringLiteral("1"));
+}
+
+// The file read as a stream gives what reading its whole text into the
+// document gives: the reference reads the text whole, rewrites it with Qt's
+// replace and parses it with the DOM. Over the reader's cases, documents
+// whose markup the reading rules treat in special ways, each cut into chunks
+// of 1, 3 and 4096 bytes, and a thousand damaged files.
+void tst_OldProjectFile::streamReadsLikeTheDocument()
+{
+    const QString documents = _dir.filePath(QStringLiteral("documents"));
+    const QString fuzz = _dir.filePath(QStringLiteral("fuzz"));
+    QVERIFY(runRkpFixtures({ QStringLiteral("documents"), documents }).isEmpty());
+    QVERIFY(runRkpFixtures({ QStringLiteral("fuzz"), fuzz, QStringLiteral("1000"), QStringLiteral("7") }).isEmpty());
+    QStringList files;
+    for (const QString &folder : { _dir.path(), documents, fuzz }) {
+        for (const QString &name : QDir(folder).entryList({ QStringLiteral("*.rkp") }, QDir::Files, QDir::Name))
+            files << QDir(folder).filePath(name);
+    }
+    QVERIFY(files.size() > 1000);
+
+    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    int usable = 0;
+    for (const QString &file : std::as_const(files)) {
+        QString text;
+        VXMainDocument whole;
+        if (wqReadProjectFile(file, text)) {
+            for (const auto &rewrite : { std::pair { "<l>", "" }, { "</l>", "" }, { "<s>", "" }, { "</s>", "" },
+                     { "<m>", "" }, { "</m>", "" }, { "<F", "<_F" }, { "</F", "</_F" },
+                     { "<i ", "<std::list " }, { "__v=", "value=" }, { "<cp ", "<std::map " },
+                     { "</cp>", "</std::map>" }, { "__f=", "first=" } })
+                text.replace(QLatin1String(rewrite.first), QLatin1String(rewrite.second));
+            whole.fromString(text);
+        }
+
+        VXMainDocument streamed;
+        wqOldProjectReader::Pass pass;
+        pass.head = &streamed;
+        pass.ranking = [&streamed](int key, JTTerms &ranking) {
+            streamed.JTArchive.emplace(key, ranking);
+            return true;
+        };
+        // Rankings may come before the stream finds the file unreadable.
+        if (wqOldProjectReader(file).read(pass) != wqOldProjectReader::Result::Read) {
+            QVERIFY2(whole.isDefault(), qPrintable(file));
+            continue;
+        }
+        QVERIFY2(streamed == whole, qPrintable(file));
+        if (!whole.isDefault())
+            ++usable;
+    }
+    qInstallMessageHandler(previous);
+    qInfo("%d of %lld files hold an old project", usable, qlonglong(files.size()));
+    QVERIFY(usable > 40);
 }
 
 QTEST_GUILESS_MAIN(tst_OldProjectFile)

@@ -1,0 +1,734 @@
+#include "wqoldprojectreader.h"
+
+#include <algorithm>
+#include <limits>
+#include <set>
+#include <vector>
+
+#include <QDebug>
+#include <QXmlStreamReader>
+
+#include "vxmaindocument.h"
+#include "wqprojectfile.h"
+
+namespace {
+
+// Refused as no old project: one piece of markup or text run longer than
+// this, and a ranking (or the rest of the document) of more nodes than this,
+// about what the whole text's limit of 512 MB allowed when the import read it
+// whole. The previous version held a whole project in memory; its files come
+// nowhere near either.
+constexpr qsizetype kMaxMarkup = 64 * 1024 * 1024;
+constexpr size_t kMaxTreeNodes = 25'000'000;
+
+// vxXml::parse re-spells colons in element names ("std::map") with this
+// letter before Qt's reader sees them, and its item test reads it back.
+constexpr char16_t kColonStandIn = u'\u0138';
+
+bool isNameEnd(QChar c)
+{
+    return c == u'>' || c == u'/' || c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+// vxXml::parse's re-spelling of colons in element names, on a text that
+// comes in pieces. It also chooses where the text is cut for the parser: only
+// where a piece of markup begins, so that a text run or a CDATA section
+// always reaches it whole, and never after the root element has closed, as
+// Qt's reader takes the end of its data after the root for the end of the
+// document.
+class RespellStream
+{
+public:
+    // The text that can go to the parser now.
+    QString feed(QString &&piece)
+    {
+        if (_text.isEmpty())
+            _text = std::move(piece);
+        else
+            _text.append(piece);
+        scan(false);
+        if (_text.size() - _cut > kMaxMarkup)
+            _overflowed = true;
+        if (_cut <= 0)
+            return QString();
+        QString ready = _text.left(_cut);
+        _text.remove(0, _cut);
+        _at -= _cut;
+        _cut = 0;
+        return ready;
+    }
+
+    bool overflowed() const { return _overflowed; }
+
+    QString finish()
+    {
+        scan(true);
+        _cut = 0;
+        _at = 0;
+        return std::exchange(_text, QString());
+    }
+
+private:
+    enum class State
+    {
+        Text,
+        Comment,
+        CData,
+        Instruction,
+        Declaration,
+        TagStart,
+        TagName,
+        TagRest,
+    };
+
+    // Past terminator when the text holds it; else as far as a terminator
+    // cannot begin yet (to the end when the text is all there), and false:
+    // the rest of the text is to come.
+    bool skipPast(QLatin1String terminator, bool last)
+    {
+        const qsizetype found = _text.indexOf(terminator, _at);
+        if (found >= 0) {
+            _at = found + terminator.size();
+            _state = State::Text;
+            return true;
+        }
+        _at = last ? _text.size() : std::max(_at, _text.size() - (terminator.size() - 1));
+        return false;
+    }
+
+    void scan(bool last)
+    {
+        const qsizetype n = _text.size();
+        QChar *p = _text.data();
+        while (_at < n) {
+            switch (_state) {
+            case State::Text: {
+                const qsizetype open = _text.indexOf(u'<', _at);
+                if (open < 0) {
+                    _at = n;
+                    break;
+                }
+                _at = open;
+                const QStringView rest(p + open, n - open);
+                const QLatin1String comment("<!--");
+                const QLatin1String cdata("<![CDATA[");
+                // Not yet known which markup this is.
+                if (!last && rest.size() < cdata.size()
+                    && (cdata.startsWith(rest) || comment.startsWith(rest)))
+                    return;
+                if (!_rootClosed)
+                    _cut = open;
+                if (rest.startsWith(comment)) {
+                    _state = State::Comment;
+                    _at = open + comment.size();
+                } else if (rest.startsWith(cdata)) {
+                    _state = State::CData;
+                    _at = open + cdata.size();
+                } else if (rest.startsWith(QLatin1String("<?"))) {
+                    _state = State::Instruction;
+                    _at = open + 2;
+                } else if (rest.startsWith(QLatin1String("<!"))) {
+                    _state = State::Declaration;
+                    _brackets = 0;
+                    _quote = 0;
+                    _at = open + 1;
+                } else {
+                    _state = State::TagStart;
+                    _at = open + 1;
+                }
+                break;
+            }
+            case State::Comment:
+                if (!skipPast(QLatin1String("-->"), last))
+                    return;
+                break;
+            case State::CData:
+                if (!skipPast(QLatin1String("]]>"), last))
+                    return;
+                break;
+            case State::Instruction:
+                if (!skipPast(QLatin1String("?>"), last))
+                    return;
+                break;
+            case State::Declaration:
+                // A document type, maybe with an internal subset.
+                for (; _at < n; ++_at) {
+                    const char16_t c = p[_at].unicode();
+                    if (_quote) {
+                        if (c == _quote)
+                            _quote = 0;
+                    } else if (c == u'"' || c == u'\'') {
+                        _quote = c;
+                    } else if (c == u'[') {
+                        ++_brackets;
+                    } else if (c == u']') {
+                        --_brackets;
+                    } else if (c == u'>' && _brackets <= 0) {
+                        ++_at;
+                        _state = State::Text;
+                        break;
+                    }
+                }
+                break;
+            case State::TagStart:
+                _endTag = p[_at] == u'/';
+                if (_endTag)
+                    ++_at;
+                _quote = 0;
+                _state = State::TagName;
+                break;
+            case State::TagName:
+                for (; _at < n && !isNameEnd(p[_at]); ++_at) {
+                    if (p[_at] == u':')
+                        p[_at] = QChar(kColonStandIn);
+                }
+                if (_at < n)
+                    _state = State::TagRest;
+                break;
+            case State::TagRest:
+                for (; _at < n; ++_at) {
+                    const char16_t c = p[_at].unicode();
+                    if (_quote) {
+                        if (c == _quote)
+                            _quote = 0;
+                    } else if (c == u'"' || c == u'\'') {
+                        _quote = c;
+                    } else if (c == u'>') {
+                        closeTag(_at > 0 && p[_at - 1] == u'/');
+                        ++_at;
+                        _state = State::Text;
+                        break;
+                    }
+                }
+                break;
+            }
+        }
+    }
+
+    void closeTag(bool empty)
+    {
+        if (_endTag) {
+            if (--_depth <= 0)
+                _rootClosed = true;
+        } else if (!empty) {
+            ++_depth;
+        } else if (_depth <= 0) {
+            _rootClosed = true;
+        }
+    }
+
+    QString _text;
+    qsizetype _at = 0;
+    qsizetype _cut = 0;
+    State _state = State::Text;
+    int _brackets = 0;
+    char16_t _quote = 0;
+    bool _endTag = false;
+    int _depth = 0;
+    bool _rootClosed = false;
+    bool _overflowed = false;
+};
+
+// The part of a DOM tree that the document's reading rules look at, built
+// from the parser's tokens as Qt's DOM builds its own: one node per element,
+// per comment or processing instruction, per CDATA section, and per text run
+// that is not all white space.
+struct LiteNode
+{
+    enum class Kind : unsigned char
+    {
+        Element,
+        Text,
+        Other,
+    };
+    Kind kind = Kind::Other;
+    QString name;
+    QString text;
+    QXmlStreamAttributes attributes;
+    int firstChild = -1;
+    int lastChild = -1;
+    int next = -1;
+};
+
+class LiteTree
+{
+public:
+    std::vector<LiteNode> nodes;
+
+    const LiteNode &at(int index) const { return nodes[size_t(index)]; }
+    int firstChild(int index) const { return at(index).firstChild; }
+
+    // QDomElement::attribute: null when there is none.
+    QString attribute(int element, QLatin1String name) const
+    {
+        for (const QXmlStreamAttribute &attribute : at(element).attributes) {
+            if (attribute.qualifiedName() == name)
+                return attribute.value().toString();
+        }
+        return QString();
+    }
+    int firstChildElement(int element, QLatin1String tag) const
+    {
+        for (int child = firstChild(element); child >= 0; child = at(child).next) {
+            const LiteNode &node = at(child);
+            if (node.kind == LiteNode::Kind::Element && node.name == tag)
+                return child;
+        }
+        return -1;
+    }
+    // vxXml::childText.
+    QString childText(int element, QLatin1String tag) const
+    {
+        for (int child = firstChild(element); child >= 0; child = at(child).next) {
+            const LiteNode &node = at(child);
+            if (node.kind != LiteNode::Kind::Element || node.firstChild < 0 || node.name != tag)
+                continue;
+            const LiteNode &first = at(node.firstChild);
+            if (first.kind == LiteNode::Kind::Text)
+                return first.text;
+        }
+        return QString();
+    }
+};
+
+// The binding's readObject over a LiteTree: the same rules, step by step.
+template <class T> void readLite(T &object, const LiteTree &tree, int element);
+
+template <class V> V readLiteItemValue(const LiteTree &tree, int item, const char *attribute)
+{
+    V value {};
+    if constexpr (vxXml::detail::isObject<V>) {
+        const int first = tree.firstChild(item);
+        readLite(value, tree, first >= 0 && tree.at(first).kind == LiteNode::Kind::Element ? first : -1);
+    } else {
+        value = vxXml::detail::parseScalar<V>(tree.attribute(item, QLatin1String(attribute)));
+    }
+    return value;
+}
+
+template <class S> void readLiteItems(S &items, const LiteTree &tree, int element)
+{
+    using Kind = vxXml::detail::ContainerKind<S>;
+    const QLatin1String typeName(Kind::typeName);
+    for (int child = tree.firstChild(element); child >= 0; child = tree.at(child).next) {
+        const LiteNode &item = tree.at(child);
+        if (item.kind != LiteNode::Kind::Element || !vxXml::isItemTag(item.name, typeName))
+            continue;
+        if constexpr (Kind::isMap) {
+            auto key = vxXml::detail::parseScalar<typename Kind::Key>(
+                tree.attribute(child, QLatin1String("first")));
+            if (items.count(key))
+                continue;
+            items.emplace(std::move(key), readLiteItemValue<typename Kind::Value>(tree, child, "second"));
+        } else {
+            Kind::add(items, readLiteItemValue<typename Kind::Value>(tree, child, "value"));
+        }
+    }
+}
+
+template <class T> void readLite(T &object, const LiteTree &tree, int element)
+{
+    if (element < 0 || tree.at(element).name != QLatin1String(T::xmlTag))
+        return;
+    if constexpr (vxXml::detail::IsContainer<T>::value)
+        readLiteItems(static_cast<typename T::vxXmlStd &>(object), tree, element);
+    vxXml::detail::forEachField<T>([&](auto field) {
+        using M = typename decltype(field)::Type;
+        M &value = object.*field.member;
+        if constexpr (vxXml::detail::isAttribute<M>)
+            value = vxXml::detail::parseScalar<M>(tree.attribute(element, QLatin1String(field.name)));
+        else if constexpr (vxXml::detail::isText<M>)
+            value = tree.childText(element, QLatin1String(field.name));
+        else
+            readLite(value, tree, tree.firstChildElement(element, QLatin1String(M::xmlTag)));
+    });
+}
+
+// Builds the subtree of one element into a LiteTree from the parser's tokens.
+class LiteBuilder
+{
+public:
+    // Elements deeper than depth (the subtree's element is 1) are left out
+    // with all they hold.
+    void start(LiteTree &tree, int parent, int depth)
+    {
+        _tree = &tree;
+        _open.clear();
+        _run.clear();
+        _parent = parent;
+        _depth = depth;
+        _leftOut = 0;
+    }
+    bool active() const { return _tree != nullptr; }
+    bool overflowed() const { return _tree && _tree->nodes.size() > kMaxTreeNodes; }
+
+    // False once the subtree's element has ended.
+    bool token(const QXmlStreamReader &reader)
+    {
+        if (_leftOut > 0) {
+            if (reader.tokenType() == QXmlStreamReader::StartElement)
+                ++_leftOut;
+            else if (reader.tokenType() == QXmlStreamReader::EndElement)
+                --_leftOut;
+            return true;
+        }
+        switch (reader.tokenType()) {
+        case QXmlStreamReader::StartElement: {
+            endRun();
+            if (int(_open.size()) >= _depth) {
+                _leftOut = 1;
+                return true;
+            }
+            LiteNode node;
+            node.kind = LiteNode::Kind::Element;
+            node.name = name(reader.qualifiedName());
+            node.attributes = reader.attributes();
+            _open.push_back(add(std::move(node)));
+            return true;
+        }
+        case QXmlStreamReader::EndElement:
+            endRun();
+            _open.pop_back();
+            if (_open.empty()) {
+                _tree = nullptr;
+                return false;
+            }
+            return true;
+        case QXmlStreamReader::Characters:
+            if (reader.isCDATA()) {
+                endRun();
+                LiteNode node;
+                node.kind = LiteNode::Kind::Text;
+                node.text = reader.text().toString();
+                add(std::move(node));
+            } else {
+                _run.append(reader.text());
+            }
+            return true;
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+        case QXmlStreamReader::EntityReference:
+            endRun();
+            add(LiteNode());
+            return true;
+        default:
+            return true;
+        }
+    }
+
+private:
+    int add(LiteNode &&node)
+    {
+        const int index = int(_tree->nodes.size());
+        _tree->nodes.push_back(std::move(node));
+        const int parent = _open.empty() ? _parent : _open.back();
+        if (parent >= 0) {
+            LiteNode &above = _tree->nodes[size_t(parent)];
+            if (above.lastChild >= 0)
+                _tree->nodes[size_t(above.lastChild)].next = index;
+            else
+                above.firstChild = index;
+            above.lastChild = index;
+        }
+        return index;
+    }
+
+    // Element names repeat; one copy of each is shared.
+    QString name(QStringView qualified)
+    {
+        for (const QString &known : _names) {
+            if (known == qualified)
+                return known;
+        }
+        QString fresh = qualified.toString();
+        if (_names.size() < kMaxNames)
+            _names.push_back(fresh);
+        return fresh;
+    }
+    static constexpr size_t kMaxNames = 64;
+    std::vector<QString> _names;
+
+    // The DOM keeps no text that is all white space (in Unicode's sense).
+    void endRun()
+    {
+        if (_run.isEmpty())
+            return;
+        if (!std::all_of(_run.cbegin(), _run.cend(), [](QChar c) { return c.isSpace(); })) {
+            LiteNode node;
+            node.kind = LiteNode::Kind::Text;
+            node.text = std::move(_run);
+            add(std::move(node));
+        }
+        _run = QString();
+    }
+
+    LiteTree *_tree = nullptr;
+    int _parent = -1;
+    int _depth = 0;
+    int _leftOut = 0;
+    std::vector<int> _open;
+    QString _run;
+};
+
+const QLatin1String kRootTag(VXMainDocument::xmlTag);
+const QLatin1String kArchiveTag(JTArchive::xmlTag);
+
+// The parser's tokens turned into the document: the head's elements into one
+// LiteTree, each ranking into a LiteTree of its own, read as soon as it ends.
+class DocumentStream
+{
+public:
+    explicit DocumentStream(const wqOldProjectReader::Pass &pass)
+        : _pass(pass)
+    {
+        _reader.setNamespaceProcessing(false);
+        vxXml::detail::forEachField<VXMainDocument>([this](auto field) {
+            using M = typename decltype(field)::Type;
+            if constexpr (vxXml::detail::isText<M>)
+                _textFields.insert(QString::fromLatin1(field.name));
+            else if constexpr (vxXml::detail::isObject<M>)
+                _objectFields.insert(QString::fromLatin1(M::xmlTag));
+        });
+        // Read as a stream, never into the head; a later one is not read at all.
+        _objectFields.erase(QString(kArchiveTag));
+    }
+
+    bool overlong()
+    {
+        return unreadable(
+            QStringLiteral("markup longer than %1 characters in VXMainDocument").arg(kMaxMarkup));
+    }
+
+    bool add(const QString &text)
+    {
+        if (!text.isEmpty())
+            _reader.addData(text);
+        return drain(false);
+    }
+
+    // After the last text: the head, when one was asked for.
+    bool end()
+    {
+        if (!drain(true))
+            return false;
+        if (_pass.head && _rootIsDocument)
+            readLite(*_pass.head, _head, 0);
+        return true;
+    }
+
+    wqOldProjectReader::Result result() const { return _result; }
+
+private:
+    bool unreadable(const QString &error)
+    {
+        qDebug().noquote() << error;
+        _result = wqOldProjectReader::Result::Unreadable;
+        return false;
+    }
+
+    bool drain(bool last)
+    {
+        while (!_ended) {
+            const QXmlStreamReader::TokenType type = _reader.readNext();
+            if (_reader.hasError()) {
+                if (!last && _reader.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+                    return true;
+                return unreadable(
+                    QStringLiteral("%1 in %2 at line=%3 and column=%4")
+                        .arg(_reader.errorString(), kRootTag, QString::number(_reader.lineNumber()),
+                            QString::number(_reader.columnNumber())));
+            }
+            if (type == QXmlStreamReader::EndDocument)
+                _ended = true;
+            else if (!token(type))
+                return false;
+        }
+        return true;
+    }
+
+    bool token(QXmlStreamReader::TokenType type)
+    {
+        if (type == QXmlStreamReader::StartElement && ++_depth > VXMainDocument::maxDepth)
+            return unreadable(QStringLiteral("elements nested deeper than %1 in VXMainDocument")
+                                  .arg(VXMainDocument::maxDepth));
+        if (type == QXmlStreamReader::EndElement)
+            --_depth;
+
+        if (_builder.active()) {
+            if (_builder.overflowed())
+                return unreadable(
+                    QStringLiteral("more than %1 nodes in one part of VXMainDocument").arg(kMaxTreeNodes));
+            if (!_builder.token(_reader) && _building == Building::Ranking)
+                return ranking();
+            return true;
+        }
+        if (_skipBelow > 0) {
+            if (_depth < _skipBelow)
+                _skipBelow = 0;
+            return true;
+        }
+        if (type == QXmlStreamReader::EndElement && _inArchive && _depth < 2)
+            _inArchive = false;
+        if (type != QXmlStreamReader::StartElement)
+            return true;
+
+        const QStringView name = _reader.qualifiedName();
+        if (_depth == 1) {
+            _rootIsDocument = name == kRootTag;
+            if (_rootIsDocument) {
+                LiteNode root;
+                root.kind = LiteNode::Kind::Element;
+                root.name = kRootTag;
+                _head.nodes.push_back(std::move(root));
+            }
+        } else if (_depth == 2 && _rootIsDocument) {
+            if (name == kArchiveTag && !_archiveSeen) {
+                _archiveSeen = _inArchive = true;
+            } else if (_pass.head && wantedInHead(name)) {
+                build(_head, 0, Building::Head, std::numeric_limits<int>::max());
+            } else {
+                skip();
+            }
+        } else if (_depth == 3 && _inArchive) {
+            archiveItem(name);
+        } else {
+            skip();
+        }
+        return true;
+    }
+
+    // The root's elements the head is read from: every one a text field
+    // may be read from, the first of each object field's name.
+    bool wantedInHead(QStringView name)
+    {
+        const QString tag = name.toString();
+        if (_textFields.count(tag))
+            return true;
+        return _objectFields.count(tag) && _headSeen.insert(tag).second;
+    }
+
+    // An item of the archive, read like the binding reads a map's items.
+    void archiveItem(QStringView name)
+    {
+        if (!vxXml::isItemTag(name.toString(), QLatin1String("std::map"))) {
+            skip();
+            return;
+        }
+        const QXmlStreamAttributes attributes = _reader.attributes();
+        const QString first = attributes.hasAttribute(QLatin1String("first"))
+            ? attributes.value(QLatin1String("first")).toString()
+            : QString();
+        const int key = vxXml::detail::parseScalar<int>(first);
+        if (!_keys.insert(key).second) {
+            skip(); // the first item of a key wins
+            return;
+        }
+        const int number = _rankings++;
+        if (_pass.wanted && !_pass.wanted(number)) {
+            skip();
+            return;
+        }
+        _key = key;
+        _ranking.nodes.clear();
+        // Item, JTTerms, item, JTEngines, item, JTResults, item, JTResult.
+        build(_ranking, -1, Building::Ranking, _pass.resultFields ? std::numeric_limits<int>::max() : 8);
+    }
+
+    bool ranking()
+    {
+        JTTerms terms;
+        const int first = _ranking.firstChild(0);
+        readLite(
+            terms, _ranking, first >= 0 && _ranking.at(first).kind == LiteNode::Kind::Element ? first : -1);
+        _ranking.nodes.clear();
+        if (_pass.ranking && !_pass.ranking(_key, terms)) {
+            _result = wqOldProjectReader::Result::Stopped;
+            return false;
+        }
+        return true;
+    }
+
+    enum class Building
+    {
+        Head,
+        Ranking,
+    };
+
+    void build(LiteTree &tree, int parent, Building building, int depth)
+    {
+        _building = building;
+        _builder.start(tree, parent, depth);
+        _builder.token(_reader);
+    }
+
+    void skip() { _skipBelow = _depth; }
+
+    const wqOldProjectReader::Pass &_pass;
+    QXmlStreamReader _reader;
+    wqOldProjectReader::Result _result = wqOldProjectReader::Result::Read;
+    std::set<QString> _textFields;
+    std::set<QString> _objectFields;
+    std::set<QString> _headSeen;
+    bool _ended = false;
+    int _depth = 0;
+    // While above 0, the tokens of an element not read, until it ends.
+    int _skipBelow = 0;
+    bool _rootIsDocument = false;
+    bool _archiveSeen = false;
+    bool _inArchive = false;
+    std::set<int> _keys;
+    int _rankings = 0;
+    int _key = 0;
+    LiteTree _head;
+    LiteTree _ranking;
+    LiteBuilder _builder;
+    Building _building = Building::Head;
+};
+
+} // namespace
+
+wqOldProjectReader::wqOldProjectReader(const QString &fileName)
+    : _fileName(fileName)
+{ }
+
+bool wqOldProjectReader::isContainer() const
+{
+    wqProjectFileReader file(_fileName);
+    return file.open();
+}
+
+wqOldProjectReader::Result wqOldProjectReader::read(const Pass &pass) const
+{
+    wqProjectFileReader file(_fileName);
+    if (!file.open())
+        return Result::Unreadable;
+    const qint64 total = file.chunkAreaSize();
+    wqReformatStream reformat;
+    RespellStream respell;
+    DocumentStream document(pass);
+    bool stopped = false;
+    const wqProjectFileReader::Status status = file.read(
+        [&](QString &&piece) {
+            const QString ready = respell.feed(reformat.feed(std::move(piece)));
+            return respell.overflowed() ? document.overlong() : document.add(ready);
+        },
+        [&](qint64 done) {
+            stopped = pass.progress && !pass.progress(done, total);
+            return !stopped;
+        },
+        wqProjectFile::maxStreamedTextBytes);
+    switch (status) {
+    case wqProjectFileReader::Status::Read:
+        break;
+    case wqProjectFileReader::Status::Stopped:
+        return stopped ? Result::Stopped : document.result();
+    case wqProjectFileReader::Status::Unreadable:
+    case wqProjectFileReader::Status::Damaged:
+        // The whole text of a damaged file is taken as empty: no document.
+        return Result::Unreadable;
+    }
+    QString rest = reformat.finish();
+    if (!document.add(respell.feed(std::move(rest))) || !document.add(respell.finish()) || !document.end())
+        return document.result();
+    return Result::Read;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+
+#include <QString>
+
+class JTTerms;
+class VXMainDocument;
+
+// Reads an old project file as a stream: each chunk is inflated, rewritten
+// (wqReformat) and parsed as it comes, so that what is held at a time is one
+// archived ranking, never the file's text or its whole document. Reading the
+// whole text into VXMainDocument gives the same values: the stream keeps the
+// document's rules (the first item of a key wins, maps in key order, the
+// first child element of a name, white-space-only text is no text).
+//
+// The archived rankings (the items of JTArchive) are handed to a callback
+// one by one, in the file's order; everything else of the document can be
+// read into a VXMainDocument whose archive stays empty. Each read() passes
+// over the whole file and checks all of it; one that does not parse as XML,
+// is nested deeper than VXMainDocument::maxDepth or whose container is
+// damaged is unreadable, with the same debug line as VXMainDocument gives.
+class wqOldProjectReader
+{
+public:
+    enum class Result
+    {
+        Read,
+        Unreadable,
+        Stopped, // a callback said stop
+    };
+
+    struct Pass
+    {
+        // When given, receives every part of the document but the archive.
+        VXMainDocument *head = nullptr;
+        // Whether the ranking with this number (0, 1, ... in the file's
+        // order, counting each key's first item only) is wanted; all when
+        // not given. Rankings not wanted are checked but not built.
+        std::function<bool(int number)> wanted;
+        // A wanted ranking with its key; false stops the read.
+        std::function<bool(int key, JTTerms &ranking)> ranking;
+        // False: the rankings come with all their keywords, engines and
+        // results, but every result empty (faster, for a pass that only
+        // counts them).
+        bool resultFields = true;
+        // After each chunk: bytes of the file's chunk area read and in all;
+        // false stops the read.
+        std::function<bool(qint64 done, qint64 total)> progress;
+    };
+
+    explicit wqOldProjectReader(const QString &fileName);
+
+    // The file's container can be read (its header and trailer).
+    bool isContainer() const;
+    Result read(const Pass &pass) const;
+
+private:
+    QString _fileName;
+};
