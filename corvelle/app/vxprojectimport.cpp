@@ -201,5 +201,18 @@ bool vxMainWindow::gbpImportProject(const QString &fileName)
                "location to correct this problem."),
             tr("OK"), false);
     }
-    return result == vxGbpImport::Result::Imported;
+    if (result != vxGbpImport::Result::Imported)
+        return false;
+    // The tool knows many engines this program has no definition of.
+    if (const int missing = int(import.namesWithoutEngine().size()); missing > 0) {
+        askWithoutProgress([this, missing] {
+            return vxMessageBox::information(this, gbpCaption(),
+                QCoreApplication::translate("vxMainWindow",
+                    "Search engine names of the project without a search engine in Corvelle: %n. They "
+                    "were not added.",
+                    nullptr, missing),
+                tr("OK"), QString(), QString(), 0, 0, false);
+        });
+    }
+    return true;
 }

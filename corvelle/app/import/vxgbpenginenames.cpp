@@ -462,11 +462,29 @@ const Row kRows[] = {
     { "Zerx", -1 },
 };
 
+// The table's engine ids are those of the tool's own catalogue, which this
+// program does not ship: "Google" is 131 there, 1 here. The names whose engine
+// is one of those this program ships (its plain web search, sponsored results
+// included, not a country's) stand for that engine instead. MSN's search is
+// the one now called Bing.
+const Row kShipped[] = {
+    { "Google", 1 },
+    { "Google (AdWords)", 1 },
+    { "Google (Sponsored)", 1 },
+    { "Bing", 2 },
+    { "MSN", 2 },
+    { "MSN (Sponsored - Right)", 2 },
+    { "MSN (Sponsored - Top)", 2 },
+    { "DuckDuckGo", 3 },
+};
+
 const QHash<QString, int> &table()
 {
     static const QHash<QString, int> names = [] {
         QHash<QString, int> map;
         for (const Row &row : kRows)
+            map.insert(QString::fromUtf8(row.name), row.engineId);
+        for (const Row &row : kShipped)
             map.insert(QString::fromUtf8(row.name), row.engineId);
         return map;
     }();

@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include "vxboundedfile.h"
+#include "elenginefile.h"
 #include "vxdatabaselocker.h"
 #include "vxgbpenginenames.h"
 #include "vximportprogress.h"
@@ -182,10 +183,21 @@ std::set<int> vxGbpImport::gbpEngineIds(const QStringList &lines, vxImportProgre
 
 void vxGbpImport::gbpAddEngineSelection()
 {
+    _namesWithoutEngine.clear();
     QStringList lines;
     if (!readExport(enginesFile, u'\r', lines))
         return;
     const std::set<int> ids = gbpEngineIds(lines, &_progress);
+    QSet<QString> seen;
+    for (const QString &line : std::as_const(lines)) {
+        const QString name = line.simplified();
+        if (name.isEmpty() || seen.contains(name))
+            continue;
+        seen.insert(name);
+        const int id = gbpEngineId(name);
+        if (id < 0 || engineFile.count(id) == 0)
+            _namesWithoutEngine << name;
+    }
     vxDatabaseLocker locker;
     if (!locker)
         return;

@@ -50,6 +50,10 @@ public:
 
     void setWorkingFolder(const QString &folder) { _folder = folder; }
 
+    // The export's engine names (simplified, each once, in file order) that
+    // stand for no engine of the engine list, after gbpAddEngineSelection.
+    const QStringList &namesWithoutEngine() const { return _namesWithoutEngine; }
+
     // The engine ids of the export's engine lines (simplified and trimmed,
     // looked up exactly in the engine-name table), in ascending order.
     static std::set<int> gbpEngineIds(const QStringList &lines, vxImportProgress *progress = nullptr);
@@ -69,4 +73,5 @@ private:
     vxImportProgress &_progress;
     QString _folder;
     bool _cancelled = false;
+    QStringList _namesWithoutEngine;
 };

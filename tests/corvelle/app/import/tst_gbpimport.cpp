@@ -88,10 +88,13 @@ void tst_GbpImport::initTestCase()
     _log = _dir.filePath(QStringLiteral("gbpro.log"));
     QVERIFY(QDir().mkpath(_work));
     QVERIFY(QDir().mkpath(_exports));
-    // The engine list knows 131, not 615 (which the name table maps).
-    elEngine google;
-    google._EngineID = 131;
-    engineFile.emplace(131, google);
+    // The engine list holds what the program ships (Google, Bing and
+    // DuckDuckGo), not 615 (which the name table maps).
+    for (int id : { 1, 2, 3 }) {
+        elEngine engine;
+        engine._EngineID = id;
+        engineFile.emplace(id, engine);
+    }
     qputenv("CV_FAKE_GBPRO_LOG", _log.toLocal8Bit());
 }
 
@@ -141,9 +144,15 @@ void tst_GbpImport::engineIds_data()
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QList<int>>("ids");
 
-    QTest::newRow("one name") << QStringList { "Google" } << QList<int> { 131 };
+    QTest::newRow("one name") << QStringList { "Google" } << QList<int> { 1 };
     QTest::newRow("two names of one engine")
-        << QStringList { "Google", "Google (AdWords)" } << QList<int> { 131 };
+        << QStringList { "Google", "Google (AdWords)" } << QList<int> { 1 };
+    // The tool's ids for these are of a catalogue this program does not ship.
+    QTest::newRow("engines this program ships")
+        << QStringList { "DuckDuckGo", "MSN (Sponsored - Right)", "Bing", "Google (Sponsored)", "MSN" }
+        << QList<int> { 1, 2, 3 };
+    QTest::newRow("a country's engine keeps the tool's id")
+        << QStringList { "Google UK" } << QList<int> { 416 };
     QTest::newRow("letter case differs") << QStringList { "google", "GOOGLE" } << QList<int> {};
     QTest::newRow("a name without an engine") << QStringList { "Abacho", "Yandex" } << QList<int> {};
     QTest::newRow("not in the table") << QStringList { "NoSuchEngine", "" } << QList<int> {};
@@ -151,7 +160,7 @@ void tst_GbpImport::engineIds_data()
     QTest::newRow("accented name") << QStringList { "Google Belgium uit België" } << QList<int> { 518 };
     QTest::newRow("ascending order") << QStringList { "Baidu", "MSN (Sponsored - Top)",
         "Alta Vista Italia (Sponsored)", "Abacho UK" }
-                                     << QList<int> { 11, 47, 224, 615 };
+                                     << QList<int> { 2, 11, 47, 615 };
 }
 
 void tst_GbpImport::engineIds()
@@ -218,7 +227,8 @@ void tst_GbpImport::exportImported()
     // 615 is a name of the table the engine list lacks.
     QCOMPARE(
         _project.rows(QStringLiteral("SELECT engine_id, display_order FROM se_link WHERE category_id=3")),
-        (QStringList { "131|1" }));
+        (QStringList { "1|1" }));
+    QCOMPARE(import.namesWithoutEngine(), (QStringList { "google", "NoSuchEngine", "Baidu" }));
 }
 
 void tst_GbpImport::oldExportsNeverRead()

@@ -325,7 +325,7 @@ void tst_ProjectImport::gbpProjectThroughFileOpen()
     domains.close();
     QFile engines(exports + QStringLiteral("/gbp_engines.txt"));
     QVERIFY(engines.open(QIODevice::WriteOnly));
-    engines.write("MSN\rGoogle\r");
+    engines.write("MSN\rGoogle\rBaidu\r");
     engines.close();
     qputenv("CV_FAKE_GBPRO_EXPORTS", exports.toLocal8Bit());
     QVERIFY(vxImportKeys::gbpProgram.setValue(QStringLiteral(CV_FAKE_GBPRO)));
@@ -333,12 +333,16 @@ void tst_ProjectImport::gbpProjectThroughFileOpen()
     QFile(gml).open(QIODevice::WriteOnly);
 
     chooseAndOpen(gml);
-    QCOMPARE(_boxes.size(), 1);
+    QCOMPARE(_boxes.size(), 2);
     QCOMPARE(_boxes.at(0).caption, QStringLiteral("Import Gremble Pro Project"));
     QVERIFY(_boxes.at(0).text.startsWith(
         QLatin1String("<p>In order to import your Gremble Pro project files, you "
                       "need to be using version 7.0.9 or later")));
     QCOMPARE(_boxes.at(0).buttons, QStringList { QStringLiteral("Continue") });
+    // Baidu is no engine of this program.
+    QCOMPARE(_boxes.at(1).caption + QStringLiteral(": ") + _boxes.at(1).text,
+        QStringLiteral("Import Gremble Pro Project: Search engine names of the project without a search "
+                       "engine in Corvelle: 1. They were not added."));
     QCOMPARE(currentProject.database(), _dir.filePath(QStringLiteral("tool project.cvl")));
     // The tool ran in the cache folder.
     QFile log(_dir.filePath(QStringLiteral("gbpro.log")));
@@ -351,7 +355,7 @@ void tst_ProjectImport::gbpProjectThroughFileOpen()
     QCOMPARE(projectRows(QStringLiteral("SELECT l.engine_id FROM se_category c, se_link l WHERE "
                                         "l.category_id=c.category_id AND c.name='Gremble Pro' ORDER BY "
                                         "l.display_order")),
-        (QStringList { "131", "224" }));
+        (QStringList { "1", "2" }));
     QFile::remove(gml);
 }
 
