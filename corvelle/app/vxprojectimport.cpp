@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
 #include "vxfolders.h"
 #include "vxgbpimport.h"
@@ -57,6 +57,30 @@ int askWithoutProgress(const std::function<int()> &box)
     return answer;
 }
 
+// A new, empty file "<prefix>XXXXXX.cvl" (XXXXXX random), made with the mode
+// SQLite gives a new project (0644 under the umask), not a temporary file's
+// 0600: the import renames it into the project's place. Empty, with the
+// reason in error, when none could be made.
+QString newBuildFile(const QString &prefix, QString &error)
+{
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString name = prefix;
+        for (int i = 0; i < 6; ++i)
+            name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+        name += QStringLiteral(".cvl");
+        QFile file(name);
+        const QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+            | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, mode))
+            return name;
+        error = file.errorString();
+        if (!QFileInfo::exists(name))
+            break;
+    }
+    return QString();
+}
+
 // A box that ends the import: the progress dialog goes first.
 void finalBox(QWidget *parent, const QString &caption, const QString &text, const QString &button, bool beep)
 {
@@ -85,18 +109,20 @@ bool vxMainWindow::importIntoNewProject(
 {
     const QString projectFile = importedProjectPath(fileName);
     const QFileInfo target(projectFile);
+    // The messages name the file without its folder.
+    const QString shownName = target.fileName();
     if (target.exists()) {
-        const int answer = askWithoutProgress([this, &projectFile] {
+        const int answer = askWithoutProgress([this, &shownName] {
             return vxMessageBox::question(this, tr("Corvelle"),
-                tr("The project file '%1' alread exists. Would you like to overwrite it?").arg(projectFile),
+                tr("The project file '%1' alread exists. Would you like to overwrite it?").arg(shownName),
                 tr("&Yes"), tr("&No"), QString(), 0, 1, true);
         });
         if (answer != 0)
             return false;
     }
-    auto removalFailed = [this, &projectFile] {
+    auto removalFailed = [this, &shownName] {
         finalBox(this, tr("Overwrite Failed"),
-            tr("<nobr>Failed removing file '%1'. It may be in use.<nobr>").arg(projectFile.toHtmlEscaped()),
+            tr("<nobr>Failed removing file '%1'. It may be in use.<nobr>").arg(shownName.toHtmlEscaped()),
             tr("OK"), true);
     };
     // Replacing needs a writable folder; found out before the import, not after.
@@ -105,19 +131,17 @@ bool vxMainWindow::importIntoNewProject(
         return false;
     }
 
-    QTemporaryFile building(
-        target.absolutePath() + QLatin1Char('/') + target.completeBaseName() + QStringLiteral(".XXXXXX.cvl"));
-    building.setAutoRemove(false);
-    if (!building.open()) {
+    QString error;
+    const QString buildFile = newBuildFile(
+        target.absolutePath() + QLatin1Char('/') + target.completeBaseName() + QLatin1Char('.'), error);
+    if (buildFile.isEmpty()) {
         finalBox(this, tr("New Project Failed"),
             tr("Failed creating new project.<br><br><nobr>Driver Error: \"%1\"</nobr><br>"
                "<nobr>Database Error: \"%2\"</nobr>")
-                .arg(building.errorString().toHtmlEscaped(), QString()),
+                .arg(error.toHtmlEscaped(), QString()),
             tr("OK"), true);
         return false;
     }
-    const QString buildFile = building.fileName();
-    building.close();
     // Should this program be killed before the file is renamed or removed,
     // the next start removes it.
     const vxProcessFolder::Note note({ buildFile, buildFile + QStringLiteral("-journal") });

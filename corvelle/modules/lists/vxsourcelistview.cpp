@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSqlError>
+#include <QSignalBlocker>
 #include <QSqlQuery>
 
 #include "vxdatabaselocker.h"
@@ -125,6 +126,14 @@ void vxSourceListView::setRowText(vxSourceListViewItem *row)
 }
 
 // ---- loading ---------------------------------------------------------------------
+
+void vxSourceListView::clearSource()
+{
+    const QSignalBlocker quiet(this);
+    _addedCategory = nullptr;
+    forgetDrag();
+    clear();
+}
 
 void vxSourceListView::updateSource()
 {

@@ -90,6 +90,9 @@ public:
 
 public slots:
     void updateSource();
+    // No category rows, as before the first updateSource (the project has
+    // closed). Nothing is signalled.
+    void clearSource();
     void addCategory();
     void duplicateCategory();
     void duplicateCategory(QTreeWidgetItem *row);

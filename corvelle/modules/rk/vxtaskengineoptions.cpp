@@ -10,6 +10,7 @@
 #include <QSplitter>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QToolBar>
@@ -161,6 +162,21 @@ bool vxTaskEngineOptions::postOpenTables()
 {
     loadSearchEngineListView();
     return true;
+}
+
+// The lists never show an engine or a value of a project that has closed.
+void vxTaskEngineOptions::closeProject()
+{
+    clearPropertyRows();
+    for (vxPropertyListViewItem *row : std::as_const(_optionRows))
+        row->setInheritedText(QString(), QString());
+    _currentEngineItem = nullptr;
+    {
+        const QSignalBlocker quiet(lvSource);
+        lvSource->clear();
+    }
+    _globalValues.clear();
+    updateActions();
 }
 
 void vxTaskEngineOptions::tablesChanged(const QStringList &) { }

@@ -31,6 +31,7 @@ public:
     // Both load the engine list of the new or opened project.
     bool postAddTables() override;
     bool postOpenTables() override;
+    void closeProject() override;
     void tablesChanged(const QStringList &tables) override;
     QString taskName() const override;
 

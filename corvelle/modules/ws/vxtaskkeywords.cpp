@@ -199,6 +199,14 @@ bool vxTaskKeywords::postOpenTables()
     return postAddTables();
 }
 
+// The lists never show rows of a project that has closed.
+void vxTaskKeywords::closeProject()
+{
+    lvDetail->clearDetails();
+    lvSource->clearSource();
+    updateActions();
+}
+
 QString vxTaskKeywords::taskName() const
 {
     return QStringLiteral("keywords");

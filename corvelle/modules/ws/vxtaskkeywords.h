@@ -27,6 +27,7 @@ public:
     // Both reload the categories of the new or opened project.
     bool postAddTables() override;
     bool postOpenTables() override;
+    void closeProject() override;
     QString taskName() const override;
 
     QAction *add_keyword_action;

@@ -235,6 +235,14 @@ bool vxTaskSearchEngines::postOpenTables()
     return postAddTables();
 }
 
+// The lists never show rows of a project that has closed.
+void vxTaskSearchEngines::closeProject()
+{
+    lvDetail->clearDetails();
+    lvSource->clearSource();
+    updateActions();
+}
+
 QString vxTaskSearchEngines::taskName() const
 {
     return QStringLiteral("selectengines");

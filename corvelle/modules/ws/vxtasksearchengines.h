@@ -29,6 +29,7 @@ public:
     void disconnectActions() override;
     bool postAddTables() override;
     bool postOpenTables() override;
+    void closeProject() override;
     QString taskName() const override;
 
     // Whether the first showing of a search engines window in this run has

@@ -195,6 +195,14 @@ bool vxTaskUrls::postOpenTables()
     return postAddTables();
 }
 
+// The lists never show rows of a project that has closed.
+void vxTaskUrls::closeProject()
+{
+    lvDetail->clearDetails();
+    lvSource->clearSource();
+    updateActions();
+}
+
 QString vxTaskUrls::taskName() const
 {
     return QStringLiteral("domains");

@@ -10,6 +10,8 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QtTest>
 
 #include "cvdialogcloser.h"
@@ -52,6 +54,21 @@ QByteArray contents(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// What the task windows' lists show: every row's text, and of a property
+// list the values.
+QStringList shownRows(QWidget *window)
+{
+    QStringList rows;
+    for (QTreeWidget *list : window->findChildren<QTreeWidget *>()) {
+        const int column = list->inherits("vxPropertyListView") ? 1 : 0;
+        for (QTreeWidgetItemIterator it(list); *it; ++it) {
+            if (!(*it)->text(column).isEmpty())
+                rows << list->objectName() + QStringLiteral(": ") + (*it)->text(column);
+        }
+    }
+    return rows;
 }
 
 QStringList projectRows(const QString &sql)
@@ -240,6 +257,14 @@ void tst_ProjectImport::oldProjectThroughFileOpen()
     QCOMPARE(projectRows(QStringLiteral("SELECT COUNT(*) FROM pages")), (QStringList { "2" }));
     QCOMPARE(projectRows(QStringLiteral("SELECT item_rank, item_title FROM result_items ORDER BY item_rank")),
         (QStringList { "1|T1", "2|T2", "11|T3" }));
+
+    // The file mode of a new project (under the umask).
+    _window->closeProject();
+    const QString made = _dir.filePath(QStringLiteral("made.cvl"));
+    QVERIFY(_window->createFileProject(made));
+    _window->closeProject();
+    QCOMPARE(QFile::permissions(projectFile), QFile::permissions(made));
+    QFile::remove(made);
 }
 
 void tst_ProjectImport::overwriteQuestion()
@@ -253,10 +278,8 @@ void tst_ProjectImport::overwriteQuestion()
     _overwriteAnswer = 1; // No
     chooseAndOpen(_dir.filePath(QStringLiteral("worked.rkp")));
     QCOMPARE(boxTexts(),
-        QStringList {
-            QStringLiteral("Corvelle: The project file '%1' alread exists. Would you like to overwrite "
-                           "it?")
-                .arg(projectFile) });
+        QStringList { QStringLiteral(
+            "Corvelle: The project file 'worked.cvl' alread exists. Would you like to overwrite it?") });
     QCOMPARE(_boxes.at(0).buttons, (QStringList { QStringLiteral("&Yes"), QStringLiteral("&No") }));
     QCOMPARE(contents(projectFile), QByteArray("the user's old file"));
     QVERIFY(currentProject.isEmpty());
@@ -287,14 +310,17 @@ void tst_ProjectImport::failedImportKeepsTheOldFile()
         existing.write("kept");
     }
     const QStringList before = folderEntries();
+    const QStringList listsBefore = shownRows(_window.get());
     chooseAndOpen(damaged);
     QCOMPARE(boxTexts(),
         (QStringList {
-            QStringLiteral("Corvelle: The project file '%1' alread exists. Would you like to overwrite "
-                           "it?")
-                .arg(projectFile),
+            QStringLiteral(
+                "Corvelle: The project file 'damaged.cvl' alread exists. Would you like to overwrite it?"),
             QStringLiteral("Importing Project: Failed importing project.") }));
     QCOMPARE(contents(projectFile), QByteArray("kept"));
+    // No list shows a row of the project that was built and thrown away:
+    // they show what they show with no project.
+    QCOMPARE(shownRows(_window.get()), listsBefore);
     QCOMPARE(folderEntries(), before);
     QVERIFY(currentProject.isEmpty());
     QVERIFY(!QSqlDatabase::contains(QStringLiteral("project")));
