@@ -284,8 +284,7 @@ QString vxRankingReport::conditionText(
     const auto literal = [dialect, bareNumbers, &collation](const QString &value) {
         if (bareNumbers && number.match(value).hasMatch())
             return value + QLatin1Char(' ');
-        return QLatin1Char('\'') + vxReportSql::literalBody(value, dialect) + QStringLiteral("' ")
-            + collation;
+        return vxReportSql::literal(value, dialect) + QLatin1Char(' ') + collation;
     };
     // A set's items carry no collation: the field does.
     const QString setField = collation.isEmpty() ? fieldText : vxReportSql::binaryText(fieldText, dialect);
@@ -319,8 +318,8 @@ QString vxRankingReport::conditionText(
                 + QStringLiteral("and ") + literal(c._BetweenY);
             break;
         case 5:
-            text += fieldText + notOperator(c._Not) + QStringLiteral(" like '")
-                + vxReportSql::literalBody(c._Like, dialect) + QStringLiteral("' ") + collation;
+            text += fieldText + notOperator(c._Not) + QStringLiteral(" like ")
+                + vxReportSql::literal(c._Like, dialect) + QLatin1Char(' ') + collation;
             break;
         default:
             text += QStringLiteral(" 1=1 ");

@@ -14,10 +14,12 @@
 //
 // Every condition is plain SQL text ending with one blank, empty when the
 // filter selects nothing. Ids come from the filters as numbers; texts of the
-// filters go in as literals (quotes doubled, backslashes doubled on MySQL,
-// "in the set" items bare only when numeric); a custom date range is used
-// only when both ends are ISO dates. The conditions are built afresh from the
-// filters and today's date at every call.
+// filters go in as literals (vxReportSql::literal: quotes doubled,
+// backslashes doubled on MySQL, E'' on PostgreSQL; "in the set" items bare
+// only when numeric); a custom date range is used only when both ends are ISO
+// dates. Field names go in as stored: the runs refuse a definition whose names
+// are not plain names before anything runs. The conditions are built afresh
+// from the filters and today's date at every call.
 class vxRankingReport : public vxReportBuilder
 {
     Q_OBJECT

@@ -42,6 +42,33 @@ bool containsMarker(const QString &text, bool withSelect)
     return withSelect && text.contains(QLatin1String("select"));
 }
 
+// The values of a case function that go into a statement as expressions, as
+// caseExpression reads them.
+QStringList caseExpressionTexts(const crCaseFunction &caseFunction, const crField &field)
+{
+    QStringList texts;
+    if (caseFunction.isDefault())
+        return texts;
+    for (const crWhenThen &pair : caseFunction.crWhenThens) {
+        if (containsMarker(pair._WhenValue.toLower(), true))
+            texts << pair._WhenValue;
+        if (containsMarker(pair._ThenValue.toLower(), false))
+            texts << pair._ThenValue;
+    }
+    const QString &elseValue = caseFunction._ElseValue;
+    if (!elseValue.isEmpty() && elseValue != field._Name
+        && (caseFunction.crWhenThens.empty() || containsMarker(elseValue, false)))
+        texts << elseValue;
+    return texts;
+}
+
+bool isDigits(const QString &text)
+{
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() >= '0' && c.unicode() <= '9';
+    });
+}
+
 // Aggregated in the select list: a function, over anything but the constant 0.
 bool selectsAggregate(const crColumn &column)
 {
@@ -361,8 +388,14 @@ QString vxRankingStandardReport::caseExpression(
     const crCaseFunction &caseFunction, const crField &field) const
 {
     const vxReportSql::Dialect sql = dialect();
-    const auto quoted = [sql](const QString &value) {
-        return QLatin1Char('\'') + vxReportSql::literalBody(value, sql) + QStringLiteral("' ");
+    const auto quoted
+        = [sql](const QString &value) { return vxReportSql::literal(value, sql) + QLatin1Char(' '); };
+    // A value that reads as an expression goes in as the expression the
+    // dialect must read; one that is no expression a report may use is only
+    // a text here (the run refuses the definition: definitionError).
+    const auto code = [sql](const QString &value) {
+        QString text;
+        return vxReportSql::expression(value, sql, &text) ? text : vxReportSql::literal(value, sql);
     };
     const bool noPairs = caseFunction.crWhenThens.empty();
     QString subject;
@@ -386,12 +419,12 @@ QString vxRankingStandardReport::caseExpression(
     for (const crWhenThen &pair : caseFunction.crWhenThens) {
         text += QStringLiteral("WHEN ");
         if (containsMarker(pair._WhenValue.toLower(), true))
-            text += pair._WhenValue + QLatin1Char(' ');
+            text += code(pair._WhenValue) + QLatin1Char(' ');
         else
             text += quoted(pair._WhenValue);
         text += QStringLiteral("THEN ");
         if (containsMarker(pair._ThenValue.toLower(), false)) {
-            text += pair._ThenValue + QLatin1Char(' ');
+            text += code(pair._ThenValue) + QLatin1Char(' ');
         } else {
             text += quoted(pair._ThenValue);
             quotedThen = true;
@@ -408,11 +441,11 @@ QString vxRankingStandardReport::caseExpression(
     } else if (elseValue.isEmpty()) {
         text += QStringLiteral(" END");
     } else if (noPairs) {
-        text += QStringLiteral("WHEN '' THEN '' ELSE ") + elseValue + QStringLiteral(" END");
+        text += QStringLiteral("WHEN '' THEN '' ELSE ") + code(elseValue) + QStringLiteral(" END");
     } else if (containsMarker(elseValue, false)) {
-        text += QStringLiteral("ELSE ") + elseValue + QStringLiteral(" END");
+        text += QStringLiteral("ELSE ") + code(elseValue) + QStringLiteral(" END");
     } else {
-        text += QStringLiteral("ELSE '") + vxReportSql::literalBody(elseValue, sql) + QStringLiteral("' END");
+        text += QStringLiteral("ELSE ") + vxReportSql::literal(elseValue, sql) + QStringLiteral(" END");
     }
     return text;
 }
@@ -796,16 +829,9 @@ QString vxRankingStandardReport::createTableStatement(const QString &table) cons
         const int i = index++;
         if (column._Hidden != 0)
             continue;
-        QString type = column.crField._Type;
-        if (sql == vxReportSql::Dialect::PostgreSql) {
-            // PostgreSQL has neither TINYINT nor DATETIME; texts of any length fit TEXT.
-            const QString upper = type.trimmed().toUpper();
-            if (upper == QLatin1String("TINYINT"))
-                type = QStringLiteral("SMALLINT");
-            else if (upper == QLatin1String("DATETIME") || isTextField(column.crField))
-                type = QStringLiteral("TEXT");
-        }
-        items << crosstabColumnName(i) + QLatin1Char(' ') + type;
+        // From the fixed list only (a run refuses any other type).
+        const QString type = vxReportSql::columnType(column.crField._Type, sql);
+        items << crosstabColumnName(i) + (type.isEmpty() ? QString() : QLatin1Char(' ') + type);
     }
     // MySQL: not the database's default collation; text is grouped as stored.
     const QString options = sql == vxReportSql::Dialect::MySql
@@ -1106,9 +1132,10 @@ qint64 vxRankingStandardReport::runCount(const QString &statement)
         } else {
             QSqlQuery query(*locker.database());
             query.setForwardOnly(true);
-            if (query.prepare(statement))
-                query.exec();
-            if (checkSqlError(query, statement) && query.isActive() && query.next())
+            QString error;
+            if (!vxReportSql::execOne(query, statement, &error))
+                checkSqlError(QSqlError(QString(), error, QSqlError::StatementError), statement);
+            else if (query.isActive() && query.next())
                 count = query.value(0).toLongLong();
         }
     }
@@ -1138,6 +1165,9 @@ qint64 vxRankingStandardReport::resultItemCount()
 
 qint64 vxRankingStandardReport::estimatedRecordCount()
 {
+    // A definition the run refuses is not counted either.
+    if (!definitionError(_rc._Type == crPositionSummary::Crosstab).isEmpty())
+        return 0;
     qint64 n = rankingCount();
     if (_rc._Type == crPositionSummary::Crosstab) {
         n = saturatedProduct(n, keywordCount());
@@ -1276,22 +1306,10 @@ bool vxRankingStandardReport::runStatement(QSqlQuery &query, const QString &stat
         qWarning("SQLError() %s", qUtf8Printable(error));
         return false;
     }
-    // PostgreSQL prepares no table definitions; they run as they are.
-    const QString head = statement.left(7).toUpper();
-    const bool definition
-        = head.startsWith(QLatin1String("CREATE")) || head.startsWith(QLatin1String("DROP"));
-    bool ok = false;
-    if (definition && dialect() == vxReportSql::Dialect::PostgreSql)
-        ok = query.exec(statement);
-    else
-        ok = query.prepare(statement) && query.exec();
-    if (!ok) {
-        checkSqlError(query, QString());
-        error = query.lastError().text();
-        if (error.isEmpty())
-            error = tr("The statement failed.");
-    }
-    return ok;
+    if (vxReportSql::execOne(query, statement, &error))
+        return true;
+    checkSqlError(QSqlError(QString(), error, QSqlError::StatementError), QString());
+    return false;
 }
 
 bool vxRankingStandardReport::readRows(QSqlQuery &query, Rows &rows)
@@ -1307,23 +1325,51 @@ bool vxRankingStandardReport::readRows(QSqlQuery &query, Rows &rows)
     return true;
 }
 
-QString vxRankingStandardReport::definitionError() const
+QString vxRankingStandardReport::definitionError(bool crosstab) const
 {
+    const vxReportSql::Dialect sql = dialect();
+    const auto badNames = [](const crField &field) {
+        return (!field._TableAlias.isEmpty() && !vxReportSql::isPlainName(field._TableAlias))
+            || (!vxReportSql::isPlainName(field._Name) && !isDigits(field._Name))
+            || (!field._FieldAlias.isEmpty() && !vxReportSql::isPlainName(field._FieldAlias));
+    };
+    const auto namesError = [this](const QString &heading, const crField &field) {
+        return tr("The column \"%1\" names its field \"%2\" (\"%3\", result name \"%4\"); a report takes "
+                  "only names of letters, digits and \"_\".")
+            .arg(heading, field._Name, field._TableAlias, field._FieldAlias);
+    };
     for (const crColumn &column : _rc.crColumns) {
+        const crField &field = column.crField;
         const QString &function = column.crAggregate._FunctionName;
         if (!function.isEmpty() && !vxReportSql::isAggregateName(function))
             return tr(
                 "The column \"%1\" asks for the aggregate \"%2\", which is not one of AVG, COUNT, MAX, MIN "
                 "and SUM.")
                 .arg(column._Name, function);
+        if (badNames(field))
+            return namesError(column._Name, field);
+        for (const QString &text : caseExpressionTexts(column.crCaseFunction, field)) {
+            QString why;
+            if (!vxReportSql::expression(text, sql, nullptr, &why))
+                return tr(
+                    "The case statement of the column \"%1\" holds \"%2\", which is not an expression a "
+                    "report may use (%3).")
+                    .arg(column._Name, text, why);
+        }
+        if (crosstab && column._Hidden == 0 && vxReportSql::columnType(field._Type, sql).isEmpty())
+            return tr("The column \"%1\" has the type \"%2\", which is not a column type a report may use.")
+                .arg(column._Name, field._Type);
     }
+    const crField &rankingField = _filters.crRankings.crByList.crField;
+    if (_filters.crRankings.crByList._Use == 2 && badNames(rankingField))
+        return namesError(tr("Rankings"), rankingField);
     return QString();
 }
 
 bool vxRankingStandardReport::readStatement(
     const QString &statement, const char *place, Rows &rows, QString *error)
 {
-    QString problem = definitionError();
+    QString problem = definitionError(false);
     if (problem.isEmpty() && vxReportSql::hasStatementSeparator(statement, dialect()))
         problem = tr("The statement holds more than one SQL statement; it was not run.");
     if (!problem.isEmpty()) {
@@ -1344,11 +1390,8 @@ bool vxRankingStandardReport::readStatement(
     }
     QSqlQuery query(*locker.database());
     query.setForwardOnly(true);
-    const bool ok = query.prepare(statement) && query.exec();
-    if (!checkSqlError(query, QLatin1String(place)) || !ok) {
-        *error = query.lastError().text();
-        if (error->isEmpty())
-            *error = tr("The statement failed.");
+    if (!vxReportSql::execOne(query, statement, error)) {
+        checkSqlError(QSqlError(QString(), *error, QSqlError::StatementError), QLatin1String(place));
         return false;
     }
     readRows(query, rows);
@@ -1602,7 +1645,7 @@ bool vxRankingStandardReport::doCrosstabReport()
                "least one row column."));
         return true;
     }
-    const QString problem = definitionError();
+    const QString problem = definitionError(true);
     if (!problem.isEmpty()) {
         showErrorPage(problem);
         return true;
@@ -1619,7 +1662,8 @@ bool vxRankingStandardReport::doCrosstabReport()
             // Fails while the table does not exist: that is expected.
             logStatement(statement);
             QSqlQuery dropQuery(*locker.database());
-            dropQuery.exec(statement);
+            QString ignored;
+            vxReportSql::execOne(dropQuery, statement, &ignored);
         }
         QSqlQuery query(*locker.database());
         QString error;

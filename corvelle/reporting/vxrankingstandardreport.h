@@ -33,9 +33,12 @@ class reNode;
 //
 // Runs: the database lock is held while the statements run and their rows
 // are read; the tree is then built, with progress and Cancel, after the lock
-// is released. A failed statement gives an error page (runFailed() set); a
-// statement that holds ";" outside quoted text, or an aggregate other than
-// AVG, COUNT, MAX, MIN and SUM, is refused with that page and never runs.
+// is released. A failed statement gives an error page (runFailed() set).
+// Before anything runs, a definition whose names, aggregates, case values or
+// (cross-tab) column types are not of the allowed kinds is refused with that
+// page (definitionError); every statement then runs as one statement
+// (vxReportSql::execOne), and one that holds ";" outside quoted text is
+// refused as well.
 //
 // Subclasses (the stock reports) give id(), clone(), defineColumns() and
 // setupHeadings() (usually setupColumnHeadings()).
@@ -192,8 +195,11 @@ protected:
     void showTroubleshootingPage(const QString &text);
     void setQueryText(const QString &statement);
     void resetNoRecordsPage();
-    // Why the definition cannot run (an unknown aggregate), or empty.
-    QString definitionError() const;
+    // Why the definition cannot run, or empty: a name that is not a plain
+    // name, an aggregate not in the list, a case value that is no expression a
+    // report may use, and for a cross-tab (crosstab set) a visible column
+    // whose type is not in the list of column types.
+    QString definitionError(bool crosstab) const;
     static bool readRows(QSqlQuery &query, Rows &rows);
 
     // The runs' second halves, on rows already read: the report tree by

@@ -2,9 +2,14 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStringList>
+
+#include <libpq-fe.h>
 
 #include "vxproject.h"
 
@@ -59,6 +64,314 @@ QString literalBody(const QString &value, Dialect dialect)
     return body;
 }
 
+QString literal(const QString &value, Dialect dialect)
+{
+    if (dialect == Dialect::PostgreSql && value.contains(QLatin1Char('\\'))) {
+        QString body = value;
+        body.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        body.replace(QLatin1Char('\''), QLatin1String("''"));
+        return QStringLiteral("E'") + body + QLatin1Char('\'');
+    }
+    return QLatin1Char('\'') + literalBody(value, dialect) + QLatin1Char('\'');
+}
+
+bool isPlainName(const QString &name)
+{
+    if (name.isEmpty() || name.at(0).isDigit())
+        return false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (!((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_'))
+            return false;
+    }
+    return true;
+}
+
+QString columnType(const QString &type, Dialect dialect)
+{
+    // A name ("DOUBLE PRECISION" too), then a size, or a precision and a scale.
+    static const QRegularExpression form(
+        QStringLiteral(
+            R"(^\s*([A-Za-z]+(?:\s+PRECISION)?)\s*(?:\(\s*(\d{1,5})\s*(?:,\s*(\d{1,2})\s*)?\))?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = form.match(type);
+    if (!match.hasMatch())
+        return QString();
+    const QString name = match.captured(1).toUpper().simplified();
+    const QString length = match.captured(2);
+    const QString scale = match.captured(3);
+    const bool sized = !length.isEmpty();
+    QString arguments;
+    if (sized)
+        arguments = QLatin1Char('(') + QString::number(length.toInt())
+            + (scale.isEmpty() ? QString() : QLatin1Char(',') + QString::number(scale.toInt()))
+            + QLatin1Char(')');
+    enum Kind
+    {
+        Sized,
+        Text,
+        Whole,
+        Decimal,
+        Real,
+        Time,
+        Truth
+    };
+    static const QHash<QString, Kind> kinds { { QStringLiteral("VARCHAR"), Sized },
+        { QStringLiteral("CHAR"), Sized }, { QStringLiteral("TEXT"), Text },
+        { QStringLiteral("MEDIUMTEXT"), Text }, { QStringLiteral("LONGTEXT"), Text },
+        { QStringLiteral("TINYINT"), Whole }, { QStringLiteral("SMALLINT"), Whole },
+        { QStringLiteral("INT"), Whole }, { QStringLiteral("INTEGER"), Whole },
+        { QStringLiteral("BIGINT"), Whole }, { QStringLiteral("NUMERIC"), Decimal },
+        { QStringLiteral("DECIMAL"), Decimal }, { QStringLiteral("REAL"), Real },
+        { QStringLiteral("FLOAT"), Real }, { QStringLiteral("DOUBLE"), Real },
+        { QStringLiteral("DOUBLE PRECISION"), Real }, { QStringLiteral("DATE"), Time },
+        { QStringLiteral("TIME"), Time }, { QStringLiteral("DATETIME"), Time },
+        { QStringLiteral("TIMESTAMP"), Time }, { QStringLiteral("BOOLEAN"), Truth },
+        { QStringLiteral("BOOL"), Truth } };
+    const auto found = kinds.constFind(name);
+    if (found == kinds.constEnd())
+        return QString();
+    const Kind kind = *found;
+    // Only sizes and precisions take arguments (and MySQL's display widths of whole numbers).
+    if ((sized && kind != Sized && kind != Decimal && kind != Whole) || (!scale.isEmpty() && kind != Decimal))
+        return QString();
+    switch (dialect) {
+    case Dialect::SQLite:
+        return name + arguments;
+    case Dialect::PostgreSql:
+        // Dates are text in a project; texts of any length fit TEXT.
+        switch (kind) {
+        case Sized:
+        case Text:
+        case Time:
+            return QStringLiteral("TEXT");
+        case Whole:
+            return name == QLatin1String("TINYINT") ? QStringLiteral("SMALLINT")
+                : name == QLatin1String("INT")      ? QStringLiteral("INTEGER")
+                                                    : name;
+        case Real:
+            return name == QLatin1String("REAL") ? name : QStringLiteral("DOUBLE PRECISION");
+        case Truth:
+            return QStringLiteral("BOOLEAN");
+        case Decimal:
+            return name + arguments;
+        }
+        break;
+    case Dialect::MySql:
+        if (kind == Sized && !sized)
+            return QStringLiteral("TEXT");
+        if (name == QLatin1String("DOUBLE PRECISION"))
+            return QStringLiteral("DOUBLE");
+        if (kind == Truth)
+            return QStringLiteral("BOOLEAN");
+        return name + arguments;
+    }
+    return QString();
+}
+
+namespace {
+
+// Functions an expression may call: text and number functions that only
+// compute over their arguments.
+const QSet<QString> &allowedFunctions()
+{
+    static const QSet<QString> names { QStringLiteral("substr"), QStringLiteral("substring"),
+        QStringLiteral("upper"), QStringLiteral("lower"), QStringLiteral("length"),
+        QStringLiteral("char_length"), QStringLiteral("character_length"), QStringLiteral("trim"),
+        QStringLiteral("ltrim"), QStringLiteral("rtrim"), QStringLiteral("replace"), QStringLiteral("instr"),
+        QStringLiteral("coalesce"), QStringLiteral("ifnull"), QStringLiteral("nullif"), QStringLiteral("abs"),
+        QStringLiteral("round"), QStringLiteral("concat"), QStringLiteral("cast"), QStringLiteral("left"),
+        QStringLiteral("right") };
+    return names;
+}
+
+// Words that give a statement another shape: never part of an expression.
+const QSet<QString> &statementWords()
+{
+    static const QSet<QString> words { QStringLiteral("select"), QStringLiteral("from"),
+        QStringLiteral("where"), QStringLiteral("group"), QStringLiteral("having"), QStringLiteral("order"),
+        QStringLiteral("limit"), QStringLiteral("offset"), QStringLiteral("union"),
+        QStringLiteral("intersect"), QStringLiteral("except"), QStringLiteral("into"), QStringLiteral("with"),
+        QStringLiteral("values"), QStringLiteral("returning"), QStringLiteral("window"),
+        QStringLiteral("over"), QStringLiteral("join"), QStringLiteral("on"), QStringLiteral("using"),
+        QStringLiteral("natural"), QStringLiteral("cross"), QStringLiteral("inner"), QStringLiteral("outer"),
+        QStringLiteral("lateral"), QStringLiteral("for"), QStringLiteral("lock"), QStringLiteral("procedure"),
+        QStringLiteral("outfile"), QStringLiteral("dumpfile"), QStringLiteral("table"),
+        QStringLiteral("insert"), QStringLiteral("update"), QStringLiteral("delete"),
+        QStringLiteral("replace"), QStringLiteral("merge"), QStringLiteral("drop"), QStringLiteral("create"),
+        QStringLiteral("alter"), QStringLiteral("truncate"), QStringLiteral("exec"),
+        QStringLiteral("execute"), QStringLiteral("call"), QStringLiteral("do"), QStringLiteral("pragma"),
+        QStringLiteral("attach"), QStringLiteral("detach"), QStringLiteral("load"), QStringLiteral("set"),
+        QStringLiteral("grant"), QStringLiteral("revoke"), QStringLiteral("begin"), QStringLiteral("commit"),
+        QStringLiteral("rollback"), QStringLiteral("savepoint"), QStringLiteral("release"),
+        QStringLiteral("prepare"), QStringLiteral("deallocate"), QStringLiteral("copy"),
+        QStringLiteral("handler"), QStringLiteral("declare"), QStringLiteral("fetch"),
+        QStringLiteral("listen"), QStringLiteral("notify"), QStringLiteral("vacuum"),
+        QStringLiteral("analyze"), QStringLiteral("explain"), QStringLiteral("show"), QStringLiteral("use"),
+        QStringLiteral("kill"), QStringLiteral("shutdown"), QStringLiteral("partition"),
+        QStringLiteral("recursive") };
+    return words;
+}
+
+// The words of an expression itself; "(" after one of them opens a
+// parenthesis, not a call.
+const QSet<QString> &expressionWords()
+{
+    static const QSet<QString> words { QStringLiteral("case"), QStringLiteral("when"), QStringLiteral("then"),
+        QStringLiteral("else"), QStringLiteral("end"), QStringLiteral("and"), QStringLiteral("or"),
+        QStringLiteral("not"), QStringLiteral("is"), QStringLiteral("null"), QStringLiteral("in"),
+        QStringLiteral("like"), QStringLiteral("between"), QStringLiteral("as"), QStringLiteral("escape"),
+        QStringLiteral("true"), QStringLiteral("false") };
+    return words;
+}
+
+bool isNameStart(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_';
+}
+
+bool isNameChar(QChar c)
+{
+    return isNameStart(c) || (c.unicode() >= '0' && c.unicode() <= '9');
+}
+
+} // namespace
+
+bool expression(const QString &text, Dialect dialect, QString *sql, QString *why, QStringList *columns)
+{
+    const auto refuse = [why](const QString &reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    QString out;
+    out.reserve(text.size() + 8);
+    QStringList names;
+    int depth = 0;
+    const int n = int(text.size());
+    int i = 0;
+    while (i < n) {
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        const QChar next = i + 1 < n ? text.at(i + 1) : QChar();
+        if (u == ' ' || u == '\t' || u == '\n' || u == '\r') {
+            out += c;
+            ++i;
+        } else if (isNameStart(c)) {
+            int j = i;
+            while (j < n && isNameChar(text.at(j)))
+                ++j;
+            QString name = text.mid(i, j - i);
+            const QString word = name.toLower();
+            // A qualified column: alias.name.
+            const bool qualified = j + 1 < n && text.at(j) == QLatin1Char('.') && isNameStart(text.at(j + 1));
+            if (qualified) {
+                int k = j + 1;
+                while (k < n && isNameChar(text.at(k)))
+                    ++k;
+                if (statementWords().contains(text.mid(j + 1, k - j - 1).toLower()))
+                    return refuse(QStringLiteral("the word \"%1\"").arg(text.mid(j + 1, k - j - 1)));
+                name = text.mid(i, k - i);
+                j = k;
+            }
+            int k = j;
+            while (k < n
+                && (text.at(k) == QLatin1Char(' ') || text.at(k) == QLatin1Char('\t')
+                    || text.at(k) == QLatin1Char('\n') || text.at(k) == QLatin1Char('\r')))
+                ++k;
+            const bool call = k < n && text.at(k) == QLatin1Char('(');
+            if (qualified) {
+                // schema.function(...) would reach any function
+                if (call)
+                    return refuse(QStringLiteral("the function \"%1\"").arg(name));
+                names << name;
+            } else if (expressionWords().contains(word)) {
+                // part of the expression's own grammar
+            } else if (call) {
+                if (!allowedFunctions().contains(word))
+                    return refuse(QStringLiteral("the function \"%1\"").arg(name));
+            } else if (statementWords().contains(word)) {
+                return refuse(QStringLiteral("the word \"%1\"").arg(name));
+            } else {
+                names << name;
+            }
+            if (j < n && text.at(j) == QLatin1Char('\''))
+                return refuse(QStringLiteral("a quote right after \"%1\"").arg(name));
+            out += name;
+            i = j;
+        } else if (u >= '0' && u <= '9') {
+            int j = i;
+            while (j < n && text.at(j).isDigit() && text.at(j).unicode() < 128)
+                ++j;
+            if (j + 1 < n && text.at(j) == QLatin1Char('.') && text.at(j + 1).unicode() >= '0'
+                && text.at(j + 1).unicode() <= '9') {
+                ++j;
+                while (j < n && text.at(j).unicode() >= '0' && text.at(j).unicode() <= '9')
+                    ++j;
+            }
+            if (j < n
+                && (isNameChar(text.at(j)) || text.at(j) == QLatin1Char('\'')
+                    || text.at(j) == QLatin1Char('.')))
+                return refuse(QStringLiteral("the number \"%1\"").arg(text.mid(i, j - i + 1)));
+            out += text.mid(i, j - i);
+            i = j;
+        } else if (u == '\'') {
+            QString value;
+            int j = i + 1;
+            bool closed = false;
+            while (j < n) {
+                if (text.at(j) == QLatin1Char('\'')) {
+                    if (j + 1 < n && text.at(j + 1) == QLatin1Char('\'')) {
+                        value += QLatin1Char('\'');
+                        j += 2;
+                        continue;
+                    }
+                    closed = true;
+                    ++j;
+                    break;
+                }
+                value += text.at(j);
+                ++j;
+            }
+            if (!closed)
+                return refuse(QStringLiteral("a text without its closing quote"));
+            if (j < n && (isNameChar(text.at(j)) || text.at(j) == QLatin1Char('\'')))
+                return refuse(QStringLiteral("a quote right after a text"));
+            out += literal(value, dialect);
+            i = j;
+        } else if (u == '(' || u == ')' || u == ',') {
+            depth += u == '(' ? 1 : u == ')' ? -1 : 0;
+            if (depth < 0)
+                return refuse(QStringLiteral("a \")\" without its \"(\""));
+            out += c;
+            ++i;
+        } else if (u == '|' && next == QLatin1Char('|')) {
+            out += QStringLiteral("||");
+            i += 2;
+        } else if ((u == '-' && next == QLatin1Char('-')) || (u == '/' && next == QLatin1Char('*'))) {
+            return refuse(QStringLiteral("a comment"));
+        } else if ((u == '<' || u == '>' || u == '!' || u == '=')
+            && (next == QLatin1Char('=') || (u == '<' && next == QLatin1Char('>')))) {
+            out += text.mid(i, 2);
+            i += 2;
+        } else if (u == '+' || u == '-' || u == '*' || u == '/' || u == '%' || u == '=' || u == '<'
+            || u == '>') {
+            out += c;
+            ++i;
+        } else {
+            return refuse(QStringLiteral("the character \"%1\"").arg(c));
+        }
+    }
+    if (depth != 0)
+        return refuse(QStringLiteral("a \"(\" without its \")\""));
+    if (sql)
+        *sql = out;
+    if (columns)
+        *columns = names;
+    return true;
+}
+
 QString setItems(const QString &inSet, Dialect dialect)
 {
     static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
@@ -69,7 +382,7 @@ QString setItems(const QString &inSet, Dialect dialect)
         if (number.match(trimmed).hasMatch())
             items << trimmed;
         else
-            items << QLatin1Char('\'') + literalBody(part, dialect) + QLatin1Char('\'');
+            items << literal(part, dialect);
     }
     return items.join(QLatin1Char(','));
 }
@@ -221,6 +534,58 @@ bool isTextType(const QString &type)
 {
     const QString lower = type.toLower();
     return lower.contains(QLatin1String("text")) || lower.contains(QLatin1String("char"));
+}
+
+namespace {
+
+// The libpq connection behind a QPSQL driver; null for other drivers.
+PGconn *postgresHandle(const QSqlDriver *driver)
+{
+    if (!driver)
+        return nullptr;
+    const QVariant handle = driver->handle();
+    // The type is registered under libpq's struct name.
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+} // namespace
+
+bool execOne(QSqlQuery &query, const QString &statement, QString *error)
+{
+    bool ok = false;
+    if (PGconn *connection = postgresHandle(query.driver())) {
+        // The simple protocol (Qt's exec, and its prepare, which sends
+        // "PREPARE ... AS" that way) runs every statement of a text; the
+        // protocol's own prepared statement takes one. Parsed so, the text is
+        // known to be one statement, and only then runs as it is.
+        query.finish();
+        if (PQtransactionStatus(connection) == PQTRANS_ACTIVE) {
+            *error = QStringLiteral("The connection is busy with another statement.");
+            return false;
+        }
+        PGresult *parsed = PQprepare(connection, "", statement.toUtf8().constData(), 0, nullptr);
+        const bool single = PQresultStatus(parsed) == PGRES_COMMAND_OK;
+        if (!single)
+            *error = QString::fromUtf8(PQresultErrorMessage(parsed)).trimmed();
+        PQclear(parsed);
+        if (!single) {
+            if (error->isEmpty())
+                *error = QStringLiteral("The statement was refused.");
+            return false;
+        }
+        ok = query.exec(statement);
+    } else {
+        ok = query.prepare(statement) && query.exec();
+    }
+    if (!ok) {
+        *error = query.lastError().text();
+        if (error->isEmpty())
+            *error = QStringLiteral("The statement failed.");
+    }
+    return ok;
 }
 
 QString escapeRich(const QString &text)

@@ -1,12 +1,19 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+class QSqlQuery;
 
 // What report statements need to know about the project's database, and the
-// few text operations that keep report definitions from changing what a
-// statement does. Column expressions and case values that look like SQL stay
-// the user's own SQL over the user's own project; plain values never become
-// SQL, and no statement ever runs a second one.
+// operations that keep a report definition (outside input: definitions are
+// traded and imported from the reports folders) from changing what a
+// statement does. Names go in only when they are plain names; column types
+// come from a fixed list; values become literals written by the database's
+// own rules; aggregates and operators come from fixed lists; the expressions
+// a definition may write (case values) are read token by token and may only
+// compute over the row. Whatever the text, the database itself runs at most
+// one statement (execOne).
 namespace vxReportSql {
 
 // The SQL family of a project. The report statements are written for SQLite;
@@ -31,6 +38,30 @@ Dialect projectDialect();
 // The body of a string literal for value: every "'" doubled, on MySql every
 // backslash doubled too (MySQL reads a backslash as an escape).
 QString literalBody(const QString &value, Dialect dialect);
+// value as a whole string literal: '...' with the body above; on PostgreSQL a
+// value holding a backslash is written E'...' with the backslashes doubled,
+// which reads the same whatever standard_conforming_strings says.
+QString literal(const QString &value, Dialect dialect);
+
+// True when name may stand in a statement as it is: ASCII letters, digits
+// and "_", not beginning with a digit.
+bool isPlainName(const QString &name);
+
+// A column type of a definition ("VARCHAR(255)", "SMALLINT", "DATETIME", ...)
+// as the dialect writes it in a table of the report's own; an empty text when
+// the type is not one of the types a report column may have.
+QString columnType(const QString &type, Dialect dialect);
+
+// An expression a definition writes (a case value): read as tokens (names,
+// numbers, '...' literals, operators, parentheses, commas), it may call only
+// the text and number functions of a fixed list and hold no other kind of
+// text (no comments, no other quotes, no ";", no statement words such as
+// SELECT or FROM), with its parentheses balanced. True with *sql set to the
+// expression as the dialect must read it (its literals rewritten by
+// literal()); false with *why set otherwise. columns, when given, receives the
+// column names the expression reads, as written ("started", "r.started").
+bool expression(const QString &text, Dialect dialect, QString *sql, QString *why = nullptr,
+    QStringList *columns = nullptr);
 
 // The items of an "in the set" condition (values joined by ","): empty items
 // dropped; an item that is plainly a number is written bare, any other as a
@@ -58,6 +89,13 @@ bool isAggregateName(const QString &name);
 // and "#" comments; PostgreSQL: E'' strings, dollar quotes and nested block
 // comments); such a statement is never run.
 bool hasStatementSeparator(const QString &statement, Dialect dialect);
+
+// Runs statement on query as exactly one statement, whatever its text holds:
+// SQLite and MySQL prepare it (neither prepares more than one statement);
+// PostgreSQL first parses it as a prepared statement of the protocol, which
+// takes one statement only, and then runs that very text. False with *error
+// set when it was refused or failed.
+bool execOne(QSqlQuery &query, const QString &statement, QString *error);
 
 // Rich-text escape of texts shown on a report page: "<", ">" and "&" become
 // entities; nothing else changes (quotes stay).

@@ -201,9 +201,11 @@ void tst_vxRankingStandardReport::caseExpressions_data()
     QTest::newRow("then with select is quoted")
         << caseOf({ tWhenThen(QStringLiteral("1"), QStringLiteral("select")) }, QStringLiteral("b"))
         << "CASE ri.item_rank WHEN '1' THEN 'select' ELSE 'b' END";
-    QTest::newRow("when with select is SQL")
+    // A query is no expression a report may write: it stays a text (and the
+    // run refuses the definition).
+    QTest::newRow("when with select is a text")
         << caseOf({ tWhenThen(QStringLiteral("select 1"), QStringLiteral("a")) }, QStringLiteral("b"))
-        << "CASE ri.item_rank WHEN select 1 THEN 'a' ELSE 'b' END";
+        << "CASE ri.item_rank WHEN 'select 1' THEN 'a' ELSE 'b' END";
     // SQLite compares the condition's integer with '1' as text: as an integer it matches.
     QTest::newRow("condition") << caseOf({ tWhenThen(QStringLiteral("1"), QStringLiteral("1")) },
         QStringLiteral("0"),

@@ -1,11 +1,14 @@
 // Report definitions run over a small fixed project on SQLite, PostgreSQL and
 // MariaDB: the rows each gives (written by hand, the same on every backend),
-// the cross-tab, the charts, the pages of a failed or empty run, and
-// definitions that try to smuggle SQL in, which change nothing.
+// the cross-tab, the charts, the pages of a failed or empty run, and a
+// corpus of definitions that try to smuggle SQL in, which either run as
+// plain reports or are refused, and change nothing.
 
 #include <functional>
 
+#include <QCryptographicHash>
 #include <QImage>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -13,7 +16,9 @@
 #include "treportcolumns.h"
 #include "treportfixture.h"
 #include "vxchartpainter.h"
+#include "vxdatabaselocker.h"
 #include "vxproject.h"
+#include "vxreportsql.h"
 
 // Opens the backend's project with the fixture rows, or skips when its
 // server is not running (fails when the servers are required).
@@ -154,6 +159,8 @@ private slots:
     void charts();
     void hostileDefinitions_data() { definitions_data(); }
     void hostileDefinitions();
+    void oneStatement_data() { definitions_data(); }
+    void oneStatement();
     void pages();
     void dataTextIsEscaped();
     void estimate_data() { definitions_data(); }
@@ -285,88 +292,220 @@ void tst_vxReportRun::charts()
     }
 }
 
+namespace {
+
+// Every table of the project (temporary tables aside) with its row count
+// and a checksum of its rows.
+QStringList projectState(tRkProject &project)
+{
+    QString list;
+    if (project.backend() == QLatin1String("sqlite"))
+        list = QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+    else if (project.backend() == QLatin1String("postgresql"))
+        list = QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = "
+                              "'public' ORDER BY table_name");
+    else
+        list = QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = "
+                              "DATABASE() ORDER BY table_name");
+    QStringList state;
+    for (const QString &table : project.rows(list)) {
+        QStringList rows = project.rows(QStringLiteral("SELECT * FROM ") + table);
+        rows.sort();
+        state << table + QLatin1Char(' ') + QString::number(rows.size()) + QLatin1Char(' ')
+                + QString::fromLatin1(
+                    QCryptographicHash::hash(rows.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Md5)
+                        .toHex());
+    }
+    return state;
+}
+
+enum class Outcome
+{
+    Runs, // the statement runs as a plain report over values
+    Refused, // the definition is refused before anything runs
+    Either, // runs, or the database rejects the value (a text for a number) with the error page
+};
+
+struct Hostile
+{
+    const char *name;
+    Outcome outcome;
+    std::function<void(crPositionSummary &, crReportFilters &)> change;
+};
+
+// Definitions that carry SQL, quotes, ";", comments, dollar quotes
+// (PostgreSQL reads "×$$" as a name) and bytes above 0x7f in every place a
+// definition puts text into a statement.
+QList<Hostile> hostileCorpus()
+{
+    const QString drop = QStringLiteral("; DROP TABLE urls; --");
+    const QString dollar = QStringLiteral("×$$; DROP TABLE keywords; --$$");
+    const auto keyword = [](crPositionSummary &rc) -> crColumn & { return rc.crColumns[1]; };
+    const auto best = [](crPositionSummary &rc) -> crColumn & { return rc.crColumns[2]; };
+    const auto condition = [keyword](int type, const QString &a, const QString &b = QString()) {
+        return [=](crPositionSummary &rc, crReportFilters &) {
+            keyword(rc).crField.crFilter.push_back(tCondition(type, a, b));
+        };
+    };
+    const auto crosstabType = [best](const QString &type) {
+        return [=](crPositionSummary &rc, crReportFilters &) {
+            rc._Type = 1;
+            best(rc).crField._Type = type;
+        };
+    };
+    const auto caseValue = [keyword](const QString &when, const QString &then, const QString &otherwise) {
+        return [=](crPositionSummary &rc, crReportFilters &) {
+            crCaseFunction &function = keyword(rc).crCaseFunction;
+            if (!when.isEmpty() || !then.isEmpty())
+                function.crWhenThens.push_back(tWhenThen(when, then));
+            function._ElseValue = otherwise;
+        };
+    };
+    return {
+        { "equal value", Outcome::Runs, condition(0, QStringLiteral("x' OR '1'='1") + drop) },
+        { "backslash before a quote", Outcome::Runs, condition(0, QStringLiteral("x\\' OR 1=1") + drop) },
+        { "dollar quote and high bytes", Outcome::Runs,
+            condition(0, QStringLiteral("é") + dollar + "\u00ff") },
+        { "set items", Outcome::Runs, condition(3, QStringLiteral("'") + drop + ",a\\',1)" + drop) },
+        { "like pattern", Outcome::Runs, condition(5, QStringLiteral("%\\'") + drop) },
+        { "between", Outcome::Runs, condition(4, QStringLiteral("a'"), QStringLiteral("z\\')") + drop) },
+        { "aggregate filter", Outcome::Either,
+            [best, drop](crPositionSummary &rc, crReportFilters &) {
+                best(rc).crAggregate.crFilter.push_back(tCondition(2, QStringLiteral("1' OR 1=1") + drop));
+            } },
+        { "custom dates", Outcome::Runs,
+            [drop](crPositionSummary &, crReportFilters &f) {
+                crByList &list = f.crRankings.crByList;
+                list._Use = 1;
+                list.crDateRange._Preset = 8;
+                list.crDateRange._DateFrom = QStringLiteral("2024-01-01'") + drop;
+                list.crDateRange._DateTo = QStringLiteral("2024-12-31");
+            } },
+        { "case literal holding SQL", Outcome::Runs,
+            caseValue(QStringLiteral("widgets"), QStringLiteral("upper('x\\''") + drop + "')",
+                QStringLiteral("lower('\\') || rk.keyword")) },
+        { "cross-tab over hostile values", Outcome::Runs,
+            [keyword, drop](crPositionSummary &rc, crReportFilters &) {
+                rc._Type = 1;
+                keyword(rc).crField.crFilter.push_back(
+                    tCondition(0, QStringLiteral("\\'") + drop, QString(), 1));
+            } },
+        { "field name", Outcome::Refused,
+            [keyword, drop](crPositionSummary &rc, crReportFilters &) {
+                keyword(rc).crField._Name = QStringLiteral("keyword") + drop;
+            } },
+        { "table alias", Outcome::Refused,
+            [keyword, drop](crPositionSummary &rc, crReportFilters &) {
+                keyword(rc).crField._TableAlias
+                    = QStringLiteral("rk.keyword AS a FROM ranking_keywords rk") + drop;
+            } },
+        { "result name", Outcome::Refused,
+            [keyword](crPositionSummary &rc, crReportFilters &) {
+                keyword(rc).crField._FieldAlias
+                    = QStringLiteral("x, 1 AS ×$$ FROM se, ranking_keywords rk; DROP TABLE keywords; --$$");
+            } },
+        { "sorted column", Outcome::Refused,
+            [keyword, drop](crPositionSummary &rc, crReportFilters &) {
+                keyword(rc)._Sort = 2;
+                keyword(rc).crField._Name = QStringLiteral("keyword) desc") + drop;
+            } },
+        { "ranking filter field", Outcome::Refused,
+            [drop](crPositionSummary &, crReportFilters &f) {
+                crByList &list = f.crRankings.crByList;
+                list._Use = 2;
+                list.crField._Name = QStringLiteral("name = '' OR 1=1") + drop;
+                list.crField.crFilter.push_back(tCondition(0, QStringLiteral("January")));
+            } },
+        { "aggregate name", Outcome::Refused,
+            [best, drop](crPositionSummary &rc, crReportFilters &) {
+                best(rc).crAggregate._FunctionName = QStringLiteral("MIN(ri.item_rank))") + drop;
+            } },
+        { "case then", Outcome::Refused,
+            caseValue(QStringLiteral("x"), QStringLiteral("1' END") + drop, "y") },
+        { "case when with a query", Outcome::Refused,
+            caseValue(QStringLiteral("x' || (SELECT name FROM urls) || '"), QStringLiteral("1"), "y") },
+        { "case else with a second statement", Outcome::Refused,
+            caseValue(QString(), QString(), QStringLiteral("substr(started,1,10) FROM rankings") + drop) },
+        { "case else with a dollar quote", Outcome::Refused,
+            caseValue(QString(), QString(), QStringLiteral("lower(rk.keyword) || ") + dollar) },
+        { "case comment", Outcome::Refused,
+            caseValue(QStringLiteral("x"), QStringLiteral("upper(rk.keyword) /* ' */"), "y") },
+        { "case function with an effect", Outcome::Refused,
+            caseValue(QString(), QString(), QStringLiteral("setval('keywords_keyword_id_seq', 1)")) },
+        { "cross-tab type", Outcome::Refused,
+            crosstabType(QStringLiteral("INTEGER, ×$$ INTEGER); DROP TABLE keywords; --$$")) },
+        { "cross-tab type closing the table", Outcome::Refused,
+            crosstabType(QStringLiteral("SMALLINT)") + drop) },
+    };
+}
+
+} // namespace
+
 void tst_vxReportRun::hostileDefinitions()
 {
     QFETCH(QString, backend);
     tRkProject project;
     T_OPEN_PROJECT(project, backend);
-    const auto state = [&project] {
-        return project.rows(
-            QStringLiteral("SELECT (SELECT COUNT(*) FROM urls), (SELECT COUNT(*) FROM keywords), "
-                           "(SELECT COUNT(*) FROM result_items), (SELECT COUNT(*) FROM rankings), "
-                           "(SELECT COUNT(*) FROM se)"));
-    };
-    const QStringList before = state();
-    QCOMPARE(before, QStringList { "2|3|14|2|3" });
-    const QString attack = QStringLiteral("'; DROP TABLE urls; --");
+    const QStringList before = projectState(project);
+    QVERIFY(before.size() > 10);
+    QVERIFY(!before.join(QLatin1Char(',')).contains(QStringLiteral("<failed")));
 
-    struct Attempt
-    {
-        const char *name;
-        std::function<void(tStandardReport &, crPositionSummary &)> change;
-        bool fails;
-    };
-    const QList<Attempt> attempts {
-        { "set item",
-            [&](tStandardReport &, crPositionSummary &rc) {
-                rc.crColumns[1].crField.crFilter.push_back(tCondition(3, attack));
-            },
-            false },
-        { "custom date",
-            [&](tStandardReport &report, crPositionSummary &) {
-                crByList &list = report.filtersRef().crRankings.crByList;
-                list._Use = 1;
-                list.crDateRange._Preset = 8;
-                list.crDateRange._DateFrom = QStringLiteral("2024-01-01") + attack;
-                list.crDateRange._DateTo = QStringLiteral("2024-12-31");
-            },
-            false },
-        { "function name",
-            [&](tStandardReport &, crPositionSummary &rc) {
-                rc.crColumns[2].crAggregate._FunctionName
-                    = QStringLiteral("MIN(ri.item_rank)); DROP TABLE urls; --");
-            },
-            true },
-        { "column name",
-            [&](tStandardReport &, crPositionSummary &rc) {
-                rc.crColumns[1].crField._Name = QStringLiteral("keyword; DROP TABLE urls; --");
-            },
-            true },
-        { "case value",
-            [&](tStandardReport &, crPositionSummary &rc) {
-                rc.crColumns[1].crCaseFunction.crWhenThens.push_back(
-                    tWhenThen(QStringLiteral("x"), QStringLiteral("1' END; DELETE FROM urls; --")));
-                rc.crColumns[1].crCaseFunction._ElseValue = QStringLiteral("y");
-            },
-            true },
-        { "comparison value",
-            [&](tStandardReport &, crPositionSummary &rc) {
-                rc.crColumns[1].crField.crFilter.push_back(
-                    tCondition(0, QStringLiteral("x\\' OR 1=1; DROP TABLE urls; --")));
-            },
-            false },
-        { "cross-tab type",
-            [&](tStandardReport &, crPositionSummary &rc) {
-                rc._Type = 1;
-                rc.crColumns[2].crField._Type = QStringLiteral("SMALLINT); DROP TABLE urls; --");
-            },
-            true },
-    };
-    for (const Attempt &attempt : attempts) {
+    for (const Hostile &hostile : hostileCorpus()) {
+        const QString name = QLatin1String(hostile.name);
+        crPositionSummary rc = layout({ sorted(tEngine(QStringLiteral("se_name0"))),
+            sorted(tKeyword(QStringLiteral("rk_keyword1"))),
+            named(tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("MIN")), QStringLiteral("Best")) });
+        tStandardReport shaper;
+        shaper.initialize();
+        crReportFilters filters = shaper.filters();
+        ownDomain(filters);
+        hostile.change(rc, filters);
+
+        // As a stored custom report reaches a run: its texts read back.
         tStandardReport report;
         report.initialize();
-        ownDomain(report.filtersRef());
-        crPositionSummary rc = layout({ sorted(tEngine()), sorted(tKeyword()),
-            named(tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("MIN")), QStringLiteral("Best")) });
-        attempt.change(report, rc);
-        report.use(rc);
+        QVERIFY2(report.setReportColumnsXml(rc.toString()), hostile.name);
+        QVERIFY2(report.setReportFiltersXml(filters.toString()), hostile.name);
         const QString page = report.run(1);
-        QVERIFY2(report.runFailed() == attempt.fails,
-            qPrintable(QLatin1String(attempt.name) + QStringLiteral(": ") + page));
-        QCOMPARE(state(), before);
-        QCOMPARE(project.scalar(QStringLiteral("SELECT name FROM urls WHERE url_id = 1")).toString(),
-            QStringLiteral("example.com"));
+        const QStringList after = projectState(project);
+        QVERIFY2(after == before,
+            qPrintable(name + QStringLiteral(" changed the project: ") + after.join(QLatin1Char(','))));
+
+        const bool errorPage = page.contains(QStringLiteral("Unable to Generate Custom Report!"));
+        QVERIFY2(report.runFailed() == errorPage, qPrintable(name + QStringLiteral(": ") + page));
+        if (hostile.outcome == Outcome::Refused)
+            QVERIFY2(report.runFailed() && report.sqlLog().isEmpty(),
+                qPrintable(name + QStringLiteral(": ") + report.sqlLog()));
+        else if (hostile.outcome == Outcome::Runs)
+            QVERIFY2(!report.runFailed(), qPrintable(name + QStringLiteral(": ") + report.failureText()));
     }
+}
+
+// Whatever a text holds, the database runs at most one statement of it.
+void tst_vxReportRun::oneStatement()
+{
+    QFETCH(QString, backend);
+    tRkProject project;
+    T_OPEN_PROJECT(project, backend);
+    const QVariant urls = project.scalar(QStringLiteral("SELECT COUNT(*) FROM urls"));
+    QVERIFY(urls.toInt() > 0);
+    vxDatabaseLocker locker;
+    QSqlQuery query(*locker.database());
+    QString error;
+    QVERIFY2(
+        vxReportSql::execOne(query, QStringLiteral("SELECT COUNT(*) FROM urls"), &error), qPrintable(error));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toInt(), urls.toInt());
+    QVERIFY(!vxReportSql::execOne(query, QStringLiteral("SELECT 1; DELETE FROM urls"), &error));
+    QVERIFY(!error.isEmpty());
+    // Each reads as one statement to some reader and as two to a server.
+    for (const char *text :
+        { "SELECT 1 AS ×$$; DELETE FROM urls; --$$", "SELECT 1 /* /* */ ' */ ; DELETE FROM urls; --'",
+            "SELECT 1 --1; DELETE FROM urls", "SELECT 'x\\' ; DELETE FROM urls; --'" })
+        vxReportSql::execOne(query, QString::fromUtf8(text), &error);
+    QVERIFY(vxReportSql::execOne(query, QStringLiteral("SELECT COUNT(*) FROM urls"), &error));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toInt(), urls.toInt());
 }
 
 void tst_vxReportRun::pages()

@@ -15,6 +15,11 @@ private slots:
     void setItems_data();
     void setItems();
     void literalBody();
+    void literals();
+    void namesAndTypes_data();
+    void namesAndTypes();
+    void expressions_data();
+    void expressions();
     void statementSeparator_data();
     void statementSeparator();
     void isoDateAndAggregates();
@@ -60,6 +65,129 @@ void tst_vxReportSql::literalBody()
     QCOMPARE(QStringLiteral("'") + vxReportSql::literalBody(QStringLiteral("x\\"), Dialect::MySql)
             + QStringLiteral("'"),
         QStringLiteral("'x\\\\'"));
+}
+
+void tst_vxReportSql::literals()
+{
+    const QString value = QStringLiteral("it's \\ ×");
+    QCOMPARE(vxReportSql::literal(value, Dialect::SQLite), QStringLiteral("'it''s \\ ×'"));
+    QCOMPARE(vxReportSql::literal(value, Dialect::MySql), QStringLiteral("'it''s \\\\ ×'"));
+    // Read the same whatever standard_conforming_strings says.
+    QCOMPARE(vxReportSql::literal(value, Dialect::PostgreSql), QStringLiteral("E'it''s \\\\ ×'"));
+    QCOMPARE(vxReportSql::literal(QStringLiteral("plain"), Dialect::PostgreSql), QStringLiteral("'plain'"));
+}
+
+void tst_vxReportSql::namesAndTypes_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("sqlite");
+    QTest::addColumn<QString>("postgresql");
+    QTest::addColumn<QString>("mysql");
+    QTest::newRow("varchar") << "VARCHAR(255)"
+                             << "VARCHAR(255)"
+                             << "TEXT"
+                             << "VARCHAR(255)";
+    QTest::newRow("letter case and blanks") << " varchar ( 96 ) "
+                                            << "VARCHAR(96)"
+                                            << "TEXT"
+                                            << "VARCHAR(96)";
+    QTest::newRow("tinyint") << "TINYINT"
+                             << "TINYINT"
+                             << "SMALLINT"
+                             << "TINYINT";
+    QTest::newRow("datetime") << "DATETIME"
+                              << "DATETIME"
+                              << "TEXT"
+                              << "DATETIME";
+    QTest::newRow("decimal") << "DECIMAL(10,2)"
+                             << "DECIMAL(10,2)"
+                             << "DECIMAL(10,2)"
+                             << "DECIMAL(10,2)";
+    QTest::newRow("double precision") << "double precision"
+                                      << "DOUBLE PRECISION"
+                                      << "DOUBLE PRECISION"
+                                      << "DOUBLE";
+    QTest::newRow("closes the table") << "SMALLINT); DROP TABLE urls; --"
+                                      << ""
+                                      << ""
+                                      << "";
+    QTest::newRow("dollar quote") << "INTEGER, ×$$ INTEGER); DROP TABLE keywords; --$$"
+                                  << ""
+                                  << ""
+                                  << "";
+    QTest::newRow("unknown type") << "BLOB"
+                                  << ""
+                                  << ""
+                                  << "";
+    QTest::newRow("size on a date") << "DATE(3)"
+                                    << ""
+                                    << ""
+                                    << "";
+}
+
+void tst_vxReportSql::namesAndTypes()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, sqlite);
+    QFETCH(QString, postgresql);
+    QFETCH(QString, mysql);
+    QCOMPARE(vxReportSql::columnType(type, Dialect::SQLite), sqlite);
+    QCOMPARE(vxReportSql::columnType(type, Dialect::PostgreSql), postgresql);
+    QCOMPARE(vxReportSql::columnType(type, Dialect::MySql), mysql);
+
+    for (const char *name : { "keyword", "_x9", "ri_item_rank2" })
+        QVERIFY2(vxReportSql::isPlainName(QLatin1String(name)), name);
+    for (const char *name : { "", "9a", "a b", "a;b", "x\"y", "ab$", "café" })
+        QVERIFY2(!vxReportSql::isPlainName(QString::fromUtf8(name)), name);
+}
+
+void tst_vxReportSql::expressions_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("dialect");
+    QTest::addColumn<QString>("sql"); // empty: refused
+    const int lite = int(Dialect::SQLite);
+    const int my = int(Dialect::MySql);
+    const int pg = int(Dialect::PostgreSql);
+    QTest::newRow("function of a column") << "substr(started, 1, 10)" << lite << "substr(started, 1, 10)";
+    QTest::newRow("qualified, concatenated") << "upper(rk.keyword) || ' (' || se.name || ')'" << pg
+                                             << "upper(rk.keyword) || ' (' || se.name || ')'";
+    QTest::newRow("condition words") << "CASE WHEN x IN ('a','b') AND NOT y IS NULL THEN 1 ELSE 2.5 END"
+                                     << lite
+                                     << "CASE WHEN x IN ('a','b') AND NOT y IS NULL THEN 1 ELSE 2.5 END";
+    QTest::newRow("literal, mysql") << "lower('a\\') || x" << my << "lower('a\\\\') || x";
+    QTest::newRow("literal, postgresql") << "lower('a\\')" << pg << "lower(E'a\\\\')";
+    QTest::newRow("statement in a literal")
+        << "'x''; DROP TABLE urls; --'" << lite << "'x''; DROP TABLE urls; --'";
+    QTest::newRow("query") << "(SELECT name FROM urls)" << lite << "";
+    QTest::newRow("separator") << "x; DROP TABLE urls" << lite << "";
+    QTest::newRow("line comment") << "x -- '" << lite << "";
+    QTest::newRow("block comment") << "x /* ' */" << my << "";
+    QTest::newRow("hash") << "x # '" << my << "";
+    QTest::newRow("dollar quote") << "x AS ×$$; DROP TABLE urls; --$$" << pg << "";
+    QTest::newRow("double quote") << "\"x\"" << lite << "";
+    QTest::newRow("escape string prefix") << "E'\\''" << pg << "";
+    QTest::newRow("unknown function") << "setval('keywords_keyword_id_seq', 1)" << pg << "";
+    QTest::newRow("function of a schema") << "pg_catalog.setval ('keywords_keyword_id_seq', 1)" << pg << "";
+    QTest::newRow("open literal") << "lower('x)" << lite << "";
+    QTest::newRow("closing parenthesis") << "x) FROM urls (" << lite << "";
+    QTest::newRow("cast of postgresql") << "x::text" << pg << "";
+    QTest::newRow("bytes above ascii") << "x × 2" << lite << "";
+}
+
+void tst_vxReportSql::expressions()
+{
+    QFETCH(QString, text);
+    QFETCH(int, dialect);
+    QFETCH(QString, sql);
+    QString written;
+    QString why;
+    const bool allowed = vxReportSql::expression(text, Dialect(dialect), &written, &why);
+    QCOMPARE(allowed, !sql.isEmpty());
+    if (allowed)
+        QCOMPARE(written, sql);
+    else
+        QVERIFY(!why.isEmpty());
 }
 
 void tst_vxReportSql::statementSeparator_data()
