@@ -172,11 +172,7 @@ QString script(vxRankingStandardReport &report)
     if (report.type() != 1)
         return report.statement() + QStringLiteral(";\n");
     const QString table = QStringLiteral("xtab");
-    // The temporary tables do not exist yet when the script starts.
-    const auto ifExists = [](QString statement) {
-        return statement.replace(QStringLiteral("DROP TABLE "), QStringLiteral("DROP TABLE IF EXISTS "));
-    };
-    QStringList statements { ifExists(report.dropTableStatement(table)), ifExists(report.keysDropStatement()),
+    QStringList statements { report.dropTableStatement(table), report.keysDropStatement(),
         report.createTableStatement(table), report.insertSelectStatement(table),
         report.rowKeysStatement(table), report.zeroRowsStatement(table),
         report.distinctValuesStatement(table), report.crosstabSelectStatement(table) };

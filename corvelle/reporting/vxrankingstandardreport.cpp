@@ -1,9 +1,11 @@
 #include "vxrankingstandardreport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <set>
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -25,6 +27,7 @@ Q_LOGGING_CATEGORY(lcReportEstimate, "corvelle.report.estimate", QtWarningMsg)
 
 namespace {
 
+// The cross-tab's work table; a run names its own after it (workTableName).
 const QString kTable = QStringLiteral("xtab");
 // The row keys of the cross-tab's table on MySQL (rowKeysStatement).
 const QString kKeysSuffix = QStringLiteral("_keys");
@@ -491,7 +494,7 @@ QString vxRankingStandardReport::fromClause(bool zeroRows) const
         if (zeroRowsFollowKeys()) {
             // The row keys first, each table joined to them: SQLite takes
             // the tables in the order of a CROSS JOIN (the others choose).
-            items.prepend(kTable + kKeysSuffix + QStringLiteral(" xk"));
+            items.prepend(_workTable + kKeysSuffix + QStringLiteral(" xk"));
             return QStringLiteral("FROM ") + items.join(QStringLiteral(" CROSS JOIN ")) + QLatin1Char(' ');
         }
     } else {
@@ -813,11 +816,17 @@ QString vxRankingStandardReport::crosstabColumnName(int column) const
 
 QString vxRankingStandardReport::dropTableStatement(const QString &table) const
 {
-    // MySQL: the connection's own table, never a table of the project that
+    // Only the connection's own table, never a table of the project that
     // happens to have the name.
-    return (dialect() == vxReportSql::Dialect::MySql ? QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ")
-                                                     : QStringLiteral("DROP TABLE "))
-        + table;
+    switch (dialect()) {
+    case vxReportSql::Dialect::SQLite:
+        return QStringLiteral("DROP TABLE IF EXISTS temp.") + table;
+    case vxReportSql::Dialect::PostgreSql:
+        return QStringLiteral("DROP TABLE IF EXISTS pg_temp.") + table;
+    case vxReportSql::Dialect::MySql:
+        break;
+    }
+    return QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + table;
 }
 
 QString vxRankingStandardReport::createTableStatement(const QString &table) const
@@ -906,9 +915,9 @@ QString vxRankingStandardReport::crosstabRestriction() const
     // copied into a table of their own first (rowKeysStatement).
     if (mysql)
         return rowValues + QStringLiteral(") IN (SELECT ") + storedRowKey() + QStringLiteral(" FROM ")
-            + kTable + kKeysSuffix + QStringLiteral(") ");
-    return rowValues + QStringLiteral(") IN (SELECT DISTINCT(") + storedRowKey()
-        + QStringLiteral(") FROM xtab) ");
+            + _workTable + kKeysSuffix + QStringLiteral(") ");
+    return rowValues + QStringLiteral(") IN (SELECT DISTINCT(") + storedRowKey() + QStringLiteral(") FROM ")
+        + _workTable + QStringLiteral(") ");
 }
 
 QString vxRankingStandardReport::storedRowKey() const
@@ -966,15 +975,7 @@ QString vxRankingStandardReport::keysDropStatement() const
 {
     if (!usesKeysTable())
         return QString();
-    // Only the connection's own table: never a project table of the name.
-    switch (dialect()) {
-    case vxReportSql::Dialect::SQLite:
-        return QStringLiteral("DROP TABLE temp.") + kTable + kKeysSuffix;
-    case vxReportSql::Dialect::PostgreSql:
-        return QStringLiteral("DROP TABLE pg_temp.") + kTable + kKeysSuffix;
-    default:
-        return dropTableStatement(kTable + kKeysSuffix);
-    }
+    return dropTableStatement(_workTable + kKeysSuffix);
 }
 
 QString vxRankingStandardReport::rowKeysStatement(const QString &table) const
@@ -1612,16 +1613,45 @@ void vxRankingStandardReport::buildSubgroupedTree(const Rows &rows)
     }
 }
 
+QString vxRankingStandardReport::workTableName()
+{
+    // Temporary tables are the connection's own; the name is the run's own
+    // too, so that no run meets a table of another (or of the project).
+    static std::atomic<int> runs { 0 };
+    return kTable + QLatin1Char('_') + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('_')
+        + QString::number(++runs);
+}
+
 bool vxRankingStandardReport::doCrosstabReport()
 {
-    const QString drop = dropTableStatement(kTable);
-    const QString create = createTableStatement(kTable);
-    const QString insert = insertSelectStatement(kTable);
+    _workTable = workTableName();
+    const bool result = runCrosstab();
+    if (_settings._Troubleshooting == 0) {
+        vxDatabaseLocker locker;
+        if (locker.database()) {
+            for (const QString &statement : { keysDropStatement(), dropTableStatement(_workTable) }) {
+                if (statement.isEmpty())
+                    continue;
+                QSqlQuery query(*locker.database());
+                QString ignored;
+                vxReportSql::execOne(query, statement, &ignored);
+            }
+        }
+    }
+    _workTable = kTable;
+    return result;
+}
+
+bool vxRankingStandardReport::runCrosstab()
+{
+    const QString drop = dropTableStatement(_workTable);
+    const QString create = createTableStatement(_workTable);
+    const QString insert = insertSelectStatement(_workTable);
     const QString dropKeys = keysDropStatement();
-    const QString keys = rowKeysStatement(kTable);
-    const QString zero = zeroRowsStatement(kTable);
-    const QString distinct = distinctValuesStatement(kTable);
-    const QString select = crosstabSelectStatement(kTable);
+    const QString keys = rowKeysStatement(_workTable);
+    const QString zero = zeroRowsStatement(_workTable);
+    const QString distinct = distinctValuesStatement(_workTable);
+    const QString select = crosstabSelectStatement(_workTable);
     if (_settings._Troubleshooting != 0) {
         // The keys' statements exist where the zero rows read the keys.
         QStringList statements { drop };
@@ -1659,7 +1689,6 @@ bool vxRankingStandardReport::doCrosstabReport()
         for (const QString &statement : { drop, dropKeys }) {
             if (statement.isEmpty() || vxReportSql::hasStatementSeparator(statement, dialect()))
                 continue;
-            // Fails while the table does not exist: that is expected.
             logStatement(statement);
             QSqlQuery dropQuery(*locker.database());
             QString ignored;
@@ -1696,7 +1725,7 @@ bool vxRankingStandardReport::prepareCrosstabColumns()
         QSqlQuery query(*locker.database());
         query.setForwardOnly(true);
         QString error;
-        runStatement(query, distinctValuesStatement(kTable), error);
+        runStatement(query, distinctValuesStatement(_workTable), error);
         if (!error.isEmpty()) {
             showErrorPage(error);
             return true;
@@ -1737,7 +1766,7 @@ bool vxRankingStandardReport::fillCrosstab()
         QSqlQuery query(*locker.database());
         query.setForwardOnly(true);
         QString error;
-        runStatement(query, crosstabSelectStatement(kTable), error);
+        runStatement(query, crosstabSelectStatement(_workTable), error);
         if (!error.isEmpty()) {
             showErrorPage(error);
             return true;

@@ -98,9 +98,10 @@ public:
     virtual QString caseExpression(const crCaseFunction &caseFunction, const crField &field) const;
     virtual QString orderDirection(const QString &expression, const crColumn &column) const;
 
-    // The cross-tab's temporary table "xtab", the connection's own on every
-    // database (TEMPORARY on MySQL, so that two programs running a cross-tab
-    // on one server project never share it).
+    // The cross-tab's work table, a temporary table (the connection's own on
+    // every database) that each run names for itself ("xtab_<pid>_<n>";
+    // "xtab" outside a run) and drops when it is done; the drop names the
+    // temporary schema, so it never reaches a table of the project.
     virtual QString dropTableStatement(const QString &table) const;
     virtual QString createTableStatement(const QString &table) const;
     virtual QString insertSelectStatement(const QString &table) const;
@@ -164,6 +165,7 @@ protected:
     void convertOlderEmphasis();
     bool doReport() override;
     virtual bool doChartReport();
+    // Runs runCrosstab on a work table of the run's own, then drops it.
     virtual bool doCrosstabReport();
     virtual bool doColumnarReport();
     // The stock definition into _rc and _rcDefault; nothing here.
@@ -250,6 +252,8 @@ private:
     int visibleColumnCount() const;
     QString fieldNameAt(int column) const;
     void appendValues(reNode *node, const Rows &rows, int row, int firstColumn, int firstResult) const;
+    static QString workTableName();
+    bool runCrosstab();
     bool prepareCrosstabColumns();
     bool fillCrosstab();
     QString crosstabRowKey(const Rows &rows, int row) const;
@@ -262,6 +266,7 @@ private:
     void emitCrosstabCells(reNode *detail);
 
     QStringList _crosstabKeys; // pivot values in heading order
+    QString _workTable = QStringLiteral("xtab"); // the cross-tab's table while a run builds and reads it
     int _replacedValueColumn = -1; // while the zero-rows statement is built ...
     crColumn _savedValueColumn; // ... the value column it replaces
     // While a cross-tab statement's GROUP BY is built: columns with a case

@@ -367,7 +367,9 @@ void tst_vxRankingStandardReport::crosstabStatements()
             "lower(keyword) asc, lower(name) asc "));
     QCOMPARE(report.crosstabRestriction(),
         QStringLiteral("(rk_keyword0) IN (SELECT DISTINCT(keyword) FROM xtab) "));
-    QCOMPARE(report.dropTableStatement(QStringLiteral("xtab")), QStringLiteral("DROP TABLE xtab"));
+    // Only the connection's own table: never a project table of that name.
+    QCOMPARE(
+        report.dropTableStatement(QStringLiteral("xtab")), QStringLiteral("DROP TABLE IF EXISTS temp.xtab"));
     QCOMPARE(report.distinctValuesStatement(QStringLiteral("xtab")),
         QStringLiteral("SELECT DISTINCT(name) FROM xtab ORDER BY lower(name) asc"));
     QCOMPARE(report.insertSelectStatement(QStringLiteral("xtab")),
@@ -503,6 +505,8 @@ void tst_vxRankingStandardReport::serverForms()
         QStringLiteral("SELECT COUNT(*) FROM (SELECT 1) AS PassTwoCount"));
     QCOMPARE(report.createTableStatement(QStringLiteral("xtab")),
         QStringLiteral("CREATE TEMP TABLE xtab ( name TEXT, set_type SMALLINT, item_rank SMALLINT )"));
+    QCOMPARE(report.dropTableStatement(QStringLiteral("xtab")),
+        QStringLiteral("DROP TABLE IF EXISTS pg_temp.xtab"));
 
     currentProject.setDriver(QStringLiteral("QMYSQL3"));
     const QString my = report.statement();

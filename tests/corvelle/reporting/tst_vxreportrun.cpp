@@ -159,6 +159,8 @@ private slots:
     void charts();
     void hostileDefinitions_data() { definitions_data(); }
     void hostileDefinitions();
+    void crosstabWorkTables_data() { definitions_data(); }
+    void crosstabWorkTables();
     void oneStatement_data() { definitions_data(); }
     void oneStatement();
     void pages();
@@ -479,6 +481,39 @@ void tst_vxReportRun::hostileDefinitions()
         else if (hostile.outcome == Outcome::Runs)
             QVERIFY2(!report.runFailed(), qPrintable(name + QStringLiteral(": ") + report.failureText()));
     }
+}
+
+// A cross-tab works in temporary tables of its own: a project's own tables
+// named like the work tables keep their rows, and nothing is left behind.
+void tst_vxReportRun::crosstabWorkTables()
+{
+    QFETCH(QString, backend);
+    tRkProject project;
+    T_OPEN_PROJECT(project, backend);
+    for (const char *table : { "xtab", "xtab_keys" }) {
+        QVERIFY(project.exec(QStringLiteral("CREATE TABLE %1 (note VARCHAR(20))").arg(QLatin1String(table))));
+        QVERIFY(project.exec(QStringLiteral("INSERT INTO %1 VALUES ('mine')").arg(QLatin1String(table))));
+    }
+    const Definition crosstab = ::definitions().last();
+    for (int run = 0; run < 2; ++run) {
+        tStandardReport report;
+        report.initialize();
+        crosstab.filters(report.filtersRef());
+        report.use(crosstab.rc);
+        const QString page = report.run(1);
+        QVERIFY2(!report.runFailed(), qPrintable(page));
+        QCOMPARE(tDump(report.report()), crosstab.rows);
+        QCOMPARE(project.rows(QStringLiteral("SELECT note FROM xtab")), QStringList { "mine" });
+        QCOMPARE(project.rows(QStringLiteral("SELECT note FROM xtab_keys")), QStringList { "mine" });
+    }
+    // The connection's temporary tables (MySQL lists none).
+    QString left;
+    if (backend == QLatin1String("sqlite"))
+        left = QStringLiteral("SELECT name FROM sqlite_temp_master WHERE type = 'table'");
+    else if (backend == QLatin1String("postgresql"))
+        left = QStringLiteral("SELECT relname FROM pg_class WHERE relnamespace = pg_my_temp_schema()");
+    if (!left.isEmpty())
+        QCOMPARE(project.rows(left), QStringList());
 }
 
 // Whatever a text holds, the database runs at most one statement of it.

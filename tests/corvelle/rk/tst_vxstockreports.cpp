@@ -659,7 +659,15 @@ void tst_vxStockReports::runs()
 
     if (id == 12) {
         // The zero rows (joined to the row keys): one for each keyword where a
-        // title was listed on a date, the same pairs as the ranks read.
+        // title was listed on a date, the same pairs as the ranks read. The
+        // run drops its work table: its statements again, on a table "xtab".
+        auto *change = static_cast<vxRankingStandardReport *>(report.get());
+        const QString table = QStringLiteral("xtab");
+        for (const QString &statement :
+            { change->createTableStatement(table), change->insertSelectStatement(table),
+                change->rowKeysStatement(table), change->zeroRowsStatement(table) })
+            QVERIFY2(statement.isEmpty() || _sample.project().exec(statement),
+                qPrintable(statement + QLatin1Char('\n') + _sample.project().error()));
         const auto pairs = [this](const char *rank) {
             return _sample.project().rows(
                 QStringLiteral("SELECT item_title, started, COUNT(*) FROM xtab WHERE item_rank %1 GROUP BY "
@@ -670,6 +678,8 @@ void tst_vxStockReports::runs()
         QCOMPARE(zeros.size(), 27);
         QVERIFY(zeros.first().endsWith(QLatin1String("|3")));
         QCOMPARE(zeros, pairs("> 0"));
+        for (const QString &statement : { change->keysDropStatement(), change->dropTableStatement(table) })
+            QVERIFY(statement.isEmpty() || _sample.project().exec(statement));
     }
 }
 
