@@ -14,8 +14,8 @@
 //     BENCH_ROUNDS (7) counting for each;
 //   - the size estimate, and EXPLAIN QUERY PLAN of each statement;
 //   - how long Cancel takes to stop a run (pressed during pass 2).
-// Arguments: [S|M] [--seed N] [--only NAME] (cases whose name starts with NAME) [--index "CREATE INDEX ..."]
-// (extra index for a trial; the generated file is copied first). The project is generated into
+// Arguments: [S|M|L] [--seed N] [--only NAME] (cases whose name starts with NAME) [--index "CREATE INDEX
+// ..."] (extra index for a trial; the generated file is copied first). The project is generated into
 // build/bench/data once and reused.
 
 #include <algorithm>
@@ -298,6 +298,12 @@ void measure(const tCase &c, const QString &file)
     timer.restart();
     report.printReport(2);
     const double csvMs = msSince(timer);
+    // The CSV for a comparison with a statement written by hand (position_change_baseline.sh).
+    if (qEnvironmentVariableIsSet("BENCH_CSV")) {
+        QFile csv(qEnvironmentVariable("BENCH_CSV"));
+        if (csv.open(QIODevice::WriteOnly))
+            csv.write(report.output().toUtf8());
+    }
     const int rows = treeRows(report);
     std::printf("  %-24s rows %8d  bare %9.1f ms  build %9.1f ms (%.2fx)  lock %8.1f ms  rich text %8.1f ms  "
                 "csv %7.1f ms  tree %7lld kB (%.0f B/row)  peak +%lld kB  page %lld kB\n",
@@ -377,7 +383,8 @@ int main(int argc, char **argv)
             indexes << arguments.takeFirst();
         else if (argument == QLatin1String("--only") && !arguments.isEmpty())
             only = arguments.takeFirst();
-        else if (argument == QLatin1String("M") || argument == QLatin1String("S"))
+        else if (argument == QLatin1String("M") || argument == QLatin1String("S")
+            || argument == QLatin1String("L"))
             tierName = argument.at(0).toLatin1();
     }
     if (!tRkProject::prepareFolders()) {

@@ -188,11 +188,11 @@ tGenTier genTier(char name)
 {
     tGenTier tier;
     tier.name = name;
-    if (name == 'M') {
+    if (name == 'M' || name == 'L') {
         tier.keywords = 1000;
         tier.engines = 10;
         tier.results = 100;
-        tier.rankings = 3;
+        tier.rankings = name == 'L' ? 9 : 3;
     }
     return tier;
 }

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -482,9 +483,9 @@ QString vxRankingStandardReport::fromClause(bool zeroRows) const
             return usesTable(name) || hiddenColumnUsesTable(name);
         };
         if (counts("result_items"))
-            items << QStringLiteral("result_items ri");
+            items << zeroRowsItems(QStringLiteral("result_items"), QStringLiteral("ri"));
         if (counts("page_items"))
-            items << QStringLiteral("page_items pi");
+            items << zeroRowsItems(QStringLiteral("page_items"), QStringLiteral("pi"));
         if (counts("se"))
             items << QStringLiteral("se") << QStringLiteral("ranking_engines re");
         if (counts("ranking_keywords"))
@@ -575,8 +576,16 @@ QString vxRankingStandardReport::whereClause(bool zeroRows) const
             conditions << rankingCondition(QStringLiteral("re"))
                        << QStringLiteral("re.engine_id = se.engine_id ")
                        << engineCondition(QStringLiteral("se"));
-        if (counts("result_items"))
-            conditions << rankingCondition(QStringLiteral("ri")) << domainCondition() << resultSetCondition();
+        if (counts("result_items")) {
+            // Those of the result items alone are part of their projection (zeroRowsItems).
+            bool projected = false;
+            zeroRowsColumns(QStringLiteral("ri"), &projected);
+            if (!projected)
+                conditions << rankingCondition(QStringLiteral("ri")) << domainCondition()
+                           << resultSetCondition();
+            else if (_filters.crRankings.crByList._Use == 2)
+                conditions << rankingCondition(QStringLiteral("ri"));
+        }
         if (counts("rankings")) {
             conditions << rankingCondition(QStringLiteral("r"));
             if (usesTable(QStringLiteral("result_items")))
@@ -890,6 +899,92 @@ QString vxRankingStandardReport::zeroRowsStatement(const QString &table)
     _replacedValueColumn = -1;
     _savedValueColumn = crColumn();
     return text;
+}
+
+QStringList vxRankingStandardReport::zeroRowsColumns(const QString &alias, bool *known) const
+{
+    *known = false;
+    // Told only while the statement is built: the value column is then the
+    // constant, whose aggregate counts nothing.
+    if (_replacedValueColumn < 0)
+        return {};
+    // A name the table may have: its own columns are these and item_<field>.
+    const QStringList keys = alias == QLatin1String("ri")
+        ? QStringList { QStringLiteral("ranking_id"), QStringLiteral("page_id"), QStringLiteral("engine_id"),
+              QStringLiteral("ranking_keyword_id"), QStringLiteral("set_type") }
+        : QStringList { QStringLiteral("page_id"), QStringLiteral("ranking_id") };
+    const auto ownColumn = [&keys](const QString &name) {
+        const QString lower = name.toLower();
+        return lower.startsWith(QLatin1String("item_")) || keys.contains(lower);
+    };
+    if (!extraSelect().isEmpty() || !extraFrom().isEmpty() || !extraCondition().isEmpty()
+        || !extraGroupBy().isEmpty() || !extraHaving().isEmpty() || !extraOrderBy().isEmpty())
+        return {};
+    QStringList columns;
+    if (alias == QLatin1String("ri"))
+        columns << QStringLiteral("ranking_id");
+    const auto add = [&columns](const QString &name) {
+        for (const QString &known : std::as_const(columns))
+            if (known.compare(name, Qt::CaseInsensitive) == 0)
+                return;
+        columns << name;
+    };
+    const vxReportSql::Dialect sql = dialect();
+    int index = 0;
+    for (const crColumn &column : _rc.crColumns) {
+        const int i = index++;
+        const bool selected = column._Hidden == 0;
+        const bool filtered = !column.crField.crFilter.empty();
+        const bool aggregateFiltered = !column.crAggregate.crFilter.empty() && i != _replacedValueColumn;
+        if (!selected && !filtered && !aggregateFiltered)
+            continue;
+        // An aggregate counts the rows it reads: those of the table must all be there.
+        if (i != _replacedValueColumn && (aggregateFiltered || (selected && selectsAggregate(column))))
+            return {};
+        if (column.crField._TableAlias == alias)
+            add(column.crField._Name);
+        if (!selected && !aggregateFiltered)
+            continue;
+        for (const QString &text : caseExpressionTexts(column.crCaseFunction, column.crField)) {
+            QStringList names;
+            if (!vxReportSql::expression(text, sql, nullptr, nullptr, &names))
+                return {};
+            for (const QString &name : std::as_const(names)) {
+                const int dot = int(name.indexOf(QLatin1Char('.')));
+                if (dot < 0 && ownColumn(name))
+                    add(name);
+                else if (dot > 0 && name.left(dot) == alias)
+                    add(name.mid(dot + 1));
+            }
+        }
+    }
+    *known = true;
+    return columns;
+}
+
+QString vxRankingStandardReport::zeroRowsItems(const QString &table, const QString &alias) const
+{
+    bool known = false;
+    const QStringList columns = zeroRowsColumns(alias, &known);
+    if (!known)
+        return table + QLatin1Char(' ') + alias;
+    QStringList items;
+    for (const QString &column : columns)
+        items << alias + QLatin1Char('.') + column;
+    if (items.isEmpty())
+        items << QStringLiteral("1 AS one");
+    // The conditions on the result items alone (not the ranking's name,
+    // which reads the rankings).
+    QStringList conditions;
+    if (alias == QLatin1String("ri")) {
+        if (_filters.crRankings.crByList._Use != 2)
+            conditions << rankingCondition(alias);
+        conditions << domainCondition() << resultSetCondition();
+    }
+    const QString where = joinedWithAnd(conditions);
+    return QStringLiteral("(SELECT DISTINCT ") + items.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+        + table + QLatin1Char(' ') + alias + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where)
+        + QStringLiteral(") ") + alias;
 }
 
 QString vxRankingStandardReport::crosstabRestriction() const
@@ -1313,6 +1408,24 @@ bool vxRankingStandardReport::runStatement(QSqlQuery &query, const QString &stat
     return false;
 }
 
+bool vxRankingStandardReport::readWorkRows(
+    QSqlDatabase &db, const QString &statement, Rows &rows, QString &error)
+{
+    if (!vxSqliteRows::canRead(db)) {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!runStatement(query, statement, error))
+            return false;
+        readRows(query, rows);
+        return true;
+    }
+    logStatement(statement);
+    if (vxSqliteRows::read(db, statement, &rows.columns, &rows.values, &error))
+        return true;
+    checkSqlError(QSqlError(QString(), error, QSqlError::StatementError), QString());
+    return false;
+}
+
 bool vxRankingStandardReport::readRows(QSqlQuery &query, Rows &rows)
 {
     rows.columns = query.record().count();
@@ -1722,11 +1835,9 @@ bool vxRankingStandardReport::prepareCrosstabColumns()
             showErrorPage(tr("No project is open."));
             return true;
         }
-        QSqlQuery query(*locker.database());
-        query.setForwardOnly(true);
+        Rows values;
         QString error;
-        runStatement(query, distinctValuesStatement(_workTable), error);
-        if (!error.isEmpty()) {
+        if (!readWorkRows(*locker.database(), distinctValuesStatement(_workTable), values, error)) {
             showErrorPage(error);
             return true;
         }
@@ -1735,9 +1846,9 @@ bool vxRankingStandardReport::prepareCrosstabColumns()
         for (int i = 0; i < pivot; ++i)
             _headings.append(makeHeading(_rc.crColumns.at(size_t(i)), QString()));
         _dataMap.clear();
-        while (query.next()) {
+        for (int r = 0; r < values.count(); ++r) {
             ++_crosstabColumnCount;
-            const QString key = formatValue(query.value(0).toString(), displayFormat(pivotColumn));
+            const QString key = formatValue(values.text(r, 0), displayFormat(pivotColumn));
             _dataMap.insert(key, QString());
             keys << key;
         }
@@ -1763,15 +1874,11 @@ bool vxRankingStandardReport::fillCrosstab()
             showErrorPage(tr("No project is open."));
             return true;
         }
-        QSqlQuery query(*locker.database());
-        query.setForwardOnly(true);
         QString error;
-        runStatement(query, crosstabSelectStatement(_workTable), error);
-        if (!error.isEmpty()) {
+        if (!readWorkRows(*locker.database(), crosstabSelectStatement(_workTable), rows, error)) {
             showErrorPage(error);
             return true;
         }
-        readRows(query, rows);
     }
     vxReportBuilder::progressPass2(rows.count());
     bool built = false;
@@ -1831,6 +1938,7 @@ bool vxRankingStandardReport::buildCrosstab(const Rows &rows)
             ++firstResult;
 
     resetCrosstabCells();
+    QHash<QString, QString> pivotTexts;
     bool read = false;
     reNode *detail = nullptr;
     reGroup *group = nullptr;
@@ -1844,7 +1952,12 @@ bool vxRankingStandardReport::buildCrosstab(const Rows &rows)
         vxReportBuilder::reportProgressStep();
         read = true;
         const QString rowKey = crosstabRowKey(rows, r);
-        const QString pivotValue = formatValue(rows.text(r, pivotResult), pivotFormat);
+        // The pivot takes few values: each is formatted once (dates are slow to).
+        const QString pivotText = rows.text(r, pivotResult);
+        auto formatted = pivotTexts.constFind(pivotText);
+        if (formatted == pivotTexts.constEnd())
+            formatted = pivotTexts.insert(pivotText, formatValue(pivotText, pivotFormat));
+        const QString &pivotValue = *formatted;
         const QString cellValue = formatValue(rows.text(r, valueResult), valueFormat);
         if (!detail || rowKey != previousRowKey) {
             // Groups change only where a report row starts; a row with an

@@ -13,6 +13,7 @@
 #include "vxrankingreport.h"
 #include "vxreportsql.h"
 
+class QSqlDatabase;
 class QSqlQuery;
 class reGroup;
 class reNode;
@@ -117,6 +118,16 @@ public:
     // against them, which grows with their product.
     bool zeroRowsFollowKeys() const;
     virtual QString zeroRowsStatement(const QString &table);
+    // The zero rows need of the result items (and page items) only which
+    // values occur, per ranking, in the columns they read: the table is read
+    // once, as its distinct values in those columns (with the conditions on
+    // the items alone), not once for each combination of row key, keyword
+    // and engine. The columns of alias ("ri" or "pi") the zero-rows statement
+    // reads, with known set; known is false when that cannot be told (a
+    // column aggregates over the rows, a hook adds text, or no zero-rows
+    // statement is being built), and the table is then read whole.
+    QStringList zeroRowsColumns(const QString &alias, bool *known) const;
+    QString zeroRowsItems(const QString &table, const QString &alias) const;
     virtual QString crosstabSelectStatement(const QString &table) const;
     virtual QString distinctValuesStatement(const QString &table) const;
 
@@ -203,6 +214,10 @@ protected:
     // whose type is not in the list of column types.
     QString definitionError(bool crosstab) const;
     static bool readRows(QSqlQuery &query, Rows &rows);
+    // Runs a statement over the work tables of a cross-tab (on a connection
+    // whose lock the caller holds) and reads its rows, straight from the
+    // library on SQLite; false with error set when it failed.
+    bool readWorkRows(QSqlDatabase &db, const QString &statement, Rows &rows, QString &error);
 
     // The runs' second halves, on rows already read: the report tree by
     // style (under _report), the cross-tab's rows (headings and _dataMap

@@ -121,6 +121,7 @@ private slots:
     void crosstabStatements();
     void crosstabRestrictionForms();
     void crosstabColumnNames();
+    void zeroRowsReadItemsOnce();
     void serverForms();
     void estimateStatements();
     void treeShapes();
@@ -471,6 +472,40 @@ void tst_vxRankingStandardReport::crosstabColumnNames()
         report.crosstabRestriction(), QStringLiteral("(r_name0) IN (SELECT DISTINCT(name_0) FROM xtab) "));
     QCOMPARE(report.distinctValuesStatement(QStringLiteral("xtab")),
         QStringLiteral("SELECT DISTINCT(name_1) FROM xtab ORDER BY lower(name_1) asc"));
+}
+
+// Keyword x engine x title rows over the ranking dates: the zero rows read
+// the result items once, as the distinct titles of each ranking, with the
+// conditions on the items alone inside; a row column that aggregates needs
+// every item row and reads the table whole.
+void tst_vxRankingStandardReport::zeroRowsReadItemsOnce()
+{
+    tStandardReport report;
+    report.initialize();
+    crColumn date = tColumn(QStringLiteral("Date"), QStringLiteral("rankings"), QStringLiteral("r"),
+        QStringLiteral("started"), QStringLiteral("DATETIME"), QStringLiteral("r_started3"));
+    date.crCaseFunction._ElseValue = QStringLiteral("substr(started, 1, 10)");
+    crPositionSummary rc
+        = layout({ tKeyword(QStringLiteral("rk_keyword0")), tEngine(QStringLiteral("se_name1")),
+                     tResultField(QStringLiteral("Title"), QStringLiteral("item_title"),
+                         QStringLiteral("ri_item_title2")),
+                     date, tRank(QStringLiteral("ri_item_rank4"), QStringLiteral("MIN")) },
+            1, 2);
+    report.use(rc);
+    const QString zero = report.zeroRowsStatement(QStringLiteral("xtab"));
+    QVERIFY2(zero.contains(QStringLiteral(
+                 "CROSS JOIN (SELECT DISTINCT ri.ranking_id, ri.item_title FROM result_items ri WHERE "
+                 "ri.ranking_id=(SELECT MAX(ranking_id) FROM rankings) AND ri.item_host  IN  (SELECT "
+                 "DISTINCT u.name FROM urls_link l, urls u WHERE l.url_id = u.url_id "
+                 "AND l.category_id IN (1) ) AND ri.set_type IN (0) ) ri CROSS JOIN se ")),
+        qPrintable(zero));
+    QCOMPARE(zero.count(QStringLiteral("ri.set_type")), 1);
+    QVERIFY(zero.contains(QStringLiteral("ri.ranking_id = r.ranking_id AND ")));
+
+    rc.crColumns[2].crAggregate._FunctionName = QStringLiteral("MAX");
+    report.use(rc);
+    QVERIFY(report.zeroRowsStatement(QStringLiteral("xtab"))
+                .contains(QStringLiteral("CROSS JOIN result_items ri ")));
 }
 
 void tst_vxRankingStandardReport::serverForms()
