@@ -482,22 +482,36 @@ QString vxRankingStandardReport::fromClause(bool zeroRows) const
             const QString name = QLatin1String(table);
             return usesTable(name) || hiddenColumnUsesTable(name);
         };
+        // With new pivot values only, the pivot's own table leads, so that a
+        // value the data holds is left out before anything is joined to it.
+        const int pivot = crosstabPivotColumn();
+        const QString pivotTable = _newPivotsOnly && pivot >= 0 && pivot < int(_rc.crColumns.size())
+            ? _rc.crColumns.at(size_t(pivot)).crField._Table.toLower()
+            : QString();
+        QStringList first;
+        const auto add = [&](const QString &table, const QStringList &tableItems) {
+            (table == pivotTable ? first : items) << tableItems;
+        };
         if (counts("result_items"))
-            items << zeroRowsItems(QStringLiteral("result_items"), QStringLiteral("ri"));
+            add(QStringLiteral("result_items"),
+                { zeroRowsItems(QStringLiteral("result_items"), QStringLiteral("ri")) });
         if (counts("page_items"))
-            items << zeroRowsItems(QStringLiteral("page_items"), QStringLiteral("pi"));
+            add(QStringLiteral("page_items"),
+                { zeroRowsItems(QStringLiteral("page_items"), QStringLiteral("pi")) });
         if (counts("se"))
-            items << QStringLiteral("se") << QStringLiteral("ranking_engines re");
+            add(QStringLiteral("se"), { QStringLiteral("se"), QStringLiteral("ranking_engines re") });
         if (counts("ranking_keywords"))
-            items << QStringLiteral("ranking_keywords rk");
+            add(QStringLiteral("ranking_keywords"), { QStringLiteral("ranking_keywords rk") });
         if (counts("rankings"))
-            items << QStringLiteral("rankings r");
+            add(QStringLiteral("rankings"), { QStringLiteral("rankings r") });
         if (zeroRowsFollowKeys()) {
             // The row keys first, each table joined to them: SQLite takes
             // the tables in the order of a CROSS JOIN (the others choose).
             items.prepend(_workTable + kKeysSuffix + QStringLiteral(" xk"));
+            items = first + items;
             return QStringLiteral("FROM ") + items.join(QStringLiteral(" CROSS JOIN ")) + QLatin1Char(' ');
         }
+        items = first + items;
     } else {
         if (usesTable(QStringLiteral("result_items")))
             items << QStringLiteral("result_items ri");
@@ -598,6 +612,8 @@ QString vxRankingStandardReport::whereClause(bool zeroRows) const
         conditions << columnConditions(true);
         if (zeroRowsFollowKeys())
             conditions << rowKeyConditions();
+        if (_newPivotsOnly)
+            conditions << newPivotCondition();
         else if (_rc._ShowAllZeroRows == 0)
             conditions << crosstabRestriction();
         conditions << engineTypeCondition();
@@ -985,6 +1001,75 @@ QString vxRankingStandardReport::zeroRowsItems(const QString &table, const QStri
     return QStringLiteral("(SELECT DISTINCT ") + items.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
         + table + QLatin1Char(' ') + alias + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where)
         + QStringLiteral(") ") + alias;
+}
+
+QString vxRankingStandardReport::newPivotCondition() const
+{
+    const int pivot = crosstabPivotColumn();
+    if (pivot < 0 || pivot >= int(_rc.crColumns.size()))
+        return QString();
+    // The pivot is computed out here: inside, the table's own columns would
+    // take the names a case value reads.
+    const QString value
+        = QLatin1Char('(') + valueExpression(_rc.crColumns.at(size_t(pivot)), true) + QLatin1Char(')');
+    const QString stored = crosstabColumnName(pivot);
+    return QStringLiteral("(") + value + QStringLiteral(" IS NULL AND NOT EXISTS (SELECT 1 FROM ")
+        + _workTable + QStringLiteral(" WHERE ") + stored + QStringLiteral(" IS NULL) OR ") + value
+        + QStringLiteral(" NOT IN (SELECT ") + stored + QStringLiteral(" FROM ") + _workTable
+        + QStringLiteral(" WHERE ") + stored + QStringLiteral(" IS NOT NULL)) ");
+}
+
+bool vxRankingStandardReport::newPivotsSuffice(QSqlDatabase &db)
+{
+    // A MySQL statement may not read the table it fills; a limit counts the
+    // zero rows; a cell's text must not depend on a zero row beside its data.
+    const int value = crosstabValueColumn();
+    const int pivot = crosstabPivotColumn();
+    if (dialect() == vxReportSql::Dialect::MySql || !zeroRowsFollowKeys() || _settings._LimitResults > 0
+        || value < 1 || value >= int(_rc.crColumns.size()))
+        return false;
+    const crColumn &valueColumn = _rc.crColumns.at(size_t(value));
+    if (!vxReportSql::isNumberType(valueColumn.crField._Type)
+        || selectsAggregate(_rc.crColumns.at(size_t(pivot))))
+        return false;
+    const QString valueName = crosstabColumnName(value);
+    Rows rows;
+    QString error;
+    // MAX(v, 0) is v for every value: no NULL, nothing below 0.
+    if (!readWorkRows(db,
+            QStringLiteral("SELECT 1 FROM ") + _workTable + QStringLiteral(" WHERE ") + valueName
+                + QStringLiteral(" IS NULL OR ") + valueName + QStringLiteral(" < 0 LIMIT 1"),
+            rows, error)
+        || rows.count() != 0)
+        return false;
+    // The final read sorts text without regard to case: two row keys that
+    // differ in case alone would share their place, and the zero rows
+    // would change how their rows interleave.
+    QStringList keys;
+    QStringList sortKeys;
+    for (int i = 0; i < pivot; ++i) {
+        const crColumn &column = _rc.crColumns.at(size_t(i));
+        if (column._Hidden != 0)
+            continue;
+        const QString name = crosstabColumnName(i);
+        keys << name;
+        sortKeys << (isTextField(column.crField) ? QStringLiteral("lower(") + name + QLatin1Char(')') : name);
+    }
+    if (keys == sortKeys)
+        return true;
+    const auto count = [&](const QStringList &columns) -> qint64 {
+        Rows counted;
+        QString failed;
+        if (!readWorkRows(db,
+                QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT ") + columns.join(QStringLiteral(", "))
+                    + QStringLiteral(" FROM ") + _workTable + QStringLiteral(") AS k"),
+                counted, failed)
+            || counted.count() != 1)
+            return -1;
+        return counted.at(0, 0).toLongLong();
+    };
+    const qint64 distinctKeys = count(keys);
+    return distinctKeys >= 0 && distinctKeys == count(sortKeys);
 }
 
 QString vxRankingStandardReport::crosstabRestriction() const
@@ -1812,7 +1897,13 @@ bool vxRankingStandardReport::runCrosstab()
         runStatement(query, create, error);
         runStatement(query, insert, error);
         runStatement(query, keys, error);
-        runStatement(query, zero, error);
+        QString zeroText = zero;
+        if (error.isEmpty() && newPivotsSuffice(*locker.database())) {
+            _newPivotsOnly = true;
+            zeroText = zeroRowsStatement(_workTable);
+            _newPivotsOnly = false;
+        }
+        runStatement(query, zeroText, error);
         if (!error.isEmpty()) {
             showErrorPage(error);
             return true;

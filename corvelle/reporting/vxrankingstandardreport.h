@@ -128,6 +128,14 @@ public:
     // statement is being built), and the table is then read whole.
     QStringList zeroRowsColumns(const QString &alias, bool *known) const;
     QString zeroRowsItems(const QString &table, const QString &alias) const;
+    // The zero rows only fill cells that would read "0" without them, except
+    // where they bring a pivot value the data lacks (a date with no data of
+    // the report's rows), where a limit counts them, or where a cell's value
+    // would lose to their 0 (NULL, below 0). When the data allows it
+    // (newPivotsSuffice, asked after the data is stored), the zero-rows
+    // statement keeps only the rows of new pivot values (newPivotCondition);
+    // the report is the same, its rows fewer.
+    QString newPivotCondition() const;
     virtual QString crosstabSelectStatement(const QString &table) const;
     virtual QString distinctValuesStatement(const QString &table) const;
 
@@ -269,6 +277,7 @@ private:
     void appendValues(reNode *node, const Rows &rows, int row, int firstColumn, int firstResult) const;
     static QString workTableName();
     bool runCrosstab();
+    bool newPivotsSuffice(QSqlDatabase &db);
     bool prepareCrosstabColumns();
     bool fillCrosstab();
     QString crosstabRowKey(const Rows &rows, int row) const;
@@ -287,4 +296,6 @@ private:
     // While a cross-tab statement's GROUP BY is built: columns with a case
     // expression are grouped by the value they show.
     mutable bool _groupByShownValues = false;
+    // While a zero-rows statement of new pivot values only is built.
+    bool _newPivotsOnly = false;
 };

@@ -169,6 +169,13 @@ QString columnType(const QString &type, Dialect dialect)
     return QString();
 }
 
+bool isNumberType(const QString &type)
+{
+    // The PostgreSQL forms tell: texts and dates become TEXT there.
+    const QString mapped = columnType(type, Dialect::PostgreSql);
+    return !mapped.isEmpty() && mapped != QLatin1String("TEXT") && mapped != QLatin1String("BOOLEAN");
+}
+
 namespace {
 
 // Functions an expression may call: text and number functions that only

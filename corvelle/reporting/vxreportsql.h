@@ -51,6 +51,8 @@ bool isPlainName(const QString &name);
 // as the dialect writes it in a table of the report's own; an empty text when
 // the type is not one of the types a report column may have.
 QString columnType(const QString &type, Dialect dialect);
+// True when type is one of those column types and holds numbers.
+bool isNumberType(const QString &type);
 
 // An expression a definition writes (a case value): read as tokens (names,
 // numbers, '...' literals, operators, parentheses, commas), it may call only

@@ -159,6 +159,8 @@ private slots:
     void charts();
     void hostileDefinitions_data() { definitions_data(); }
     void hostileDefinitions();
+    void crosstabZeroRows_data() { definitions_data(); }
+    void crosstabZeroRows();
     void crosstabWorkTables_data() { definitions_data(); }
     void crosstabWorkTables();
     void oneStatement_data() { definitions_data(); }
@@ -481,6 +483,85 @@ void tst_vxReportRun::hostileDefinitions()
         else if (hostile.outcome == Outcome::Runs)
             QVERIFY2(!report.runFailed(), qPrintable(name + QStringLiteral(": ") + report.failureText()));
     }
+}
+
+// Keyword, engine and title over the ranking dates: the zero rows are
+// shortened to those of dates the data lacks when that leaves the report as
+// it is. A limit above the row count keeps every zero row and changes nothing
+// else, so the two runs must agree; the dates' columns include March, where
+// only a news engine (left out) listed the title.
+void tst_vxReportRun::crosstabZeroRows()
+{
+    QFETCH(QString, backend);
+    tRkProject project;
+    T_OPEN_PROJECT(project, backend);
+    QVERIFY(
+        project.exec(QStringLiteral("INSERT INTO rankings (name, started, imported_from) VALUES (?, ?, ?)"),
+            { QStringLiteral("March"), QStringLiteral("2024-03-10T09:00:00"), 0 }));
+    const auto keyword = [&project](int ranking, const char *name) {
+        return project.exec(
+                   QStringLiteral(
+                       "INSERT INTO ranking_keywords (ranking_id, keyword, display_order) VALUES (?, ?, 9)"),
+                   { ranking, QLatin1String(name) })
+            ? project.scalar(QStringLiteral("SELECT MAX(ranking_keyword_id) FROM ranking_keywords")).toInt()
+            : 0;
+    };
+    const auto item = [&project](int ranking, int engine, int rankingKeyword, int rank) {
+        return project.exec(
+            QStringLiteral("INSERT INTO result_items (ranking_id, engine_id, ranking_keyword_id, "
+                           "set_type, item_rank, item_page, item_position, item_url, item_title, "
+                           "item_host) VALUES (?, ?, ?, 0, ?, 1, ?, 'http://example.com/a', "
+                           "'Widgets at Example', 'example.com')"),
+            { ranking, engine, rankingKeyword, rank, rank });
+    };
+    const int march = keyword(3, "widgets");
+    QVERIFY(march > 0 && item(3, 30, march, 1));
+    for (int engine : { 10, 30 })
+        QVERIFY(project.exec(
+            QStringLiteral(
+                "INSERT INTO ranking_engines (ranking_id, engine_id, display_order) VALUES (3, ?, 1)"),
+            { engine }));
+
+    crColumn title = tResultField(
+        QStringLiteral("Title"), QStringLiteral("item_title"), QStringLiteral("ri_item_title2"));
+    crColumn date = tColumn(QStringLiteral("Date"), QStringLiteral("rankings"), QStringLiteral("r"),
+        QStringLiteral("started"), QStringLiteral("DATETIME"), QStringLiteral("r_started3"));
+    date.crCaseFunction._ElseValue = QStringLiteral("substr(started, 1, 10)");
+    const crPositionSummary rc
+        = layout({ tKeyword(QStringLiteral("rk_keyword0")), tEngine(QStringLiteral("se_name1")), title, date,
+                     tRank(QStringLiteral("ri_item_rank4"), QStringLiteral("MIN")) },
+            1, 2);
+    const auto run = [&rc](int limit, QString *log) {
+        tStandardReport report;
+        report.initialize();
+        crReportFilters &f = report.filtersRef();
+        ownDomain(f);
+        f.crRankings.crByList._Use = 3;
+        report.settingsRef()._LimitResults = limit;
+        report.use(rc);
+        report.run(2);
+        *log = report.sqlLog();
+        return report.runFailed() ? QStringLiteral("failed: ") + report.failureText() : report.output();
+    };
+    QString log;
+    QString full;
+    const QString shortened = run(0, &log);
+    QVERIFY2(shortened.contains(QStringLiteral(",\"2024-03-10")), qPrintable(shortened));
+    QCOMPARE(
+        log.contains(QStringLiteral("NOT IN (SELECT started FROM")), backend != QLatin1String("mariadb"));
+    QCOMPARE(run(100000, &full), shortened);
+    QVERIFY(!full.contains(QStringLiteral("NOT IN (SELECT started FROM")));
+
+    // The same keyword in capitals: its rows and those of "widgets" sort
+    // together and interleave by date, zero rows included; every zero row stays.
+    const int january = keyword(1, "WIDGETS");
+    QVERIFY(january > 0 && item(1, 10, january, 4) && keyword(2, "WIDGETS") > 0 && keyword(3, "WIDGETS") > 0);
+    const QString cased = run(0, &log);
+    const bool shortenedAgain = log.contains(QStringLiteral("NOT IN (SELECT started FROM"));
+    QCOMPARE(run(100000, &full), cased);
+    QVERIFY(!shortenedAgain);
+    if (backend != QLatin1String("mariadb")) // which keeps them apart
+        QVERIFY2(cased.count(QStringLiteral("\"WIDGETS\"")) > 1, qPrintable(cased));
 }
 
 // A cross-tab works in temporary tables of its own: a project's own tables
