@@ -1071,8 +1071,11 @@ void vxMainWindow::runAutoMode()
     for (const aBatch &batch : autoOptions->aBatches) {
         if (_stopBatches)
             break;
-        if (!openBatchProject(batch))
+        if (!openBatchProject(batch)) {
+            // Its tasks never ran: a scheduler must not read that as done.
+            noteBatchFailure();
             continue;
+        }
         ++_batchNumber;
         updateApplicationTitle();
         // Nobody can stop an unattended wait: a delay is at most a day.

@@ -21,6 +21,7 @@
 #include "re_node_group.h"
 #include "re_report.h"
 #include "vxdatabaselocker.h"
+#include "vxreportstatements.h"
 #include "vxsqliterows.h"
 #include "vxsqlscript.h"
 
@@ -1481,6 +1482,10 @@ bool vxRankingStandardReport::runStatement(QSqlQuery &query, const QString &stat
         return false;
     if (statement.isEmpty())
         return true;
+    if (vxReportStatements::stopRequested()) {
+        error = tr("The report was stopped.");
+        return false;
+    }
     logStatement(statement);
     if (vxReportSql::hasStatementSeparator(statement, dialect())) {
         error = tr("The statement holds more than one SQL statement; it was not run.");
@@ -1517,7 +1522,7 @@ bool vxRankingStandardReport::readRows(QSqlQuery &query, Rows &rows)
     rows.values.clear();
     if (!query.isActive() || rows.columns == 0)
         return query.isActive();
-    while (query.next()) {
+    while (query.next() && !vxReportStatements::stopRequested()) {
         for (int i = 0; i < rows.columns; ++i)
             rows.values.push_back(query.isNull(i) ? QVariant() : query.value(i));
     }
@@ -1576,25 +1581,32 @@ bool vxRankingStandardReport::readStatement(
         *error = problem;
         return false;
     }
-    vxDatabaseLocker locker;
-    if (!locker.database()) {
-        *error = tr("No project is open.");
+    bool ok = false;
+    const bool finished = vxReportStatements::run([&](vxDatabaseLocker &locker) {
+        if (!locker.database()) {
+            *error = tr("No project is open.");
+            return;
+        }
+        if (vxSqliteRows::canRead(*locker.database())) {
+            ok = vxSqliteRows::read(*locker.database(), statement, &rows.columns, &rows.values, error);
+            if (!ok)
+                checkSqlError(QSqlError(QString(), *error, QSqlError::StatementError), QLatin1String(place));
+            return;
+        }
+        QSqlQuery query(*locker.database());
+        query.setForwardOnly(true);
+        ok = vxReportSql::execOne(query, statement, error);
+        if (!ok) {
+            checkSqlError(QSqlError(QString(), *error, QSqlError::StatementError), QLatin1String(place));
+            return;
+        }
+        readRows(query, rows);
+    });
+    if (!finished) {
+        *error = tr("The report was stopped.");
         return false;
     }
-    if (vxSqliteRows::canRead(*locker.database())) {
-        if (vxSqliteRows::read(*locker.database(), statement, &rows.columns, &rows.values, error))
-            return true;
-        checkSqlError(QSqlError(QString(), *error, QSqlError::StatementError), QLatin1String(place));
-        return false;
-    }
-    QSqlQuery query(*locker.database());
-    query.setForwardOnly(true);
-    if (!vxReportSql::execOne(query, statement, error)) {
-        checkSqlError(QSqlError(QString(), *error, QSqlError::StatementError), QLatin1String(place));
-        return false;
-    }
-    readRows(query, rows);
-    return true;
+    return ok;
 }
 
 void vxRankingStandardReport::showErrorPage(const QString &errorText, const QString &title)
@@ -1825,8 +1837,10 @@ bool vxRankingStandardReport::doCrosstabReport()
     _workTable = workTableName();
     const bool result = runCrosstab();
     if (_settings._Troubleshooting == 0) {
-        vxDatabaseLocker locker;
-        if (locker.database()) {
+        // On the connection that made them: the statement thread's.
+        vxReportStatements::run([this](vxDatabaseLocker &locker) {
+            if (!locker.database())
+                return;
             for (const QString &statement : { keysDropStatement(), dropTableStatement(_workTable) }) {
                 if (statement.isEmpty())
                     continue;
@@ -1834,7 +1848,7 @@ bool vxRankingStandardReport::doCrosstabReport()
                 QString ignored;
                 vxReportSql::execOne(query, statement, &ignored);
             }
-        }
+        });
     }
     _workTable = kTable;
     return result;
@@ -1878,11 +1892,11 @@ bool vxRankingStandardReport::runCrosstab()
         showErrorPage(problem);
         return true;
     }
-    {
-        vxDatabaseLocker locker;
+    QString error;
+    const bool finished = vxReportStatements::run([&](vxDatabaseLocker &locker) {
         if (!locker.database()) {
-            showErrorPage(tr("No project is open."));
-            return true;
+            error = tr("No project is open.");
+            return;
         }
         for (const QString &statement : { drop, dropKeys }) {
             if (statement.isEmpty() || vxReportSql::hasStatementSeparator(statement, dialect()))
@@ -1893,7 +1907,6 @@ bool vxRankingStandardReport::runCrosstab()
             vxReportSql::execOne(dropQuery, statement, &ignored);
         }
         QSqlQuery query(*locker.database());
-        QString error;
         runStatement(query, create, error);
         runStatement(query, insert, error);
         runStatement(query, keys, error);
@@ -1904,10 +1917,12 @@ bool vxRankingStandardReport::runCrosstab()
             _newPivotsOnly = false;
         }
         runStatement(query, zeroText, error);
-        if (!error.isEmpty()) {
-            showErrorPage(error);
-            return true;
-        }
+    });
+    if (!finished)
+        return false;
+    if (!error.isEmpty()) {
+        showErrorPage(error);
+        return true;
     }
     if (!prepareCrosstabColumns())
         return false;
@@ -1920,29 +1935,32 @@ bool vxRankingStandardReport::prepareCrosstabColumns()
     const int value = crosstabValueColumn();
     const crColumn &pivotColumn = _rc.crColumns.at(size_t(pivot));
     QStringList keys;
-    {
-        vxDatabaseLocker locker;
+    QString error;
+    const bool finished = vxReportStatements::run([&](vxDatabaseLocker &locker) {
         if (!locker.database()) {
-            showErrorPage(tr("No project is open."));
-            return true;
+            error = tr("No project is open.");
+            return;
         }
         Rows values;
-        QString error;
-        if (!readWorkRows(*locker.database(), distinctValuesStatement(_workTable), values, error)) {
-            showErrorPage(error);
-            return true;
-        }
+        if (!readWorkRows(*locker.database(), distinctValuesStatement(_workTable), values, error))
+            return;
         _headings.clear();
         _crosstabColumnCount = 0;
         for (int i = 0; i < pivot; ++i)
             _headings.append(makeHeading(_rc.crColumns.at(size_t(i)), QString()));
         _dataMap.clear();
-        for (int r = 0; r < values.count(); ++r) {
+        for (int r = 0; r < values.count() && !vxReportStatements::stopRequested(); ++r) {
             ++_crosstabColumnCount;
             const QString key = formatValue(values.text(r, 0), displayFormat(pivotColumn));
             _dataMap.insert(key, QString());
             keys << key;
         }
+    });
+    if (!finished)
+        return false;
+    if (!error.isEmpty()) {
+        showErrorPage(error);
+        return true;
     }
     // The emphasis may read categories through the lock: only now.
     _crosstabKeys = keys;
@@ -1959,17 +1977,19 @@ bool vxRankingStandardReport::prepareCrosstabColumns()
 bool vxRankingStandardReport::fillCrosstab()
 {
     Rows rows;
-    {
-        vxDatabaseLocker locker;
+    QString error;
+    const bool finished = vxReportStatements::run([&](vxDatabaseLocker &locker) {
         if (!locker.database()) {
-            showErrorPage(tr("No project is open."));
-            return true;
+            error = tr("No project is open.");
+            return;
         }
-        QString error;
-        if (!readWorkRows(*locker.database(), crosstabSelectStatement(_workTable), rows, error)) {
-            showErrorPage(error);
-            return true;
-        }
+        readWorkRows(*locker.database(), crosstabSelectStatement(_workTable), rows, error);
+    });
+    if (!finished)
+        return false;
+    if (!error.isEmpty()) {
+        showErrorPage(error);
+        return true;
     }
     vxReportBuilder::progressPass2(rows.count());
     bool built = false;

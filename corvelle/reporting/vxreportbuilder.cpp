@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QProgressDialog>
@@ -18,6 +19,7 @@
 #include "vxlog.h"
 #include "vxproject.h"
 #include "vxreportprogress.h"
+#include "vxreportstatements.h"
 #include "vxuserkeys.h"
 
 QPointer<QProgressDialog> vxReportBuilder::progressDialog;
@@ -31,6 +33,18 @@ constexpr qint64 kEventInterval = 50;
 QElapsedTimer eventTimer;
 int pendingValue = 0; // pass 2's progress not yet shown
 int beeps = 0;
+qint64 runTimeLimit = 0;
+QDeadlineTimer runDeadline(QDeadlineTimer::Forever);
+bool runTimedOut = false;
+
+// Sets the cancel flag once the run's time is up.
+void checkDeadline()
+{
+    if (!vxReportBuilder::canceled && runDeadline.hasExpired()) {
+        runTimedOut = true;
+        vxReportBuilder::canceled = true;
+    }
+}
 
 // Shows the pending value of pass 2 and lets events run.
 void showProgress()
@@ -404,6 +418,8 @@ QString vxReportBuilder::defaultSubTitle() const
 QString vxReportBuilder::run(int outputType, reProgress *progress)
 {
     canceled = false;
+    runTimedOut = false;
+    runDeadline = runTimeLimit > 0 ? QDeadlineTimer(runTimeLimit) : QDeadlineTimer(QDeadlineTimer::Forever);
     progressPass1();
     if (!_report || _stale) {
         _failed = false;
@@ -433,6 +449,9 @@ QString vxReportBuilder::run(int outputType, reProgress *progress)
     } else if (outputType != _lastOutputType) {
         printReport(outputType, progress);
     }
+    if (runTimedOut)
+        setRunFailed(tr("The report did not end within its time limit of %1 seconds and was stopped.")
+                         .arg((runTimeLimit + 999) / 1000));
     _lastOutputType = outputType;
     progressPass4();
     return _output;
@@ -440,6 +459,7 @@ QString vxReportBuilder::run(int outputType, reProgress *progress)
 
 bool vxReportBuilder::generateReport()
 {
+    const vxReportStatements::Run statements;
     _stale = false;
     // Freeing a large old tree takes a while; the new run need not wait for it.
     if (reReport *old = std::exchange(_report, nullptr))
@@ -621,14 +641,13 @@ void vxReportBuilder::progressReset()
 
 void vxReportBuilder::reportProgressStep()
 {
-    if (!progressDialog)
-        return;
     ++pendingValue;
     processPendingEvents();
 }
 
 bool vxReportBuilder::processPendingEvents()
 {
+    checkDeadline();
     if (!progressDialog)
         return canceled;
     if (!eventTimer.isValid() || eventTimer.elapsed() >= kEventInterval)
@@ -636,6 +655,21 @@ bool vxReportBuilder::processPendingEvents()
     if (progressDialog && progressDialog->wasCanceled())
         canceled = true;
     return canceled;
+}
+
+void vxReportBuilder::setTimeLimit(qint64 ms)
+{
+    runTimeLimit = std::max<qint64>(ms, 0);
+}
+
+qint64 vxReportBuilder::timeLimit()
+{
+    return runTimeLimit;
+}
+
+bool vxReportBuilder::timedOut()
+{
+    return runTimedOut;
 }
 
 void vxReportBuilder::setPendingProgress(int value)

@@ -203,6 +203,12 @@ public:
     // progress dialog's Cancel was pressed.
     static bool canceled;
     static void setCanceled(bool cancel) { canceled = cancel; }
+    // The longest a run may take, in milliseconds (0: no limit); unattended
+    // runs set it around run(). A run over it stops as a cancelled one does
+    // (its statement interrupted), and timedOut() says why.
+    static void setTimeLimit(qint64 ms);
+    static qint64 timeLimit();
+    static bool timedOut();
 
     // The four passes of a run and the step of pass 2. Each pass ends by
     // letting pending events run.
@@ -215,7 +221,8 @@ public:
     static void reportProgressStep();
     // Lets pending GUI events run, at most once every 50 ms however often it
     // is called (the rows and cells of a report call it); with a dialog whose
-    // Cancel was pressed, sets the cancel flag. Returns the flag.
+    // Cancel was pressed, or once the run's time limit has passed, sets the
+    // cancel flag. Returns the flag.
     static bool processPendingEvents();
     // The progress value that processPendingEvents() shows next.
     static void setPendingProgress(int value);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include "vxsettingkey.h"
 
 // The report size check's preferences: the estimated record count above which
@@ -7,6 +9,14 @@
 namespace vxReportKeys {
 inline const vxSettingKey<int> crosstabThreshold { "/pref", "/reports/threshold/xtab", 125000 };
 inline const vxSettingKey<int> columnarThreshold { "/pref", "/reports/threshold/columnar", 5000 };
+// Seconds an unattended report may run before it is stopped as failed.
+inline const vxSettingKey<int> timeLimit { "/pref", "/reports/timeLimit/", 3600 };
+inline constexpr int timeLimitMin = 1;
+inline constexpr int timeLimitMax = 86400;
+inline int timeLimitSeconds()
+{
+    return std::clamp(timeLimit.value(), timeLimitMin, timeLimitMax);
+}
 } // namespace vxReportKeys
 
 // Folders the report manager's file dialogs start in; empty: the documents folder.

@@ -15,6 +15,7 @@
 #include "vxlog.h"
 #include "vxplaceholders.h"
 #include "vxreportbuilder.h"
+#include "vxreportkeys.h"
 #include "vxsqlscript.h"
 
 namespace {
@@ -103,7 +104,10 @@ int vxReportManager::runBatchReport(const aOption &option, const QString &prefix
     const QString action = param(params, "action");
     const int outputType = outputTypeForFormat(param(params, "format"));
     report->setStale(true);
+    // Nobody is there to press Cancel: a report that never ends must still end.
+    vxReportBuilder::setTimeLimit(qint64(vxReportKeys::timeLimitSeconds()) * 1000);
     report->run(outputType, nullptr);
+    vxReportBuilder::setTimeLimit(0);
     // An error page is no report: nothing is saved or mailed as if it were.
     if (report->runFailed() || vxReportBuilder::canceled) {
         const QString reason = report->runFailed() ? report->failureText() : tr("Report Canceled");

@@ -196,6 +196,8 @@ QSqlDatabase vxDatabaseLock::addConnection(const vxProject &project, const QStri
         return db;
     }
     db.setDatabaseName(project.database());
+    if (db.driverName() == QLatin1String("QSQLITE"))
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(sqliteBusyTimeoutMs));
     db.setUserName(project.user());
     db.setPassword(project.password());
     db.setHostName(project.host());

@@ -53,13 +53,18 @@ public:
     // Grows whenever the project connection is added or removed.
     int generation() const;
 
+    // How long a statement on an SQLite project file waits for a lock that
+    // another program (a second instance, a scheduled run) holds before it
+    // fails: long enough for that program's writes and most of its reports.
+    static constexpr int sqliteBusyTimeoutMs = 30000;
+
     // Sets up the SQLite library for this program; call before the first
     // SQLite connection of the process opens (later it does nothing).
     static void configureSqlite();
 
     // Adds a connection of the given name set up for project (driver id
-    // mapped, database, login; a temporary project as a new shared in-memory
-    // database), not opened; for "test" connections and the like.
+    // mapped, database, login, the SQLite busy time-out; a temporary project
+    // as a new shared in-memory database), not opened; for "test" connections and the like.
     static QSqlDatabase addConnection(const vxProject &project, const QString &connectionName);
     // Opens db unless it is open and prepares the session (MySQL/MariaDB:
     // sql_mode 'NO_ENGINE_SUBSTITUTION'). False when it could not be opened.

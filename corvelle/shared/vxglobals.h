@@ -41,9 +41,10 @@ extern QAction *editFindAction;
 // The auto mode is on while a scheduling document exists; the service mode
 // while both service documents exist.
 bool isAutoMode();
-// A batch action of the auto mode that failed (a report that could not be
-// run, saved or mailed) notes it here; the program then ends with exit code 1
-// after the last batch instead of 0.
+// A batch of the auto mode whose project could not be opened, or a batch
+// action that failed (a query with failed searches, a report that could not
+// be run, saved or mailed, or ran out of time) notes it here; the program
+// then ends with exit code 1 after the last batch instead of 0.
 void noteBatchFailure();
 bool hadBatchFailure();
 bool isServiceRun();

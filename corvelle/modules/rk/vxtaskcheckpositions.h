@@ -200,8 +200,9 @@ private:
     void endRun();
     // Waits for the run and its retry runs while the event loop turns; each
     // run gets the time limit of its manager, after which it is stopped
-    // (logged), so that an unattended run always comes to an end.
-    void waitForUnattendedRun();
+    // (logged), so that an unattended run always comes to an end. False
+    // when a run was stopped so.
+    bool waitForUnattendedRun();
     // Shows the stored totals of the rows whose jobs ended. Without wait it
     // does so only while no worker holds the database lock, and otherwise
     // tries again shortly, so that a worker's store never stalls the window.
@@ -223,4 +224,6 @@ private:
     int _endedRowsTimer = 0;
     int _retries = 0;
     QList<vxKeywordListViewItem *> _requeryItems;
+    // Jobs whose last attempt failed, across a run and its retry runs.
+    QSet<QString> _failedJobs;
 };

@@ -46,8 +46,19 @@ void vxTaskCheckPositions::runBatch(const aOptions &options)
             const int kw = batchKeywordCategoryId(option);
             if (se == -1 || kw == -1)
                 continue;
-            createRanking(name, se, kw);
-            waitForUnattendedRun();
+            _failedJobs.clear();
+            // Both already logged why: nothing stored, or no run started.
+            if (!createRanking(name, se, kw)) {
+                noteBatchFailure();
+                continue;
+            }
+            // A run stopped at its time limit has logged so itself.
+            const bool ended = waitForUnattendedRun();
+            if (!_failedJobs.isEmpty())
+                autoLog->write(tr("Query failed: %1 of its searches stored no results").arg(_failedJobs.size()));
+            // Whatever the other searches stored, the query is not whole.
+            if (!ended || !_failedJobs.isEmpty())
+                noteBatchFailure();
             autoLog->write(tr("Completed!"));
         } else if (option._Name == QLatin1String("notify")) {
             (void)notifyByEmail(option);

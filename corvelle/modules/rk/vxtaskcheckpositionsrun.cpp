@@ -190,10 +190,11 @@ bool vxTaskCheckPositions::waitForRunEnd(int msecs)
     return !_manager;
 }
 
-void vxTaskCheckPositions::waitForUnattendedRun()
+bool vxTaskCheckPositions::waitForUnattendedRun()
 {
     if (!_manager)
-        return;
+        return true;
+    bool stopped = false;
     QEventLoop loop;
     connect(this, &vxTaskCheckPositions::runFinished, &loop, &QEventLoop::quit);
     vxTrovikThreadManager *current = nullptr;
@@ -219,6 +220,7 @@ void vxTaskCheckPositions::waitForUnattendedRun()
             autoLog->write(text);
         abortClicked();
         finishStoppedRun();
+        stopped = true;
         loop.quit();
     });
     tick.start(250);
@@ -227,6 +229,7 @@ void vxTaskCheckPositions::waitForUnattendedRun()
         deadline.setRemainingTime(current->timeLimitMs());
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
+    return !stopped;
 }
 
 void vxTaskCheckPositions::resetRetries()
@@ -259,6 +262,7 @@ void vxTaskCheckPositions::customEvent(QEvent *event)
             _endedRows.append(item);
             refreshEndedRows(false);
         }
+        _failedJobs.remove(itemKey(end->_engineID, end->_rankingKeywordID));
         _progressBar->setValue(++_completed);
         ++_succeeded;
         showSearchStatus(_succeeded, _progressBar->maximum(), _failed);
@@ -291,6 +295,7 @@ void vxTaskCheckPositions::customEvent(QEvent *event)
             item->showFailure(reason);
             fitFailureColumn();
         }
+        _failedJobs.insert(itemKey(failed->_engineID, failed->_rankingKeywordID));
         _progressBar->setValue(++_completed);
         ++_failed;
         showSearchStatus(_succeeded, _progressBar->maximum(), _failed);

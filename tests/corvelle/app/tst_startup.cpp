@@ -327,7 +327,8 @@ void tst_Startup::autoModeBatches()
     Sandbox::save(schedule, sandbox.path("schedule.xml"));
 
     const Result result = sandbox.run({ "-auto", sandbox.path("schedule.xml") });
-    VERIFY_CLEAN_EXIT(result, 0);
+    // Batches that never ran fail the run.
+    VERIFY_CLEAN_EXIT(result, 1);
     // Each failed open of a file says why first, with the whole path; a
     // server driver other than MySQL is refused without a word of its own.
     const auto why = [](const QString &path) {

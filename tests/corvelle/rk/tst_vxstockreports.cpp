@@ -19,7 +19,9 @@
 #include "re_node_group.h"
 #include "re_report.h"
 #include "tsampleproject.h"
+#include "vxdatabaselocker.h"
 #include "vxrankingreportfactory.h"
+#include "vxreportstatements.h"
 #include "vxstockreport.h"
 
 namespace {
@@ -574,6 +576,9 @@ void tst_vxStockReports::runs()
             QFAIL(qPrintable(_skip));
         QSKIP(qPrintable(_skip));
     }
+    // The cross-tab's work table lives on the report's statement connection,
+    // which this keeps beyond the runs for the look below.
+    const vxReportStatements::Run keep;
     const auto report = create(kind, id);
     QVERIFY(report);
     const QString page = report->run(1);

@@ -10,6 +10,7 @@
 #include "aautooptions.h"
 #include "cvtestsmtpsink.h"
 #include "trkproject.h"
+#include "vxdatabaselock.h"
 #include "tunattendedhome.h"
 
 namespace {
@@ -23,8 +24,9 @@ struct ProjectFile
 
 // A project file holding two keywords and the demo engine, each in a
 // category of its own; selections: stored as the dialog's last choice, else
-// no last choice at all.
-bool makeProject(const QString &path, bool selections, ProjectFile &made)
+// no last choice at all. missingEngine: the engine category also holds an
+// engine (id 90) whose definition exists nowhere, so its searches fail.
+bool makeProject(const QString &path, bool selections, ProjectFile &made, bool missingEngine = false)
 {
     tRkProject project;
     if (!project.open(QStringLiteral("sqlite"), QFileInfo(path).path())) {
@@ -39,6 +41,8 @@ bool makeProject(const QString &path, bool selections, ProjectFile &made)
         && project.addEngine(100, QStringLiteral("Corvelle demo search"), made.engineCategory, 1)
         && project.addKeyword(QStringLiteral("red apples"), made.keywordCategory, 1) > 0
         && project.addKeyword(QStringLiteral("green pears"), made.keywordCategory, 2) > 0;
+    if (missingEngine)
+        ok = ok && project.addEngine(90, QStringLiteral("Engine without definition"), made.engineCategory, 2);
     ok = ok && project.exec(QStringLiteral("DELETE FROM engine_selections"));
     if (ok && selections)
         ok = project.exec(
@@ -128,6 +132,8 @@ class tst_AutoMode : public QObject
 private slots:
     void initTestCase();
     void twoBatches();
+    void failedSearches();
+    void lockedProject();
     void badInput_data();
     void badInput();
 
@@ -227,14 +233,121 @@ void tst_AutoMode::twoBatches()
         QVERIFY2(!tReadFile(log).contains("s3cret-pass"), qPrintable(log));
 }
 
+// A query whose searches partly failed stores what it got, says how many
+// failed, and the run ends with exit code 1.
+void tst_AutoMode::failedSearches()
+{
+    tUnattendedHome home;
+    QVERIFY(home.installDemoEngine(_server.port()));
+    ProjectFile project;
+    QVERIFY(makeProject(home.path("mixed.cvl"), true, project, true));
+    aAutoOptions schedule;
+    schedule._LogFile = home.path("auto.log");
+    schedule.aBatches.push_back(batch(project.path,
+        { module(QStringLiteral("1000"),
+            { task(QStringLiteral("1100"), { option(QStringLiteral("nr"), { { "name", "Mixed" } }) }) }) }));
+    QVERIFY(tUnattendedHome::save(schedule, home.path("schedule.xml")));
+
+    const tRunResult result = home.run({ "-debug", "-auto", home.path("schedule.xml") });
+    T_VERIFY_EXIT(result, 1);
+    const QStringList lines = autoRunLines(home.path("auto.log"));
+    QVERIFY2(lines.contains(QStringLiteral("Query failed: 2 of its searches stored no results")),
+        qPrintable(lines.join('\n')));
+    QCOMPARE(lines.filter(QStringLiteral("Failed ranking engine '90'")).size(), 2);
+    QCOMPARE(lines.mid(lines.size() - 2), (QStringList { "Completed!", "Batch Ended" }));
+    QCOMPARE(storedQueries(project.path), (QStringList { "Mixed|2" }));
+}
+
+// Another program holds the project file locked while the scheduled run
+// starts: a lock that ends within the SQLite busy time-out is waited out and
+// the batch runs; one that outlasts it fails the open, and the run ends with
+// exit code 1. Both runs go side by side.
+void tst_AutoMode::lockedProject()
+{
+    tUnattendedHome home;
+    ProjectFile brief;
+    ProjectFile held;
+    QVERIFY(makeProject(home.path("brief.cvl"), true, brief));
+    QVERIFY(makeProject(home.path("held.cvl"), true, held));
+
+    // Locks of this process, which is not the one that runs the batches.
+    const auto lock = [](const QString &path, const QString &name) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        return db.open() && QSqlQuery(db).exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    };
+    const auto unlock = [](const QString &name) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    };
+    QVERIFY(lock(brief.path, QStringLiteral("brief")));
+    QVERIFY(lock(held.path, QStringLiteral("held")));
+
+    struct Run
+    {
+        QString schedule;
+        QString log;
+        QString output;
+        QProcess process;
+    };
+    Run runs[2];
+    const QString paths[2] = { brief.path, held.path };
+    for (int i = 0; i < 2; ++i) {
+        Run &run = runs[i];
+        run.schedule = home.path(QStringLiteral("schedule%1.xml").arg(i));
+        run.log = home.path(QStringLiteral("auto%1.log").arg(i));
+        run.output = home.path(QStringLiteral("summary%1.csv").arg(i));
+        aAutoOptions schedule;
+        schedule._LogFile = run.log;
+        schedule.aBatches.push_back(batch(paths[i],
+            { module(QStringLiteral("1000"),
+                { task(QStringLiteral("1200"),
+                    { option(QStringLiteral("report"),
+                        { { "group_id", "1" }, { "standard_id", "1" }, { "action", "save" },
+                            { "format", "csv" }, { "filename", run.output } }) }) }) }));
+        QVERIFY(tUnattendedHome::save(schedule, run.schedule));
+        run.process.setProcessEnvironment(home.environment());
+        run.process.start(QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), { "-auto", run.schedule });
+        QVERIFY(run.process.waitForStarted());
+    }
+    // Longer than Qt's own default wait of 5 s, well inside the program's.
+    constexpr int kBriefMs = 8000;
+    static_assert(kBriefMs + 5000 < vxDatabaseLock::sqliteBusyTimeoutMs);
+    QTest::qWait(kBriefMs);
+    unlock(QStringLiteral("brief"));
+    const int limit = vxDatabaseLock::sqliteBusyTimeoutMs + 120000;
+    for (Run &run : runs)
+        QVERIFY(run.process.state() == QProcess::NotRunning || run.process.waitForFinished(limit));
+    unlock(QStringLiteral("held"));
+
+    QCOMPARE(runs[0].process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(runs[0].process.exitCode(), 0);
+    QCOMPARE(autoRunLines(runs[0].log), (QStringList { "Batch Started", "Project Opened: " + brief.path,
+                                            "Running Batch: report", "Batch Ended" }));
+    QVERIFY(tReadFile(runs[0].output).startsWith("\"Engine\""));
+
+    QCOMPARE(runs[1].process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(runs[1].process.exitCode(), 1);
+    const QStringList lines = autoRunLines(runs[1].log);
+    QVERIFY2(lines.contains("Failed to Open Project: " + held.path), qPrintable(lines.join('\n')));
+    QCOMPARE(lines.last(), QStringLiteral("Batch Ended"));
+    QVERIFY(!QFile::exists(runs[1].output));
+}
+
 void tst_AutoMode::badInput_data()
 {
     QTest::addColumn<QByteArray>("schedule"); // %LOG% is the auto-run log's path
     QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("exitCode");
 
     // The log file's name is never read: the run logs nowhere, and ends.
     QTest::newRow("not parsable") << QByteArray("<aAutoOptions><_LogFile>%LOG%</_LogFile><aBatches><vec")
-                                  << QStringList {};
+                                  << QStringList {} << 0;
     QTest::newRow("project missing") << QByteArray(
         "<aAutoOptions><_LogFile>%LOG%</_LogFile><aBatches><vector><aBatch>"
         "<_ProjectName>'/no/such/folder/x.cvl'</_ProjectName><aModules><vector><aModule>"
@@ -242,26 +355,29 @@ void tst_AutoMode::badInput_data()
         "</aAutoOptions>")
                                      << QStringList { "Batch Started",
                                             "Stripped Quotes from Project Name: /no/such/folder/x.cvl",
-                                            "Failed to Open Project: /no/such/folder/x.cvl", "Batch Ended" };
+                                            "Failed to Open Project: /no/such/folder/x.cvl", "Batch Ended" }
+                                     << 1;
     QTest::newRow("server project missing")
         << QByteArray("<aAutoOptions><_LogFile>%LOG%</_LogFile><aBatches><vector><aBatch>"
                       "<_DatabaseDriver>QPSQL7</_DatabaseDriver><_DatabaseName>nodb</_DatabaseName>"
                       "<_HostName>127.0.0.1</_HostName><_HostPort>9</_HostPort><_Password>db-pass</_Password>"
                       "</aBatch></vector></aBatches></aAutoOptions>")
-        << QStringList { "Batch Started", "Failed to Open Server-based Project: nodb", "Batch Ended" };
+        << QStringList { "Batch Started", "Failed to Open Server-based Project: nodb", "Batch Ended" } << 1;
 }
 
-// Nothing waits for a user: each ends with the log lines and exit code 0.
+// Nothing waits for a user: each ends with the log lines; a project that
+// could not be opened makes the exit code 1.
 void tst_AutoMode::badInput()
 {
     QFETCH(QByteArray, schedule);
     QFETCH(QStringList, lines);
+    QFETCH(int, exitCode);
 
     tUnattendedHome home;
     QVERIFY(tWriteFile(home.path("schedule.xml"), schedule.replace("%LOG%", home.path("auto.log").toUtf8())));
     const tRunResult result = home.run({ "-debug", "-auto", home.path("schedule.xml") },
         QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 120000);
-    T_VERIFY_EXIT(result, 0);
+    T_VERIFY_EXIT(result, exitCode);
     QCOMPARE(autoRunLines(home.path("auto.log")), lines);
     if (lines.isEmpty()) {
         const QString debug = tUnattendedHome::logMessages(home.debugLog()).join(QLatin1Char('\n'));

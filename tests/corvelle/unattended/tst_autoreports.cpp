@@ -5,6 +5,8 @@
 // logs an unknown report and ends with exit code 1 for it.
 
 #include <QImage>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -15,6 +17,20 @@
 #include "vxproject.h"
 
 namespace {
+
+// The sample project written into folder; its file's path, empty on failure.
+QString sampleProjectFile(const QString &folder)
+{
+    tSampleProject sample;
+    QDir().mkpath(folder);
+    if (!sample.open(QStringLiteral("sqlite"), folder)) {
+        qWarning().noquote() << sample.error();
+        return QString();
+    }
+    const QString file = currentProject.database();
+    sample.close();
+    return file;
+}
 
 aOption report(const QList<QPair<QString, QString>> &params)
 {
@@ -34,6 +50,7 @@ class tst_AutoReports : public QObject
 
 private slots:
     void saveMailAndFail();
+    void timeLimit();
 };
 
 void tst_AutoReports::saveMailAndFail()
@@ -41,15 +58,7 @@ void tst_AutoReports::saveMailAndFail()
     QVERIFY2(QFile::exists(QStringLiteral(CORVELLE_BIN_DIR "/corvelle")), "corvelle must be built");
     const bool mailer = !QStandardPaths::findExecutable(QStringLiteral("sendemail")).isEmpty();
     tUnattendedHome home;
-    QString projectFile;
-    {
-        tSampleProject sample;
-        QDir().mkpath(home.path(QStringLiteral("project")));
-        QVERIFY2(sample.open(QStringLiteral("sqlite"), home.path(QStringLiteral("project"))),
-            qPrintable(sample.error()));
-        projectFile = currentProject.database();
-        sample.close();
-    }
+    const QString projectFile = sampleProjectFile(home.path(QStringLiteral("project")));
     QVERIFY(QFile::exists(projectFile));
     cvTestSmtpSink sink;
     QVERIFY2(sink.start(), qPrintable(sink.errorString()));
@@ -110,6 +119,56 @@ void tst_AutoReports::saveMailAndFail()
     const QList<cvTestSmtpSink::Part> parts = mail.parts();
     QCOMPARE(parts.last().parameter("Content-Disposition", "filename"), QByteArray("ranks.csv"));
     QCOMPARE(parts.last().body, tReadFile(out + "table.csv"));
+}
+
+// A report whose statement never ends is stopped at its time limit (the
+// setting 0 clamped to its least, one second): the run fails with a line
+// saying why, saves nothing, and ends.
+void tst_AutoReports::timeLimit()
+{
+    tUnattendedHome home;
+    home.setSetting("reports/timeLimit", 0);
+    const QString projectFile = sampleProjectFile(home.path(QStringLiteral("project")));
+    QVERIFY(QFile::exists(projectFile));
+    {
+        // Every read of result_items now first counts to 10^12.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("endless"));
+        db.setDatabaseName(projectFile);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("ALTER TABLE result_items RENAME TO result_items_stored")));
+        QVERIFY(query.exec(QStringLiteral(
+            "CREATE VIEW result_items AS SELECT * FROM result_items_stored WHERE (WITH RECURSIVE c(n) AS "
+            "(SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 1000000000000) SELECT MAX(n) FROM c) > 0")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("endless"));
+
+    const QString out = home.path(QStringLiteral("change"));
+    aTask task;
+    task._Name = QStringLiteral("1200");
+    task.aOptions.push_back(report(
+        { { "standard_id", "12" }, { "action", "save" }, { "format", "csv" }, { "filename", out } }));
+    aModule module;
+    module._Name = QStringLiteral("1000");
+    module.aTasks.push_back(task);
+    aBatch batch;
+    batch._ProjectName = projectFile;
+    batch.aModules.push_back(module);
+    aAutoOptions schedule;
+    schedule._LogFile = home.path(QStringLiteral("auto.log"));
+    schedule.aBatches.push_back(batch);
+    QVERIFY(tUnattendedHome::save(schedule, home.path(QStringLiteral("schedule.xml"))));
+
+    const tRunResult result = home.run(
+        { "-auto", home.path(QStringLiteral("schedule.xml")) }, QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 90000);
+    T_VERIFY_EXIT(result, 1);
+    const QStringList lines = tUnattendedHome::logMessages(home.path(QStringLiteral("auto.log")));
+    QVERIFY2(lines.contains(QStringLiteral("Report failed: group_id=1, standard_id=12, custom_id=0: The report did "
+                                           "not end within its time limit of 1 seconds and was stopped.")),
+        qPrintable(lines.join('\n')));
+    QCOMPARE(lines.last(), QStringLiteral("Batch Ended"));
+    QVERIFY(!QFile::exists(out + ".csv"));
 }
 
 QTEST_MAIN(tst_AutoReports)
