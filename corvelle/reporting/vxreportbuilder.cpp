@@ -431,7 +431,9 @@ QString vxReportBuilder::run(int outputType, reProgress *progress)
             _output = QStringLiteral("<p><font size=+3><b>%1</b></font><br>%2</p>")
                           .arg(tr("Failed Creating Report"), _failureText.toHtmlEscaped());
         } else if (!built) {
-            beep();
+            // A cancelled run beeps once, with its page.
+            if (!canceled)
+                beep();
             _output
                 = QStringLiteral("<p><font size=+3><b>%1</b></font><br>%2</p><p>%3</p>")
                       .arg(tr("Failed Creating Report"), tr("No Data or SQL Syntax Problem"),
@@ -589,7 +591,9 @@ void vxReportBuilder::progressPass1()
     dialog->setValue(0);
     dialog->setWindowTitle(QStringLiteral("%1 - %2").arg(defaultTitle(), defaultSubTitle()));
     dialog->setLabelText(tr("Running SQL Query (pass 1 of 4)"));
-    dialog->setCancelButtonText(QString());
+    // The statement runs apart from the window (vxReportStatements), so
+    // Cancel can stop it.
+    dialog->setCancelButtonText(tr("Cancel"));
     dialog->show();
     dialog->setValue(1);
     pendingValue = 1;
