@@ -57,6 +57,20 @@ void showProgress()
     eventTimer.restart();
 }
 
+// Hides and shows the dialog again when its modality changes (Qt takes a
+// new modality only then).
+void setModality(QProgressDialog *dialog, Qt::WindowModality modality)
+{
+    if (dialog->windowModality() == modality)
+        return;
+    const bool visible = dialog->isVisible();
+    if (visible)
+        dialog->hide();
+    dialog->setWindowModality(modality);
+    if (visible)
+        dialog->show();
+}
+
 void endPass()
 {
     QCoreApplication::processEvents();
@@ -582,6 +596,7 @@ void vxReportBuilder::progressPass1()
     if (!progressDialog)
         return;
     QProgressDialog *dialog = progressDialog;
+    setModality(dialog, Qt::ApplicationModal);
     dialog->setAutoReset(false);
     dialog->setAutoClose(false);
     dialog->reset();
@@ -635,12 +650,39 @@ void vxReportBuilder::progressPass4()
     endPass();
 }
 
+void vxReportBuilder::progressDisplay(int steps)
+{
+    if (!progressDialog)
+        return;
+    progressDialog->setRange(0, std::max(steps, 1));
+    progressDialog->setValue(0);
+    pendingValue = 0;
+    progressDialog->setLabelText(tr("Displaying Report (pass 4 of 4)"));
+    progressDialog->setCancelButtonText(tr("Cancel"));
+    // While the text goes in, the window can be read, scrolled and used.
+    setModality(progressDialog, Qt::NonModal);
+    endPass();
+}
+
+bool vxReportBuilder::progressDisplayStep(int done)
+{
+    if (!progressDialog)
+        return false;
+    pendingValue = done;
+    // Each step took about as long as the window may wait: events now.
+    showProgress();
+    if (progressDialog && progressDialog->wasCanceled())
+        canceled = true;
+    return canceled;
+}
+
 void vxReportBuilder::progressReset()
 {
     if (!progressDialog)
         return;
     progressDialog->reset();
     progressDialog->hide();
+    progressDialog->setWindowModality(Qt::ApplicationModal);
 }
 
 void vxReportBuilder::reportProgressStep()

@@ -216,6 +216,11 @@ public:
     static void progressPass2(int rows);
     static void progressPass3(reProgress *progress);
     static void progressPass4();
+    // Pass 4 of a page that the view takes in steps: 0 of steps, Cancel
+    // shown, and the dialog no longer modal until the next reset or run.
+    static void progressDisplay(int steps);
+    // done steps shown; lets events run. True once Cancel was pressed.
+    static bool progressDisplayStep(int done);
     static void progressReset();
     // One row processed: advances the dialog and notes a pressed Cancel.
     static void reportProgressStep();

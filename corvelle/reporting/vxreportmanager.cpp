@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QFileDialog>
@@ -17,9 +18,11 @@
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include "crreportsettings.h"
@@ -33,6 +36,7 @@
 #include "vxlog.h"
 #include "vxmainwidget.h"
 #include "vxmessagebox.h"
+#include "vxpagepieces.h"
 #include "vxplaceholders.h"
 #include "vxprinter.h"
 #include "vxreportbuilder.h"
@@ -43,6 +47,10 @@
 #include "vxtextdocument.h"
 
 namespace {
+
+// The most work of one slice of a large page, and of the first one.
+constexpr int kPieceBudgetMs = 30;
+constexpr int kFirstPieceBudgetMs = 5;
 
 #define VX_ASSERT_WARNING(condition) qWarning("ASSERT: \"%s\" in %s (%d)", condition, __FILE__, __LINE__)
 
@@ -87,6 +95,10 @@ QString vxReportFileTypes::type(const QFileInfo &info) const
         return QFileIconProvider::type(info);
     return QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
 }
+
+int vxReportManager::displayPieceBytes = 65536;
+int vxReportManager::displayCharacters = 2000000;
+int vxReportManager::displaySliceMs = 40;
 
 QString vxReportManager::displayedPage(const QString &page)
 {
@@ -475,21 +487,156 @@ void vxReportManager::runText(int outputType, bool richText, const QFont &font, 
     report->setStale(true);
     report->run(outputType, &_progress);
 
-    WaitCursor wait;
     _reportView->setUpdatesEnabled(false);
+    _displayPieced = false;
     const QString text = report->canceledOutput();
+    // Save and print take this report from now on, also while a large one
+    // still goes into the view.
+    recordDisplay(outputType);
     if (richText) {
         // Relative picture names of the page resolve in the images folder.
         if (folders)
             _reportView->setSearchPaths({ folders->path(QStringLiteral("images")) });
-        _reportView->setHtml(displayedPage(text));
-    } else {
-        _reportView->setPlainText(text);
+        if (!showPage(text))
+            return;
+    } else if (!showText(text)) {
+        return;
     }
     _reportView->setUpdatesEnabled(true);
     vxReportBuilder::progressReset();
-    recordDisplay(outputType);
     emit reportDisplayed(_currentItem);
+}
+
+namespace {
+
+// Where a piece by piece display stands after events ran: the manager, the
+// view and its text as the display left them, else another command took
+// over the view (another run, a new project, a link) or it is gone.
+struct DisplayWatch
+{
+    QPointer<vxReportManager> manager;
+    QPointer<QTextBrowser> view;
+    QPointer<QTextDocument> document;
+    int revision = 0;
+
+    void note() { revision = document ? document->revision() : -1; }
+    bool holds() const
+    {
+        return manager && view && document && view->document() == document && document->revision() == revision;
+    }
+};
+
+} // namespace
+
+bool vxReportManager::showPage(const QString &page)
+{
+    vxPagePieces pieces(page.size() < displayPieceBytes ? QString() : page, &displayedPage, displayPieceBytes,
+        std::max(64, displayPieceBytes / 8));
+    if (!pieces.isCut()) {
+        WaitCursor wait;
+        _reportView->setHtml(displayedPage(page));
+        return true;
+    }
+    _displayPieced = true;
+    vxReportBuilder::progressDisplay(pieces.count());
+    DisplayWatch watch { this, _reportView, _reportView->document() };
+    // Nobody undoes in a report view: the pieces need not be kept twice.
+    watch.document->setUndoRedoEnabled(false);
+    const auto undo = qScopeGuard([document = watch.document] {
+        if (document)
+            document->setUndoRedoEnabled(true);
+    });
+    int budgetMs = displaySliceMs > 0 ? kFirstPieceBudgetMs : 0;
+    QString closing;
+    while (!pieces.atEnd()) {
+        QElapsedTimer slice;
+        slice.start();
+        pieces.appendSome(watch.document, budgetMs);
+        watch.note();
+        // Each edit that adds a table has the document go over all its
+        // parts, so a slice takes longer the more the view holds: the work
+        // of the next one shrinks to fit.
+        const qint64 took = std::max<qint64>(slice.elapsed(), 1);
+        if (displaySliceMs > 0)
+            budgetMs = int(std::clamp<qint64>(budgetMs * displaySliceMs / took, 1, kPieceBudgetMs));
+        _reportView->setUpdatesEnabled(true);
+        if (pieces.atEnd())
+            break;
+        if (watch.document->characterCount() > displayCharacters) {
+            closing = QStringLiteral("<p><b>%1</b></p>")
+                          .arg(tr("The view ends here: %Ln more rows of the report are not shown. Save, print or "
+                                  "e-mail the report to have all of it.",
+                              nullptr, pieces.rowsLeft()));
+            break;
+        }
+        const bool canceled = vxReportBuilder::progressDisplayStep(pieces.done());
+        if (!watch.holds())
+            return false;
+        if (canceled) {
+            vxReportBuilder::beep();
+            closing = QStringLiteral("<p><font size=+3><b>%1</b></font>").arg(vxReportBuilder::tr("Report Canceled"));
+            break;
+        }
+    }
+    if (!closing.isEmpty()) {
+        QTextCursor cursor(watch.document);
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertHtml(closing);
+    }
+    return true;
+}
+
+bool vxReportManager::showText(const QString &text)
+{
+    if (text.size() < displayPieceBytes) {
+        WaitCursor wait;
+        _reportView->setPlainText(text);
+        return true;
+    }
+    // Plain text adds no tables: it goes in by the line, whole.
+    _displayPieced = true;
+    _reportView->clear();
+    DisplayWatch watch { this, _reportView, _reportView->document() };
+    watch.document->setUndoRedoEnabled(false);
+    const auto undo = qScopeGuard([document = watch.document] {
+        if (document)
+            document->setUndoRedoEnabled(true);
+    });
+    QTextCursor cursor(watch.document);
+    // The view lays the text out once it is in: how much goes into one slice
+    // follows how long the last one took.
+    qsizetype sliceChars = displaySliceMs > 0 ? 32768 : 1;
+    constexpr qsizetype kStep = 65536; // characters per progress step
+    qsizetype at = 0;
+    vxReportBuilder::progressDisplay(int((text.size() + kStep - 1) / kStep));
+    while (at < text.size()) {
+        QElapsedTimer slice;
+        slice.start();
+        qsizetype end = text.indexOf(QLatin1Char('\n'), std::min(at + sliceChars, text.size() - 1));
+        end = end < 0 ? text.size() : end + 1;
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(text.mid(at, end - at));
+        watch.note();
+        at = end;
+        _reportView->setUpdatesEnabled(true);
+        const qint64 took = std::max<qint64>(slice.elapsed(), 1);
+        if (displaySliceMs > 0)
+            sliceChars = std::clamp<qsizetype>(sliceChars * displaySliceMs / took, 4096, 1 << 20);
+        if (at >= text.size())
+            break;
+        const bool canceled = vxReportBuilder::progressDisplayStep(int(at / kStep));
+        if (!watch.holds())
+            return false;
+        if (canceled) {
+            vxReportBuilder::beep();
+            cursor.movePosition(QTextCursor::End);
+            cursor.insertText(QStringLiteral("\n") + vxReportBuilder::tr("Report Canceled"));
+            break;
+        }
+    }
+    cursor.movePosition(QTextCursor::Start);
+    _reportView->setTextCursor(cursor);
+    return true;
 }
 
 void vxReportManager::recordDisplay(int outputType)
@@ -922,7 +1069,12 @@ void vxReportManager::print()
             document.setResourceFolders(_reportView->searchPaths());
             document.setDefaultFont(QApplication::font());
             document.setDefaultStyleSheet(_reportView->document()->defaultStyleSheet());
-            document.setHtml(_reportView->toHtml());
+            // A page that went in piece by piece prints from the report
+            // itself: the view may hold only its first part.
+            if (_displayPieced && _displayedReport)
+                document.setHtml(displayedPage(_displayedReport->output()));
+            else
+                document.setHtml(_reportView->toHtml());
             printRichText(sharedPrinter, &document, QMargins(left, top, right, bottom));
         }
     }

@@ -51,8 +51,9 @@ public:
 // 4 SQL, 5 HTML (file tables only), 6 chart.
 //
 // A run: the report is marked stale, the size check asks unless the program
-// runs unattended, vxReportBuilder::run() prints the output, which is shown,
-// and the progress dialog is reset. Outside the auto mode the first manager
+// runs unattended, vxReportBuilder::run() prints the output, which is shown
+// (a large one piece by piece, with Cancel; see displayPieceBytes), and the
+// progress dialog is reset. Outside the auto mode the first manager
 // creates the shared report progress dialog; its destruction deletes it.
 //
 // GUI thread only. The database lock is taken for the tree fill's query and
@@ -146,6 +147,19 @@ public:
     int runBatchReport(const aOption &option, const QString &prefix);
     static int batchMailTimeoutMs;
 
+    // A page of at least displayPieceBytes goes into the report view in
+    // pieces from the event loop (first screen at once, Cancel between
+    // pieces), up to about displayCharacters characters; a line then says
+    // how many rows the view leaves out. Save, print and e-mail always take
+    // the whole report. Tests lower them.
+    static int displayPieceBytes;
+    static int displayCharacters;
+    // What one slice of such a display should take, the view's own work
+    // included; 0: one piece (or line) a slice.
+    static int displaySliceMs;
+    // The view holds a page that went in piece by piece.
+    bool isDisplayPieced() const { return _displayPieced; }
+
     // Which modifier keys count as held when a command runs (Ctrl and Shift
     // change what double click, Return, save and run-last do). Tests set it.
     using ModifierSource = std::function<Qt::KeyboardModifiers()>;
@@ -194,6 +208,12 @@ private:
     Qt::KeyboardModifiers modifiers() const;
     // The text runs: output type, rich text or plain, the font, tab stops.
     void runText(int outputType, bool richText, const QFont &font, bool tabStops);
+    // Shows a rich-text page, piece by piece when it is large, while the
+    // window stays usable. False when another command took the view over
+    // meanwhile (or the manager went): the caller then does nothing more.
+    bool showPage(const QString &page);
+    // Shows plain text the same way, line by line when it is large.
+    bool showText(const QString &text);
     void recordDisplay(int outputType);
     void clearDisplay();
     // Starts a fill: cursor, display record, tree, browser and chart cleared.
@@ -246,4 +266,5 @@ private:
 
     ModifierSource _modifiers;
     bool _ownsProgressDialog = false;
+    bool _displayPieced = false;
 };

@@ -9,6 +9,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -35,6 +36,48 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The view's text without its empty lines (between the parts of a table
+// shown piece by piece there is one) and the run's time.
+QStringList shownLines(const QTextBrowser *browser)
+{
+    QStringList lines = browser->toPlainText().split(QLatin1Char('\n'));
+    lines.removeAll(QString());
+    lines.removeIf([](const QString &line) { return line.startsWith(QLatin1String("Run Date:")); });
+    return lines;
+}
+
+int pdfPages(const QByteArray &pdf)
+{
+    return int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page ") + pdf.count("/Type/Page\n"));
+}
+
+// Presses the progress dialog's Cancel while a page goes into the view, once
+// the view shows some of it.
+class tDisplayCanceller : public QObject
+{
+public:
+    explicit tDisplayCanceller(const QTextBrowser *browser)
+    {
+        _timer.setInterval(1);
+        connect(&_timer, &QTimer::timeout, this, [this, browser] {
+            QProgressDialog *dialog = vxReportBuilder::progressDialog;
+            if (_pressed || !dialog || dialog->labelText() != QLatin1String("Displaying Report (pass 4 of 4)")
+                || browser->document()->isEmpty())
+                return;
+            if (auto *button = dialog->findChild<QPushButton *>(); button && button->isVisible()) {
+                _pressed = true;
+                button->click();
+            }
+        });
+        _timer.start();
+    }
+    bool pressed() const { return _pressed; }
+
+private:
+    QTimer _timer;
+    bool _pressed = false;
+};
+
 } // namespace
 
 class tst_vxReportDisplay : public QObject
@@ -52,6 +95,7 @@ private slots:
     void sizeWarning();
     void save();
     void print();
+    void pieces();
 
 private:
     void select(int stockRow, int customRow = -1);
@@ -367,6 +411,113 @@ void tst_vxReportDisplay::print()
     printer.setOutputFileName(_dir.filePath(QStringLiteral("none.pdf")));
     manager.print();
     QVERIFY(!QFileInfo::exists(_dir.filePath(QStringLiteral("none.pdf"))));
+    sharedPrinter = nullptr;
+}
+
+// A large page goes into the view piece by piece: the same rows as when it
+// goes in whole; Cancel between pieces ends it with the cancel line after
+// the rows shown so far, while save and print still take the whole report;
+// past the view's size a line says how many rows are left out. Plain text
+// likewise.
+void tst_vxReportDisplay::pieces()
+{
+    vxReportManager &manager = *_host->manager;
+    QTextBrowser *browser = _host->browser;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    sharedPrinter = &printer;
+    tAnswerer answerer;
+    QString chosen;
+    answerer.onDialog([&](QDialog *dialog) {
+        if (qobject_cast<QPrintDialog *>(dialog))
+            dialog->accept();
+        else
+            tChooseFile(dialog, chosen);
+    });
+    select(0);
+    manager.runAsHTML();
+    QVERIFY(!manager.isDisplayPieced());
+    const QStringList whole = shownLines(browser);
+    const int wholeCharacters = browser->document()->characterCount();
+    const QString page = current()->output();
+    printer.setOutputFileName(_dir.filePath(QStringLiteral("whole.pdf")));
+    manager.print();
+    const int wholePages = pdfPages(readAll(_dir.filePath(QStringLiteral("whole.pdf"))));
+    QVERIFY(wholePages >= 1);
+
+    // Small pieces, tables cut after every row, one piece at a time.
+    const QScopedValueRollback<int> pieceBytes(vxReportManager::displayPieceBytes, 256);
+    const QScopedValueRollback<int> slices(vxReportManager::displaySliceMs, 0);
+    QVERIFY2(page.size() > 8 * vxReportManager::displayPieceBytes, qPrintable(QString::number(page.size())));
+    manager.runAsHTML();
+    QVERIFY(manager.isDisplayPieced());
+    QCOMPARE(shownLines(browser), whole);
+
+    {
+        tDisplayCanceller canceller(browser);
+        manager.runAsHTML();
+        QVERIFY(canceller.pressed());
+    }
+    const QStringList cut = shownLines(browser);
+    QCOMPARE(cut.last(), QStringLiteral("Report Canceled"));
+    QVERIFY2(cut.size() < whole.size(), qPrintable(QString::number(cut.size())));
+    QCOMPARE(cut.mid(0, cut.size() - 1), whole.mid(0, cut.size() - 1));
+    QCOMPARE(current()->output(), page);
+    chosen = _dir.filePath(QStringLiteral("cut.html"));
+    manager.save();
+    QCOMPARE(readAll(chosen), page.toUtf8());
+    printer.setOutputFileName(_dir.filePath(QStringLiteral("cut.pdf")));
+    manager.print();
+    QCOMPARE(pdfPages(readAll(_dir.filePath(QStringLiteral("cut.pdf")))), wholePages);
+
+    {
+        const QScopedValueRollback<int> characters(vxReportManager::displayCharacters, wholeCharacters / 2);
+        manager.runAsHTML();
+    }
+    const QStringList capped = shownLines(browser);
+    QVERIFY2(capped.last().startsWith(QLatin1String("The view ends here: ")), qPrintable(capped.last()));
+    QVERIFY(capped.size() < whole.size());
+    QCOMPARE(capped.mid(0, capped.size() - 1), whole.mid(0, capped.size() - 1));
+
+    manager.runAsCSV();
+    QVERIFY(manager.isDisplayPieced());
+    const QString csv = current()->output().replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QCOMPARE(browser->toPlainText(), csv);
+    {
+        tDisplayCanceller canceller(browser);
+        manager.runAsCSV();
+        QVERIFY(canceller.pressed());
+    }
+    const QString canceled = QStringLiteral("\nReport Canceled");
+    const QString shown = browser->toPlainText();
+    QVERIFY2(shown.endsWith(canceled), qPrintable(shown.right(100)));
+    const QString part = shown.chopped(canceled.size());
+    QVERIFY(part.size() < csv.size() && csv.startsWith(part));
+
+    // While the page goes in, the window takes commands: another run takes
+    // the view over, and the page stops going in.
+    {
+        bool ran = false;
+        bool modal = true;
+        QTimer timer;
+        timer.setInterval(1);
+        connect(&timer, &QTimer::timeout, this, [&] {
+            QProgressDialog *dialog = vxReportBuilder::progressDialog;
+            if (ran || !dialog || dialog->labelText() != QLatin1String("Displaying Report (pass 4 of 4)")
+                || browser->document()->isEmpty())
+                return;
+            ran = true;
+            modal = QApplication::activeModalWidget() != nullptr;
+            manager.runAsCSV();
+        });
+        timer.start();
+        manager.runAsHTML();
+        QVERIFY(ran);
+        QVERIFY(!modal);
+    }
+    QCOMPARE(manager.displayedType(), 2);
+    QCOMPARE(browser->toPlainText(), csv);
+    QVERIFY(!vxReportBuilder::progressDialog->isVisible());
     sharedPrinter = nullptr;
 }
 
