@@ -1,26 +1,53 @@
-// Report runs on a synthetic project (bench/genproject.h), against the time
-// the database itself takes for the same statements:
-//   - Position Summary (its own columns), a columnar report with aggregates
-//     and a keyword x engine cross-tab (MIN rank), default filters (the latest
-//     ranking, natural results of the project's own domain); on tier S also
-//     Position Summary over every host;
-//   - each stock report as the Run Reports task makes it (its own columns and
-//     filter presets), named "stock <name>";
-//   - for each: the bare statement time (sqlite3 on the same file, the same
-//     text, rows read and thrown away), the program's build (SQL and
-//     tree), rich-text and CSV printing, rows, the longest database lock hold
-//     (a probe thread tries the lock every 0.2 ms), the memory the tree keeps
-//     and the peak while building; bare runs and builds alternate, the best of
-//     BENCH_ROUNDS (7) counting for each;
-//   - the size estimate, and EXPLAIN QUERY PLAN of each statement;
-//   - how long Cancel takes to stop a run (pressed during pass 2).
-// Arguments: [S|M|L] [--seed N] [--only NAME] (cases whose name starts with NAME) [--index "CREATE INDEX
-// ..."] (extra index for a trial; the generated file is copied first). The project is generated into
-// build/bench/data once and reused.
+// Report runs on a synthetic project (bench/genproject.h), two views per case:
+//
+//   end to end, like for like: a fresh "corvelle -auto" process whose
+//   scheduling file runs the report and saves it as CSV, against a fresh
+//   "sqlite3 -csv -header" process running the same statements into a CSV
+//   file; each from its start to its exit, the file written. The two sides
+//   alternate, one run of each a round, after one run of each that is not
+//   counted; median and min of BENCH_ROUNDS (7) rounds per side, the ratio of
+//   the medians and of the mins, the rows and bytes of both files and each
+//   process's peak resident memory. The program's file is checked against the
+//   in-process CSV of the same report.
+//
+//   in process: the build (SQL and tree) as the program makes it, best of the
+//   rounds; the longest database lock hold (a probe thread tries the lock
+//   every 0.2 ms; it can only miss part of a hold, so the longest over the
+//   rounds counts); printing as rich text and CSV; the heap the tree keeps
+//   and the peak resident memory of the build (each round starts from a
+//   fresh report with freed memory given back, the last round's figures);
+//   then the size estimate and EXPLAIN QUERY PLAN.
+//
+// Cases: Position Summary (its own columns), a columnar report with
+// aggregates and a keyword x engine cross-tab (MIN rank), stored as custom
+// reports of the Position Summary with the default filters (the latest
+// ranking, natural results of the project's own domain); on tier S also
+// Position Summary over every host; each stock report as the Run Reports task
+// makes it, named "stock <name>". A case may bring its own statements for the
+// sqlite3 side (a hand-written statement that gives the same rows).
+// Last, how long Cancel takes to stop a run (pressed during pass 2).
+//
+// Arguments: [S|M|L] [--seed N] [--only NAME] (cases whose name starts with
+// NAME) [--index "CREATE INDEX ..."] (extra index for a trial; the generated
+// file is copied first). BENCH_NO_E2E=1 leaves out the end-to-end view,
+// BENCH_SCRIPT=1 only prints each case's statements, BENCH_CORVELLE=PATH
+// runs another build of the program (with the folders it needs beside it),
+// BENCH_CSV=FILE writes each case's in-process CSV there. The project is
+// generated into build/bench/data once and reused.
 
 #include <algorithm>
-#include <optional>
 #include <cstdio>
+#include <optional>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -29,10 +56,14 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
+#include "aautooptions.h"
 #include "genproject.h"
 #include "lockprobe.h"
 #include "re_report.h"
@@ -61,28 +92,37 @@ qint64 statusKb(const char *field)
     return 0;
 }
 
-// Lets the peak resident size start again from the current one.
-void resetPeak()
+// Heap the process holds at the moment (small blocks and mapped ones).
+qint64 heapBytes()
 {
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
+// Freed memory goes back to the system and the peak resident size starts
+// again from the current one, so what a run adds shows in both.
+void settleMemory()
+{
+    QThreadPool::globalInstance()->waitForDone(); // trees and rows are freed on workers
+    malloc_trim(0);
     QFile file(QStringLiteral("/proc/self/clear_refs"));
     if (file.open(QIODevice::WriteOnly))
         file.write("5");
 }
 
-class tReport : public vxRankingStandardReport
+double median(QList<double> values)
 {
-public:
-    int id() const override { return 0; }
-    vxReportBuilder *clone() const override { return new tReport; }
-    void use(const crPositionSummary &rc)
-    {
-        _rc = rc;
-        prepare();
-    }
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
+}
 
-protected:
-    void setupHeadings() override { setupColumnHeadings(); }
-};
+double minimum(const QList<double> &values)
+{
+    return values.isEmpty() ? 0 : *std::min_element(values.cbegin(), values.cend());
+}
 
 // The detail rows of the report's tree.
 int treeRows(const vxReportBuilder &report)
@@ -187,24 +227,6 @@ int rounds()
     return ok ? std::clamp(wanted, 1, 50) : 7;
 }
 
-// sqlite3 on the file with the script: its wall time.
-double bareMs(const QString &file, const QString &sql)
-{
-    QProcess sqlite;
-    sqlite.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer timer;
-    timer.start();
-    sqlite.start(QStringLiteral("sqlite3"), { file });
-    sqlite.waitForStarted();
-    sqlite.write(sql.toUtf8());
-    sqlite.closeWriteChannel();
-    sqlite.waitForFinished(-1);
-    const double ms = msSince(timer);
-    if (sqlite.exitCode() != 0)
-        std::fprintf(stderr, "sqlite3: %s\n", sqlite.readAllStandardError().constData());
-    return ms;
-}
-
 void explain(const QString &sql)
 {
     vxDatabaseLocker locker;
@@ -217,125 +239,451 @@ void explain(const QString &sql)
         std::printf("    %s\n", qUtf8Printable(query.value(3).toString()));
 }
 
+// --- fresh processes ---------------------------------------------------------
+
+// The program the end-to-end runs start: BENCH_CORVELLE, else the one built here.
+QString programPath()
+{
+    const QString chosen = qEnvironmentVariable("BENCH_CORVELLE");
+    return chosen.isEmpty() ? QStringLiteral(CORVELLE_BIN_DIR "/corvelle") : chosen;
+}
+
+struct tChild
+{
+    bool finished = false;
+    int exitCode = -1;
+    double ms = 0;
+    qint64 peakKb = 0; // the child's peak resident size
+};
+
+// Runs program from start to exit with standard input and output from and to
+// files (empty: /dev/null) and standard error into errorFile; killed after
+// limitMs.
+tChild runChild(const QString &program, const QStringList &arguments, const QStringList &environment,
+    const QString &workingFolder, const QString &inputFile, const QString &outputFile,
+    const QString &errorFile, int limitMs = 1800000)
+{
+    QList<QByteArray> argv { program.toLocal8Bit() };
+    for (const QString &argument : arguments)
+        argv << argument.toLocal8Bit();
+    QList<QByteArray> envp;
+    for (const QString &entry : environment)
+        envp << entry.toLocal8Bit();
+    std::vector<char *> args, env;
+    for (QByteArray &a : argv)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+    for (QByteArray &e : envp)
+        env.push_back(e.data());
+    env.push_back(nullptr);
+    const QByteArray in = inputFile.isEmpty() ? QByteArray("/dev/null") : inputFile.toLocal8Bit();
+    const QByteArray out = outputFile.isEmpty() ? QByteArray("/dev/null") : outputFile.toLocal8Bit();
+    const QByteArray err = errorFile.isEmpty() ? QByteArray("/dev/null") : errorFile.toLocal8Bit();
+    const QByteArray cwd = workingFolder.toLocal8Bit();
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.constData(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!cwd.isEmpty())
+        posix_spawn_file_actions_addchdir_np(&actions, cwd.constData());
+    tChild child;
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return child;
+    // Woken the moment the child ends, with a limit.
+    const int handle = int(syscall(SYS_pidfd_open, pid, 0));
+    if (handle >= 0) {
+        pollfd watch { handle, POLLIN, 0 };
+        if (poll(&watch, 1, limitMs) == 0)
+            kill(pid, SIGKILL);
+        close(handle);
+    }
+    int status = 0;
+    rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    child.ms = msSince(timer);
+    child.finished = WIFEXITED(status);
+    child.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    child.peakKb = usage.ru_maxrss;
+    return child;
+}
+
+// A home of its own for the program: HOME and the XDG folders in a temporary
+// folder, the offscreen platform, no network checks, no cache sweeper
+// started at the end (it would still run when the next round starts).
+class tProgramHome
+{
+public:
+    tProgramHome()
+    {
+        for (const char *sub : { "data", "config", "cache", "run", "out" })
+            QDir(_dir.path()).mkpath(QLatin1String(sub));
+        QFile::setPermissions(
+            path("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), _dir.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("run"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        _environment = environment.toStringList();
+        QSettings settings(path("config") + QStringLiteral("/Bexmoor/Corvelle/6.ini"), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("pref/app/checkVersion"), false);
+        settings.setValue(QStringLiteral("pref/app/checkEnginePacks"), false);
+        settings.setValue(QStringLiteral("pref/app/updateHost"), QStringLiteral("http://127.0.0.1:9"));
+        settings.setValue(QStringLiteral("pref/app/emptyCache"), false);
+    }
+    QString path(const QString &name) const { return _dir.filePath(name); }
+    const QStringList &environment() const { return _environment; }
+    bool isValid() const { return _dir.isValid(); }
+    void keep() { _dir.setAutoRemove(false); }
+
+private:
+    QTemporaryDir _dir;
+    QStringList _environment;
+};
+
+// How a scheduling file names a report.
+struct tReportId
+{
+    int group = 1;
+    int standard = 0;
+    int custom = 0;
+};
+
+QString csvFile(const tProgramHome &home, const char *side)
+{
+    return home.path(QStringLiteral("out/%1.csv").arg(QLatin1String(side)));
+}
+
+// The scheduling file that opens the project and runs the report once,
+// saving it as CSV (no report: only opens the project).
+bool writeSchedule(const tProgramHome &home, const QString &project, const std::optional<tReportId> &id)
+{
+    aTask task;
+    task._Name = QStringLiteral("1200");
+    if (id) {
+        aOption option;
+        option._Name = QStringLiteral("report");
+        const QList<QPair<const char *, QString>> params { { "group_id", QString::number(id->group) },
+            { "standard_id", QString::number(id->standard) }, { "custom_id", QString::number(id->custom) },
+            { "action", QStringLiteral("save") }, { "format", QStringLiteral("csv") },
+            { "filename", csvFile(home, "program") } };
+        for (const auto &[key, value] : params)
+            option.aParams.emplace(QString::fromLatin1(key), value);
+        task.aOptions.push_back(option);
+    }
+    aModule module;
+    module._Name = QStringLiteral("1000");
+    module.aTasks.push_back(task);
+    aBatch batch;
+    batch._ProjectName = project;
+    batch.aModules.push_back(module);
+    aAutoOptions schedule;
+    schedule._LogFile = home.path(QStringLiteral("auto.log"));
+    schedule.aBatches._StartTime = QStringLiteral("00:00:00");
+    schedule.aBatches.push_back(batch);
+    QFile file(home.path(QStringLiteral("schedule.xml")));
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && schedule.save(&file);
+}
+
+// The program brings a project's engine table in step with its engine pack
+// when it opens it: opened once before anything is measured, the generated
+// project is as every run of the program finds it.
+void openInProgram(const QString &project)
+{
+    tProgramHome home;
+    if (!writeSchedule(home, project, std::nullopt)) {
+        std::printf("the project could not be opened in the program\n");
+        return;
+    }
+    const tChild run = runChild(programPath(),
+        { QStringLiteral("-auto"), home.path(QStringLiteral("schedule.xml")) }, home.environment(),
+        home.path(QString()), QString(), QString(), QString());
+    if (!run.finished)
+        std::printf("the program did not open the project\n");
+}
+
+struct tFileShape
+{
+    qint64 bytes = 0;
+    qint64 rows = 0; // lines after the header
+};
+
+tFileShape shapeOf(const QString &path)
+{
+    tFileShape shape;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return shape;
+    shape.bytes = file.size();
+    qint64 lines = 0;
+    char buffer[1 << 16];
+    qint64 read = 0;
+    char last = '\n';
+    while ((read = file.read(buffer, sizeof buffer)) > 0) {
+        lines += std::count(buffer, buffer + read, '\n');
+        last = buffer[read - 1];
+    }
+    if (last != '\n')
+        ++lines;
+    shape.rows = std::max<qint64>(0, lines - 1);
+    return shape;
+}
+
+struct tSide
+{
+    QList<double> ms;
+    qint64 peakKb = 0;
+    bool failed = false;
+};
+
+void endToEnd(const QString &name, const QString &project, const tReportId &id, const QString &sql,
+    const QByteArray &inProcessCsv)
+{
+    tProgramHome home;
+    if (qEnvironmentVariableIsSet("BENCH_KEEP_HOME")) {
+        home.keep();
+        std::printf("  %-28s home %s\n", "", qUtf8Printable(home.path(QString())));
+    }
+    const QString scriptFile = home.path(QStringLiteral("script.sql"));
+    QFile script(scriptFile);
+    if (!home.isValid() || !writeSchedule(home, project, id) || !script.open(QIODevice::WriteOnly)
+        || script.write(sql.toUtf8()) < 0) {
+        std::printf("  %s: the end-to-end run could not be set up\n", qUtf8Printable(name));
+        return;
+    }
+    script.close();
+    const QString corvelle = programPath();
+    const QStringList programArguments { QStringLiteral("-auto"), home.path(QStringLiteral("schedule.xml")) };
+    const QStringList sqliteArguments { QStringLiteral("-batch"), QStringLiteral("-csv"), QStringLiteral("-header"),
+        project };
+    const QString sqlite = QStringLiteral("/usr/bin/sqlite3");
+    tSide program, bare;
+    const auto once = [&](bool counted) {
+        QFile::remove(csvFile(home, "program"));
+        tChild run = runChild(corvelle, programArguments, home.environment(), home.path(QString()), QString(),
+            QString(), home.path(QStringLiteral("program.err")));
+        if (!run.finished || run.exitCode != 0 || !QFile::exists(csvFile(home, "program")))
+            program.failed = true;
+        if (counted) {
+            program.ms << run.ms;
+            program.peakKb = std::max(program.peakKb, run.peakKb);
+        }
+        run = runChild(sqlite, sqliteArguments, home.environment(), home.path(QString()), scriptFile,
+            csvFile(home, "sqlite3"), home.path(QStringLiteral("sqlite3.err")));
+        if (!run.finished || run.exitCode != 0)
+            bare.failed = true;
+        if (counted) {
+            bare.ms << run.ms;
+            bare.peakKb = std::max(bare.peakKb, run.peakKb);
+        }
+    };
+    once(false);
+    for (int round = 0; round < rounds() && !program.failed && !bare.failed; ++round)
+        once(true);
+    if (program.failed)
+        std::printf("  %-28s the program failed: %s\n", "",
+            QFile(home.path(QStringLiteral("auto.log"))).open(QIODevice::ReadOnly)
+                ? "see its log"
+                : "no log");
+    if (bare.failed) {
+        QFile error(home.path(QStringLiteral("sqlite3.err")));
+        error.open(QIODevice::ReadOnly);
+        std::printf("  %-28s sqlite3 failed: %s\n", "", error.readAll().left(400).constData());
+    }
+    const tFileShape programFile = shapeOf(csvFile(home, "program"));
+    const tFileShape bareFile = shapeOf(csvFile(home, "sqlite3"));
+    QFile saved(csvFile(home, "program"));
+    const QByteArray savedBytes = saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
+    const bool same = savedBytes == inProcessCsv;
+    const double programMedian = median(program.ms);
+    const double bareMedian = median(bare.ms);
+    std::printf("  %-28s end to end: program %8.1f ms (min %8.1f)  sqlite3 %8.1f ms (min %8.1f)  "
+                "ratio %5.2fx (min %5.2fx)\n",
+        qUtf8Printable(name), programMedian, minimum(program.ms), bareMedian, minimum(bare.ms),
+        bareMedian > 0 ? programMedian / bareMedian : 0.0,
+        minimum(bare.ms) > 0 ? minimum(program.ms) / minimum(bare.ms) : 0.0);
+    std::printf("  %-28s   csv: program %lld rows %lld kB, peak %lld MB (%.1fx the file)  sqlite3 %lld rows "
+                "%lld kB, peak %lld MB  %s\n",
+        "", programFile.rows, programFile.bytes / 1024, program.peakKb / 1024,
+        programFile.bytes ? program.peakKb * 1024.0 / double(programFile.bytes) : 0.0, bareFile.rows,
+        bareFile.bytes / 1024, bare.peakKb / 1024,
+        same ? "(file as the in-process CSV)" : "(FILE DIFFERS from the in-process CSV)");
+    if (!same) {
+        qsizetype at = 0;
+        while (at < savedBytes.size() && at < inProcessCsv.size() && savedBytes.at(at) == inProcessCsv.at(at))
+            ++at;
+        std::printf("  %-28s   first difference at byte %lld: file \"%s\", in process \"%s\"\n", "",
+            qint64(at), savedBytes.mid(std::max<qsizetype>(0, at - 40), 80).toPercentEncoding(" ,\"").constData(),
+            inProcessCsv.mid(std::max<qsizetype>(0, at - 40), 80).toPercentEncoding(" ,\"").constData());
+    }
+}
+
+// --- cases -------------------------------------------------------------------
+
 struct tCase
 {
     QString name;
     // The report, initialised and prepared.
     std::function<vxRankingStandardReport *()> make;
+    // How the scheduling file names it.
+    tReportId id;
+    // The sqlite3 side's statements, when they are not the report's own.
+    std::function<QString(vxRankingStandardReport &)> bareScript;
 };
 
+// A definition stored as a custom report of the Position Summary (with its
+// default filters), so the program can run it unattended. Earlier copies of
+// the benchmark's reports are replaced.
 tCase definitionCase(const char *name, const crPositionSummary &rc, bool everyHost = false)
 {
-    return { QString::fromLatin1(name), [rc, everyHost]() -> vxRankingStandardReport * {
-                auto *report = new tReport;
-                report->initialize();
-                if (everyHost) {
-                    crReportFilters filters = report->filters();
-                    filters.crDomains.crCategories.clear();
-                    report->setFilters(filters);
-                }
-                report->use(rc);
-                return report;
-            } };
+    const QString title = QStringLiteral("bench ") + QString::fromLatin1(name);
+    const auto make = [rc, everyHost, title]() -> vxRankingStandardReport * {
+        auto *report = static_cast<vxRankingStandardReport *>(vxRankingReportFactory().create(1, 1));
+        report->setReportColumnsXml(rc.toString());
+        crReportSettings settings = report->settings();
+        settings._Name = title;
+        report->setSettings(settings);
+        if (everyHost) {
+            crReportFilters filters = report->filters();
+            filters.crDomains.crCategories.clear();
+            report->setFilters(filters);
+        }
+        report->prepare();
+        return report;
+    };
+    tCase c { QString::fromLatin1(name), make, {}, {} };
+    {
+        vxDatabaseLocker locker;
+        QSqlQuery query(*locker.database());
+        query.prepare(QStringLiteral("DELETE FROM rk_custom_reports WHERE name=?"));
+        query.addBindValue(title);
+        query.exec();
+    }
+    std::unique_ptr<vxRankingStandardReport> report(make());
+    QString error;
+    if (!vxReportBuilder::insertCustomReport(report.get(), &error))
+        std::printf("  %s: not stored as a custom report: %s\n", name, qUtf8Printable(error));
+    c.id = { 1, 1, report->customReportId() };
+    return c;
 }
 
 // A stock report as the Run Reports task gets it from the factory.
 tCase stockCase(int kind, int id)
 {
     std::unique_ptr<vxReportBuilder> probe(vxRankingReportFactory().create(kind, id));
-    return { QStringLiteral("stock ") + probe->name(), [kind, id]() {
-                return static_cast<vxRankingStandardReport *>(vxRankingReportFactory().create(kind, id));
-            } };
+    return { QStringLiteral("stock ") + probe->name(),
+        [kind, id]() { return static_cast<vxRankingStandardReport *>(vxRankingReportFactory().create(kind, id)); },
+        { kind, id, 0 }, {} };
 }
 
 void measure(const tCase &c, const QString &file)
 {
     std::unique_ptr<vxRankingStandardReport> made(c.make());
-    vxRankingStandardReport &report = *made;
-    const QString sql = script(report);
+    const QString sql = c.bareScript ? c.bareScript(*made) : script(*made);
     if (qEnvironmentVariableIsSet("BENCH_SCRIPT")) {
         std::printf("-- %s\n%s\n", qUtf8Printable(c.name), qUtf8Printable(sql));
         return;
     }
 
-    // The machine is shared: bare and program runs alternate, one of each a
-    // round; the best of the rounds (BENCH_ROUNDS, 7 unless set) counts for each.
-    double bare = 1e12;
+    // In process: the best build of the rounds; the longest lock hold seen.
+    // Each round a fresh report, the previous one and its tree gone first, so
+    // the heap after the build holds this tree alone.
     double buildMs = 1e12;
-    double lockMs = 1e12;
+    double lockMs = 0;
     qint64 treeKb = 0;
     qint64 peakKb = 0;
     for (int round = 0; round < rounds(); ++round) {
-        bare = std::min(bare, bareMs(file, sql));
-        report.setStale(true);
-        resetPeak();
+        made.reset();
+        made.reset(c.make());
+        settleMemory();
         const qint64 rssBefore = statusKb("VmRSS:");
+        const qint64 heapBefore = heapBytes();
         std::optional<tLockProbe> probe;
         if (!qEnvironmentVariableIsSet("BENCH_NO_PROBE"))
             probe.emplace();
         QElapsedTimer timer;
         timer.start();
-        report.prepare();
-        const bool ok = report.generateReport();
+        made->setStale(true);
+        made->prepare();
+        const bool ok = made->generateReport();
+        const double ms = msSince(timer);
+        const double held = probe ? probe->longestMs() : 0.0;
+        probe.reset();
         if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
-            std::printf("    round %d: build %.1f ms, lock %.1f ms\n", round, msSince(timer),
-                probe ? probe->longestMs() : 0.0);
-        buildMs = std::min(buildMs, msSince(timer));
-        lockMs = std::min(lockMs, probe ? probe->longestMs() : 0.0);
-        if (!ok || report.runFailed())
+            std::printf("    round %d: build %.1f ms, lock %.1f ms\n", round, ms, held);
+        buildMs = std::min(buildMs, ms);
+        lockMs = std::max(lockMs, held);
+        if (!ok || made->runFailed())
             std::printf(
-                "  %s: the run failed: %s\n", qUtf8Printable(c.name), qUtf8Printable(report.failureText()));
-        if (round == 0) {
-            peakKb = statusKb("VmHWM:") - rssBefore;
-            treeKb = statusKb("VmRSS:") - rssBefore;
-        }
+                "  %s: the run failed: %s\n", qUtf8Printable(c.name), qUtf8Printable(made->failureText()));
+        // The last round's: the first one also holds what the process keeps from its first run.
+        peakKb = statusKb("VmHWM:") - rssBefore;
+        QThreadPool::globalInstance()->waitForDone(); // the statement's rows are freed on a worker
+        treeKb = (heapBytes() - heapBefore) / 1024;
     }
+    vxRankingStandardReport &report = *made;
     QElapsedTimer timer;
     timer.start();
     report.printReport(1);
     const double htmlMs = msSince(timer);
-    const qint64 htmlBytes = report.output().size() * 2;
+    const qint64 htmlBytes = report.output().toUtf8().size();
     timer.restart();
     report.printReport(2);
     const double csvMs = msSince(timer);
+    const QByteArray csv = report.output().toUtf8();
     // The CSV for a comparison with a statement written by hand (position_change_baseline.sh).
     if (qEnvironmentVariableIsSet("BENCH_CSV")) {
-        QFile csv(qEnvironmentVariable("BENCH_CSV"));
-        if (csv.open(QIODevice::WriteOnly))
-            csv.write(report.output().toUtf8());
+        QFile out(qEnvironmentVariable("BENCH_CSV"));
+        if (out.open(QIODevice::WriteOnly))
+            out.write(csv);
     }
     const int rows = treeRows(report);
-    std::printf("  %-24s rows %8d  bare %9.1f ms  build %9.1f ms (%.2fx)  lock %8.1f ms  rich text %8.1f ms  "
-                "csv %7.1f ms  tree %7lld kB (%.0f B/row)  peak +%lld kB  page %lld kB\n",
-        qUtf8Printable(c.name), rows, bare, buildMs, buildMs / bare, lockMs, htmlMs, csvMs, treeKb,
-        rows ? treeKb * 1024.0 / rows : 0.0, peakKb, htmlBytes / 1024);
+    std::printf("  %-28s rows %8d  build %9.1f ms  lock %8.1f ms  rich text %8.1f ms (%lld kB)  csv %7.1f ms "
+                "(%lld kB)  tree %7lld kB (%.0f B/row)  build peak +%lld kB\n",
+        qUtf8Printable(c.name), rows, buildMs, lockMs, htmlMs, htmlBytes / 1024, csvMs, qint64(csv.size()) / 1024,
+        treeKb, rows ? treeKb * 1024.0 / rows : 0.0, peakKb);
+    // The program's process needs the memory more than this one's tree.
+    made.reset(c.make());
+    settleMemory();
+    if (!qEnvironmentVariableIsSet("BENCH_NO_E2E"))
+        endToEnd(c.name, file, c.id, sql, csv);
     timer.restart();
-    const qint64 estimate = report.estimatedRecordCount();
-    std::printf("  %-24s estimate %lld in %.1f ms\n", "", estimate, msSince(timer));
-    if (report.type() == 1) {
+    const qint64 estimate = made->estimatedRecordCount();
+    std::printf("  %-28s estimate %lld in %.1f ms\n", "", estimate, msSince(timer));
+    if (made->type() == 1) {
         const QString table = QStringLiteral("xtab");
-        explain(report.insertSelectStatement(table));
+        explain(made->insertSelectStatement(table));
     } else {
-        explain(report.statement());
+        explain(made->statement());
     }
 }
 
 // Presses Cancel once pass 2 shows; the time from the press to the end of the run.
-void cancelLatency(const QString &file)
+void cancelLatency()
 {
-    Q_UNUSED(file)
     QProgressDialog dialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     dialog.setModal(true);
     vxReportBuilder::progressDialog = &dialog;
-    tReport report;
-    report.initialize();
+    // Every host, so that the rows take a while.
+    std::unique_ptr<vxReportBuilder> made(vxRankingReportFactory().create(1, 1));
+    auto &report = static_cast<vxRankingStandardReport &>(*made);
     crPositionSummary rc = positionSummary();
     rc._Style = 0;
-    report.use(rc);
-    // Every host, so that the rows take a while.
+    report.setReportColumnsXml(rc.toString());
     crReportFilters filters = report.filters();
     filters.crDomains.crCategories.clear();
     report.setFilters(filters);
+    report.prepare();
     QElapsedTimer pressed;
     QTimer poll;
     poll.setInterval(1);
@@ -351,10 +699,16 @@ void cancelLatency(const QString &file)
     QElapsedTimer whole;
     whole.start();
     report.run(1);
-    const double afterPress = pressed.isValid() ? msSince(pressed) : -1;
-    std::printf(
-        "  cancel: pressed %.0f ms into the run, the run ended %.1f ms after the press (rows kept: %d)\n",
-        msSince(whole) - afterPress, afterPress, treeRows(report));
+    const double wholeMs = msSince(whole);
+    if (pressed.isValid()) {
+        const double afterPress = msSince(pressed);
+        std::printf(
+            "  cancel: pressed %.0f ms into the run, the run ended %.1f ms after the press (rows kept: %d)\n",
+            wholeMs - afterPress, afterPress, treeRows(report));
+    } else {
+        std::printf("  cancel: not pressed: pass 2 gave no chance to press it (the run took %.0f ms, %d rows)\n",
+            wholeMs, treeRows(report));
+    }
     vxReportBuilder::progressReset();
     vxReportBuilder::progressDialog = nullptr;
 }
@@ -383,8 +737,7 @@ int main(int argc, char **argv)
             indexes << arguments.takeFirst();
         else if (argument == QLatin1String("--only") && !arguments.isEmpty())
             only = arguments.takeFirst();
-        else if (argument == QLatin1String("M") || argument == QLatin1String("S")
-            || argument == QLatin1String("L"))
+        else if (argument == QLatin1String("M") || argument == QLatin1String("S") || argument == QLatin1String("L"))
             tierName = argument.at(0).toLatin1();
     }
     if (!tRkProject::prepareFolders()) {
@@ -413,6 +766,8 @@ int main(int argc, char **argv)
         QFile::remove(file);
         QFile::copy(generated, file);
     }
+    if (!qEnvironmentVariableIsSet("BENCH_SCRIPT"))
+        openInProgram(file);
     vxProject project;
     project.setFileDriver();
     project.setDatabase(file);
@@ -445,7 +800,9 @@ int main(int argc, char **argv)
         if (only.isEmpty() || c.name.startsWith(only))
             measure(c, file);
     if (only.isEmpty() || only == QLatin1String("cancel"))
-        cancelLatency(file);
+        cancelLatency();
+    loadavg.seek(0);
+    std::printf("load average at the end %s\n", loadavg.readAll().trimmed().constData());
     databaseLock.removeProject();
     if (!indexes.isEmpty())
         QFile::remove(file);

@@ -1,4 +1,4 @@
-// cvgenproject [--tier S|M] [--seed N] FILE: writes a synthetic project for
+// cvgenproject [--tier S|M|L] [--seed N] FILE: writes a synthetic project for
 // the report benchmarks (see genproject.h). Exit code 0 when it was written.
 
 #include <cstdio>
@@ -26,8 +26,8 @@ int main(int argc, char **argv)
         else
             file = argument;
     }
-    if (file.isEmpty() || (tierName != 'S' && tierName != 'M')) {
-        std::fprintf(stderr, "usage: cvgenproject [--tier S|M] [--seed N] FILE\n");
+    if (file.isEmpty() || (tierName != 'S' && tierName != 'M' && tierName != 'L')) {
+        std::fprintf(stderr, "usage: cvgenproject [--tier S|M|L] [--seed N] FILE\n");
         return 2;
     }
     if (!tRkProject::prepareFolders()) {

@@ -189,10 +189,10 @@ tGenTier genTier(char name)
     tGenTier tier;
     tier.name = name;
     if (name == 'M' || name == 'L') {
-        tier.keywords = 1000;
+        tier.keywords = name == 'L' ? 3000 : 1000;
         tier.engines = 10;
         tier.results = 100;
-        tier.rankings = name == 'L' ? 9 : 3;
+        tier.rankings = 3;
     }
     return tier;
 }

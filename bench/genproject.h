@@ -9,7 +9,7 @@
 //
 //   tier S: 100 keywords x 5 engines x 50 results x 4 rankings = 100,000 result items
 //   tier M: 1,000 keywords x 10 engines x 100 results x 3 rankings = 3,000,000 result items
-//   tier L: 1,000 keywords x 10 engines x 100 results x 9 rankings = 9,000,000 result items
+//   tier L: 3,000 keywords x 10 engines x 100 results x 3 rankings = 9,000,000 result items
 //
 // 5% of the items are on the project's own domain (example.com, domain
 // categories 1 and 2), the rest on 500 other hosts; 10% are sponsored (types
@@ -24,6 +24,7 @@ struct tGenTier
     qint64 resultItems() const { return qint64(keywords) * engines * results * rankings; }
 };
 
+// S, M or L; any other name gives S.
 tGenTier genTier(char name);
 
 // Writes the project to path (replacing a file there only when the new one is

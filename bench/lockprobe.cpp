@@ -9,7 +9,11 @@
 
 tLockProbe::tLockProbe()
     : _thread([this] { run(); })
-{ }
+{
+    // A probe whose thread has not run yet would miss a short hold whole.
+    while (!_running)
+        std::this_thread::yield();
+}
 
 tLockProbe::~tLockProbe()
 {
@@ -19,6 +23,7 @@ tLockProbe::~tLockProbe()
 
 void tLockProbe::run()
 {
+    _running = true;
     while (!_stop) {
         if (databaseLock.tryLock()) {
             databaseLock.QMutex::unlock();

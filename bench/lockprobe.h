@@ -7,6 +7,9 @@
 
 // The longest time the database lock stayed held while the probe lived: a
 // thread tries the lock every 0.2 ms and times each stretch it found taken.
+// It can only miss part of a hold (the thread may not run for a while on a
+// busy machine), never add to one: of several runs the longest figure is the
+// nearest.
 class tLockProbe
 {
 public:
@@ -22,6 +25,7 @@ private:
     void run();
 
     std::atomic<bool> _stop { false };
+    std::atomic<bool> _running { false };
     std::atomic<qint64> _longestUs { 0 };
     std::thread _thread;
 };
