@@ -182,6 +182,8 @@ public:
 protected:
     void customEvent(QEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
+    // Builds the list an unattended open left for later.
+    void showEvent(QShowEvent *event) override;
 
 private:
     void setupToolbar();
@@ -226,4 +228,7 @@ private:
     QList<vxKeywordListViewItem *> _requeryItems;
     // Jobs whose last attempt failed, across a run and its retry runs.
     QSet<QString> _failedJobs;
+    // The open of an unattended run left the list empty: it is built when the
+    // task is shown (a run builds its own list).
+    bool _rankingListPending = false;
 };

@@ -115,6 +115,7 @@ void vxTaskCheckPositions::initializeRankingListView()
         mainLog->write(kLogTag, QStringLiteral("Failed initializing ranking list, ranking_id not found."));
         return;
     }
+    _rankingListPending = false;
     countDownLabel->setText(QString(QLatin1String("")));
     lvRanking->setUpdatesEnabled(false);
     clearList();
@@ -277,7 +278,19 @@ bool vxTaskCheckPositions::postOpenTables()
 {
     vxWaitCursor wait;
     initializeRankingCombo(-1);
-    initializeRankingListView();
+    // A row per engine and keyword of the latest query: on a large project
+    // the longest part of opening it, which an unattended run, with nobody
+    // to look at the list, need not wait for.
+    if ((isAutoMode() || isServiceRun()) && !isVisible()) {
+        _keywordItems.clear();
+        _spinners.clear();
+        _endedRows.clear();
+        _requeryItems.clear();
+        lvRanking->clear();
+        _rankingListPending = true;
+    } else {
+        initializeRankingListView();
+    }
     initializeSearchStatus();
     _queryButton->setEnabled(true);
     _requeryButton->setEnabled(lvRanking->topLevelItemCount() > 0);
@@ -364,4 +377,13 @@ bool vxTaskCheckPositions::deleteResultsOf(int rankingId, const QList<QPair<int,
     }
     db.rollback();
     return false;
+}
+
+void vxTaskCheckPositions::showEvent(QShowEvent *event)
+{
+    vxCheckPositionsTask::showEvent(event);
+    if (!_rankingListPending)
+        return;
+    initializeRankingListView();
+    _requeryButton->setEnabled(!_manager && lvRanking->topLevelItemCount() > 0);
 }

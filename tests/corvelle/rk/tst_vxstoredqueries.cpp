@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "aautooptions.h"
 #include "trkfixtures.h"
 #include "trkproject.h"
 #include "vxenginelistviewitem.h"
@@ -44,6 +45,7 @@ private slots:
     void deletesTheResultsOfOneJob();
     void failedDeleteRollsBack();
     void noQueries();
+    void unattendedOpenBuildsTheListWhenShown();
 
 private:
     void backends();
@@ -363,6 +365,27 @@ void tst_vxStoredQueries::noQueries()
     QCOMPARE(task.searchStatusLabel->text(), QStringLiteral("0 of 0 searches successfully completed"));
     QCOMPARE(_log.count(QStringLiteral("cp:Failed initializing ranking list, ranking_id not found.")), 1);
     QCOMPARE(_log.count(QStringLiteral("cp:Failed initializing ranking search status, ranking_id not found.")), 1);
+}
+
+// Nobody looks at the list during an unattended run: opening the project
+// leaves it empty, and showing the task builds it.
+void tst_vxStoredQueries::unattendedOpenBuildsTheListWhenShown()
+{
+    OPEN_PROJECT(QStringLiteral("sqlite"));
+    aAutoOptions schedule;
+    autoOptions = &schedule;
+    const auto restore = qScopeGuard([] { autoOptions = nullptr; });
+    vxTaskCheckPositions task;
+    QVERIFY(task.postOpenTables());
+    QCOMPARE(task.rankingID(), 3);
+    QCOMPARE(task.lvRanking->topLevelItemCount(), 0);
+    QVERIFY(task.keywordItem(10, _k3.at(0)) == nullptr);
+    QCOMPARE(task.searchStatusLabel->text(), QStringLiteral("3 of 6 searches successfully completed"));
+
+    task.show();
+    QCOMPARE(task.lvRanking->topLevelItemCount(), 3);
+    QVERIFY(task.keywordItem(10, _k3.at(0)));
+    QVERIFY(task._requeryButton->isEnabled());
 }
 
 QTEST_MAIN(tst_vxStoredQueries)
