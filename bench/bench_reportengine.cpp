@@ -5,6 +5,7 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <QIODevice>
 #include <QTextStream>
 
 #include "re_detail.h"
@@ -19,16 +20,17 @@
 #include "re_text.h"
 #include "re_visitor.h"
 
-// Building and printing report trees of 10,000 to 1,000,000 detail rows, shaped
-// like a ranking report: engines, keywords under them, and rows of URL, rank,
-// title and date as a query gives them (texts and 64-bit integers), printed
-// into text as a report run does, with a progress sink attached (so four walks
-// of the tree per print).
+// Building and printing report trees of 10,000 to 10,000,000 detail rows,
+// shaped like a ranking report: engines, keywords under them, and rows of URL,
+// rank, title and date as a query gives them (texts and 64-bit integers),
+// printed as a report run prints into a file (UTF-8, through a text stream on
+// the device) with a progress sink attached (so four walks of the tree per
+// print). The device keeps nothing, as /dev/null, and counts the bytes.
 //
 // Counters: rows/s; tree_B/row (heap memory the tree takes, per row);
-// out_B/row (size of the printed text, per row); peak_MB (the process's peak
-// resident memory: run one case per process, as the script does, to read it
-// per case).
+// out_B/row (bytes printed, per row); peak_MB (the process's peak resident
+// memory: run one case per process, as the script does, to read it per case).
+// The 10,000,000-row tree takes about 6 GB.
 
 namespace {
 
@@ -119,6 +121,22 @@ public:
     int _total = 0;
 };
 
+// A device that keeps nothing and counts what it was given.
+class NullDevice : public QIODevice
+{
+public:
+    NullDevice() { open(QIODevice::WriteOnly); }
+    qint64 written = 0;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 size) override
+    {
+        written += size;
+        return size;
+    }
+};
+
 // One tree per size, kept while the cases of that size run.
 struct Fixture
 {
@@ -190,8 +208,9 @@ void BM_Print(benchmark::State &state)
 
     qint64 size = 0;
     for (auto _ : state) {
-        QString text;
-        QTextStream stream(&text);
+        NullDevice device;
+        QTextStream stream(&device);
+        stream.setEncoding(QStringConverter::Utf8);
         printer->_stream = &stream;
         NullProgress progress;
         reVisitor visitor;
@@ -199,17 +218,14 @@ void BM_Print(benchmark::State &state)
         visitor.set_progress(&progress);
         f.report->accept(visitor);
         stream.flush();
-        size = text.size();
+        size = device.written;
         if (progress._steps != rows)
             state.SkipWithError("not every row printed");
-        state.PauseTiming(); // freeing the text is no part of the print
-        text = QString();
-        state.ResumeTiming();
     }
     state.counters["rows/s"]
         = benchmark::Counter(double(rows) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["tree_B/row"] = double(f.treeBytes) / rows;
-    state.counters["out_B/row"] = double(size) * 2 / rows; // UTF-16 text
+    state.counters["out_B/row"] = double(size) / rows;
     state.counters["peak_MB"] = peakMegabytes();
     const char *names[] = { "rich text", "csv", "xml", "sql" };
     state.SetLabel(names[format]);
@@ -223,6 +239,7 @@ BENCHMARK(BM_Print)
     ->ArgsProduct({ { RichText, Csv, Xml, Sql }, { 10000 } })
     ->ArgsProduct({ { RichText, Csv, Xml, Sql }, { 100000 } })
     ->ArgsProduct({ { RichText, Csv, Xml, Sql }, { 1000000 } })
+    ->ArgsProduct({ { RichText, Csv, Xml, Sql }, { 10000000 } })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

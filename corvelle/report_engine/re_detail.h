@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "re_node.h"
 
 // One data row of a report tree.
@@ -12,4 +14,9 @@ public:
     reDetail() = default;
 
     void accept(reVisitor &visitor) override;
+
+    // Rows come from a pool of their own, side by side in the order they are
+    // made (see the source).
+    static void *operator new(std::size_t size);
+    static void operator delete(void *node, std::size_t size) noexcept;
 };

@@ -1,5 +1,7 @@
 #include "re_printer_csv.h"
 
+#include <algorithm>
+
 #include <QDebug>
 #include <QTextStream>
 
@@ -41,10 +43,30 @@ bool rePrinterCSV::writing() const
 
 void rePrinterCSV::field(const QString &text)
 {
-    if (!_row_empty)
-        _line += _separator;
+    field(_line, text);
+}
+
+void rePrinterCSV::field(QString &line, const QString &text)
+{
+    const bool first = _row_empty;
     _row_empty = false;
-    appendQuoted(_line, text);
+    // Most fields hold no quote: the separator and the quoted text are
+    // written in one piece.
+    if (text.indexOf(QLatin1Char('"')) < 0) {
+        const qsizetype separator = first ? 0 : _separator.size();
+        const qsizetype start = line.size();
+        line.resize(start + separator + text.size() + 2);
+        QChar *out = line.data() + start;
+        std::copy_n(_separator.constData(), separator, out);
+        out += separator;
+        *out++ = QLatin1Char('"');
+        std::copy_n(text.constData(), text.size(), out);
+        out[text.size()] = QLatin1Char('"');
+        return;
+    }
+    if (!first)
+        line += _separator;
+    appendQuoted(line, text);
 }
 
 void rePrinterCSV::write_line()
@@ -66,6 +88,7 @@ void rePrinterCSV::begin_report(QTextStream *stream, reReport *report)
         return;
     }
     _line.truncate(0);
+    _group_fields_made = false;
     if (!_headings || !_show_header)
         return;
     _row_empty = true;
@@ -82,8 +105,10 @@ void rePrinterCSV::end_report(reReport *) { }
 
 void rePrinterCSV::begin_group(reGroup *group)
 {
-    if (writing())
-        _group.append(group);
+    if (!writing())
+        return;
+    _group.append(group);
+    _group_fields_made = false;
 }
 
 void rePrinterCSV::end_group(reGroup *)
@@ -95,6 +120,7 @@ void rePrinterCSV::end_group(reGroup *)
         return;
     }
     _group.removeLast();
+    _group_fields_made = false;
 }
 
 void rePrinterCSV::begin_detail(reDetail *)
@@ -103,17 +129,32 @@ void rePrinterCSV::begin_detail(reDetail *)
         return;
     _line.truncate(0);
     _row_empty = true;
-    for (qsizetype i = 0; i < _group.size(); ++i) {
-        if (!is_hidden(int(i)))
-            field(group_field_text(_group.at(i)));
+    if (_formatter) {
+        for (qsizetype i = 0; i < _group.size(); ++i) {
+            if (!is_hidden(int(i)))
+                field(group_field(_group.at(i), _text));
+        }
+        return;
     }
+    // Without a formatter the group fields are the same on every row of the
+    // group: they are made once.
+    if (!_group_fields_made) {
+        _group_fields.truncate(0);
+        for (qsizetype i = 0; i < _group.size(); ++i) {
+            if (!is_hidden(int(i)))
+                field(_group_fields, group_field(_group.at(i), _text));
+        }
+        _group_fields_made = true;
+    }
+    _line += _group_fields;
+    _row_empty = _group_fields.isEmpty();
 }
 
 void rePrinterCSV::cell(reDetail *detail, int index)
 {
     if (!writing() || is_hidden(int(_group.size()) + index))
         return;
-    field(cell_field_text(detail, index));
+    field(cell_field(detail, index, _text));
 }
 
 // A line is written whole; cancelled within it, the fields so far.

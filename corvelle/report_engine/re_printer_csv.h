@@ -32,8 +32,12 @@ public:
 private:
     bool writing() const;
     void field(const QString &text);
+    void field(QString &line, const QString &text);
     void write_line();
 
     bool _row_empty = true; // no field yet on the current line
     QString _line; // the current line, written out whole
+    QString _text; // a field's text where the tree holds none to refer to
+    QString _group_fields; // the entered groups' fields, without a formatter
+    bool _group_fields_made = false;
 };

@@ -16,7 +16,7 @@ namespace {
 constexpr const char *sourceFile = "report_engine/re_printer_rich_text.cpp";
 
 const QLatin1String nbsp("&nbsp;");
-const QLatin1String bgcolorMark("%bgcolor%");
+constexpr QStringView bgcolorMark(u"%bgcolor%");
 
 // A row colour ends up inside an attribute: only a colour name or #rgb /
 // #rrggbb is written.
@@ -74,6 +74,22 @@ const char *valignText(int valign)
 QString widthOf(const rePrinterHeading &heading)
 {
     return heading._width > 0 ? QString::number(heading._width) : QString();
+}
+
+// As += QString::number(n), without the temporary text.
+void appendNumber(QString &out, int n)
+{
+    char digits[12];
+    char *const end = digits + sizeof digits;
+    char *at = end;
+    unsigned rest = n < 0 ? 0u - unsigned(n) : unsigned(n);
+    do {
+        *--at = char('0' + rest % 10);
+        rest /= 10;
+    } while (rest);
+    if (n < 0)
+        *--at = '-';
+    out += QLatin1StringView(at, end - at);
 }
 
 } // namespace
@@ -181,22 +197,30 @@ void rePrinterRichText::table_end()
         *_stream << "\t</table>\n";
 }
 
-void rePrinterRichText::append_cell_attributes(
-    const QString &width, const QString &bgcolor, int colspan, int rowspan, int align, int valign)
+void rePrinterRichText::append_cell_attributes(QString &out, const QString &width, const QString &bgcolor,
+    int colspan, int rowspan, int align, int valign)
 {
-    if (!bgcolor.isEmpty())
-        _tag += QLatin1String(" bgcolor=") + bgcolor;
-    if (!width.isEmpty() && width != QLatin1String("-1") && width != QLatin1String("0"))
-        _tag += QLatin1String(" width=") + width;
-    if (colspan != -1)
-        _tag += QLatin1String(" colspan=") + QString::number(colspan);
-    if (rowspan != -1)
-        _tag += QLatin1String(" rowspan=") + QString::number(rowspan);
+    if (!bgcolor.isEmpty()) {
+        out += QLatin1String(" bgcolor=");
+        out += bgcolor;
+    }
+    if (!width.isEmpty() && width != QLatin1String("-1") && width != QLatin1String("0")) {
+        out += QLatin1String(" width=");
+        out += width;
+    }
+    if (colspan != -1) {
+        out += QLatin1String(" colspan=");
+        appendNumber(out, colspan);
+    }
+    if (rowspan != -1) {
+        out += QLatin1String(" rowspan=");
+        appendNumber(out, rowspan);
+    }
     if (const char *a = alignText(align))
-        _tag += QLatin1String(a);
+        out += QLatin1String(a);
     if (const char *v = valignText(valign))
-        _tag += QLatin1String(v);
-    _tag += QLatin1Char('>');
+        out += QLatin1String(v);
+    out += QLatin1Char('>');
 }
 
 void rePrinterRichText::th_begin(
@@ -204,8 +228,9 @@ void rePrinterRichText::th_begin(
 {
     if (!writing())
         return;
-    _tag = QStringLiteral("\t\t\t<th");
-    append_cell_attributes(width, bgcolor, colspan, rowspan, align, valign);
+    _tag.truncate(0);
+    _tag += QLatin1String("\t\t\t<th");
+    append_cell_attributes(_tag, width, bgcolor, colspan, rowspan, align, valign);
     put(nullptr, _tag);
 }
 
@@ -236,9 +261,14 @@ void rePrinterRichText::td_begin(const QString &width, const QString &bgcolor, i
 {
     if (!writing())
         return;
-    _tag = QStringLiteral("\t\t\t<td");
-    append_cell_attributes(width, bgcolor, colspan, rowspan, align, valign);
-    put(row, _tag);
+    // Into the row directly when it goes there (put() would copy it).
+    QString &out = row == &_row_stream ? _row : _tag;
+    if (&out == &_tag)
+        _tag.truncate(0);
+    out += QLatin1String("\t\t\t<td");
+    append_cell_attributes(out, width, bgcolor, colspan, rowspan, align, valign);
+    if (&out == &_tag)
+        put(row, _tag);
 }
 
 void rePrinterRichText::td_end(QTextStream *row)
@@ -412,6 +442,18 @@ void rePrinterRichText::begin_report(QTextStream *stream, reReport *report)
     }
     _current_report = report;
     _group.clear();
+    // The headings stay as they are during a print: their cell widths are
+    // worked out once.
+    _widths.clear();
+    _last_visible = -1;
+    if (_headings) {
+        for (const rePrinterHeading &heading : std::as_const(_headings->_items))
+            _widths.append(widthOf(heading));
+        for (qsizetype i = _headings->_items.size() - 1; i >= 0 && _last_visible < 0; --i) {
+            if (!_headings->_items.at(i)._hidden)
+                _last_visible = int(i);
+        }
+    }
     QTextStream &out = *_stream;
     out << "<html>\n";
     out << "\t<head>\n";
@@ -626,8 +668,8 @@ void rePrinterRichText::begin_detail(reDetail *detail)
         if (_headings && _headings->at(k)._hidden)
             continue;
         const rePrinterHeading *heading = _headings ? &_headings->at(k) : nullptr;
-        td_begin(heading ? widthOf(*heading) : QString(), QString(), -1, -1, heading ? heading->_align : -1,
-            -1, &_row_stream);
+        td_begin(heading ? width_of(k) : QString(), QString(), -1, -1, heading ? heading->_align : -1, -1,
+            &_row_stream);
         if (_formatter) {
             const bool bold = _formatter->group_bold(group);
             if (bold)
@@ -636,7 +678,7 @@ void rePrinterRichText::begin_detail(reDetail *detail)
             if (bold)
                 _row += QLatin1String("</b>");
         } else {
-            _row += group->value_at(0).toString();
+            _row += group_field(group, _text);
         }
         td_end(&_row_stream);
     }
@@ -646,19 +688,21 @@ void rePrinterRichText::cell(reDetail *detail, int index)
 {
     if (!writing())
         return;
-    QString width;
+    static const QString whole = QStringLiteral("100%");
+    static const QString none;
+    const QString *width = &none;
     int align = -1;
     if (_headings) {
         const int k = heading_levels() + int(_group.size()) + index;
         const rePrinterHeading &heading = _headings->at(k);
         if (heading._hidden)
             return;
-        width = _headings->is_last_visible(k) ? QStringLiteral("100%") : widthOf(heading);
+        width = k == _last_visible ? &whole : &width_of(k);
         align = heading._align;
     } else if (index == detail->_values.size() - 1) {
-        width = QStringLiteral("100%");
+        width = &whole;
     }
-    td_begin(width, QString(), -1, -1, align, -1, &_row_stream);
+    td_begin(*width, none, -1, -1, align, -1, &_row_stream);
     if (_formatter) {
         const bool bold = _formatter->cell_bold(detail, index);
         if (bold)
@@ -667,7 +711,7 @@ void rePrinterRichText::cell(reDetail *detail, int index)
         if (bold)
             _row += QLatin1String("</b>");
     } else {
-        _row += detail->value_at(index).toString();
+        _row += cell_field(detail, index, _text);
     }
     td_end(&_row_stream);
 }
@@ -680,12 +724,20 @@ void rePrinterRichText::end_detail(reDetail *)
         _formatter->row_end();
     tr_end(&_row_stream);
     // Only the row's own tag: a cell text holding the mark stays as it is.
-    const qsizetype at = _row.indexOf(bgcolorMark);
-    if (at >= 0) {
-        if (isColor(_row_color))
-            _row.replace(at, bgcolorMark.size(), QStringLiteral(" bgcolor=\"%1\"").arg(_row_color));
-        else
-            _row.remove(at, bgcolorMark.size());
+    // The row goes out around the mark, unmoved.
+    const qsizetype at = QStringView(_row).indexOf(bgcolorMark);
+    if (at < 0) {
+        *_stream << _row;
+        return;
     }
-    *_stream << _row;
+    *_stream << QStringView(_row).first(at);
+    if (isColor(_row_color))
+        *_stream << " bgcolor=\"" << _row_color << '"';
+    *_stream << QStringView(_row).sliced(at + bgcolorMark.size());
+}
+
+const QString &rePrinterRichText::width_of(int index) const
+{
+    static const QString none;
+    return index >= 0 && index < _widths.size() ? _widths.at(index) : none;
 }

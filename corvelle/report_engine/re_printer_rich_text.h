@@ -101,10 +101,15 @@ private:
     bool writing() const;
     void write_tabs(QTextStream &out, int n);
     void put(QTextStream *row, const QString &text);
-    void append_cell_attributes(
-        const QString &width, const QString &bgcolor, int colspan, int rowspan, int align, int valign);
+    void append_cell_attributes(QString &out, const QString &width, const QString &bgcolor, int colspan,
+        int rowspan, int align, int valign);
+    // The width attribute text of heading index: its width when above 0.
+    const QString &width_of(int index) const;
     void write_group_heading(reGroup *group);
     void end_inner_group();
 
     QString _tag; // the element being written
+    QString _text; // a cell's text where the tree holds none to refer to
+    QList<QString> _widths; // width_of() of each heading, made when the print begins
+    int _last_visible = -1; // the last heading that is not hidden
 };

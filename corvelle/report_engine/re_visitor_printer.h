@@ -61,6 +61,10 @@ protected:
     QString group_field_text(reGroup *group) const;
     // Value index of a detail row: the formatter's cell_text, else the value.
     QString cell_field_text(reDetail *detail, int index) const;
+    // The same two texts without copying a text the tree holds: the result
+    // is the tree's own text or scratch, valid until either changes.
+    const QString &group_field(reGroup *group, QString &scratch) const;
+    const QString &cell_field(reDetail *detail, int index, QString &scratch) const;
 
 private:
     reVisitorPrinter(const reVisitorPrinter &) = delete;

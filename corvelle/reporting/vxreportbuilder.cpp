@@ -429,8 +429,14 @@ QString vxReportBuilder::defaultSubTitle() const
     return QString();
 }
 
-QString vxReportBuilder::run(int outputType, reProgress *progress)
+QString vxReportBuilder::run(int outputType, reProgress *progress, QIODevice *device)
 {
+    const auto print = [&] {
+        if (!device)
+            return printReport(outputType, progress);
+        _output = QString();
+        printReport(outputType, device, progress);
+    };
     canceled = false;
     runTimedOut = false;
     runDeadline = runTimeLimit > 0 ? QDeadlineTimer(runTimeLimit) : QDeadlineTimer(QDeadlineTimer::Forever);
@@ -460,15 +466,16 @@ QString vxReportBuilder::run(int outputType, reProgress *progress)
             if (!canceled && !_failed)
                 setRunFailed(tr("Failed Creating Report"));
         } else {
-            printReport(outputType, progress);
+            print();
         }
-    } else if (outputType != _lastOutputType) {
-        printReport(outputType, progress);
+    } else if (device || outputType != _lastOutputType) {
+        print();
     }
     if (runTimedOut)
         setRunFailed(tr("The report did not end within its time limit of %1 seconds and was stopped.")
                          .arg((runTimeLimit + 999) / 1000));
-    _lastOutputType = outputType;
+    // Printed into a device, output() holds no print of any type.
+    _lastOutputType = device ? -1 : outputType;
     progressPass4();
     return _output;
 }
@@ -502,7 +509,21 @@ void vxReportBuilder::printReport(int outputType, reProgress *progress)
     if (canceled || !_report)
         return;
     QTextStream stream(&_output, QIODevice::WriteOnly | QIODevice::Truncate);
+    printInto(outputType, stream, progress);
+}
+
+bool vxReportBuilder::printReport(int outputType, QIODevice *device, reProgress *progress)
+{
+    if (canceled || !_report || !device)
+        return false;
+    QTextStream stream(device);
     stream.setEncoding(QStringConverter::Utf8);
+    printInto(outputType, stream, progress);
+    return stream.status() == QTextStream::Ok;
+}
+
+void vxReportBuilder::printInto(int outputType, QTextStream &stream, reProgress *progress)
+{
     reVisitor visitor;
     visitor.set_progress(progress);
     reVisitorPrinter *printer = nullptr;

@@ -19,8 +19,10 @@
 #include "vxchartparams.h"
 #include "vxescapeformatter.h"
 
+class QIODevice;
 class QProgressDialog;
 class QSqlDatabase;
+class QTextStream;
 class reProgress;
 class reReport;
 
@@ -108,13 +110,19 @@ public:
     virtual QString defaultTitle() const;
     virtual QString defaultSubTitle() const;
 
-    // The run: see the class comment. Returns output().
-    QString run(int outputType, reProgress *progress = nullptr);
+    // The run: see the class comment. Returns output(). With a device, the
+    // report is printed into it instead (UTF-8, written as it goes) and
+    // output() stays empty unless the run failed; a failed write shows in
+    // the device's own state (QSaveFile::commit() refuses).
+    QString run(int outputType, reProgress *progress = nullptr, QIODevice *device = nullptr);
     // Builds a new tree (false, with no tree, when doReport failed or the run
     // was cancelled).
     bool generateReport();
     // Prints the current tree into output().
     void printReport(int outputType, reProgress *progress = nullptr);
+    // Prints the current tree into device as UTF-8, written as it goes;
+    // output() is left as it is. False when the stream could not write.
+    bool printReport(int outputType, QIODevice *device, reProgress *progress = nullptr);
     // output(), or the cancel page (with the bell) when the run was cancelled.
     QString canceledOutput();
     // "\r", "\n" and "\t" (two characters each) become CR, LF and tab.
@@ -283,6 +291,8 @@ protected:
     QString _query;
 
 private:
+    // The current tree printed with the printer of outputType into stream.
+    void printInto(int outputType, QTextStream &stream, reProgress *progress);
     // insertCustomReport inside the caller's section on db.
     static bool insertCustomReport(QSqlDatabase &db, vxReportBuilder *report, QString *error);
 

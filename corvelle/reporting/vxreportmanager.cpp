@@ -984,7 +984,7 @@ bool vxReportManager::writeOutputFile(const QString &path, const QString &text)
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return commitWhole(file);
 }
 
 void vxReportManager::save()

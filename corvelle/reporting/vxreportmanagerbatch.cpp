@@ -3,7 +3,10 @@
 
 #include "vxreportmanager.h"
 
+#include <optional>
+
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -59,6 +62,15 @@ QString vxReportManager::withExtension(const QString &fileName, const QString &e
 
 int vxReportManager::batchMailTimeoutMs = 120000;
 
+bool vxReportManager::commitWhole(QSaveFile &file)
+{
+    if (!file.flush() || file.size() != file.pos()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
 int vxReportManager::runBatchReport(const aOption &option, const QString &prefix)
 {
     const aParams params = option.aParams;
@@ -103,10 +115,22 @@ int vxReportManager::runBatchReport(const aOption &option, const QString &prefix
 
     const QString action = param(params, "action");
     const int outputType = outputTypeForFormat(param(params, "format"));
+    // A report saved as text is printed straight into its file, never held
+    // whole; the file replaces the old one only when it is complete.
+    const QString fileName = param(params, "filename");
+    const bool saveText = action == QLatin1String("save") && outputType != 6 && !fileName.isEmpty();
+    const QString savePath
+        = saveText ? withExtension(expandPlaceholders(fileName), extensionForType(outputType)) : QString();
+    std::optional<QSaveFile> file;
+    if (saveText) {
+        file.emplace(savePath);
+        if (!file->open(QIODevice::WriteOnly))
+            file.reset();
+    }
     report->setStale(true);
     // Nobody is there to press Cancel: a report that never ends must still end.
     vxReportBuilder::setTimeLimit(qint64(vxReportKeys::timeLimitSeconds()) * 1000);
-    report->run(outputType, nullptr);
+    report->run(outputType, nullptr, file ? &*file : nullptr);
     vxReportBuilder::setTimeLimit(0);
     // An error page is no report: nothing is saved or mailed as if it were.
     if (report->runFailed() || vxReportBuilder::canceled) {
@@ -121,8 +145,15 @@ int vxReportManager::runBatchReport(const aOption &option, const QString &prefix
 
     const QSize chartSize(chartSide(intParam(params, "chart_width"), kDefaultChartWidth),
         chartSide(intParam(params, "chart_height"), kDefaultChartHeight));
+    if (saveText) {
+        if (!file || !commitWhole(*file)) {
+            autoLog->write(tr("Failed saving report: '%1'").arg(savePath));
+            return BatchSaveFailed;
+        }
+        return BatchOk;
+    }
     if (action == QLatin1String("save"))
-        return batchSave(report, outputType, param(params, "filename"), chartSize);
+        return batchSave(report, outputType, fileName, chartSize);
     if (action == QLatin1String("email"))
         return batchEmail(report, outputType, option, chartSize);
     return BatchOk;

@@ -3,7 +3,10 @@
 // demo engine), saved in each format and as a chart picture, the lookups and
 // their log lines, and every way it fails.
 
+#include <csignal>
 #include <memory>
+
+#include <sys/resource.h>
 
 #include <QImage>
 #include <QImageReader>
@@ -138,7 +141,8 @@ void tst_vxReportBatch::save_data()
     QTest::newRow("placeholders") << "csv" << "[[project_name]]-[[yyyy]]" << "%1-%2.csv" << QByteArray("\"");
 }
 
-// The file is the run's output byte for byte.
+// The file is the report's text byte for byte, printed into it as the run
+// went: the run keeps no text.
 void tst_vxReportBatch::save()
 {
     QFETCH(QString, format);
@@ -153,6 +157,12 @@ void tst_vxReportBatch::save()
     QFile::remove(target);
 
     vxReportManager &manager = *_host->manager;
+    vxReportBuilder *report = manager.findReport(1, 1, 0);
+    const int outputType = vxReportManager::outputTypeForFormat(format);
+    // The page shows the time of its run: the batch's run is in the same
+    // second as the one before it or the one after it.
+    report->setStale(true);
+    const QByteArray before = report->run(outputType).toUtf8();
     const int result = manager.runBatchReport(reportOption({ { "group_id", "1" }, { "standard_id", "1" },
                                                   { "action", "save" }, { "format", format },
                                                   { "filename", path(QStringLiteral("save/") + fileName) } }),
@@ -161,9 +171,11 @@ void tst_vxReportBatch::save()
     QCOMPARE(_log.lines(), QStringList());
     const QByteArray bytes = readAll(target);
     QVERIFY2(bytes.startsWith(starts), bytes.left(80).constData());
-    vxReportBuilder *report = manager.findReport(1, 1, 0);
-    QCOMPARE(bytes, report->output().toUtf8());
     QVERIFY(!report->runFailed());
+    QCOMPARE(report->output(), QString());
+    report->setStale(true);
+    const QByteArray after = report->run(outputType).toUtf8();
+    QVERIFY2(bytes == before || bytes == after, bytes.left(400).constData());
     // The sample's keywords are in every form of the report.
     QVERIFY(bytes.contains("example shop"));
 }
@@ -293,6 +305,29 @@ void tst_vxReportBatch::failures()
                  QStringLiteral("rk_")),
         int(vxReportManager::BatchSaveFailed));
     QCOMPARE(_log.lines(), QStringList { QStringLiteral("Failed saving chart: '%1'").arg(chartFolder) });
+
+    // A write that fails on the way leaves the old file as it was.
+    _log.clear();
+    const QString kept = path(QStringLiteral("kept.html"));
+    {
+        QFile old(kept);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("the old page") == 12);
+    }
+    rlimit limit {};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &limit) == 0);
+    const rlimit small { 1024, limit.rlim_max };
+    const auto previous = signal(SIGXFSZ, SIG_IGN);
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    const int written = manager.runBatchReport(reportOption({ { "group_id", "1" }, { "standard_id", "1" },
+                                                   { "action", "save" }, { "format", "html" }, { "filename", kept } }),
+        QStringLiteral("rk_"));
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, previous);
+    QCOMPARE(written, int(vxReportManager::BatchSaveFailed));
+    QCOMPARE(_log.lines(), QStringList { QStringLiteral("Failed saving report: '%1'").arg(kept) });
+    QCOMPARE(readAll(kept), QByteArray("the old page"));
+    QCOMPARE(QDir(_dir.path()).entryList({ QStringLiteral("kept.html*") }, QDir::Files | QDir::Hidden),
+        QStringList { QStringLiteral("kept.html") });
 
     // Without a file name a save does nothing after the run, and says nothing.
     _log.clear();

@@ -1,6 +1,7 @@
 // The report builder: defaults, placeholders, settings reaching the printers,
 // the run sequence with its pages, and the four progress passes with Cancel.
 
+#include <QBuffer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QThread>
@@ -34,6 +35,7 @@ public:
     int builds = 0;
     bool fail = false;
     int rows = 3;
+    QString text = QStringLiteral("a<b&c>"); // the first value of every row
     int steps = 0;
     unsigned long pauseUs = 0; // after each row
     QStringList labels; // the progress label at the start of the build and after pass 2 began
@@ -63,7 +65,7 @@ protected:
             reportProgressStep();
             auto *detail = new reDetail;
             _report->add(detail);
-            detail->_values << reValue(QStringLiteral("a<b&c>")) << reValue(QString::number(i));
+            detail->_values << reValue(text) << reValue(QString::number(i));
             ++steps;
             if (pauseUs)
                 QThread::usleep(pauseUs);
@@ -114,6 +116,8 @@ private slots:
     void placeholders();
     void runSequence();
     void outputTypes();
+    void printsIntoADevice_data();
+    void printsIntoADevice();
     void failedBuild();
     void cancelPages();
     void unescape();
@@ -262,6 +266,57 @@ void tst_vxReportBuilder::outputTypes()
     QVERIFY(report.run(4).contains(QStringLiteral("INSERT")));
     const QString plain = report.run(3);
     QVERIFY2(plain.contains(QStringLiteral("<Col1>a&lt;b&amp;c&gt;</Col1>")), qPrintable(plain));
+}
+
+void tst_vxReportBuilder::printsIntoADevice_data()
+{
+    QTest::addColumn<int>("outputType");
+    QTest::newRow("rich text") << 1;
+    QTest::newRow("csv") << 2;
+    QTest::newRow("xml") << 3;
+    QTest::newRow("sql") << 4;
+}
+
+// Printed into a device, a run gives the bytes of its text in UTF-8 and
+// keeps no text; a device that stops taking bytes fails the print.
+void tst_vxReportBuilder::printsIntoADevice()
+{
+    QFETCH(int, outputType);
+    tBuilder report;
+    report.initialize();
+    report.prepare();
+    // Many times the stream's buffer, with texts beyond ASCII and a
+    // character outside the basic plane.
+    report.rows = 3000;
+    report.text = QStringLiteral("ä€ \"q\" ' <%1> \U0001F600").arg(QChar(0xFFFD));
+    const QString text = report.run(outputType);
+    QVERIFY(text.size() > 60000);
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    report.setStale(true);
+    QCOMPARE(report.run(outputType, nullptr, &buffer), QString());
+    QCOMPARE(report.builds, 2);
+    QCOMPARE(buffer.data(), text.toUtf8());
+    QVERIFY(report.output().isEmpty());
+    // The text is printed again when asked for.
+    QCOMPARE(report.run(outputType), text);
+    QCOMPARE(report.builds, 2);
+
+    class tFullDevice : public QIODevice
+    {
+    protected:
+        qint64 readData(char *, qint64) override { return -1; }
+        qint64 writeData(const char *, qint64 size) override
+        {
+            const qint64 taken = std::min<qint64>(size, 4096 - _taken);
+            _taken += taken;
+            return taken > 0 ? taken : -1;
+        }
+        qint64 _taken = 0;
+    } full;
+    full.open(QIODevice::WriteOnly);
+    QVERIFY(!report.printReport(outputType, &full));
 }
 
 void tst_vxReportBuilder::failedBuild()

@@ -3,7 +3,10 @@
 // chart widget, the query page, run-last, double click and Return with their
 // keys, the size warning, saving and printing.
 
+#include <csignal>
 #include <memory>
+
+#include <sys/resource.h>
 
 #include <QImageReader>
 #include <QPrintDialog>
@@ -329,6 +332,25 @@ void tst_vxReportDisplay::save()
     chosen = QStringLiteral("/proc/corvelle-report.html");
     manager.save();
     QCOMPARE(answerer.boxes.last().text, QStringLiteral("Failed saving report: '%1'").arg(chosen));
+
+    // A write cut short (here by a file size limit, as by a full disk)
+    // leaves the old file as it was.
+    chosen = _dir.filePath(QStringLiteral("kept.html"));
+    {
+        QFile old(chosen);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("the old page") == 12);
+    }
+    rlimit limit {};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &limit) == 0);
+    const rlimit small { 1024, limit.rlim_max };
+    const auto previous = signal(SIGXFSZ, SIG_IGN);
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    manager.save();
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, previous);
+    QVERIFY(current()->output().toUtf8().size() > 1024);
+    QCOMPARE(answerer.boxes.last().text, QStringLiteral("Failed saving report: '%1'").arg(chosen));
+    QCOMPARE(readAll(chosen), QByteArray("the old page"));
 
     select(0, 0);
     manager.runAsChart();
