@@ -405,9 +405,9 @@ void openInProgram(const QString &project)
         std::printf("the project could not be opened in the program\n");
         return;
     }
-    const tChild run = runChild(programPath(),
-        { QStringLiteral("-auto"), home.path(QStringLiteral("schedule.xml")) }, home.environment(),
-        home.path(QString()), QString(), QString(), QString());
+    const tChild run
+        = runChild(programPath(), { QStringLiteral("-auto"), home.path(QStringLiteral("schedule.xml")) },
+            home.environment(), home.path(QString()), QString(), QString(), QString());
     if (!run.finished)
         std::printf("the program did not open the project\n");
 }
@@ -464,8 +464,8 @@ void endToEnd(const QString &name, const QString &project, const tReportId &id, 
     script.close();
     const QString corvelle = programPath();
     const QStringList programArguments { QStringLiteral("-auto"), home.path(QStringLiteral("schedule.xml")) };
-    const QStringList sqliteArguments { QStringLiteral("-batch"), QStringLiteral("-csv"), QStringLiteral("-header"),
-        project };
+    const QStringList sqliteArguments { QStringLiteral("-batch"), QStringLiteral("-csv"),
+        QStringLiteral("-header"), project };
     const QString sqlite = QStringLiteral("/usr/bin/sqlite3");
     tSide program, bare;
     const auto once = [&](bool counted) {
@@ -490,11 +490,12 @@ void endToEnd(const QString &name, const QString &project, const tReportId &id, 
     once(false);
     for (int round = 0; round < rounds() && !program.failed && !bare.failed; ++round)
         once(true);
-    if (program.failed)
-        std::printf("  %-28s the program failed: %s\n", "",
-            QFile(home.path(QStringLiteral("auto.log"))).open(QIODevice::ReadOnly)
-                ? "see its log"
-                : "no log");
+    if (program.failed) {
+        QFile log(home.path(QStringLiteral("auto.log")));
+        log.open(QIODevice::ReadOnly);
+        std::printf(
+            "  %-28s the program failed; its log ends:\n%s\n", "", log.readAll().right(600).constData());
+    }
     if (bare.failed) {
         QFile error(home.path(QStringLiteral("sqlite3.err")));
         error.open(QIODevice::ReadOnly);
@@ -523,7 +524,8 @@ void endToEnd(const QString &name, const QString &project, const tReportId &id, 
         while (at < savedBytes.size() && at < inProcessCsv.size() && savedBytes.at(at) == inProcessCsv.at(at))
             ++at;
         std::printf("  %-28s   first difference at byte %lld: file \"%s\", in process \"%s\"\n", "",
-            qint64(at), savedBytes.mid(std::max<qsizetype>(0, at - 40), 80).toPercentEncoding(" ,\"").constData(),
+            qint64(at),
+            savedBytes.mid(std::max<qsizetype>(0, at - 40), 80).toPercentEncoding(" ,\"").constData(),
             inProcessCsv.mid(std::max<qsizetype>(0, at - 40), 80).toPercentEncoding(" ,\"").constData());
     }
 }
@@ -582,7 +584,9 @@ tCase stockCase(int kind, int id)
 {
     std::unique_ptr<vxReportBuilder> probe(vxRankingReportFactory().create(kind, id));
     return { QStringLiteral("stock ") + probe->name(),
-        [kind, id]() { return static_cast<vxRankingStandardReport *>(vxRankingReportFactory().create(kind, id)); },
+        [kind, id]() {
+            return static_cast<vxRankingStandardReport *>(vxRankingReportFactory().create(kind, id));
+        },
         { kind, id, 0 }, {} };
 }
 
@@ -617,6 +621,8 @@ void measure(const tCase &c, const QString &file)
         made->prepare();
         const bool ok = made->generateReport();
         const double ms = msSince(timer);
+        if (probe)
+            probe->finish();
         const double held = probe ? probe->longestMs() : 0.0;
         probe.reset();
         if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
@@ -650,8 +656,8 @@ void measure(const tCase &c, const QString &file)
     const int rows = treeRows(report);
     std::printf("  %-28s rows %8d  build %9.1f ms  lock %8.1f ms  rich text %8.1f ms (%lld kB)  csv %7.1f ms "
                 "(%lld kB)  tree %7lld kB (%.0f B/row)  build peak +%lld kB\n",
-        qUtf8Printable(c.name), rows, buildMs, lockMs, htmlMs, htmlBytes / 1024, csvMs, qint64(csv.size()) / 1024,
-        treeKb, rows ? treeKb * 1024.0 / rows : 0.0, peakKb);
+        qUtf8Printable(c.name), rows, buildMs, lockMs, htmlMs, htmlBytes / 1024, csvMs,
+        qint64(csv.size()) / 1024, treeKb, rows ? treeKb * 1024.0 / rows : 0.0, peakKb);
     // The program's process needs the memory more than this one's tree.
     made.reset(c.make());
     settleMemory();
@@ -706,7 +712,8 @@ void cancelLatency()
             "  cancel: pressed %.0f ms into the run, the run ended %.1f ms after the press (rows kept: %d)\n",
             wholeMs - afterPress, afterPress, treeRows(report));
     } else {
-        std::printf("  cancel: not pressed: pass 2 gave no chance to press it (the run took %.0f ms, %d rows)\n",
+        std::printf(
+            "  cancel: not pressed: pass 2 gave no chance to press it (the run took %.0f ms, %d rows)\n",
             wholeMs, treeRows(report));
     }
     vxReportBuilder::progressReset();
@@ -737,7 +744,8 @@ int main(int argc, char **argv)
             indexes << arguments.takeFirst();
         else if (argument == QLatin1String("--only") && !arguments.isEmpty())
             only = arguments.takeFirst();
-        else if (argument == QLatin1String("M") || argument == QLatin1String("S") || argument == QLatin1String("L"))
+        else if (argument == QLatin1String("M") || argument == QLatin1String("S")
+            || argument == QLatin1String("L"))
             tierName = argument.at(0).toLatin1();
     }
     if (!tRkProject::prepareFolders()) {

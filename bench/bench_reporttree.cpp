@@ -145,6 +145,7 @@ Fill fill(const vxRankingReportFactory &factory)
         manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &factory);
         result.ms = msSince(timer);
         result.cpuMs = threadCpuMs() - cpu;
+        probe.finish();
         result.lockMs = probe.longestMs();
     }
     QTreeWidget *tree = manager.listView();

@@ -17,6 +17,13 @@ tLockProbe::tLockProbe()
 
 tLockProbe::~tLockProbe()
 {
+    finish();
+}
+
+void tLockProbe::finish()
+{
+    if (!_thread.joinable())
+        return;
     _stop = true;
     _thread.join();
 }
@@ -32,8 +39,10 @@ void tLockProbe::run()
             held.start();
             // Released whenever it was taken, even when the stop came meanwhile:
             // a probe that ended holding the lock stalled the next run for good.
+            // Asked once more when the stop comes, so a hold that ended just
+            // before counts whole (and one still going counts up to the stop).
             bool taken = false;
-            while (!_stop && !(taken = databaseLock.tryLock()))
+            while (!(taken = databaseLock.tryLock()) && !_stop)
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             if (taken)
                 databaseLock.QMutex::unlock();

@@ -19,6 +19,10 @@ public:
     tLockProbe(const tLockProbe &) = delete;
     tLockProbe &operator=(const tLockProbe &) = delete;
 
+    // Ends the probe; a hold it is timing counts up to now. Read
+    // longestMs() after it: the probe notices the end of a hold only at its
+    // next look, which may come after the holder has returned.
+    void finish();
     double longestMs() const { return _longestUs / 1000.0; }
 
 private:
