@@ -20,6 +20,7 @@
 #include "re_detail.h"
 #include "re_node_group.h"
 #include "re_report.h"
+#include "re_tree_stream.h"
 #include "vxdatabaselocker.h"
 #include "vxreportstatements.h"
 #include "vxsqliterows.h"
@@ -35,6 +36,8 @@ const QString kTable = QStringLiteral("xtab");
 const QString kKeysSuffix = QStringLiteral("_keys");
 // Joins the values of a cross-tab row key.
 const QString kKeySeparator = QStringLiteral("\r\t\n");
+// Rows read at a time when a report is printed as it is read.
+constexpr qsizetype kStreamBatchRows = 4096;
 
 // A text holds SQL rather than a value when it contains one of these.
 const char *const kExpressionMarkers[] = { "'", "||", "substr(", "upper(", "case ", "lower(", "length(" };
@@ -1573,6 +1576,18 @@ QString vxRankingStandardReport::definitionError(bool crosstab) const
 bool vxRankingStandardReport::readStatement(
     const QString &statement, const char *place, Rows &rows, QString *error)
 {
+    rows = Rows();
+    return readStatement(statement, place, std::numeric_limits<qsizetype>::max(),
+        [&rows](const Rows &all) {
+            rows = all;
+            return true;
+        },
+        error);
+}
+
+bool vxRankingStandardReport::readStatement(const QString &statement, const char *place, qsizetype batchRows,
+    const std::function<bool(const Rows &)> &take, QString *error)
+{
     QString problem = definitionError(false);
     if (problem.isEmpty() && vxReportSql::hasStatementSeparator(statement, dialect()))
         problem = tr("The statement holds more than one SQL statement; it was not run.");
@@ -1581,14 +1596,25 @@ bool vxRankingStandardReport::readStatement(
         *error = problem;
         return false;
     }
+    // take runs on the statement thread, the lock held: it must not need the
+    // database (printing while reading preloads what its rules read).
     bool ok = false;
     const bool finished = vxReportStatements::run([&](vxDatabaseLocker &locker) {
         if (!locker.database()) {
             *error = tr("No project is open.");
             return;
         }
+        Rows batch;
         if (vxSqliteRows::canRead(*locker.database())) {
-            ok = vxSqliteRows::read(*locker.database(), statement, &rows.columns, &rows.values, error);
+            ok = vxSqliteRows::read(*locker.database(), statement, batchRows,
+                [&](int columns, const QVariantList &values) {
+                    batch.columns = columns;
+                    batch.values = values;
+                    const bool more = take(batch) && !vxReportStatements::stopRequested();
+                    batch.values.clear();
+                    return more;
+                },
+                error);
             if (!ok)
                 checkSqlError(QSqlError(QString(), *error, QSqlError::StatementError), QLatin1String(place));
             return;
@@ -1600,7 +1626,22 @@ bool vxRankingStandardReport::readStatement(
             checkSqlError(QSqlError(QString(), *error, QSqlError::StatementError), QLatin1String(place));
             return;
         }
-        readRows(query, rows);
+        batch.columns = query.record().count();
+        if (!query.isActive() || batch.columns == 0) {
+            take(batch);
+            return;
+        }
+        while (!vxReportStatements::stopRequested() && query.next()) {
+            for (int i = 0; i < batch.columns; ++i)
+                batch.values.push_back(query.isNull(i) ? QVariant() : query.value(i));
+            if (batch.count() >= batchRows) {
+                if (!take(batch))
+                    return;
+                batch.values.clear();
+            }
+        }
+        if (!batch.values.isEmpty() || batchRows == std::numeric_limits<qsizetype>::max())
+            take(batch);
     });
     if (!finished) {
         *error = tr("The report was stopped.");
@@ -1734,93 +1775,190 @@ void vxRankingStandardReport::appendValues(
     }
 }
 
-void vxRankingStandardReport::buildFlatTree(const Rows &rows)
+// Puts rows into the tree as the style groups them, a row at a time, the
+// state carried from one batch of rows to the next. Flat: a row per detail
+// under the report. Grouped: a group per run of equal first keys (a detail
+// per key when that is the one column shown). Sub-grouped: the same on two
+// levels (a detail per second key when two columns are shown). With a tree
+// stream, each node is printed as it is added.
+class vxRankingStandardReport::TreeFill
 {
-    for (int r = 0; r < rows.count(); ++r) {
-        if (vxReportBuilder::canceled)
-            break;
+public:
+    TreeFill(const vxRankingStandardReport &report, int style, reTreeStream *stream)
+        : _report(report)
+        , _root(report._report)
+        , _style(style)
+        , _stream(stream)
+        , _single(report.visibleColumnCount() == 1)
+        , _pair(report.visibleColumnCount() == 2)
+        , _format0(report._rc.crColumns.size() > 0 ? displayFormat(report._rc.crColumns.at(0)) : 0)
+        , _format1(report._rc.crColumns.size() > 1 ? displayFormat(report._rc.crColumns.at(1)) : 0)
+    { }
+
+    void add(const Rows &rows, int r)
+    {
         vxReportBuilder::reportProgressStep();
+        switch (_style) {
+        case 0:
+            addDetail(_root, rows, r, 0);
+            break;
+        case 1:
+            addGrouped(rows, r);
+            break;
+        case 2:
+            addSubgrouped(rows, r);
+            break;
+        default:
+            break;
+        }
+    }
+
+private:
+    template <class Node> Node *put(reGroup *parent, Node *node)
+    {
+        parent->add(node);
+        if (_stream)
+            _stream->added(node);
+        return node;
+    }
+    void addDetail(reGroup *parent, const Rows &rows, int r, int first)
+    {
         auto *detail = new reDetail;
-        _report->add(detail);
-        appendValues(detail, rows, r, 0, 0);
+        parent->add(detail);
+        _report.appendValues(detail, rows, r, first, first);
+        if (_stream)
+            _stream->added(detail);
     }
-}
+    reValue key(const QString &text, int format) const { return reValue(_report.formatValue(text, format)); }
 
-void vxRankingStandardReport::buildGroupedTree(const Rows &rows)
-{
-    const bool single = visibleColumnCount() == 1;
-    const int format = _rc.crColumns.empty() ? 0 : displayFormat(_rc.crColumns.front());
-    bool previousNull = true;
-    QString previousKey;
-    reGroup *group = nullptr;
-    for (int r = 0; r < rows.count(); ++r) {
-        if (vxReportBuilder::canceled)
-            break;
-        vxReportBuilder::reportProgressStep();
+    void addGrouped(const Rows &rows, int r)
+    {
         const bool keyNull = !rows.at(r, 0).isValid();
-        const QString key = rows.text(r, 0);
-        if (previousNull || keyNull || key != previousKey) {
-            if (!single) {
-                group = new reGroup(reValue(formatValue(key, format)));
-                _report->add(group);
-            } else {
-                _report->add(new reDetail(reValue(formatValue(key, format))));
-            }
-            previousNull = keyNull;
-            previousKey = key;
+        const QString key1 = rows.text(r, 0);
+        if (_previousNull || keyNull || key1 != _previousKey) {
+            if (!_single)
+                _group = put(_root, new reGroup(key(key1, _format0)));
+            else
+                put(_root, new reDetail(key(key1, _format0)));
+            _previousNull = keyNull;
+            _previousKey = key1;
         }
-        if (!single && group) {
-            auto *detail = new reDetail;
-            group->add(detail);
-            appendValues(detail, rows, r, 1, 1);
-        }
+        if (!_single && _group)
+            addDetail(_group, rows, r, 1);
     }
-}
 
-void vxRankingStandardReport::buildSubgroupedTree(const Rows &rows)
-{
-    const bool pair = visibleColumnCount() == 2;
-    const int format0 = _rc.crColumns.size() > 0 ? displayFormat(_rc.crColumns.at(0)) : 0;
-    const int format1 = _rc.crColumns.size() > 1 ? displayFormat(_rc.crColumns.at(1)) : 0;
-    bool previousGroupNull = true;
-    QString previousGroupKey;
-    bool previousSubForgotten = true;
-    bool previousSubNull = true;
-    QString previousSubKey;
-    reGroup *group = nullptr;
-    reGroup *subGroup = nullptr;
-    for (int r = 0; r < rows.count(); ++r) {
-        if (vxReportBuilder::canceled)
-            break;
-        vxReportBuilder::reportProgressStep();
+    void addSubgrouped(const Rows &rows, int r)
+    {
         const bool key1Null = !rows.at(r, 0).isValid();
         const bool key2Null = !rows.at(r, 1).isValid();
         const QString key1 = rows.text(r, 0);
         const QString key2 = rows.text(r, 1);
-        if (previousGroupNull || key1Null || key1 != previousGroupKey) {
-            group = new reGroup(reValue(formatValue(key1, format0)));
-            _report->add(group);
-            previousGroupNull = key1Null;
-            previousGroupKey = key1;
-            previousSubForgotten = true;
+        if (_previousNull || key1Null || key1 != _previousKey) {
+            _group = put(_root, new reGroup(key(key1, _format0)));
+            _previousNull = key1Null;
+            _previousKey = key1;
+            _previousSubForgotten = true;
         }
-        if (previousSubForgotten || previousSubNull || key2Null || key2 != previousSubKey) {
-            if (!pair) {
-                subGroup = new reGroup(reValue(formatValue(key2, format1)));
-                group->add(subGroup);
-            } else {
-                group->add(new reDetail(reValue(formatValue(key2, format1))));
-            }
-            previousSubForgotten = false;
-            previousSubNull = key2Null;
-            previousSubKey = key2;
+        if (_previousSubForgotten || _previousSubNull || key2Null || key2 != _previousSubKey) {
+            if (!_pair)
+                _subGroup = put(_group, new reGroup(key(key2, _format1)));
+            else
+                put(_group, new reDetail(key(key2, _format1)));
+            _previousSubForgotten = false;
+            _previousSubNull = key2Null;
+            _previousSubKey = key2;
         }
-        if (!pair && subGroup) {
-            auto *detail = new reDetail;
-            subGroup->add(detail);
-            appendValues(detail, rows, r, 2, 2);
-        }
+        if (!_pair && _subGroup)
+            addDetail(_subGroup, rows, r, 2);
     }
+
+    const vxRankingStandardReport &_report;
+    reReport *const _root;
+    const int _style;
+    reTreeStream *const _stream;
+    const bool _single;
+    const bool _pair;
+    const int _format0;
+    const int _format1;
+    bool _previousNull = true;
+    QString _previousKey;
+    bool _previousSubForgotten = true;
+    bool _previousSubNull = true;
+    QString _previousSubKey;
+    reGroup *_group = nullptr;
+    reGroup *_subGroup = nullptr;
+};
+
+void vxRankingStandardReport::fillTree(int style, const Rows &rows)
+{
+    TreeFill fill(*this, style, nullptr);
+    for (int r = 0; r < rows.count(); ++r) {
+        if (vxReportBuilder::canceled)
+            break;
+        fill.add(rows, r);
+    }
+}
+
+void vxRankingStandardReport::buildFlatTree(const Rows &rows)
+{
+    fillTree(0, rows);
+}
+
+void vxRankingStandardReport::buildGroupedTree(const Rows &rows)
+{
+    fillTree(1, rows);
+}
+
+void vxRankingStandardReport::buildSubgroupedTree(const Rows &rows)
+{
+    fillTree(2, rows);
+}
+
+bool vxRankingStandardReport::printsAsItReads() const
+{
+    return _rc._Type != crPositionSummary::Crosstab && _rc._Type != crPositionSummary::Chart;
+}
+
+bool vxRankingStandardReport::doReportInto(reVisitor &visitor)
+{
+    if (!_report || !printsAsItReads())
+        return false;
+    _sqlLog = QString();
+    _emphasizeFormatter.resetRules();
+    reTreeStream stream(visitor, _report);
+    const bool made = printColumnarReport(stream);
+    stream.finish();
+    return made;
+}
+
+// The columnar run with the rows printed as they are read: the statement's
+// rows come in batches, and the tree keeps only what the printers still
+// need, so a report of millions of rows takes the memory of one batch.
+bool vxRankingStandardReport::printColumnarReport(reTreeStream &stream)
+{
+    const QString text = statement();
+    setQueryText(vxReportSql::escapeRich(text));
+    if (_settings._Troubleshooting != 0) {
+        showTroubleshootingPage(vxReportSql::escapeRich(text));
+        return true;
+    }
+    resetNoRecordsPage();
+    vxReportBuilder::progressPass2(0);
+    TreeFill fill(*this, _rc._Style, &stream);
+    QString error;
+    const bool read = readStatement(text, "doColumnarReport", kStreamBatchRows,
+        [&](const Rows &rows) {
+            for (int r = 0; r < rows.count(); ++r) {
+                if (vxReportBuilder::canceled)
+                    return false;
+                fill.add(rows, r);
+            }
+            return true;
+        },
+        &error);
+    if (!read)
+        showQueryErrorPage(tr("Unable to Generate Custom Report!"), error);
+    return true;
 }
 
 QString vxRankingStandardReport::workTableName()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QLocale>
 #include <QMap>
 #include <QString>
@@ -17,6 +19,7 @@ class QSqlDatabase;
 class QSqlQuery;
 class reGroup;
 class reNode;
+class reTreeStream;
 
 // The ranking report whose content is a column definition (crPositionSummary
 // _rc): the base of every stock ranking report and of the custom reports made
@@ -183,6 +186,9 @@ protected:
     // rules (crEmphasize2), once: the definition is marked as converted.
     void convertOlderEmphasis();
     bool doReport() override;
+    // Columnar reports print their rows as they read them (for a file).
+    bool printsAsItReads() const override;
+    bool doReportInto(reVisitor &visitor) override;
     virtual bool doChartReport();
     // Runs runCrosstab on a work table of the run's own, then drops it.
     virtual bool doCrosstabReport();
@@ -239,6 +245,11 @@ protected:
     // Runs a statement under the database lock and reads its rows; false with
     // error set when it failed or was refused (a warning names place).
     bool readStatement(const QString &statement, const char *place, Rows &rows, QString *error);
+    // The same, handing the rows to take() in batches of at most batchRows
+    // rows as they are read (the lock held throughout); take() returns false
+    // to stop reading.
+    bool readStatement(const QString &statement, const char *place, qsizetype batchRows,
+        const std::function<bool(const Rows &)> &take, QString *error);
     // The error page of the columnar and chart runs: the query and the error.
     void showQueryErrorPage(const QString &title, const QString &errorText);
 
@@ -271,6 +282,11 @@ private:
     QString selectItem(const crColumn &column) const;
     bool isCategorySort(int which) const;
     qint64 runCount(const QString &statement);
+
+    class TreeFill;
+    // The tree of rows by style, as buildFlatTree() and its kin say.
+    void fillTree(int style, const Rows &rows);
+    bool printColumnarReport(reTreeStream &stream);
 
     int visibleColumnCount() const;
     QString fieldNameAt(int column) const;

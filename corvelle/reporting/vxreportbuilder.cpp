@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QProgressDialog>
 #include <QTextStream>
+#include <QThread>
 #include <QThreadPool>
 
 #include "re_report.h"
@@ -445,7 +446,10 @@ QString vxReportBuilder::run(int outputType, reProgress *progress, QIODevice *de
         _failed = false;
         _failureText.clear();
         prepare();
-        const bool built = generateReport();
+        const bool streamed = device && !progress && printsAsItReads();
+        if (streamed)
+            _output = QString();
+        const bool built = streamed ? generateInto(outputType, device) : generateReport();
         if (!built && isDamaged()) {
             beep();
             _output = QStringLiteral("<p><font size=+3><b>%1</b></font><br>%2</p>")
@@ -465,7 +469,7 @@ QString vxReportBuilder::run(int outputType, reProgress *progress, QIODevice *de
                              "will always generate a correct report."));
             if (!canceled && !_failed)
                 setRunFailed(tr("Failed Creating Report"));
-        } else {
+        } else if (!streamed) {
             print();
         }
     } else if (device || outputType != _lastOutputType) {
@@ -503,6 +507,37 @@ bool vxReportBuilder::generateReport()
     return false;
 }
 
+bool vxReportBuilder::doReportInto(reVisitor &)
+{
+    return false;
+}
+
+bool vxReportBuilder::generateInto(int outputType, QIODevice *device)
+{
+    // As generateReport(); the tree is not kept, so the next run builds it.
+    _stale = true;
+    if (reReport *old = std::exchange(_report, nullptr))
+        QThreadPool::globalInstance()->start([old] { delete old; });
+    if (canceled)
+        return false;
+    _report = new reReport(name());
+    _report->_no_records = noRecordsText();
+    QTextStream stream(device);
+    stream.setEncoding(QStringConverter::Utf8);
+    reVisitorPrinter *printer = printerFor(outputType);
+    printer->_stream = &stream;
+    reVisitor visitor;
+    visitor.set_printer(printer);
+    const bool made = doReportInto(visitor);
+    stream.flush();
+    printer->_stream = nullptr;
+    deleteReport();
+    if (made)
+        return true;
+    mainLog->write(QStringLiteral("rtp"), QStringLiteral("generateReport failed."));
+    return false;
+}
+
 void vxReportBuilder::printReport(int outputType, reProgress *progress)
 {
     _output = QString();
@@ -522,26 +557,26 @@ bool vxReportBuilder::printReport(int outputType, QIODevice *device, reProgress 
     return stream.status() == QTextStream::Ok;
 }
 
+reVisitorPrinter *vxReportBuilder::printerFor(int outputType)
+{
+    switch (outputType) {
+    case 2:
+        return &_csvPrinter;
+    case 3:
+        _xmlPrinter.set_headings(_settings.crExporting.crXml._UseHeaders != 0 ? &_headings : nullptr);
+        return &_xmlPrinter;
+    case 4:
+        return &_sqlPrinter;
+    default:
+        return &_richTextPrinter;
+    }
+}
+
 void vxReportBuilder::printInto(int outputType, QTextStream &stream, reProgress *progress)
 {
     reVisitor visitor;
     visitor.set_progress(progress);
-    reVisitorPrinter *printer = nullptr;
-    switch (outputType) {
-    case 2:
-        printer = &_csvPrinter;
-        break;
-    case 3:
-        _xmlPrinter.set_headings(_settings.crExporting.crXml._UseHeaders != 0 ? &_headings : nullptr);
-        printer = &_xmlPrinter;
-        break;
-    case 4:
-        printer = &_sqlPrinter;
-        break;
-    default:
-        printer = &_richTextPrinter;
-        break;
-    }
+    reVisitorPrinter *printer = printerFor(outputType);
     printer->_stream = &stream;
     visitor.set_printer(printer);
     progressPass3(progress);
@@ -715,7 +750,9 @@ void vxReportBuilder::reportProgressStep()
 bool vxReportBuilder::processPendingEvents()
 {
     checkDeadline();
-    if (!progressDialog)
+    // Rows printed as they are read come on the statement thread; the window
+    // thread shows the progress meanwhile.
+    if (!progressDialog || QThread::currentThread() != progressDialog->thread())
         return canceled;
     if (!eventTimer.isValid() || eventTimer.elapsed() >= kEventInterval)
         showProgress();

@@ -25,6 +25,8 @@ class QSqlDatabase;
 class QTextStream;
 class reProgress;
 class reReport;
+class reVisitor;
+class reVisitorPrinter;
 
 // The base of every report: its settings, its report tree, the four printers
 // (rich text, CSV, XML, SQL) with their shared headings, legend and notes,
@@ -113,7 +115,10 @@ public:
     // The run: see the class comment. Returns output(). With a device, the
     // report is printed into it instead (UTF-8, written as it goes) and
     // output() stays empty unless the run failed; a failed write shows in
-    // the device's own state (QSaveFile::commit() refuses).
+    // the device's own state (QSaveFile::commit() refuses). A report that
+    // prints its rows as it reads them (doReportInto) does so for a device
+    // when no progress sink is given: no tree is kept then, and the next run
+    // builds one.
     QString run(int outputType, reProgress *progress = nullptr, QIODevice *device = nullptr);
     // Builds a new tree (false, with no tree, when doReport failed or the run
     // was cancelled).
@@ -268,6 +273,15 @@ protected:
     // Fills _report, which exists and is empty; false on failure. Stores the
     // SQL it runs in _query.
     virtual bool doReport() = 0;
+    // Whether the report can run as doReportInto() for the next run.
+    virtual bool printsAsItReads() const { return false; }
+    // As doReport(), but prints the rows with visitor's printer as they come
+    // and keeps of _report only what the printers still look at: it calls
+    // the visitor's traversal steps itself, as reReport::accept() would on
+    // the whole tree (visit_report once the first rows are in the tree,
+    // visit_group/visit_detail for each node as it is added, leave_group
+    // when a group is complete, leave_report at the end).
+    virtual bool doReportInto(reVisitor &visitor);
     // Records that the run gives no report (an error page instead).
     void setRunFailed(const QString &text);
 
@@ -293,6 +307,11 @@ protected:
 private:
     // The current tree printed with the printer of outputType into stream.
     void printInto(int outputType, QTextStream &stream, reProgress *progress);
+    // The printer of an output type, set up for it.
+    reVisitorPrinter *printerFor(int outputType);
+    // generateReport() and the print into device in one, through
+    // doReportInto(); no tree is left.
+    bool generateInto(int outputType, QIODevice *device);
     // insertCustomReport inside the caller's section on db.
     static bool insertCustomReport(QSqlDatabase &db, vxReportBuilder *report, QString *error);
 

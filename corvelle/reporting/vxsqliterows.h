@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 #include <QVariant>
 
@@ -23,5 +25,13 @@ bool canRead(const QSqlDatabase &db);
 // and values cleared, when the statement fails or holds a second statement.
 bool read(const QSqlDatabase &db, const QString &statement, int *columns, QVariantList *values,
     QString *error);
+
+// The same, handing the rows over in batches of at most batchRows rows as
+// they are read: take() gets the column count and the batch, which is
+// emptied after it returns, and returns false to stop (the read then
+// succeeds with the rows so far). Texts are shared with the row above across
+// batches too.
+bool read(const QSqlDatabase &db, const QString &statement, qsizetype batchRows,
+    const std::function<bool(int columns, const QVariantList &values)> &take, QString *error);
 
 } // namespace vxSqliteRows

@@ -9,6 +9,7 @@
 #include "re_printer_rich_text.h"
 #include "re_printer_sql.h"
 #include "re_printer_xml.h"
+#include "re_tree_stream.h"
 #include "retesttree.h"
 
 namespace {
@@ -34,6 +35,45 @@ QByteArray run(const QString &program, const QStringList &arguments, const QByte
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         qWarning("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
     return process.readAllStandardOutput();
+}
+
+// Builds a copy of tree top-down through a tree stream, as a report run that
+// keeps no tree does, and returns what the printer printed meanwhile; and
+// how many nodes the copy still held at the end.
+QString printWhileBuilt(const reReport &tree, reVisitorPrinter &printer, int *left)
+{
+    QString out;
+    QTextStream stream(&out);
+    printer._stream = &stream;
+    reVisitor visitor;
+    visitor.set_printer(&printer);
+    reReport copy(tree.get_value(0).toString());
+    copy._no_records = tree._no_records;
+    reTreeStream streamer(visitor, &copy);
+    std::function<void(const reGroup &, reGroup *)> replay = [&](const reGroup &from, reGroup *to) {
+        for (const reNode *child : from._children) {
+            reNode *made = child->get_group() ? static_cast<reNode *>(new reGroup(reValue()))
+                                              : static_cast<reNode *>(new reDetail());
+            made->_values = child->_values;
+            to->add(made);
+            streamer.added(made);
+            if (child->get_group())
+                replay(*child->get_group(), made->get_group());
+        }
+    };
+    replay(tree, &copy);
+    streamer.finish();
+    stream.flush();
+    printer._stream = nullptr;
+    std::function<int(const reNode *)> count = [&](const reNode *node) {
+        int n = 1;
+        if (const reGroup *group = node->get_group())
+            for (const reNode *child : group->_children)
+                n += count(child);
+        return n;
+    };
+    *left = count(&copy);
+    return out;
 }
 
 bool writeFile(const QString &path, const QString &text)
@@ -62,6 +102,8 @@ private slots:
     void hostileValueSurvivesEveryFormat();
     void controlCharactersLoadBack();
     void failures();
+    void printedWhileBuilt_data();
+    void printedWhileBuilt();
 };
 
 void tst_rePrinters::headings()
@@ -626,6 +668,71 @@ void tst_rePrinters::failures()
         QStringLiteral("ASSERT: \"!_group.empty()\" in report_engine/re_printer_xml.cpp (")));
     QVERIFY(lines.at(2).startsWith(
         QStringLiteral("ASSERT: \"!_group.empty()\" in report_engine/re_printer_sql.cpp (")));
+}
+
+void tst_rePrinters::printedWhileBuilt_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("shape");
+    for (const char *kind : { "rich text 0", "rich text 1", "rich text 2", "csv", "csv without headings",
+             "xml", "xml without headings", "sql", "sql extended" }) {
+        for (const char *shape : { "engines and keywords", "rows only", "groups of rows", "empty" })
+            QTest::addRow("%s, %s", kind, shape) << QString::fromLatin1(kind) << QString::fromLatin1(shape);
+    }
+}
+
+// Printed while the tree is built and let go of, each printer writes what
+// it writes for the whole tree, and the tree keeps the open path only.
+void tst_rePrinters::printedWhileBuilt()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, shape);
+    std::unique_ptr<reReport> tree;
+    if (shape == QLatin1String("engines and keywords")) {
+        tree = makeSummaryTree();
+    } else {
+        tree = std::make_unique<reReport>(QStringLiteral("Rows"));
+        tree->_no_records = QStringLiteral("<p>nothing</p>");
+        for (int g = 0; g < 3 && shape != QLatin1String("empty"); ++g) {
+            reGroup *parent = tree.get();
+            if (shape == QLatin1String("groups of rows"))
+                parent = static_cast<reGroup *>(tree->add(new reGroup(QStringLiteral("g%1").arg(g))));
+            for (int r = 0; r < 4; ++r)
+                static_cast<reDetail *>(parent->add(new reDetail()))
+                    ->add_values(QStringLiteral("g%1 \"r%2\" <&>").arg(g).arg(r), r, r % 2 + 1,
+                        QStringLiteral("t%1").arg(r));
+        }
+    }
+    rePrinterHeadings headings;
+    makeSummaryHeadings(headings);
+    reTestFormatter formatter;
+    std::unique_ptr<reVisitorPrinter> printer;
+    int style = -1;
+    if (kind.startsWith(QLatin1String("rich text"))) {
+        auto rich = std::make_unique<rePrinterRichText>();
+        rich->set_formatter(&formatter);
+        style = kind.right(1).toInt();
+        printer = std::move(rich);
+    } else if (kind.startsWith(QLatin1String("csv"))) {
+        auto csv = std::make_unique<rePrinterCSV>(QStringLiteral(","), QStringLiteral("\r\n"));
+        csv->_show_header = true;
+        printer = std::move(csv);
+    } else if (kind.startsWith(QLatin1String("xml"))) {
+        printer = std::make_unique<rePrinterXML>();
+    } else {
+        printer = std::make_unique<rePrinterSQL>(true, true, kind.endsWith(QLatin1String("extended")));
+    }
+    if (!kind.endsWith(QLatin1String("without headings")))
+        printer->set_headings(&headings);
+    if (style >= 0)
+        static_cast<rePrinterRichText &>(*printer)._group_style = style;
+    const QString whole = printTree(tree.get(), *printer);
+    if (style >= 0)
+        static_cast<rePrinterRichText &>(*printer)._group_style = style;
+    int left = 0;
+    QCOMPARE(printWhileBuilt(*tree, *printer, &left), whole);
+    // The report and the last path: at most a group, a sub-group and a row.
+    QVERIFY2(left <= 4, qPrintable(QString::number(left)));
 }
 
 QTEST_APPLESS_MAIN(tst_rePrinters)

@@ -141,8 +141,8 @@ void tst_vxReportBatch::save_data()
     QTest::newRow("placeholders") << "csv" << "[[project_name]]-[[yyyy]]" << "%1-%2.csv" << QByteArray("\"");
 }
 
-// The file is the report's text byte for byte, printed into it as the run
-// went: the run keeps no text.
+// The file is the report's text byte for byte, printed into it as the rows
+// were read: the run keeps neither the text nor the tree.
 void tst_vxReportBatch::save()
 {
     QFETCH(QString, format);
@@ -173,6 +173,7 @@ void tst_vxReportBatch::save()
     QVERIFY2(bytes.startsWith(starts), bytes.left(80).constData());
     QVERIFY(!report->runFailed());
     QCOMPARE(report->output(), QString());
+    QVERIFY(!report->report());
     report->setStale(true);
     const QByteArray after = report->run(outputType).toUtf8();
     QVERIFY2(bytes == before || bytes == after, bytes.left(400).constData());

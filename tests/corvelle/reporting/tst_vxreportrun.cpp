@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QImage>
 #include <QSqlQuery>
@@ -169,6 +170,8 @@ private slots:
     void dataTextIsEscaped();
     void estimate_data() { definitions_data(); }
     void estimate();
+    void printedAsRead_data() { definitions_data(); }
+    void printedAsRead();
 
 private:
     QTemporaryDir _dir;
@@ -846,6 +849,60 @@ void tst_vxReportRun::estimate()
     QCOMPARE(crosstab.keywordCount(), qint64(3));
     QCOMPARE(crosstab.engineCount(), qint64(3));
     QCOMPARE(crosstab.estimatedRecordCount(), qint64(1 * 3 * 3 * 8));
+}
+
+// A columnar report printed into a file as its rows are read keeps no tree
+// and writes the bytes of the report printed from its tree, in every form
+// and shape: the definitions above, a grouped report showing one column, a
+// sub-grouped one showing two, hidden columns, rows of NULL keys, XML with
+// and without headings.
+void tst_vxReportRun::printedAsRead()
+{
+    QFETCH(QString, backend);
+    tRkProject project;
+    T_OPEN_PROJECT(project, backend);
+    QList<Definition> shapes = ::definitions();
+    shapes.removeLast(); // the cross-tab builds its tree whole
+    crColumn hidden
+        = tResultField(QStringLiteral("Title"), QStringLiteral("item_title"), QStringLiteral("ri_t"));
+    hidden._Hidden = 1;
+    crColumn url = tResultField(QStringLiteral("URL"), QStringLiteral("item_url"), QStringLiteral("ri_u"));
+    crColumn date = tResultField(QStringLiteral("Date"), QStringLiteral("item_date"), QStringLiteral("ri_d"));
+    shapes << Definition { "grouped, one column shown", layout({ sorted(tKeyword()), hidden }, 0, 1),
+        ownDomain, {} }
+           << Definition { "sub-grouped, two columns shown",
+                  layout({ tEngine(), sorted(tKeyword()), hidden }, 0, 2), ownDomain, {} }
+           << Definition { "hidden columns between and after",
+                  layout({ sorted(tEngine()), hidden, url, sorted(tRank()), hidden }), ownDomain, {} }
+           << Definition { "NULL keys", layout({ date, sorted(url), tRank() }, 0, 2), ownDomain, {} };
+    for (const Definition &definition : std::as_const(shapes)) {
+        // Output type, and XML headings.
+        for (const auto &[type, headings] : { std::pair { 1, 1 }, { 2, 1 }, { 3, 1 }, { 3, 0 }, { 4, 1 } }) {
+            tStandardReport report;
+            report.initialize();
+            definition.filters(report.filtersRef());
+            report.settingsRef().crExporting.crXml._UseHeaders = headings;
+            report.use(definition.rc);
+            const QString name = QStringLiteral("%1, type %2/%3")
+                                     .arg(QLatin1String(definition.name))
+                                     .arg(type)
+                                     .arg(headings);
+            // The page shows the time of its run: the printed run is in the
+            // same second as the one before it or the one after it.
+            const QByteArray before = report.run(type).toUtf8();
+            QBuffer file;
+            file.open(QIODevice::WriteOnly);
+            report.setStale(true);
+            QCOMPARE(report.run(type, nullptr, &file), QString());
+            QVERIFY2(!report.runFailed(), qPrintable(name));
+            QVERIFY2(!report.report(), qPrintable(name));
+            report.setStale(true);
+            const QByteArray after = report.run(type).toUtf8();
+            QVERIFY2(file.data() == before || file.data() == after,
+                qPrintable(name + QStringLiteral("\n") + QString::fromUtf8(file.data().left(600))
+                    + QStringLiteral("\n---\n") + QString::fromUtf8(after.left(600))));
+        }
+    }
 }
 
 QTEST_MAIN(tst_vxReportRun)

@@ -21,6 +21,8 @@ private slots:
     void sameAsTheDriver_data();
     void sameAsTheDriver();
     void equalTextsShareTheirData();
+    void inBatches_data();
+    void inBatches();
     void failures_data();
     void failures();
     void otherConnections();
@@ -115,6 +117,51 @@ void tst_vxSqliteRows::equalTextsShareTheirData()
     QCOMPARE(values[4].toString(), QString());
     QCOMPARE(values[5].toString(), QStringLiteral("x"));
     QCOMPARE(values[7].toString(), QStringLiteral("x"));
+}
+
+void tst_vxSqliteRows::inBatches_data()
+{
+    QTest::addColumn<int>("batchRows");
+    for (int rows : { 1, 2, 4, 6, 100 })
+        QTest::addRow("%d rows", rows) << rows;
+}
+
+// Handed over in batches, the rows are those of one read, texts shared
+// across batches too; a take() that says stop ends the read there.
+void tst_vxSqliteRows::inBatches()
+{
+    QFETCH(int, batchRows);
+    const QString statement = QStringLiteral("SELECT * FROM t ORDER BY id");
+    int columns = 0;
+    QVariantList expected;
+    QString error;
+    QVERIFY(vxSqliteRows::read(_db, statement, &columns, &expected, &error));
+
+    QVariantList values;
+    int batches = 0;
+    QVERIFY2(vxSqliteRows::read(_db, statement, batchRows,
+                 [&](int n, const QVariantList &batch) {
+                     ++batches;
+                     if (n != columns || batch.size() > qsizetype(batchRows) * columns)
+                         return false;
+                     values += batch;
+                     return true;
+                 },
+                 &error),
+        qPrintable(error));
+    QCOMPARE(batches, (6 + batchRows - 1) / batchRows);
+    QCOMPARE(values, expected);
+    // "Bing" in rows 1 and 2.
+    QVERIFY(values[1].toString().isSharedWith(values[columns + 1].toString()));
+
+    batches = 0;
+    QVERIFY(vxSqliteRows::read(_db, statement, batchRows,
+        [&](int, const QVariantList &) {
+            ++batches;
+            return false;
+        },
+        &error));
+    QCOMPARE(batches, 1);
 }
 
 void tst_vxSqliteRows::failures_data()
