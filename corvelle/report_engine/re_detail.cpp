@@ -18,7 +18,8 @@ namespace {
 // the last row is freed. The address sanitizer sees plain heap rows.
 #if !defined(__SANITIZE_ADDRESS__)
 constexpr std::size_t kSlot = 64;
-constexpr std::size_t kSlabSlots = 4096;
+// 64 kB a slab: a small tree takes little more than it needs.
+constexpr std::size_t kSlabSlots = 1024;
 constexpr std::align_val_t kAlignment { 64 };
 
 class tDetailPool
@@ -32,7 +33,7 @@ public:
             _freed = *static_cast<void **>(slot);
         } else {
             if (_next == _end) {
-                _next = static_cast<char *>(::operator new(kSlot *kSlabSlots, kAlignment));
+                _next = static_cast<char *>(::operator new(kSlot * kSlabSlots, kAlignment));
                 _end = _next + kSlot * kSlabSlots;
                 _slabs.push_back(_next);
             }
