@@ -368,6 +368,23 @@ QString vxEmphasizeFormatter::emphasize(const QString &value, const crEmphasize2
     return prefix + shown + suffix;
 }
 
+void vxEmphasizeFormatter::loadCategories()
+{
+    if (!_layout)
+        return;
+    for (const crColumn &column : _layout->crColumns) {
+        for (const crEmphasis2 &rule : column.crEmphasize2) {
+            QString operand;
+            const int code = operatorCode(rule._Value, &operand);
+            const QStringList names = operand.split(QLatin1Char(','));
+            if (code == InDomains || code == NotInDomains)
+                inDomainCategories(QString(), names);
+            else if (code == InKeywords || code == NotInKeywords)
+                inKeywordCategories(QString(), names);
+        }
+    }
+}
+
 bool vxEmphasizeFormatter::inDomainCategories(const QString &value, const QStringList &names)
 {
     for (const QString &name : names) {

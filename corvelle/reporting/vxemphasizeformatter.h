@@ -72,6 +72,10 @@ public:
     // Empties the compiled rules (one empty table per column) and the
     // category caches; sets the value and cross-tab column indexes.
     void resetRules();
+    // Reads every category the rules name now, so that printing needs no
+    // database later: rows printed as they are read are printed while the
+    // statement holds the connection.
+    void loadCategories();
 
     // The decorated text of value under a column's settings, with the rules
     // compiled for the current column. compare: the value of the cell to the

@@ -1944,6 +1944,7 @@ bool vxRankingStandardReport::printColumnarReport(reTreeStream &stream)
     }
     resetNoRecordsPage();
     vxReportBuilder::progressPass2(0);
+    _emphasizeFormatter.loadCategories();
     TreeFill fill(*this, _rc._Style, &stream);
     QString error;
     const bool read = readStatement(text, "doColumnarReport", kStreamBatchRows,

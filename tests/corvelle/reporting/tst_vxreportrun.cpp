@@ -875,6 +875,14 @@ void tst_vxReportRun::printedAsRead()
            << Definition { "hidden columns between and after",
                   layout({ sorted(tEngine()), hidden, url, sorted(tRank()), hidden }), ownDomain, {} }
            << Definition { "NULL keys", layout({ date, sorted(url), tRank() }, 0, 2), ownDomain, {} };
+    // A rule that reads a category: printed while the statement holds the
+    // connection, it must not need the database then.
+    crColumn marked = sorted(tKeyword());
+    crEmphasis2 inCategory;
+    inCategory._Value = QStringLiteral("in(keywords) Widgets");
+    inCategory._Prepend = QStringLiteral("*");
+    marked.crEmphasize2.push_back(inCategory);
+    shapes << Definition { "emphasis reading a category", layout({ sorted(tEngine()), marked, sorted(tRank()) }), ownDomain, {} };
     for (const Definition &definition : std::as_const(shapes)) {
         // Output type, and XML headings.
         for (const auto &[type, headings] : { std::pair { 1, 1 }, { 2, 1 }, { 3, 1 }, { 3, 0 }, { 4, 1 } }) {
