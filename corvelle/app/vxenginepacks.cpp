@@ -13,7 +13,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "../../trovik/trovikkeys.h"
 #include "elenginefile.h"
 #include "vxboundedfile.h"
 #include "vxenginepackkeys.h"
@@ -22,6 +21,7 @@
 #include "vxmessagebox.h"
 #include "vxpreferenceskeys.h"
 #include "vxsplashscreen.h"
+#include "vxupdateserver.h"
 
 namespace {
 
@@ -29,18 +29,6 @@ namespace {
 // a few hundred kilobytes).
 constexpr qint64 kMaxPackSize = 64 * 1024 * 1024;
 const char kSupportAddress[] = "support@bexmoor.com";
-
-// The update server as set: a host, or scheme, host and port; plain HTTP
-// without a scheme.
-QString updateServer()
-{
-    QString host = trovikKeys::updateHost.value().trimmed();
-    if (!host.contains(QLatin1String("://")))
-        host.prepend(QLatin1String("http://"));
-    while (host.endsWith(QLatin1Char('/')))
-        host.chop(1);
-    return host;
-}
 
 // Where the two programs lie, for the user's firewall rules.
 QString programFolder()
@@ -115,7 +103,7 @@ void vxMainWindow::initEnginePacks()
                         .arg(name.toHtmlEscaped()),
                     tr("OK"));
             } else if (result == 2) {
-                const QUrl server(updateServer());
+                const QUrl server(vxUpdateServer::address());
                 const int port = server.port(server.scheme() == QLatin1String("https") ? 443 : 80);
                 vxMessageBox::warning(this, tr("Downloading Engine Pack"),
                     tr("<qt><nobr>Corvelle was unable to download the latest '%1' engine pack.</nobr><br><br>Either "
@@ -166,7 +154,7 @@ int vxMainWindow::downloadEnginePack(const QString &pack)
     connect(&http, &vxHttp::modifyRequestHeader, this, &vxMainWindow::modifyRequestHeader);
 
     const QString fileName = packFilePath(pack);
-    vxUrl url(updateServer() + QStringLiteral("/wq/engine_pack_update.php"));
+    vxUrl url(vxUpdateServer::address() + QStringLiteral("/wq/engine_pack_update.php"));
     url.addPostItem(QStringLiteral("package"), pack);
     url.addPostItem(QStringLiteral("module"), QStringLiteral("rk"));
     url.addPostItem(QStringLiteral("dir"), QStringLiteral("6"));

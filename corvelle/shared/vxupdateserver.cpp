@@ -8,10 +8,9 @@
 #include "vxhttp.h"
 #include "vxurl.h"
 
-namespace {
+namespace vxUpdateServer {
 
-// The setting as an address: plain HTTP without a scheme, as the query program reads it.
-QString serverAddress()
+QString address()
 {
     QString host = trovikKeys::updateHost.value().trimmed();
     if (!host.contains(QLatin1String("://")))
@@ -21,13 +20,9 @@ QString serverAddress()
     return host;
 }
 
-} // namespace
-
-namespace vxUpdateServer {
-
 QString name()
 {
-    const QUrl url(serverAddress());
+    const QUrl url(address());
     const QString host = url.host().isEmpty() ? trovikKeys::updateHost.value().trimmed() : url.host();
     return url.port() > 0 ? QStringLiteral("%1:%2").arg(host).arg(url.port()) : host;
 }
@@ -38,7 +33,7 @@ bool reachable(int seconds)
     vxHttp client;
     client.setIdleTimeout(seconds);
     client.setTotalTimeout(seconds);
-    client.head(vxUrl(serverAddress() + QStringLiteral("/wq/engine_update.php")));
+    client.head(vxUrl(address() + QStringLiteral("/wq/engine_update.php")));
     return client.response().isValid();
 }
 

@@ -5,6 +5,9 @@
 // The update server that the query program fetches engine definitions from
 // (the "/app/updateHost/" setting both programs read).
 namespace vxUpdateServer {
+// Its address as set: a host, or scheme, host and port; plain HTTP without a
+// scheme, as the query program reads it; no trailing "/".
+QString address();
 // How messages name it: the host, with ":port" when the setting gives one.
 QString name();
 // An HTTP exchange with it gets an answer, whatever its status, within

@@ -114,6 +114,19 @@ qsizetype skipPast(const QString &text, qsizetype from, QLatin1String end)
     return at < 0 ? text.size() : at + end.size();
 }
 
+// Past a comment, CDATA section or processing instruction starting at i
+// (rest: the text from i); i itself when none starts there.
+qsizetype skipNoElement(const QString &text, qsizetype i, QStringView rest)
+{
+    if (rest.startsWith(QLatin1String("<!--")))
+        return skipPast(text, i + 4, QLatin1String("-->"));
+    if (rest.startsWith(QLatin1String("<![CDATA[")))
+        return skipPast(text, i + 9, QLatin1String("]]>"));
+    if (rest.startsWith(QLatin1String("<?")))
+        return skipPast(text, i + 2, QLatin1String("?>"));
+    return i;
+}
+
 void respellColonNames(QString &text)
 {
     const qsizetype n = text.size();
@@ -121,16 +134,8 @@ void respellColonNames(QString &text)
     qsizetype i = 0;
     while ((i = text.indexOf(u'<', i)) >= 0) {
         const QStringView rest = QStringView(text).mid(i);
-        if (rest.startsWith(QLatin1String("<!--"))) {
-            i = skipPast(text, i + 4, QLatin1String("-->"));
-            continue;
-        }
-        if (rest.startsWith(QLatin1String("<![CDATA["))) {
-            i = skipPast(text, i + 9, QLatin1String("]]>"));
-            continue;
-        }
-        if (rest.startsWith(QLatin1String("<?"))) {
-            i = skipPast(text, i + 2, QLatin1String("?>"));
+        if (const qsizetype next = skipNoElement(text, i, rest); next > i) {
+            i = next;
             continue;
         }
         qsizetype k = i + 1;
@@ -470,16 +475,8 @@ bool BoundsCounter::scan(const QString &text, int maxDepth)
     qsizetype i = 0;
     while ((i = text.indexOf(u'<', i)) >= 0) {
         const QStringView rest = QStringView(text).mid(i);
-        if (rest.startsWith(QLatin1String("<!--"))) {
-            i = skipPast(text, i + 4, QLatin1String("-->"));
-            continue;
-        }
-        if (rest.startsWith(QLatin1String("<![CDATA["))) {
-            i = skipPast(text, i + 9, QLatin1String("]]>"));
-            continue;
-        }
-        if (rest.startsWith(QLatin1String("<?"))) {
-            i = skipPast(text, i + 2, QLatin1String("?>"));
+        if (const qsizetype next = skipNoElement(text, i, rest); next > i) {
+            i = next;
             continue;
         }
         const bool docType = rest.startsWith(QLatin1String("<!"));
