@@ -44,7 +44,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -296,21 +295,41 @@ tChild runChild(const QString &program, const QStringList &arguments, const QStr
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return child;
+    // The child's peak is read from its own high-water mark while it runs:
+    // the rusage of a spawned child starts from this process's size (the
+    // exec leaves the parent's high-water mark in the child's rusage), so
+    // both sides would read this benchmark's own peak. The mark only grows;
+    // reads 2 ms apart miss at most what the last 2 ms before the exit add.
+    const QByteArray statusPath = "/proc/" + QByteArray::number(pid) + "/status";
+    const auto readPeak = [&] {
+        QFile file(QString::fromLatin1(statusPath));
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        for (const QByteArray &line : file.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                child.peakKb = std::max(child.peakKb, line.mid(6).trimmed().split(' ').value(0).toLongLong());
+    };
     // Woken the moment the child ends, with a limit.
     const int handle = int(syscall(SYS_pidfd_open, pid, 0));
     if (handle >= 0) {
         pollfd watch { handle, POLLIN, 0 };
-        if (poll(&watch, 1, limitMs) == 0)
-            kill(pid, SIGKILL);
+        for (;;) {
+            readPeak();
+            const qint64 left = limitMs - timer.elapsed();
+            if (left <= 0) {
+                kill(pid, SIGKILL);
+                break;
+            }
+            if (poll(&watch, 1, int(std::min<qint64>(left, 2))) != 0)
+                break;
+        }
         close(handle);
     }
     int status = 0;
-    rusage usage {};
-    wait4(pid, &status, 0, &usage);
+    waitpid(pid, &status, 0);
     child.ms = msSince(timer);
     child.finished = WIFEXITED(status);
     child.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    child.peakKb = usage.ru_maxrss;
     return child;
 }
 
