@@ -10,6 +10,7 @@
 
 #include <QImageReader>
 #include <QPrintDialog>
+#include <QRegularExpression>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -484,10 +485,15 @@ void tst_vxReportDisplay::pieces()
     QCOMPARE(cut.last(), QStringLiteral("Report Canceled"));
     QVERIFY2(cut.size() < whole.size(), qPrintable(QString::number(cut.size())));
     QCOMPARE(cut.mid(0, cut.size() - 1), whole.mid(0, cut.size() - 1));
-    QCOMPARE(current()->output(), page);
+    // The whole report, but for the run date: the runs may fall in different seconds.
+    const auto undated = [](QString text) {
+        return text.replace(QRegularExpression(QStringLiteral("Run Date:&nbsp;[^<]*")), QStringLiteral("Run Date:"));
+    };
+    const QString cutPage = current()->output();
+    QCOMPARE(undated(cutPage), undated(page));
     chosen = _dir.filePath(QStringLiteral("cut.html"));
     manager.save();
-    QCOMPARE(readAll(chosen), page.toUtf8());
+    QCOMPARE(readAll(chosen), cutPage.toUtf8());
     printer.setOutputFileName(_dir.filePath(QStringLiteral("cut.pdf")));
     manager.print();
     QCOMPARE(pdfPages(readAll(_dir.filePath(QStringLiteral("cut.pdf")))), wholePages);
