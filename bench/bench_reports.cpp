@@ -24,7 +24,8 @@
 // ranking, natural results of the project's own domain); on tier S also
 // Position Summary over every host; each stock report as the Run Reports task
 // makes it, named "stock <name>". A case may bring its own statements for the
-// sqlite3 side (a hand-written statement that gives the same rows).
+// sqlite3 side: Position Change's is one grouped statement written by hand
+// that gives the very file the program saves (checked byte for byte).
 // Last, how long Cancel takes to stop a run (pressed during pass 2).
 //
 // Arguments: [S|M|L] [--seed N] [--only NAME] (cases whose name starts with
@@ -49,9 +50,12 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -466,7 +470,7 @@ struct tSide
 };
 
 void endToEnd(const QString &name, const QString &project, const tReportId &id, const QString &sql,
-    const QByteArray &inProcessCsv)
+    const QByteArray &inProcessCsv, bool sameFiles)
 {
     tProgramHome home;
     if (qEnvironmentVariableIsSet("BENCH_KEEP_HOME")) {
@@ -538,6 +542,13 @@ void endToEnd(const QString &name, const QString &project, const tReportId &id, 
         programFile.bytes ? program.peakKb * 1024.0 / double(programFile.bytes) : 0.0, bareFile.rows,
         bareFile.bytes / 1024, bare.peakKb / 1024,
         same ? "(file as the in-process CSV)" : "(FILE DIFFERS from the in-process CSV)");
+    if (sameFiles) {
+        QFile bareSaved(csvFile(home, "sqlite3"));
+        const bool equal = bareSaved.open(QIODevice::ReadOnly) && bareSaved.readAll() == savedBytes;
+        std::printf("  %-28s   %s\n", "",
+            equal ? "sqlite3's file is the program's, byte for byte"
+                  : "SQLITE3'S FILE DIFFERS from the program's");
+    }
     if (!same) {
         qsizetype at = 0;
         while (at < savedBytes.size() && at < inProcessCsv.size() && savedBytes.at(at) == inProcessCsv.at(at))
@@ -558,9 +569,50 @@ struct tCase
     std::function<vxRankingStandardReport *()> make;
     // How the scheduling file names it.
     tReportId id;
-    // The sqlite3 side's statements, when they are not the report's own.
+    // The sqlite3 side's statements, when they are not the report's own;
+    // they write the program's file, byte for byte.
     std::function<QString(vxRankingStandardReport &)> bareScript;
 };
+
+// Position Change written by hand: one grouped statement with a column per
+// ranking date, its CSV made as the report prints it (headings, every value
+// quoted, CRLF).
+QString positionChangeScript(vxRankingStandardReport &)
+{
+    QStringList dates;
+    {
+        vxDatabaseLocker locker;
+        QSqlQuery query(*locker.database());
+        query.exec(QStringLiteral("SELECT DISTINCT substr(started, 1, 10) FROM rankings ORDER BY 1"));
+        while (query.next())
+            dates << query.value(0).toString();
+    }
+    const auto quoted = [](const QString &expression) {
+        return QStringLiteral("'\"' || replace(%1, '\"', '\"\"') || '\"'").arg(expression);
+    };
+    QStringList headings { QStringLiteral("\"Keyword\""), QStringLiteral("\"Engine\""),
+        QStringLiteral("\"Title\"") };
+    QStringList cells { quoted(QStringLiteral("rk.keyword")), quoted(QStringLiteral("se.name")),
+        quoted(QStringLiteral("ri.item_title")) };
+    for (const QString &date : std::as_const(dates)) {
+        // The date column as the report shows it in the C locale.
+        const QDateTime day(QDate::fromString(date, Qt::ISODate), QTime(0, 0));
+        headings << QLatin1Char('"') + QLocale::c().toString(day, QLocale::ShortFormat) + QLatin1Char('"');
+        cells << quoted(QStringLiteral("COALESCE(MIN(CASE WHEN substr(r.started, 1, 10) = '%1' "
+                                       "THEN ri.item_rank END), 0)")
+                            .arg(date));
+    }
+    return QStringLiteral(".headers off\n.mode list\n.separator \",\" \"\\r\\n\"\n")
+        + QStringLiteral("SELECT '%1';\n").arg(headings.join(QLatin1Char(','))) + QStringLiteral("SELECT ")
+        + cells.join(QStringLiteral(" || ',' || "))
+        + QStringLiteral("\nFROM result_items ri, se, ranking_keywords rk, rankings r\n"
+                         "WHERE ri.item_host IN (SELECT u.name FROM urls_link l, urls u WHERE l.url_id = "
+                         "u.url_id AND l.category_id IN (1)) AND ri.set_type IN (0) AND ri.engine_id = "
+                         "se.engine_id AND ri.ranking_keyword_id = rk.ranking_keyword_id AND ri.ranking_id = "
+                         "r.ranking_id AND se.engine_type IN (0,3,5,99)\n"
+                         "GROUP BY rk.keyword, se.name, ri.item_title\n"
+                         "ORDER BY lower(rk.keyword), lower(se.name), lower(ri.item_title);\n");
+}
 
 // A definition stored as a custom report of the Position Summary (with its
 // default filters), so the program can run it unattended. Earlier copies of
@@ -666,7 +718,6 @@ void measure(const tCase &c, const QString &file)
     report.printReport(2);
     const double csvMs = msSince(timer);
     const QByteArray csv = report.output().toUtf8();
-    // The CSV for a comparison with a statement written by hand (position_change_baseline.sh).
     if (qEnvironmentVariableIsSet("BENCH_CSV")) {
         QFile out(qEnvironmentVariable("BENCH_CSV"));
         if (out.open(QIODevice::WriteOnly))
@@ -681,7 +732,7 @@ void measure(const tCase &c, const QString &file)
     made.reset(c.make());
     settleMemory();
     if (!qEnvironmentVariableIsSet("BENCH_NO_E2E"))
-        endToEnd(c.name, file, c.id, sql, csv);
+        endToEnd(c.name, file, c.id, sql, csv, bool(c.bareScript));
     timer.restart();
     const qint64 estimate = made->estimatedRecordCount();
     std::printf("  %-28s estimate %lld in %.1f ms\n", "", estimate, msSince(timer));
@@ -820,8 +871,11 @@ int main(int argc, char **argv)
     // Every host of the latest ranking: the memory per row of a larger tree.
     if (tier.name == 'S')
         cases << definitionCase("Position Summary, all hosts", positionSummary(), true);
-    for (int id : { 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12 })
+    for (int id : { 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12 }) {
         cases << stockCase(1, id);
+        if (id == 12) // Position Change
+            cases.last().bareScript = positionChangeScript;
+    }
     cases << stockCase(2, 100);
     for (const tCase &c : std::as_const(cases))
         if (only.isEmpty() || c.name.startsWith(only))
