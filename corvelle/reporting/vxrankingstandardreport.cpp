@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -2031,6 +2032,14 @@ bool vxRankingStandardReport::runCrosstab()
         showErrorPage(problem);
         return true;
     }
+    switch (runPivotCrosstab()) {
+    case PivotRun::Built:
+        return true;
+    case PivotRun::Stopped:
+        return false;
+    case PivotRun::Declined:
+        break;
+    }
     QString error;
     const bool finished = vxReportStatements::run([&](vxDatabaseLocker &locker) {
         if (!locker.database()) {
@@ -2068,10 +2077,244 @@ bool vxRankingStandardReport::runCrosstab()
     return fillCrosstab();
 }
 
+bool vxRankingStandardReport::pivotCrosstabAllowed() const
+{
+    const int value = valueColumnIndex();
+    const int pivot = value - 1;
+    const int count = int(_rc.crColumns.size());
+    if (dialect() != vxReportSql::Dialect::SQLite || !zeroRowsFollowKeys() || _settings._LimitResults > 0
+        || _rc._Style < 0 || _rc._Style > 2 || pivot < 1 || value >= count)
+        return false;
+    if (!extraSelect().isEmpty() || !extraFrom().isEmpty() || !extraCondition().isEmpty()
+        || !extraGroupBy().isEmpty() || !extraHaving().isEmpty() || !extraOrderBy().isEmpty()
+        || !havingClause(false).isEmpty())
+        return false;
+    for (int which = 0; which < 3; ++which)
+        if (isCategorySort(which))
+            return false;
+    // MIN and MAX leave a cell without data NULL and count no row twice.
+    const crColumn &valueColumn = _rc.crColumns.at(size_t(value));
+    const QString function = valueColumn.crAggregate._FunctionName.toUpper();
+    if ((function != QLatin1String("MIN") && function != QLatin1String("MAX"))
+        || !vxReportSql::isNumberType(valueColumn.crField._Type))
+        return false;
+    const crColumn &pivotColumn = _rc.crColumns.at(size_t(pivot));
+    if (!pivotColumn.crAggregate._FunctionName.isEmpty()
+        || pivotColumn.crField._Table.compare(QLatin1String("rankings"), Qt::CaseInsensitive) != 0
+        || pivotColumn.crField._TableAlias != QLatin1String("r"))
+        return false;
+    int rowColumns = 0;
+    for (int i = 0; i < pivot; ++i) {
+        const crColumn &column = _rc.crColumns.at(size_t(i));
+        if (column._Hidden != 0)
+            continue;
+        if (selectsAggregate(column))
+            return false;
+        ++rowColumns;
+    }
+    for (int i = value + 1; i < count; ++i)
+        if (_rc.crColumns.at(size_t(i))._Hidden == 0)
+            return false;
+    return rowColumns > 0;
+}
+
+QString vxRankingStandardReport::pivotValuesStatement() const
+{
+    const crColumn &column = _rc.crColumns.at(size_t(crosstabPivotColumn()));
+    const QString condition = rankingCondition(QStringLiteral("r"));
+    return QStringLiteral("SELECT DISTINCT pv FROM (SELECT ") + valueExpression(column, true)
+        + QStringLiteral(" AS pv FROM rankings r")
+        + (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition)
+        + QStringLiteral(") AS v ORDER BY ")
+        + orderDirection(
+            isTextField(column.crField) ? QStringLiteral("lower(pv)") : QStringLiteral("pv"), column);
+}
+
+QString vxRankingStandardReport::pivotStatement(const Rows &pivotValues) const
+{
+    const int pivot = crosstabPivotColumn();
+    const crColumn &valueColumn = _rc.crColumns.at(size_t(crosstabValueColumn()));
+    const QString pivotExpression = valueExpression(_rc.crColumns.at(size_t(pivot)), true);
+    const QString valueText = valueExpression(valueColumn, true);
+    QStringList select;
+    QStringList group;
+    QStringList order;
+    for (int i = 0; i < pivot; ++i) {
+        const crColumn &column = _rc.crColumns.at(size_t(i));
+        if (column._Hidden != 0)
+            continue;
+        const QString expression = valueExpression(column, true);
+        select << expression;
+        group << expression;
+        order << orderDirection(isTextField(column.crField)
+                ? QStringLiteral("lower(") + expression + QLatin1Char(')')
+                : expression,
+            column);
+    }
+    // The values were read from the project; they go in as literals.
+    for (int r = 0; r < pivotValues.count(); ++r)
+        select << aggregateExpression(valueColumn,
+            QStringLiteral("CASE WHEN (") + pivotExpression + QStringLiteral(") = ")
+                + vxReportSql::literal(pivotValues.text(r, 0), dialect()) + QStringLiteral(" THEN ")
+                + valueText + QStringLiteral(" END"));
+    select << QStringLiteral("COUNT(*) - COUNT(") + valueText + QLatin1Char(')');
+    return QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QLatin1Char(' ')
+        + fromClause(false) + whereClause(false) + QStringLiteral("GROUP BY ")
+        + group.join(QStringLiteral(", ")) + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+}
+
+vxRankingStandardReport::PivotRun vxRankingStandardReport::runPivotCrosstab()
+{
+    // More pivot values would each be tested on every row.
+    constexpr int kMostPivotValues = 64;
+    if (!pivotCrosstabAllowed())
+        return PivotRun::Declined;
+    const int pivot = crosstabPivotColumn();
+    const int pivotFormat = displayFormat(_rc.crColumns.at(size_t(pivot)));
+    Rows rows;
+    QStringList keys;
+    bool usable = false;
+    const bool finished = vxReportStatements::run([&](vxDatabaseLocker &locker) {
+        if (!locker.database() || !vxSqliteRows::canRead(*locker.database()))
+            return;
+        QSqlDatabase &db = *locker.database();
+        Rows values;
+        QString error;
+        if (!vxSqliteRows::read(
+                db, logStatement(pivotValuesStatement()), &values.columns, &values.values, &error)
+            || values.columns != 1 || values.count() == 0 || values.count() > kMostPivotValues)
+            return;
+        // Texts alone: the work table's column would turn a number-like
+        // text into a number, which sorts and compares otherwise.
+        QSet<QString> distinct;
+        for (int r = 0; r < values.count(); ++r) {
+            const QVariant &v = values.at(r, 0);
+            bool number = false;
+            v.toString().trimmed().toDouble(&number);
+            if (v.typeId() != QMetaType::QString || number)
+                return;
+            const QString key = formatValue(v.toString(), pivotFormat);
+            if (distinct.contains(key))
+                return;
+            distinct.insert(key);
+            keys << key;
+        }
+        if (!vxSqliteRows::read(
+                db, logStatement(pivotStatement(values)), &rows.columns, &rows.values, &error))
+            return;
+        usable = true;
+    });
+    if (!finished)
+        return PivotRun::Stopped;
+    if (!usable || rows.count() == 0)
+        return PivotRun::Declined;
+    // Where the work table's zero rows would show: a pivot value of no data
+    // (a column they might bring), a NULL or negative value (their 0 would
+    // win); and row keys that differ in case alone (sorted together, their
+    // rows would interleave) or read the same.
+    const int cells = int(keys.size());
+    const int keyColumns = rows.columns - cells - 1;
+    std::vector<bool> seen(size_t(cells), false);
+    for (int r = 0; r < rows.count(); ++r) {
+        if (rows.at(r, rows.columns - 1).toLongLong() != 0)
+            return PivotRun::Declined;
+        for (int c = 0; c < cells; ++c) {
+            const QVariant &cell = rows.at(r, keyColumns + c);
+            if (!cell.isValid())
+                continue;
+            seen[size_t(c)] = true;
+            bool number = false;
+            if (cell.toDouble(&number) < 0 && number)
+                return PivotRun::Declined;
+        }
+        if (r == 0)
+            continue;
+        // (A NULL and an empty text read the same too.)
+        bool alike = true;
+        for (int k = 0; k < keyColumns && alike; ++k)
+            alike = rows.text(r - 1, k).compare(rows.text(r, k), Qt::CaseInsensitive) == 0;
+        if (alike)
+            return PivotRun::Declined;
+    }
+    if (std::find(seen.cbegin(), seen.cend(), false) != seen.cend())
+        return PivotRun::Declined;
+    setCrosstabHeadings(keys);
+    vxReportBuilder::progressPass2(rows.count());
+    if (!buildPivotedCrosstab(rows))
+        resetNoRecordsPage();
+    disposeLater(std::move(rows));
+    return PivotRun::Built;
+}
+
+bool vxRankingStandardReport::buildPivotedCrosstab(const Rows &rows)
+{
+    // As buildCrosstab() makes the tree, with one row of the statement per
+    // report row.
+    const int style = _rc._Style;
+    const int pivot = crosstabPivotColumn();
+    const int valueFormat = displayFormat(_rc.crColumns.at(size_t(crosstabValueColumn())));
+    const int format0 = displayFormat(_rc.crColumns.at(0));
+    const int format1 = _rc.crColumns.size() > 1 ? displayFormat(_rc.crColumns.at(1)) : 0;
+    const int firstRowColumn = style == 1 ? 1 : style == 2 ? 2 : 0;
+    int firstResult = 0;
+    for (int i = 0; i < firstRowColumn && i < pivot; ++i)
+        if (_rc.crColumns.at(size_t(i))._Hidden == 0)
+            ++firstResult;
+    const int cells = int(_crosstabKeys.size());
+    const int firstCell = rows.columns - cells - 1;
+    const QString zero = QStringLiteral("0");
+    bool read = false;
+    reGroup *group = nullptr;
+    reGroup *subGroup = nullptr;
+    QString previousGroupKey;
+    QString previousSubKey;
+    for (int r = 0; r < rows.count(); ++r) {
+        if (vxReportBuilder::canceled)
+            break;
+        vxReportBuilder::reportProgressStep();
+        read = true;
+        if (style >= 1) {
+            const QString key = rows.text(r, 0);
+            if (!group || previousGroupKey.isEmpty() || key != previousGroupKey) {
+                group = new reGroup(reValue(formatValue(key, format0)));
+                _report->add(group);
+                previousGroupKey = key;
+                previousSubKey.clear();
+                subGroup = nullptr;
+            }
+        }
+        if (style == 2) {
+            const QString key = rows.text(r, 1);
+            if (!subGroup || previousSubKey.isEmpty() || key != previousSubKey) {
+                subGroup = new reGroup(reValue(formatValue(key, format1)));
+                group->add(subGroup);
+                previousSubKey = key;
+            }
+        }
+        auto *detail = new reDetail;
+        reGroup *parent = style == 2 ? subGroup : style == 1 ? group : _report;
+        parent->add(detail);
+        int k = firstResult;
+        for (int i = firstRowColumn; i < pivot; ++i) {
+            const crColumn &column = _rc.crColumns.at(size_t(i));
+            if (column._Hidden != 0) {
+                detail->_values.append(reValue(QString()));
+                continue;
+            }
+            detail->_values.append(reValue(formatValue(rows.text(r, k++), displayFormat(column))));
+        }
+        for (int c = 0; c < cells; ++c) {
+            const QVariant &cell = rows.at(r, firstCell + c);
+            detail->_values.append(
+                reValue(cell.isValid() ? formatValue(rows.text(r, firstCell + c), valueFormat) : zero));
+        }
+    }
+    return read;
+}
+
 bool vxRankingStandardReport::prepareCrosstabColumns()
 {
     const int pivot = crosstabPivotColumn();
-    const int value = crosstabValueColumn();
     const crColumn &pivotColumn = _rc.crColumns.at(size_t(pivot));
     QStringList keys;
     QString error;
@@ -2083,17 +2326,8 @@ bool vxRankingStandardReport::prepareCrosstabColumns()
         Rows values;
         if (!readWorkRows(*locker.database(), distinctValuesStatement(_workTable), values, error))
             return;
-        _headings.clear();
-        _crosstabColumnCount = 0;
-        for (int i = 0; i < pivot; ++i)
-            _headings.append(makeHeading(_rc.crColumns.at(size_t(i)), QString()));
-        _dataMap.clear();
-        for (int r = 0; r < values.count() && !vxReportStatements::stopRequested(); ++r) {
-            ++_crosstabColumnCount;
-            const QString key = formatValue(values.text(r, 0), displayFormat(pivotColumn));
-            _dataMap.insert(key, QString());
-            keys << key;
-        }
+        for (int r = 0; r < values.count() && !vxReportStatements::stopRequested(); ++r)
+            keys << formatValue(values.text(r, 0), displayFormat(pivotColumn));
     });
     if (!finished)
         return false;
@@ -2101,7 +2335,22 @@ bool vxRankingStandardReport::prepareCrosstabColumns()
         showErrorPage(error);
         return true;
     }
-    // The emphasis may read categories through the lock: only now.
+    setCrosstabHeadings(keys);
+    return _crosstabColumnCount > 0;
+}
+
+void vxRankingStandardReport::setCrosstabHeadings(const QStringList &keys)
+{
+    const int pivot = crosstabPivotColumn();
+    const int value = crosstabValueColumn();
+    const crColumn &pivotColumn = _rc.crColumns.at(size_t(pivot));
+    _headings.clear();
+    for (int i = 0; i < pivot; ++i)
+        _headings.append(makeHeading(_rc.crColumns.at(size_t(i)), QString()));
+    _dataMap.clear();
+    for (const QString &key : keys)
+        _dataMap.insert(key, QString());
+    _crosstabColumnCount = int(keys.size());
     _crosstabKeys = keys;
     const bool fromDefinition = !pivotColumn.crCaseFunction.isDefault();
     for (const QString &key : keys) {
@@ -2110,7 +2359,6 @@ bool vxRankingStandardReport::prepareCrosstabColumns()
             key, pivotColumn.crEmphasize2, QString(), QString(), fromDefinition);
         _headings.append(makeHeading(_rc.crColumns.at(size_t(value)), title));
     }
-    return _crosstabColumnCount > 0;
 }
 
 bool vxRankingStandardReport::fillCrosstab()

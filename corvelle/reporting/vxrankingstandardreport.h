@@ -293,6 +293,30 @@ private:
     void appendValues(reNode *node, const Rows &rows, int row, int firstColumn, int firstResult) const;
     static QString workTableName();
     bool runCrosstab();
+    // The cross-tab as one grouped statement with a column per pivot value
+    // (MIN or MAX of the value where the row's pivot is that value), with no
+    // work table: the data is read once. Only where that gives the report the
+    // work table gives: an SQLite project, a pivot over the rankings, no
+    // limit, no aggregate filter, and data that needs no zero row (every
+    // pivot value has data, no value is NULL or below 0, no two row keys
+    // differ in case alone). Declined when it does not apply or the rows
+    // show it would differ; the work table then makes the report.
+    enum class PivotRun
+    {
+        Built,
+        Declined,
+        Stopped
+    };
+    PivotRun runPivotCrosstab();
+    bool pivotCrosstabAllowed() const;
+    // The pivot values the rankings of the report can give, in heading order.
+    QString pivotValuesStatement() const;
+    // Row columns, one cell per pivot value, then the count of NULL values.
+    QString pivotStatement(const Rows &pivotValues) const;
+    bool buildPivotedCrosstab(const Rows &rows);
+    // The headings of the row columns and of each pivot value; _dataMap and
+    // _crosstabKeys set. The emphasis may read categories: not under the lock.
+    void setCrosstabHeadings(const QStringList &keys);
     bool newPivotsSuffice(QSqlDatabase &db);
     bool prepareCrosstabColumns();
     bool fillCrosstab();

@@ -162,6 +162,8 @@ private slots:
     void hostileDefinitions();
     void crosstabZeroRows_data() { definitions_data(); }
     void crosstabZeroRows();
+    void crosstabOneStatement_data();
+    void crosstabOneStatement();
     void crosstabWorkTables_data() { definitions_data(); }
     void crosstabWorkTables();
     void oneStatement_data() { definitions_data(); }
@@ -565,6 +567,77 @@ void tst_vxReportRun::crosstabZeroRows()
     QVERIFY(!shortenedAgain);
     if (backend != QLatin1String("mariadb")) // which keeps them apart
         QVERIFY2(cased.count(QStringLiteral("\"WIDGETS\"")) > 1, qPrintable(cased));
+}
+
+// Keyword, engine and title over the ranking dates on SQLite: one grouped
+// statement with a column per date where that gives the report the work
+// table gives, the work table where the data needs its zero rows. A limit
+// above the row count always takes the work table, so the two runs agree.
+void tst_vxReportRun::crosstabOneStatement_data()
+{
+    QTest::addColumn<QStringList>("change"); // statements run on the fixture first
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("keywordSort");
+    QTest::addColumn<bool>("oneStatement");
+    QTest::newRow("every date has data") << QStringList() << 2 << 0 << true;
+    QTest::newRow("flat, keywords descending") << QStringList() << 0 << 2 << true;
+    QTest::newRow("grouped") << QStringList() << 1 << 1 << true;
+    QTest::newRow("a date without data") << QStringList { QStringLiteral(
+        "INSERT INTO rankings (name, started, imported_from) VALUES ('March', '2024-03-10T09:00:00', 0)") }
+                                         << 2 << 0 << false;
+    // Its rows and those of "widgets" sort together and interleave by date.
+    QTest::newRow("keywords that differ in case") << QStringList {
+        QStringLiteral("INSERT INTO ranking_keywords (ranking_id, keyword, display_order) "
+                       "VALUES (2, 'WIDGETS', 9)"),
+        QStringLiteral("INSERT INTO result_items (ranking_id, engine_id, ranking_keyword_id, set_type, "
+                       "item_rank, item_page, item_position, item_url, item_title, item_host) SELECT 2, "
+                       "10, MAX(ranking_keyword_id), 0, 4, 1, 4, 'http://example.com/a', 'Widgets at "
+                       "Example', 'example.com' FROM ranking_keywords")
+    } << 2 << 0 << false;
+    QTest::newRow("a rank below 0") << QStringList {
+        QStringLiteral("UPDATE result_items SET item_rank = -1 WHERE ranking_id = 1 AND engine_id = 20")
+    } << 2 << 0 << false;
+}
+
+void tst_vxReportRun::crosstabOneStatement()
+{
+    QFETCH(QStringList, change);
+    QFETCH(int, style);
+    QFETCH(int, keywordSort);
+    QFETCH(bool, oneStatement);
+    tRkProject project;
+    T_OPEN_PROJECT(project, QStringLiteral("sqlite"));
+    for (const QString &statement : std::as_const(change))
+        QVERIFY2(project.exec(statement), qPrintable(project.error()));
+    crColumn title = tResultField(
+        QStringLiteral("Title"), QStringLiteral("item_title"), QStringLiteral("ri_item_title2"));
+    crColumn date = tColumn(QStringLiteral("Date"), QStringLiteral("rankings"), QStringLiteral("r"),
+        QStringLiteral("started"), QStringLiteral("DATETIME"), QStringLiteral("r_started3"));
+    date._Format = 5;
+    date.crCaseFunction._ElseValue = QStringLiteral("substr(started, 1, 10)");
+    const crPositionSummary rc = layout(
+        { sorted(tKeyword(QStringLiteral("rk_keyword0")), keywordSort), tEngine(QStringLiteral("se_name1")),
+            title, date, tRank(QStringLiteral("ri_item_rank4"), QStringLiteral("MIN")) },
+        1, style);
+    const auto run = [&rc](int limit, QString *log) {
+        tStandardReport report;
+        report.initialize();
+        crReportFilters &f = report.filtersRef();
+        ownDomain(f);
+        f.crRankings.crByList._Use = 3;
+        report.settingsRef()._LimitResults = limit;
+        report.use(rc);
+        report.run(2);
+        *log = report.sqlLog();
+        return report.runFailed() ? QStringLiteral("failed: ") + report.failureText() : report.output();
+    };
+    QString log;
+    const QString made = run(0, &log);
+    QVERIFY2(made.contains(QStringLiteral("\"Widgets at Example\"")), qPrintable(made));
+    QString workTableLog;
+    QCOMPARE(made, run(100000, &workTableLog));
+    QVERIFY(workTableLog.contains(QStringLiteral("CREATE TEMP TABLE")));
+    QCOMPARE(!log.contains(QStringLiteral("CREATE TEMP TABLE")), oneStatement);
 }
 
 // A cross-tab works in temporary tables of its own: a project's own tables
