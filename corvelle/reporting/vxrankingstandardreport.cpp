@@ -2121,7 +2121,15 @@ bool vxRankingStandardReport::pivotCrosstabAllowed() const
 QString vxRankingStandardReport::pivotValuesStatement() const
 {
     const crColumn &column = _rc.crColumns.at(size_t(crosstabPivotColumn()));
-    const QString condition = rankingCondition(QStringLiteral("r"));
+    QStringList conditions { rankingCondition(QStringLiteral("r")) };
+    // Data and zero rows alike come from the rankings that hold result
+    // items of the report's domains and result sets.
+    if (usesTable(QStringLiteral("result_items")) && !usesTable(QStringLiteral("page_items")))
+        conditions << QStringLiteral("EXISTS (SELECT 1 FROM result_items ri WHERE ")
+                + joinedWithAnd({ QStringLiteral("ri.ranking_id = r.ranking_id "), domainCondition(),
+                    resultSetCondition() })
+                + QStringLiteral(") ");
+    const QString condition = joinedWithAnd(conditions);
     return QStringLiteral("SELECT DISTINCT pv FROM (SELECT ") + valueExpression(column, true)
         + QStringLiteral(" AS pv FROM rankings r")
         + (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition)

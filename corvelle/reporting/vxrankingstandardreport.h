@@ -309,7 +309,8 @@ private:
     };
     PivotRun runPivotCrosstab();
     bool pivotCrosstabAllowed() const;
-    // The pivot values the rankings of the report can give, in heading order.
+    // The pivot values the rankings of the report can give, in heading order:
+    // those of rankings with result items of its domains and result sets.
     QString pivotValuesStatement() const;
     // Row columns, one cell per pivot value, then the count of NULL values.
     QString pivotStatement(const Rows &pivotValues) const;

@@ -582,8 +582,19 @@ void tst_vxReportRun::crosstabOneStatement_data()
     QTest::newRow("every date has data") << QStringList() << 2 << 0 << true;
     QTest::newRow("flat, keywords descending") << QStringList() << 0 << 2 << true;
     QTest::newRow("grouped") << QStringList() << 1 << 1 << true;
-    QTest::newRow("a date without data") << QStringList { QStringLiteral(
-        "INSERT INTO rankings (name, started, imported_from) VALUES ('March', '2024-03-10T09:00:00', 0)") }
+    const QString march = QStringLiteral(
+        "INSERT INTO rankings (name, started, imported_from) VALUES ('March', '2024-03-10T09:00:00', 0)");
+    QTest::newRow("a ranking without the domain's results") << QStringList { march } << 2 << 0 << true;
+    // March is a column: a news engine (left out) listed the title.
+    QTest::newRow("a date without data") << QStringList { march,
+        QStringLiteral("INSERT INTO ranking_keywords (ranking_id, keyword, display_order) "
+                       "VALUES (3, 'widgets', 9)"),
+        QStringLiteral("INSERT INTO ranking_engines (ranking_id, engine_id, display_order) "
+                       "VALUES (3, 10, 1), (3, 30, 2)"),
+        QStringLiteral("INSERT INTO result_items (ranking_id, engine_id, ranking_keyword_id, set_type, "
+                       "item_rank, item_page, item_position, item_url, item_title, item_host) SELECT 3, "
+                       "30, MAX(ranking_keyword_id), 0, 1, 1, 1, 'http://example.com/a', 'Widgets at "
+                       "Example', 'example.com' FROM ranking_keywords") }
                                          << 2 << 0 << false;
     // Its rows and those of "widgets" sort together and interleave by date.
     QTest::newRow("keywords that differ in case") << QStringList {
@@ -634,6 +645,9 @@ void tst_vxReportRun::crosstabOneStatement()
     QString log;
     const QString made = run(0, &log);
     QVERIFY2(made.contains(QStringLiteral("\"Widgets at Example\"")), qPrintable(made));
+    // March is a column only where a result item of March lists the title.
+    QCOMPARE(made.contains(QStringLiteral("3/10/24")),
+        change.join(QLatin1Char(' ')).contains(QStringLiteral("SELECT 3, ")));
     QString workTableLog;
     QCOMPARE(made, run(100000, &workTableLog));
     QVERIFY(workTableLog.contains(QStringLiteral("CREATE TEMP TABLE")));
