@@ -6,7 +6,8 @@
 //
 // Per report and form, from the moment the run is asked for: when its rows
 // had been read (pass 2 began), when the first screen showed, when the view
-// had all it takes (a page stops at vxReportManager::displayCharacters), and
+// had all of it (past vxReportManager::displayCharacters a page's tables go
+// in as lines), and
 // the longest time the event loop could not run (a timer ticks every 5 ms)
 // before the rows were read and after, up to the view's last layout step:
 // how long the window froze. Then Cancel pressed while the text goes into the

@@ -1,7 +1,13 @@
 #include "vxpagepieces.h"
 
+#include <numeric>
+#include <utility>
+
 #include <QAbstractTextDocumentLayout>
+#include <QColor>
 #include <QElapsedTimer>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -17,6 +23,14 @@ const QString kTableStart = QStringLiteral("\t<table");
 const QString kTableEnd = QStringLiteral("\t</table>\n");
 const QString kRowStart = QStringLiteral("\t\t<tr");
 const QString kPageEnd = QStringLiteral("\t</body>\n</html>\n");
+const QString kRowEnd = QStringLiteral("\t\t</tr>\n");
+const QString kCellStart = QStringLiteral("\t\t\t<t");
+const QString kCellBreak = QStringLiteral("\n\t\t\t<t");
+const QString kRowBreak = QStringLiteral("\n\t\t</tr>\n");
+// Room between the columns of a table that goes in as lines, and above each
+// of its rows: a table's default cell spacing.
+constexpr double kLinedSpacing = 2;
+constexpr double kLinedGap = 2;
 
 bool startsAt(const QString &text, qsizetype at, const QString &what)
 {
@@ -85,9 +99,10 @@ void setColumnWidths(QTextTable *table, const QVector<double> &widths)
 
 // Fixed widths that give table the column pitches it has now; empty when its
 // columns cannot be read.
-QVector<double> fixedWidths(QTextDocument *document, QTextTable *table)
+QVector<double> fixedWidths(QTextDocument *document, QTextTable *table, QVector<double> *edges)
 {
-    const QVector<double> wanted = pitches(columnEdges(document, table));
+    *edges = columnEdges(document, table);
+    const QVector<double> wanted = pitches(*edges);
     if (wanted.isEmpty())
         return {};
     // A fixed width leaves out the cell's padding and spacing: learn how much
@@ -100,6 +115,154 @@ QVector<double> fixedWidths(QTextDocument *document, QTextTable *table)
     for (qsizetype i = 0; i < wanted.size(); ++i)
         widths << wanted.at(i) - (got.at(i) - wanted.at(i));
     setColumnWidths(table, widths);
+    return widths;
+}
+
+// The value of a printer's tag attribute (name=value, no quotes), empty
+// when the tag has none.
+QStringView attribute(QStringView tag, QLatin1StringView name)
+{
+    for (qsizetype at = tag.indexOf(name); at >= 0; at = tag.indexOf(name, at + 1)) {
+        const qsizetype value = at + name.size();
+        if (at == 0 || tag.at(at - 1) != QLatin1Char(' ') || value >= tag.size()
+            || tag.at(value) != QLatin1Char('='))
+            continue;
+        qsizetype end = value + 1;
+        while (end < tag.size() && tag.at(end) != QLatin1Char(' ') && tag.at(end) != QLatin1Char('>'))
+            ++end;
+        return tag.mid(value + 1, end - value - 1);
+    }
+    return {};
+}
+
+// A table's rows as lines: per row its HTML paragraph, its background and the
+// columns each of its cells takes.
+struct LinedRows
+{
+    QString html;
+    QStringList backgrounds;
+    QList<QList<int>> spans;
+    QHash<int, double> widths; // per column: the most its cells ask for in pixels
+};
+
+// The rows of a part of the printer's table (its tag line, rows, end line);
+// false when it has another shape or a cell spans rows.
+bool linedRows(QStringView text, LinedRows &rows)
+{
+    qsizetype at = 0;
+    if (text.startsWith(kTableStart))
+        at = text.indexOf(QLatin1Char('\n')) + 1;
+    while (at < text.size()) {
+        if (text.mid(at) == kTableEnd)
+            return true;
+        if (!text.mid(at).startsWith(kRowStart))
+            return false;
+        const qsizetype rowTagEnd = text.indexOf(QLatin1Char('>'), at);
+        if (rowTagEnd < 0)
+            return false;
+        rows.backgrounds
+            << attribute(text.mid(at + 3, rowTagEnd - at - 3), QLatin1StringView("bgcolor")).toString();
+        rows.spans.append(QList<int>());
+        rows.html += QLatin1String("<p>");
+        at = rowTagEnd + 2;
+        int cells = 0;
+        int column = 0;
+        while (text.mid(at).startsWith(kCellStart)) {
+            const bool heading = text.mid(at + kCellStart.size()).startsWith(QLatin1Char('h'));
+            const qsizetype tagEnd = text.indexOf(QLatin1Char('>'), at);
+            if (tagEnd < 0)
+                return false;
+            // A cell's text may go over lines: up to the next cell or the row's end.
+            qsizetype end = text.indexOf(kCellBreak, tagEnd);
+            const qsizetype rowEnd = text.indexOf(kRowBreak, tagEnd);
+            if (rowEnd < 0)
+                return false;
+            if (end < 0 || end > rowEnd)
+                end = rowEnd;
+            const QStringView tag = text.mid(at + 3, tagEnd - at - 3);
+            const QStringView close = heading ? QStringView(u"</th>") : QStringView(u"</td>");
+            QStringView content = text.mid(tagEnd + 1, end - tagEnd - 1);
+            if (!attribute(tag, QLatin1StringView("rowspan")).isEmpty() || !content.endsWith(close))
+                return false;
+            content.chop(close.size());
+            if (cells++ > 0)
+                rows.html += QLatin1String("<span style=\"white-space:pre\">")
+                    + QString(rows.spans.constLast().constLast(), QLatin1Char('\t'))
+                    + QLatin1String("</span>");
+            const int span = std::max(1, attribute(tag, QLatin1StringView("colspan")).toInt());
+            rows.spans.last() << span;
+            bool pixels = false;
+            const int width = attribute(tag, QLatin1StringView("width")).toInt(&pixels);
+            if (pixels && span == 1)
+                rows.widths[column] = std::max(rows.widths.value(column), double(width));
+            column += span;
+            const QStringView background = attribute(tag, QLatin1StringView("bgcolor"));
+            if (!background.isEmpty()) {
+                rows.html += QLatin1String("<span style=\"background-color:");
+                rows.html += background;
+                rows.html += QLatin1String("\">");
+            }
+            if (heading)
+                rows.html += QLatin1String("<b>");
+            // White space at a cell's ends shows in no table cell.
+            rows.html += content.trimmed();
+            if (heading)
+                rows.html += QLatin1String("</b>");
+            if (!background.isEmpty())
+                rows.html += QLatin1String("</span>");
+            at = end + 1;
+        }
+        if (!text.mid(at).startsWith(kRowEnd))
+            return false;
+        rows.html += QLatin1String("</p>");
+        at += kRowEnd.size();
+    }
+    return true;
+}
+
+// The widest text of each column in the lines from block on, one a row of
+// rows; cells over more columns count for none.
+QVector<double> linedWidths(QTextBlock block, const LinedRows &rows, int columns)
+{
+    QVector<double> widths(columns, 0.0);
+    for (auto it = rows.widths.begin(); it != rows.widths.end(); ++it)
+        if (it.key() < columns)
+            widths[it.key()] = it.value();
+    QHash<int, QFontMetricsF> metrics;
+    for (const QList<int> &spans : rows.spans) {
+        if (!block.isValid())
+            break;
+        int cell = 0;
+        int column = 0;
+        int tabs = 0;
+        QVector<double> cellWidths(spans.size(), 0.0);
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            auto found = metrics.find(fragment.charFormatIndex());
+            if (found == metrics.end())
+                found
+                    = metrics.insert(fragment.charFormatIndex(), QFontMetricsF(fragment.charFormat().font()));
+            const QString text = fragment.text();
+            qsizetype from = 0;
+            for (qsizetype i = 0; i <= text.size(); ++i) {
+                if (i < text.size() && text.at(i) != QLatin1Char('\t'))
+                    continue;
+                if (i > from && cell < spans.size())
+                    cellWidths[cell] += found->horizontalAdvance(text.mid(from, i - from));
+                from = i + 1;
+                if (i < text.size() && cell < spans.size() && ++tabs == spans.at(cell)) {
+                    ++cell;
+                    tabs = 0;
+                }
+            }
+        }
+        for (qsizetype i = 0; i < spans.size(); ++i) {
+            if (spans.at(i) == 1 && column < columns)
+                widths[column] = std::max(widths.at(column), cellWidths.at(i));
+            column += spans.at(i);
+        }
+        block = block.next();
+    }
     return widths;
 }
 
@@ -173,18 +336,6 @@ void vxPagePieces::cut(int splitBytes, int partBytes)
         whole();
 }
 
-int vxPagePieces::rowsLeft() const
-{
-    if (atEnd())
-        return 0;
-    const QStringView rest = QStringView(_page).mid(_pieces.at(_next).from, _pieces.constLast().to - _pieces.at(_next).from);
-    int rows = 0;
-    for (qsizetype at = rest.indexOf(kRowStart); at >= 0; at = rest.indexOf(kRowStart, at + kRowStart.size()))
-        if (at == 0 || rest.at(at - 1) == QLatin1Char('\n'))
-            ++rows;
-    return rows;
-}
-
 QString vxPagePieces::pieceHtml(const Piece &piece) const
 {
     if (_head.isEmpty())
@@ -201,7 +352,13 @@ QString vxPagePieces::pieceHtml(const Piece &piece) const
 
 void vxPagePieces::append(QTextCursor &cursor, const Piece &piece)
 {
+    if (_lined && piece.table >= 0 && appendLined(cursor, piece))
+        return;
     cursor.movePosition(QTextCursor::End);
+    // What follows lines starts in an empty line of its own, as it would
+    // after a table.
+    if (std::exchange(_afterLines, false))
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
     if (piece.continued) {
         // The empty paragraph that follows the part before takes no room.
         QTextBlockFormat format = cursor.blockFormat();
@@ -216,6 +373,66 @@ void vxPagePieces::append(QTextCursor &cursor, const Piece &piece)
     cursor.insertHtml(pieceHtml(piece));
     if (piece.continued && _widthsTable == piece.table)
         setColumnWidths(lastTable(cursor.document()), _widths);
+}
+
+bool vxPagePieces::appendLined(QTextCursor &cursor, const Piece &piece)
+{
+    LinedRows rows;
+    rows.html = _head;
+    if (!linedRows(QStringView(_page).mid(piece.from, piece.to - piece.from), rows))
+        return false;
+    // No white space after the rows: it would end the last one.
+    rows.html += QLatin1String("</body></html>");
+    QTextDocument *document = cursor.document();
+    cursor.movePosition(QTextCursor::End);
+    // The rows go into an empty line of their own: the one a table leaves
+    // after it, not a rule's.
+    if (cursor.block().length() > 1
+        || cursor.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    const int start = cursor.position();
+    cursor.insertHtml(_transform ? _transform(rows.html) : rows.html);
+    if (_tabsTable != piece.table) {
+        int columns = 0;
+        for (const QList<int> &spans : std::as_const(rows.spans))
+            columns = std::max(columns, int(std::accumulate(spans.begin(), spans.end(), 0)));
+        _tabs.clear();
+        if (_widthsTable == piece.table && _edges.size() == columns + 1) {
+            // The table's first part went in as a table: its columns.
+            _inset = _edges.at(0) - document->documentMargin();
+            for (int column = 1; column < columns; ++column)
+                _tabs << _edges.at(column) - _edges.at(0);
+        } else {
+            _inset = kLinedSpacing;
+            const QVector<double> widths = linedWidths(document->findBlock(start), rows, columns);
+            double x = 0;
+            for (int column = 1; column < columns; ++column)
+                _tabs << (x += widths.at(column - 1) + kLinedGap);
+        }
+        _tabsTable = piece.table;
+    }
+    QList<QTextOption::Tab> tabs;
+    for (double x : std::as_const(_tabs))
+        tabs << QTextOption::Tab(x, QTextOption::LeftTab);
+    QTextBlockFormat format;
+    format.setTabPositions(tabs);
+    format.setLeftMargin(_inset);
+    format.setTopMargin(kLinedSpacing);
+    format.setBottomMargin(0);
+    QTextCursor lines(document);
+    QTextBlock block = document->findBlock(start);
+    for (const QString &background : std::as_const(rows.backgrounds)) {
+        if (!block.isValid())
+            break;
+        QTextBlockFormat row = format;
+        if (!background.isEmpty())
+            row.setBackground(QColor::fromString(background));
+        lines.setPosition(block.position());
+        lines.setBlockFormat(row);
+        block = block.next();
+    }
+    _afterLines = true;
+    return true;
 }
 
 void vxPagePieces::appendSome(QTextDocument *document, int budgetMs)
@@ -239,7 +456,7 @@ void vxPagePieces::appendSome(QTextDocument *document, int budgetMs)
             // Its parts share the first part's columns, read from its layout.
             cursor.endEditBlock();
             QTextTable *table = lastTable(document);
-            _widths = table ? fixedWidths(document, table) : QVector<double>();
+            _widths = table ? fixedWidths(document, table, &_edges) : QVector<double>();
             _widthsTable = piece.table;
             cursor.beginEditBlock();
         }

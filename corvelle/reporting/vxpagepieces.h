@@ -19,6 +19,12 @@ class QTextDocument;
 // tables of a few rows, each opened with the first one's tag, that follow
 // each other without a gap and take the first one's column widths, so that
 // they read as one. A page without the printer's shape is one piece.
+//
+// Each table a text document takes costs it a pass over everything it holds
+// (at a few million characters that alone is some 100 ms), so the window
+// would freeze longer with every table. From lineTables() on, tables go in as lines instead, one a row, the
+// cells at tab stops: the columns of the table's first part when it went in
+// as a table, else as wide as the widest cell of the part.
 class vxPagePieces
 {
 public:
@@ -35,8 +41,8 @@ public:
     int count() const { return int(_pieces.size()); }
     int done() const { return int(_next); }
     bool atEnd() const { return _next >= _pieces.size(); }
-    // Table rows of the pieces not shown yet.
-    int rowsLeft() const;
+    // Tables from the next piece on go in as lines.
+    void lineTables() { _lined = true; }
 
     // Appends pieces to document until budgetMs have passed (at least one),
     // in one edit: the first call replaces the document's text.
@@ -54,6 +60,7 @@ private:
     void cut(int splitBytes, int partBytes);
     QString pieceHtml(const Piece &piece) const;
     void append(QTextCursor &cursor, const Piece &piece);
+    bool appendLined(QTextCursor &cursor, const Piece &piece);
 
     QString _page;
     Transform _transform;
@@ -64,5 +71,12 @@ private:
     qsizetype _next = 0;
     // Column widths of the table being shown in parts.
     QVector<double> _widths;
+    QVector<double> _edges; // its columns' left edges and its right edge
     int _widthsTable = -1;
+    bool _lined = false;
+    // Tab stops of the table going in as lines.
+    QList<double> _tabs;
+    double _inset = 0;
+    int _tabsTable = -1;
+    bool _afterLines = false; // the document ends in a table's line
 };

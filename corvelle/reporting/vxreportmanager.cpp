@@ -97,7 +97,7 @@ QString vxReportFileTypes::type(const QFileInfo &info) const
 }
 
 int vxReportManager::displayPieceBytes = 65536;
-int vxReportManager::displayCharacters = 2000000;
+int vxReportManager::displayCharacters = 500000;
 int vxReportManager::displaySliceMs = 40;
 
 QString vxReportManager::displayedPage(const QString &page)
@@ -562,13 +562,8 @@ bool vxReportManager::showPage(const QString &page)
         _reportView->setUpdatesEnabled(true);
         if (pieces.atEnd())
             break;
-        if (watch.document->characterCount() > displayCharacters) {
-            closing = QStringLiteral("<p><b>%1</b></p>")
-                          .arg(tr("The view ends here: %Ln more rows of the report are not shown. Save, print or "
-                                  "e-mail the report to have all of it.",
-                              nullptr, pieces.rowsLeft()));
-            break;
-        }
+        if (watch.document->characterCount() > displayCharacters)
+            pieces.lineTables();
         const bool canceled = vxReportBuilder::progressDisplayStep(pieces.done());
         if (!watch.holds())
             return false;

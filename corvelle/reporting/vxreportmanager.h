@@ -150,9 +150,9 @@ public:
 
     // A page of at least displayPieceBytes goes into the report view in
     // pieces from the event loop (first screen at once, Cancel between
-    // pieces), up to about displayCharacters characters; a line then says
-    // how many rows the view leaves out. Save, print and e-mail always take
-    // the whole report. Tests lower them.
+    // pieces); past about displayCharacters characters its tables go in as
+    // lines aligned at tab stops (see vxPagePieces). Save, print and e-mail
+    // always take the whole report. Tests lower them.
     static int displayPieceBytes;
     static int displayCharacters;
     // What one slice of such a display should take, the view's own work

@@ -8,6 +8,7 @@
 
 #include <sys/resource.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QImageReader>
 #include <QPrintDialog>
 #include <QRegularExpression>
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
 
 #include "tmanagerfixture.h"
@@ -440,8 +443,7 @@ void tst_vxReportDisplay::print()
 // A large page goes into the view piece by piece: the same rows as when it
 // goes in whole; Cancel between pieces ends it with the cancel line after
 // the rows shown so far, while save and print still take the whole report;
-// past the view's size a line says how many rows are left out. Plain text
-// likewise.
+// past the view's size the tables go in as lines. Plain text likewise.
 void tst_vxReportDisplay::pieces()
 {
     vxReportManager &manager = *_host->manager;
@@ -498,14 +500,45 @@ void tst_vxReportDisplay::pieces()
     manager.print();
     QCOMPARE(pdfPages(readAll(_dir.filePath(QStringLiteral("cut.pdf")))), wholePages);
 
+    // Past the view's size the tables go in as lines, their cells at the
+    // columns' tab stops: the same rows and cells, each cell at its column.
     {
         const QScopedValueRollback<int> characters(vxReportManager::displayCharacters, wholeCharacters / 2);
         manager.runAsHTML();
     }
-    const QStringList capped = shownLines(browser);
-    QVERIFY2(capped.last().startsWith(QLatin1String("The view ends here: ")), qPrintable(capped.last()));
-    QVERIFY(capped.size() < whole.size());
-    QCOMPARE(capped.mid(0, capped.size() - 1), whole.mid(0, capped.size() - 1));
+    const QStringList lined = shownLines(browser);
+    QStringList cells;
+    for (const QString &line : lined)
+        cells << line.split(QLatin1Char('\t'), Qt::SkipEmptyParts);
+    QCOMPARE(cells, whole);
+    QVERIFY2(lined.size() < whole.size(), qPrintable(QString::number(lined.size())));
+    browser->document()->documentLayout()->documentSize();
+    int linedCells = 0;
+    for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next()) {
+        const QList<QTextOption::Tab> tabs = block.blockFormat().tabPositions();
+        const QString text = block.text();
+        if (tabs.isEmpty() || !text.contains(QLatin1Char('\t')))
+            continue;
+        int column = 0;
+        for (int i = 0; i < text.size(); ++i) {
+            if (text.at(i) != QLatin1Char('\t'))
+                continue;
+            ++column;
+            if (i + 1 == text.size() || text.at(i + 1) == QLatin1Char('\t'))
+                continue;
+            QVERIFY2(column <= tabs.size(), qPrintable(text));
+            const QTextLine line = block.layout()->lineForTextPosition(i + 1);
+            QVERIFY(line.isValid());
+            QVERIFY2(qAbs(line.cursorToX(i + 1) - line.x() - tabs.at(column - 1).position) < 1,
+                qPrintable(QStringLiteral("%1 at %2: %3, tab %4")
+                               .arg(text)
+                               .arg(i + 1)
+                               .arg(line.cursorToX(i + 1) - line.x())
+                               .arg(tabs.at(column - 1).position)));
+            ++linedCells;
+        }
+    }
+    QVERIFY(linedCells > 0);
 
     manager.runAsCSV();
     QVERIFY(manager.isDisplayPieced());
