@@ -55,6 +55,19 @@ QTextTable *lastTable(QTextDocument *document)
     return cursor.currentTable();
 }
 
+// The first table from position on. Within an edit the document has not
+// placed the tables it took in its frames yet (QTextCursor::currentTable()
+// gives none or the one before): a table's cells start with a mark in its
+// format, which names it.
+QTextTable *tableFrom(QTextDocument *document, int position)
+{
+    QTextBlock block = document->findBlock(position);
+    for (int i = 0; i < 4 && block.isValid(); ++i, block = block.next())
+        if (auto *table = qobject_cast<QTextTable *>(document->objectForFormat(block.charFormat())))
+            return table;
+    return nullptr;
+}
+
 // The left edges of table's columns and its right edge, from its layout,
 // read through the first row whose cells span one column each; empty when
 // there is none.
@@ -89,9 +102,12 @@ void setColumnWidths(QTextTable *table, const QVector<double> &widths)
 {
     if (!table || table->columns() != widths.size())
         return;
+    // The last column keeps its own width: a later part's longer text in it
+    // would wrap, and no column follows it.
     QVector<QTextLength> lengths;
-    for (double width : widths)
-        lengths << QTextLength(QTextLength::FixedLength, std::max(1.0, width));
+    for (qsizetype i = 0; i + 1 < widths.size(); ++i)
+        lengths << QTextLength(QTextLength::FixedLength, std::max(1.0, widths.at(i)));
+    lengths << QTextLength();
     QTextTableFormat format = table->format();
     format.setColumnWidthConstraints(lengths);
     table->setFormat(format);
@@ -370,9 +386,10 @@ void vxPagePieces::append(QTextCursor &cursor, const Piece &piece)
         small.setFontPointSize(1);
         cursor.setBlockCharFormat(small);
     }
+    const int start = cursor.position();
     cursor.insertHtml(pieceHtml(piece));
     if (piece.continued && _widthsTable == piece.table)
-        setColumnWidths(lastTable(cursor.document()), _widths);
+        setColumnWidths(tableFrom(cursor.document(), start), _widths);
 }
 
 bool vxPagePieces::appendLined(QTextCursor &cursor, const Piece &piece)

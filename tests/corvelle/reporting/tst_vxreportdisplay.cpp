@@ -3,6 +3,7 @@
 // chart widget, the query page, run-last, double click and Return with their
 // keys, the size warning, saving and printing.
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -17,6 +18,8 @@
 #include <QScopedValueRollback>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QTextLayout>
 #include <QtTest>
 
@@ -51,6 +54,24 @@ QStringList shownLines(const QTextBrowser *browser)
     lines.removeAll(QString());
     lines.removeIf([](const QString &line) { return line.startsWith(QLatin1String("Run Date:")); });
     return lines;
+}
+
+// The left edges of table's columns, read through its first row of cells
+// that span one column each; empty without one.
+QList<int> columnLefts(QTextDocument *document, QTextTable *table)
+{
+    for (int row = 0; row < table->rows(); ++row) {
+        QList<int> lefts;
+        for (int column = 0; column < table->columns(); ++column) {
+            const QTextTableCell cell = table->cellAt(row, column);
+            if (cell.columnSpan() != 1 || cell.rowSpan() != 1)
+                break;
+            lefts << qRound(document->documentLayout()->blockBoundingRect(cell.firstCursorPosition().block()).left());
+        }
+        if (lefts.size() == table->columns())
+            return lefts;
+    }
+    return {};
 }
 
 int pdfPages(const QByteArray &pdf)
@@ -477,6 +498,38 @@ void tst_vxReportDisplay::pieces()
     manager.runAsHTML();
     QVERIFY(manager.isDisplayPieced());
     QCOMPARE(shownLines(browser), whole);
+    // The parts of a table (one empty line apart, all columns but the last
+    // fixed) have the first part's columns: parts of a few rows, the first
+    // with rows of data.
+    {
+        const QScopedValueRollback<int> partBytes(vxReportManager::displayPieceBytes, 2048);
+        manager.runAsHTML();
+        QTextDocument *document = browser->document();
+        document->documentLayout()->documentSize();
+        QTextTable *previous = nullptr;
+        QList<int> lefts;
+        int parts = 0;
+        for (QTextFrame *frame : document->rootFrame()->childFrames()) {
+            auto *table = qobject_cast<QTextTable *>(frame);
+            if (!table)
+                continue;
+            const QList<QTextLength> widths = table->format().columnWidthConstraints();
+            const bool part = previous && table->firstPosition() == previous->lastPosition() + 2
+                && table->columns() == previous->columns() && widths.size() == table->columns()
+                && std::all_of(widths.begin(), widths.end() - 1, [](const QTextLength &width) {
+                       return width.type() == QTextLength::FixedLength && width.rawValue() > 0;
+                   });
+            const QList<int> these = columnLefts(document, table);
+            if (!part || lefts.isEmpty()) {
+                lefts = these;
+            } else if (!these.isEmpty()) {
+                QCOMPARE(these, lefts);
+                ++parts;
+            }
+            previous = table;
+        }
+        QVERIFY(parts > 0);
+    }
 
     {
         tDisplayCanceller canceller(browser);
