@@ -62,8 +62,10 @@ QTextTable *lastTable(QTextDocument *document)
 QTextTable *tableFrom(QTextDocument *document, int position)
 {
     QTextBlock block = document->findBlock(position);
+    // The empty line before it can carry the format of the table above.
     for (int i = 0; i < 4 && block.isValid(); ++i, block = block.next())
-        if (auto *table = qobject_cast<QTextTable *>(document->objectForFormat(block.charFormat())))
+        if (auto *table = qobject_cast<QTextTable *>(document->objectForFormat(block.charFormat()));
+            table && table->firstPosition() >= position)
             return table;
     return nullptr;
 }

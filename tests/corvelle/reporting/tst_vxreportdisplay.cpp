@@ -566,6 +566,26 @@ void tst_vxReportDisplay::pieces()
     QCOMPARE(cells, whole);
     QVERIFY2(lined.size() < whole.size(), qPrintable(QString::number(lined.size())));
     browser->document()->documentLayout()->documentSize();
+    // The parts that went in as tables, up to the last before the lines,
+    // have the first part's columns.
+    {
+        QList<int> first;
+        int parts = 0;
+        for (QTextFrame *frame : browser->document()->rootFrame()->childFrames()) {
+            auto *table = qobject_cast<QTextTable *>(frame);
+            const QList<int> lefts
+                = table && table->columns() > 1 ? columnLefts(browser->document(), table) : QList<int>();
+            if (lefts.isEmpty())
+                continue;
+            if (first.isEmpty()) {
+                first = lefts;
+            } else {
+                QCOMPARE(lefts, first);
+                ++parts;
+            }
+        }
+        QVERIFY(parts > 0);
+    }
     int linedCells = 0;
     for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next()) {
         const QList<QTextOption::Tab> tabs = block.blockFormat().tabPositions();
