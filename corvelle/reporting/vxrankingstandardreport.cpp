@@ -2258,59 +2258,18 @@ bool vxRankingStandardReport::buildPivotedCrosstab(const Rows &rows)
 {
     // As buildCrosstab() makes the tree, with one row of the statement per
     // report row.
-    const int style = _rc._Style;
-    const int pivot = crosstabPivotColumn();
     const int valueFormat = displayFormat(_rc.crColumns.at(size_t(crosstabValueColumn())));
-    const int format0 = displayFormat(_rc.crColumns.at(0));
-    const int format1 = _rc.crColumns.size() > 1 ? displayFormat(_rc.crColumns.at(1)) : 0;
-    const int firstRowColumn = style == 1 ? 1 : style == 2 ? 2 : 0;
-    int firstResult = 0;
-    for (int i = 0; i < firstRowColumn && i < pivot; ++i)
-        if (_rc.crColumns.at(size_t(i))._Hidden == 0)
-            ++firstResult;
     const int cells = int(_crosstabKeys.size());
     const int firstCell = rows.columns - cells - 1;
     const QString zero = QStringLiteral("0");
+    CrosstabPlace place = crosstabPlace();
     bool read = false;
-    reGroup *group = nullptr;
-    reGroup *subGroup = nullptr;
-    QString previousGroupKey;
-    QString previousSubKey;
     for (int r = 0; r < rows.count(); ++r) {
         if (vxReportBuilder::canceled)
             break;
         vxReportBuilder::reportProgressStep();
         read = true;
-        if (style >= 1) {
-            const QString key = rows.text(r, 0);
-            if (!group || previousGroupKey.isEmpty() || key != previousGroupKey) {
-                group = new reGroup(reValue(formatValue(key, format0)));
-                _report->add(group);
-                previousGroupKey = key;
-                previousSubKey.clear();
-                subGroup = nullptr;
-            }
-        }
-        if (style == 2) {
-            const QString key = rows.text(r, 1);
-            if (!subGroup || previousSubKey.isEmpty() || key != previousSubKey) {
-                subGroup = new reGroup(reValue(formatValue(key, format1)));
-                group->add(subGroup);
-                previousSubKey = key;
-            }
-        }
-        auto *detail = new reDetail;
-        reGroup *parent = style == 2 ? subGroup : style == 1 ? group : _report;
-        parent->add(detail);
-        int k = firstResult;
-        for (int i = firstRowColumn; i < pivot; ++i) {
-            const crColumn &column = _rc.crColumns.at(size_t(i));
-            if (column._Hidden != 0) {
-                detail->_values.append(reValue(QString()));
-                continue;
-            }
-            detail->_values.append(reValue(formatValue(rows.text(r, k++), displayFormat(column))));
-        }
+        reDetail *detail = addCrosstabRow(place, rows, r);
         for (int c = 0; c < cells; ++c) {
             const QVariant &cell = rows.at(r, firstCell + c);
             detail->_values.append(
@@ -2318,6 +2277,56 @@ bool vxRankingStandardReport::buildPivotedCrosstab(const Rows &rows)
         }
     }
     return read;
+}
+
+vxRankingStandardReport::CrosstabPlace vxRankingStandardReport::crosstabPlace() const
+{
+    CrosstabPlace place;
+    place.style = _rc._Style;
+    place.pivot = crosstabPivotColumn();
+    place.format0 = displayFormat(_rc.crColumns.at(0));
+    place.format1 = _rc.crColumns.size() > 1 ? displayFormat(_rc.crColumns.at(1)) : 0;
+    place.firstRowColumn = place.style == 1 ? 1 : place.style == 2 ? 2 : 0;
+    for (int i = 0; i < place.firstRowColumn && i < place.pivot; ++i)
+        if (_rc.crColumns.at(size_t(i))._Hidden == 0)
+            ++place.firstResult;
+    return place;
+}
+
+reDetail *vxRankingStandardReport::addCrosstabRow(CrosstabPlace &place, const Rows &rows, int r)
+{
+    // A row with an empty group value gets a group of its own.
+    if (place.style >= 1) {
+        const QString key = rows.text(r, 0);
+        if (!place.group || place.groupKey.isEmpty() || key != place.groupKey) {
+            place.group = new reGroup(reValue(formatValue(key, place.format0)));
+            _report->add(place.group);
+            place.groupKey = key;
+            place.subKey.clear();
+            place.subGroup = nullptr;
+        }
+    }
+    if (place.style == 2) {
+        const QString key = rows.text(r, 1);
+        if (!place.subGroup || place.subKey.isEmpty() || key != place.subKey) {
+            place.subGroup = new reGroup(reValue(formatValue(key, place.format1)));
+            place.group->add(place.subGroup);
+            place.subKey = key;
+        }
+    }
+    auto *detail = new reDetail;
+    reGroup *parent = place.style == 2 ? place.subGroup : place.style == 1 ? place.group : _report;
+    parent->add(detail);
+    int k = place.firstResult;
+    for (int i = place.firstRowColumn; i < place.pivot; ++i) {
+        const crColumn &column = _rc.crColumns.at(size_t(i));
+        if (column._Hidden != 0) {
+            detail->_values.append(reValue(QString()));
+            continue;
+        }
+        detail->_values.append(reValue(formatValue(rows.text(r, k++), displayFormat(column))));
+    }
+    return detail;
 }
 
 bool vxRankingStandardReport::prepareCrosstabColumns()
@@ -2427,7 +2436,6 @@ void vxRankingStandardReport::emitCrosstabCells(reNode *detail)
 
 bool vxRankingStandardReport::buildCrosstab(const Rows &rows)
 {
-    const int style = _rc._Style;
     const int pivot = crosstabPivotColumn();
     const int value = crosstabValueColumn();
     const int hidden = crosstabHiddenCount();
@@ -2435,23 +2443,13 @@ bool vxRankingStandardReport::buildCrosstab(const Rows &rows)
     const int valueResult = value - hidden;
     const int pivotFormat = displayFormat(_rc.crColumns.at(size_t(pivot)));
     const int valueFormat = displayFormat(_rc.crColumns.at(size_t(value)));
-    const int format0 = displayFormat(_rc.crColumns.at(0));
-    const int format1 = _rc.crColumns.size() > 1 ? displayFormat(_rc.crColumns.at(1)) : 0;
-    const int firstRowColumn = style == 1 ? 1 : style == 2 ? 2 : 0;
-    int firstResult = 0;
-    for (int i = 0; i < firstRowColumn && i < pivot; ++i)
-        if (_rc.crColumns.at(size_t(i))._Hidden == 0)
-            ++firstResult;
 
     resetCrosstabCells();
     QHash<QString, QString> pivotTexts;
+    CrosstabPlace place = crosstabPlace();
     bool read = false;
     reNode *detail = nullptr;
-    reGroup *group = nullptr;
-    reGroup *subGroup = nullptr;
     QString previousRowKey;
-    QString previousGroupKey;
-    QString previousSubKey;
     for (int r = 0; r < rows.count(); ++r) {
         if (vxReportBuilder::canceled)
             break;
@@ -2465,44 +2463,14 @@ bool vxRankingStandardReport::buildCrosstab(const Rows &rows)
             formatted = pivotTexts.insert(pivotText, formatValue(pivotText, pivotFormat));
         const QString &pivotValue = *formatted;
         const QString cellValue = formatValue(rows.text(r, valueResult), valueFormat);
+        // Groups change only where a report row starts.
         if (!detail || rowKey != previousRowKey) {
-            // Groups change only where a report row starts; a row with an
-            // empty group value gets a group of its own.
-            if (style >= 1) {
-                const QString key = rows.text(r, 0);
-                if (!group || previousGroupKey.isEmpty() || key != previousGroupKey) {
-                    group = new reGroup(reValue(formatValue(key, format0)));
-                    _report->add(group);
-                    previousGroupKey = key;
-                    previousSubKey.clear();
-                    subGroup = nullptr;
-                }
-            }
-            if (style == 2) {
-                const QString key = rows.text(r, 1);
-                if (!subGroup || previousSubKey.isEmpty() || key != previousSubKey) {
-                    subGroup = new reGroup(reValue(formatValue(key, format1)));
-                    group->add(subGroup);
-                    previousSubKey = key;
-                }
-            }
             if (detail) {
                 emitCrosstabCells(detail);
                 resetCrosstabCells();
             }
             previousRowKey = rowKey;
-            detail = new reDetail;
-            reGroup *parent = style == 2 ? subGroup : style == 1 ? group : _report;
-            parent->add(detail);
-            int k = firstResult;
-            for (int i = firstRowColumn; i < pivot; ++i) {
-                const crColumn &column = _rc.crColumns.at(size_t(i));
-                if (column._Hidden != 0) {
-                    detail->_values.append(reValue(QString()));
-                    continue;
-                }
-                detail->_values.append(reValue(formatValue(rows.text(r, k++), displayFormat(column))));
-            }
+            detail = addCrosstabRow(place, rows, r);
         }
         QString &cell = _dataMap[pivotValue];
         if (!cell.isEmpty()) {

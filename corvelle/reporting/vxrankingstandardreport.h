@@ -315,6 +315,24 @@ private:
     // Row columns, one cell per pivot value, then the count of NULL values.
     QString pivotStatement(const Rows &pivotValues) const;
     bool buildPivotedCrosstab(const Rows &rows);
+    // Where a cross-tab's next report row goes: its groups so far, and how
+    // the statement's row columns map onto the report's.
+    struct CrosstabPlace
+    {
+        int style = 0;
+        int pivot = 0;
+        int firstRowColumn = 0;
+        int firstResult = 0;
+        int format0 = 0;
+        int format1 = 0;
+        reGroup *group = nullptr;
+        reGroup *subGroup = nullptr;
+        QString groupKey;
+        QString subKey;
+    };
+    CrosstabPlace crosstabPlace() const;
+    // A report row of row r's row columns, in new groups where r starts them.
+    reDetail *addCrosstabRow(CrosstabPlace &place, const Rows &rows, int r);
     // The headings of the row columns and of each pivot value; _dataMap and
     // _crosstabKeys set. The emphasis may read categories: not under the lock.
     void setCrosstabHeadings(const QStringList &keys);
