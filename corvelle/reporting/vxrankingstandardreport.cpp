@@ -1186,6 +1186,11 @@ QString vxRankingStandardReport::crosstabSelectStatement(const QString &table) c
     QStringList select;
     QStringList group;
     QStringList order;
+    // Keys that differ in case alone sort together; the server breaks the
+    // tie as it likes (MariaDB otherwise with a limit than without), and the
+    // tie decides which report row a value goes to. SQLite keeps the order
+    // it reads them in.
+    QStringList ties;
     int index = 0;
     for (const crColumn &column : _rc.crColumns) {
         const int i = index++;
@@ -1200,11 +1205,13 @@ QString vxRankingStandardReport::crosstabSelectStatement(const QString &table) c
             select << name;
             if (aggregated)
                 group << name;
-            order << orderDirection(
-                isTextField(column.crField) ? QStringLiteral("lower(") + name + QLatin1Char(')') : name,
-                column);
+            const bool text = isTextField(column.crField);
+            order << orderDirection(text ? QStringLiteral("lower(") + name + QLatin1Char(')') : name, column);
+            if (text && dialect() != vxReportSql::Dialect::SQLite)
+                ties << orderDirection(name, column);
         }
     }
+    order << ties;
     QString text = QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
         + table + QLatin1Char(' ');
     if (!group.isEmpty())
