@@ -36,7 +36,7 @@
 #include "vxlog.h"
 #include "vxmainwidget.h"
 #include "vxmessagebox.h"
-#include "vxpagepieces.h"
+#include "vxpagechunks.h"
 #include "vxplaceholders.h"
 #include "vxprinter.h"
 #include "vxreportbuilder.h"
@@ -530,7 +530,7 @@ struct DisplayWatch
 
 bool vxReportManager::showPage(const QString &page)
 {
-    vxPagePieces pieces(page.size() < displayPieceBytes ? QString() : page, &displayedPage, displayPieceBytes,
+    vxPageChunks pieces(page.size() < displayPieceBytes ? QString() : page, &displayedPage, displayPieceBytes,
         std::max(64, displayPieceBytes / 8));
     if (!pieces.isCut()) {
         WaitCursor wait;

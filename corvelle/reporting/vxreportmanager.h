@@ -151,7 +151,7 @@ public:
     // A page of at least displayPieceBytes goes into the report view in
     // pieces from the event loop (first screen at once, Cancel between
     // pieces); past about displayCharacters characters its tables go in as
-    // lines aligned at tab stops (see vxPagePieces). Save, print and e-mail
+    // lines aligned at tab stops (see vxPageChunks). Save, print and e-mail
     // always take the whole report. Tests lower them.
     static int displayPieceBytes;
     static int displayCharacters;

@@ -1,4 +1,4 @@
-#include "vxpagepieces.h"
+#include "vxpagechunks.h"
 
 #include <numeric>
 #include <utility>
@@ -286,14 +286,14 @@ QVector<double> linedWidths(QTextBlock block, const LinedRows &rows, int columns
 
 } // namespace
 
-vxPagePieces::vxPagePieces(const QString &page, Transform transform, int splitBytes, int partBytes)
+vxPageChunks::vxPageChunks(const QString &page, Transform transform, int splitBytes, int partBytes)
     : _page(page)
     , _transform(std::move(transform))
 {
     cut(splitBytes, partBytes);
 }
 
-void vxPagePieces::cut(int splitBytes, int partBytes)
+void vxPageChunks::cut(int splitBytes, int partBytes)
 {
     const auto whole = [this] {
         _pieces = { Piece { 0, _page.size() } };
@@ -354,7 +354,7 @@ void vxPagePieces::cut(int splitBytes, int partBytes)
         whole();
 }
 
-QString vxPagePieces::pieceHtml(const Piece &piece) const
+QString vxPageChunks::pieceHtml(const Piece &piece) const
 {
     if (_head.isEmpty())
         return _transform ? _transform(_page) : _page;
@@ -368,7 +368,7 @@ QString vxPagePieces::pieceHtml(const Piece &piece) const
     return _transform ? _transform(html) : html;
 }
 
-void vxPagePieces::append(QTextCursor &cursor, const Piece &piece)
+void vxPageChunks::append(QTextCursor &cursor, const Piece &piece)
 {
     if (_lined && piece.table >= 0 && appendLined(cursor, piece))
         return;
@@ -394,7 +394,7 @@ void vxPagePieces::append(QTextCursor &cursor, const Piece &piece)
         setColumnWidths(tableFrom(cursor.document(), start), _widths);
 }
 
-bool vxPagePieces::appendLined(QTextCursor &cursor, const Piece &piece)
+bool vxPageChunks::appendLined(QTextCursor &cursor, const Piece &piece)
 {
     LinedRows rows;
     rows.html = _head;
@@ -454,7 +454,7 @@ bool vxPagePieces::appendLined(QTextCursor &cursor, const Piece &piece)
     return true;
 }
 
-void vxPagePieces::appendSome(QTextDocument *document, int budgetMs)
+void vxPageChunks::appendSome(QTextDocument *document, int budgetMs)
 {
     QElapsedTimer timer;
     timer.start();

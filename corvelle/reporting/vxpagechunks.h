@@ -25,14 +25,14 @@ class QTextDocument;
 // would freeze longer with every table. From lineTables() on, tables go in as lines instead, one a row, the
 // cells at tab stops: the columns of the table's first part when it went in
 // as a table, else as wide as the widest cell of the part.
-class vxPagePieces
+class vxPageChunks
 {
 public:
     // What each piece's HTML goes through before it is shown.
     using Transform = std::function<QString(const QString &html)>;
 
     // Tables over splitBytes are cut into parts of about partBytes.
-    explicit vxPagePieces(const QString &page, Transform transform = {}, int splitBytes = 65536,
+    explicit vxPageChunks(const QString &page, Transform transform = {}, int splitBytes = 65536,
         int partBytes = 8192);
 
     // False when the page is one piece (too small to cut, or not the
