@@ -13,6 +13,7 @@
 #include "aautooptions.h"
 #include "cvtestsmtpsink.h"
 #include "tsampleproject.h"
+#include "tschedule.h"
 #include "tunattendedhome.h"
 #include "vxproject.h"
 
@@ -79,17 +80,7 @@ void tst_AutoReports::saveMailAndFail()
             { "from", "batch@corvelle.test" }, { "to", "team@corvelle.test" }, { "subject", "Ranks of [[project]]" },
             { "filename", "ranks" }, { "smtpserver", "127.0.0.1" }, { "port", QString::number(sink.port()) } }));
     task.aOptions.push_back(report({ { "custom_id", "9999" }, { "action", "save" }, { "filename", out + "none" } }));
-    aModule module;
-    module._Name = QStringLiteral("1000");
-    module.aTasks.push_back(task);
-    aBatch batch;
-    batch._ProjectName = projectFile;
-    batch.aModules.push_back(module);
-    aAutoOptions schedule;
-    schedule._LogFile = home.path(QStringLiteral("auto.log"));
-    schedule.aBatches._StartTime = QStringLiteral("00:00:00");
-    schedule.aBatches.push_back(batch);
-    QVERIFY(tUnattendedHome::save(schedule, home.path(QStringLiteral("schedule.xml"))));
+    QVERIFY(!tSaveOneTaskSchedule(home, task, projectFile).isEmpty());
 
     const tRunResult result = home.run({ "-debug", "-auto", home.path(QStringLiteral("schedule.xml")) });
     // The unknown report makes the run fail, after every other option ran.

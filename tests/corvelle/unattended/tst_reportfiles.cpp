@@ -11,6 +11,7 @@
 #include "aautooptions.h"
 #include "crcustomreport.h"
 #include "trkproject.h"
+#include "tschedule.h"
 #include "tunattendedhome.h"
 #include "vxxmlbinding.h"
 
@@ -99,17 +100,7 @@ void tst_ReportFiles::hostileFilesAtProjectOpen()
 
     aTask task;
     task._Name = QStringLiteral("1200");
-    aModule module;
-    module._Name = QStringLiteral("1000");
-    module.aTasks.push_back(task);
-    aBatch batch;
-    batch._ProjectName = project;
-    batch.aModules.push_back(module);
-    aAutoOptions schedule;
-    schedule._LogFile = home.path(QStringLiteral("auto.log"));
-    schedule.aBatches._StartTime = QStringLiteral("00:00:00");
-    schedule.aBatches.push_back(batch);
-    QVERIFY(tUnattendedHome::save(schedule, home.path(QStringLiteral("schedule.xml"))));
+    QVERIFY(!tSaveOneTaskSchedule(home, task, project).isEmpty());
 
     // Twice: the second open finds the refusals remembered.
     for (const bool again : { false, true }) {

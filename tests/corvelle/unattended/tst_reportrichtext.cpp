@@ -15,6 +15,7 @@
 #include "crcustomreport.h"
 #include "cvopenwatch.h"
 #include "trkproject.h"
+#include "tschedule.h"
 #include "tunattendedhome.h"
 #include "vxproject.h"
 #include "vxrankingreportfactory.h"
@@ -95,17 +96,7 @@ void tst_ReportRichText::hostileDefinitionInTheReportsFolder()
     aTask task;
     task._Name = QStringLiteral("1200");
     task.aOptions.push_back(report);
-    aModule module;
-    module._Name = QStringLiteral("1000");
-    module.aTasks.push_back(task);
-    aBatch batch;
-    batch._ProjectName = projectFile;
-    batch.aModules.push_back(module);
-    aAutoOptions schedule;
-    schedule._LogFile = home.path(QStringLiteral("auto.log"));
-    schedule.aBatches._StartTime = QStringLiteral("00:00:00");
-    schedule.aBatches.push_back(batch);
-    QVERIFY(tUnattendedHome::save(schedule, home.path(QStringLiteral("schedule.xml"))));
+    QVERIFY(!tSaveOneTaskSchedule(home, task, projectFile).isEmpty());
 
     const cvOpenWatch watch(secret);
     QVERIFY(watch.isValid());
