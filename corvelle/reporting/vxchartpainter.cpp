@@ -7,9 +7,11 @@
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QSaveFile>
 #include <QScreen>
+#include <QSet>
 #include <QTextDocument>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
@@ -76,17 +78,40 @@ std::vector<std::optional<double>> drawnValues(const vxChartData &data, int row,
     return values;
 }
 
+// The number n as a run of characters that take no room (a zero width space
+// for each 0 bit, a zero width non-joiner for each 1), so a label stays
+// short however many of its kind there are.
+QString invisibleNumber(int n)
+{
+    QString text;
+    for (; n > 0; n >>= 1)
+        text += QChar(n & 1 ? 0x200C : 0x200B);
+    return text;
+}
+
 QStringList categoryLabels(const vxChartParams &params, int count)
 {
     QStringList labels = params.axisLabels(vxChartParams::BottomAxis);
     while (labels.size() < count)
         labels << QString();
-    // Equal categories would merge on the axis.
-    for (int i = 0; i < labels.size(); ++i) {
-        QString label = labels.at(i);
-        while (labels.indexOf(label) < i)
-            label += QChar(0x200B);
-        labels[i] = label;
+    // Equal categories would merge on the axis: a repeated label gets an
+    // invisible number that no label before it has. The axis drops a null
+    // text, and its bars would move up one place.
+    QSet<QString> taken;
+    QHash<QString, int> repeats;
+    taken.reserve(labels.size());
+    for (QString &label : labels) {
+        if (label.isNull())
+            label = QStringLiteral("");
+        if (taken.contains(label)) {
+            int &n = repeats[label];
+            QString distinct;
+            do
+                distinct = label + invisibleNumber(++n);
+            while (taken.contains(distinct));
+            label = distinct;
+        }
+        taken.insert(label);
     }
     return labels;
 }
@@ -210,7 +235,9 @@ qreal deviceScale(const QPainter *painter)
     return device->logicalDpiY() / layoutDpi;
 }
 
-QChart *buildChart(const vxChartParams &params, const vxChartData &data)
+} // namespace
+
+std::unique_ptr<QChart> vxChartPainter::chart(const vxChartParams &params, const vxChartData &data)
 {
     const vxChartParams::ChartType type = params.drawnType();
     QChart *chart = type == vxChartParams::Polar ? new QPolarChart : new QChart;
@@ -255,10 +282,8 @@ QChart *buildChart(const vxChartParams &params, const vxChartData &data)
         legend->setAlignment(Qt::AlignRight);
         break;
     }
-    return chart;
+    return std::unique_ptr<QChart>(chart);
 }
-
-} // namespace
 
 void vxChartPainter::paint(
     QPainter *painter, const QRectF &rect, const vxChartParams &params, const vxChartData &data)
@@ -307,7 +332,7 @@ void vxChartPainter::paint(
     const QRectF area(inner.left(), top, inner.width(), std::max<qreal>(0, bottom - top));
     if (area.height() >= 16) {
         QGraphicsScene scene;
-        QChart *chart = buildChart(params, data);
+        QChart *chart = vxChartPainter::chart(params, data).release();
         scene.addItem(chart);
         chart->setGeometry(QRectF(QPointF(0, 0), area.size()));
         if (chart->layout())

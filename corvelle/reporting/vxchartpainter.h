@@ -1,10 +1,13 @@
 #pragma once
 
+#include <memory>
+
 #include <QImage>
 #include <QRectF>
 #include <QSize>
 #include <QString>
 
+class QChart;
 class QPainter;
 class vxChartData;
 class vxChartParams;
@@ -25,6 +28,9 @@ class vxChartPainter
 public:
     static void paint(
         QPainter *painter, const QRectF &rect, const vxChartParams &params, const vxChartData &data);
+    // The Qt Charts chart that paint() draws between the header and the
+    // footer lines, not laid out yet.
+    static std::unique_ptr<QChart> chart(const vxChartParams &params, const vxChartData &data);
     // A white picture of the given size with the chart on it.
     static QImage image(const QSize &size, const vxChartParams &params, const vxChartData &data);
     // Writes image() as a PNG file through a temporary file: on false (with

@@ -1,6 +1,7 @@
 // The chart layer: every chart type draws offscreen at the asked size, the
 // PNG file is written whole or not at all, the widget shows the same, and a
-// printed chart keeps the proportions and type sizes of the screen.
+// printed chart keeps the proportions and type sizes of the screen. Labels
+// that repeat stay apart on the axis.
 
 #include <QImage>
 #include <QPainter>
@@ -10,6 +11,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QChart>
 
 #include "vxchartdata.h"
 #include "vxchartpainter.h"
@@ -69,6 +72,8 @@ private slots:
     void data();
     void types_data();
     void types();
+    void repeatedLabels_data();
+    void repeatedLabels();
     void savePng();
     void widget();
     void printed_data();
@@ -125,6 +130,57 @@ void tst_vxChart::types()
     // An empty table still draws the headers, and never fails.
     const QImage empty = vxChartPainter::image(QSize(320, 200), params(type, subType), vxChartData());
     QCOMPARE(empty.size(), QSize(320, 200));
+}
+
+// Qt Charts merges equal categories: each repeat gets its own invisible
+// suffix, a few characters long however many repeats there are.
+void tst_vxChart::repeatedLabels_data()
+{
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<int>("columns");
+    const QString hidden = QString(QChar(0x200B)) + QChar(0x200C);
+    QTest::newRow("all equal") << QStringList { "Demo", "Demo", "Demo" } << 3;
+    QTest::newRow("some equal") << QStringList { "a", "b", "a", "c", "b", "a" } << 6;
+    QTest::newRow("all empty") << QStringList { "", "", "" } << 3;
+    QTest::newRow("fewer labels than columns") << QStringList { "x" } << 4;
+    QTest::newRow("more labels than columns") << QStringList { "x", "x", "x" } << 1;
+    QTest::newRow("a label that looks like a repeat")
+        << QStringList { "a", "a" + QString(QChar(0x200C)), "a", "a" + hidden, "a" } << 5;
+    QTest::newRow("thousands equal") << QStringList(5000, QStringLiteral("Corvelle demo search")) << 5000;
+    QStringList mixed;
+    for (int i = 0; i < 3000; ++i)
+        mixed << QStringLiteral("engine %1").arg(i % 3);
+    QTest::newRow("thousands of three") << mixed << 3000;
+}
+
+void tst_vxChart::repeatedLabels()
+{
+    QFETCH(QStringList, labels);
+    QFETCH(int, columns);
+    vxChartParams p = params(vxChartParams::Bar);
+    p.setAxisLabelStringParams(vxChartParams::BottomAxis, labels);
+    vxChartData data;
+    data.expand(1, columns);
+    for (int c = 0; c < columns; ++c)
+        data.setCell(0, c, c % 7);
+
+    const std::unique_ptr<QChart> chart = vxChartPainter::chart(p, data);
+    const auto axes = chart->axes(Qt::Horizontal);
+    QCOMPARE(axes.size(), 1);
+    const QStringList categories = qobject_cast<QBarCategoryAxis *>(axes.first())->categories();
+    while (labels.size() < columns)
+        labels << QString();
+    QCOMPARE(categories.size(), labels.size());
+    QCOMPARE(QSet<QString>(categories.begin(), categories.end()).size(), categories.size());
+    for (int i = 0; i < labels.size(); ++i) {
+        const QString &category = categories.at(i);
+        QVERIFY2(category.startsWith(labels.at(i)) && category.size() <= labels.at(i).size() + 16,
+            qPrintable(QStringLiteral("%1: %2 characters").arg(i).arg(category.size())));
+        for (int k = labels.at(i).size(); k < category.size(); ++k)
+            QCOMPARE(category.at(k).category(), QChar::Other_Format); // takes no room
+    }
+    // And it draws.
+    QCOMPARE(vxChartPainter::image(QSize(640, 480), p, data).size(), QSize(640, 480));
 }
 
 void tst_vxChart::savePng()

@@ -2,7 +2,10 @@
 // scheduling file's "report" options of the Run Reports task on the sample
 // project (three real query runs of the demo engine), saves the outputs and
 // a chart picture, mails one through the real sendemail to a local SMTP sink,
-// logs an unknown report and ends with exit code 1 for it.
+// logs an unknown report and ends with exit code 1 for it. A copy of
+// Position Summary as a chart, whose engine labels repeat, ends and is saved.
+
+#include <memory>
 
 #include <QImage>
 #include <QSqlDatabase>
@@ -11,11 +14,14 @@
 #include <QTest>
 
 #include "aautooptions.h"
+#include "crcustomreport.h"
 #include "cvtestsmtpsink.h"
 #include "tsampleproject.h"
 #include "tschedule.h"
 #include "tunattendedhome.h"
 #include "vxproject.h"
+#include "vxrankingreportfactory.h"
+#include "vxreportbuilder.h"
 
 namespace {
 
@@ -43,6 +49,26 @@ aOption report(const QList<QPair<QString, QString>> &params)
     return result;
 }
 
+// A copy of Position Summary with Report Type Chart (flat series, Engine
+// along X) as the file the custom reports folder of home imports as custom
+// report 1.
+bool writeChartCopy(const tUnattendedHome &home)
+{
+    std::unique_ptr<vxReportBuilder> stock(vxRankingReportFactory().create(1, 1));
+    crCustomReport document;
+    document._ModuleID = 2000;
+    document._GroupID = 1;
+    document._StandardReportID = 1;
+    document.crReportSettings.fromString(stock->reportSettingsXml());
+    document.crReportSettings._Name = QStringLiteral("Position chart");
+    document.crReportFilters.fromString(stock->reportFiltersXml());
+    document.crPositionSummary.fromString(stock->reportColumnsXml());
+    document.crPositionSummary._Type = crPositionSummary::Chart;
+    document.crPositionSummary._ChartStyle = 0;
+    return QDir().mkpath(home.dataPath() + QStringLiteral("custom reports"))
+        && document.writeFile(home.dataPath() + QStringLiteral("custom reports/chart.cr"));
+}
+
 } // namespace
 
 class tst_AutoReports : public QObject
@@ -51,6 +77,7 @@ class tst_AutoReports : public QObject
 
 private slots:
     void saveMailAndFail();
+    void chartOfRepeatedLabels();
     void timeLimit();
 };
 
@@ -110,6 +137,32 @@ void tst_AutoReports::saveMailAndFail()
     const QList<cvTestSmtpSink::Part> parts = mail.parts();
     QCOMPARE(parts.last().parameter("Content-Disposition", "filename"), QByteArray("ranks.csv"));
     QCOMPARE(parts.last().body, tReadFile(out + "table.csv"));
+}
+
+// The chart has an X position per row of the report, but rows with the same
+// engine name in a row share one: the positions past the labels all get an
+// empty label, each a category of its own, and the run ends with the
+// picture saved.
+void tst_AutoReports::chartOfRepeatedLabels()
+{
+    tUnattendedHome home;
+    const QString projectFile = sampleProjectFile(home.path(QStringLiteral("project")));
+    QVERIFY(QFile::exists(projectFile));
+    QVERIFY(writeChartCopy(home));
+    const QString out = home.path(QStringLiteral("positions.png"));
+    aTask task;
+    task._Name = QStringLiteral("1200");
+    task.aOptions.push_back(report({ { "standard_id", "1" }, { "custom_id", "1" }, { "action", "save" },
+        { "format", "chart" }, { "filename", out } }));
+    QVERIFY(!tSaveOneTaskSchedule(home, task, projectFile).isEmpty());
+
+    // A run that never ends fails here; the work takes a few seconds.
+    const tRunResult result = home.run({ "-debug", "-auto", home.path(QStringLiteral("schedule.xml")) },
+        QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 60000);
+    T_VERIFY_EXIT(result, 0);
+    const QStringList lines = tUnattendedHome::logMessages(home.path(QStringLiteral("auto.log")));
+    QCOMPARE(lines.last(), QStringLiteral("Batch Ended"));
+    QCOMPARE(QImage(out).size(), QSize(800, 600));
 }
 
 // A report whose statement never ends is stopped at its time limit (the
