@@ -78,6 +78,19 @@ std::vector<std::optional<double>> drawnValues(const vxChartData &data, int row,
     return values;
 }
 
+// Qt Charts lays every text out as HTML, pictures and all, with no say in
+// where those come from: text of a project or a definition goes to it
+// escaped, so it shows as typed and names no file.
+QString chartText(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
+QString seriesName(const vxChartParams &params, int dataset)
+{
+    return chartText(params.legendText(dataset));
+}
+
 // The number n as a run of characters that take no room (a zero width space
 // for each 0 bit, a zero width non-joiner for each 1), so a label stays
 // short however many of its kind there are.
@@ -101,6 +114,7 @@ QStringList categoryLabels(const vxChartParams &params, int count)
     QHash<QString, int> repeats;
     taken.reserve(labels.size());
     for (QString &label : labels) {
+        label = chartText(label);
         if (label.isNull())
             label = QStringLiteral("");
         if (taken.contains(label)) {
@@ -131,7 +145,7 @@ void addBars(QChart *chart, const vxChartParams &params, const vxChartData &data
         break;
     }
     for (int r = 0; r < data.rows(); ++r) {
-        auto *set = new QBarSet(params.legendText(r));
+        auto *set = new QBarSet(seriesName(params, r));
         for (int c = 0; c < data.cols(); ++c)
             *set << data.value(r, c);
         series->append(set);
@@ -159,7 +173,7 @@ void addLines(QChart *chart, const vxChartParams &params, const vxChartData &dat
     for (int r = 0; r < data.rows(); ++r) {
         const auto values = drawnValues(data, r, params.subType());
         auto *line = new QLineSeries(chart);
-        line->setName(params.legendText(r));
+        line->setName(seriesName(params, r));
         for (int c = 0; c < int(values.size()); ++c) {
             if (!values[size_t(c)])
                 continue;
@@ -190,7 +204,7 @@ void addPie(QChart *chart, const vxChartParams &params, const vxChartData &data,
     auto *series = new QPieSeries(chart);
     for (int c = 0; c < data.cols(); ++c) {
         const double v = data.value(0, c);
-        series->append(params.legendText(c), v > 0 ? v : 0);
+        series->append(seriesName(params, c), v > 0 ? v : 0);
     }
     if (ring)
         series->setHoleSize(0.35);
@@ -210,7 +224,7 @@ void addPolar(QPolarChart *chart, const vxChartParams &params, const vxChartData
     for (int r = 0; r < data.rows(); ++r) {
         const auto values = drawnValues(data, r, params.subType());
         auto *line = new QLineSeries(chart);
-        line->setName(params.legendText(r));
+        line->setName(seriesName(params, r));
         for (int c = 0; c < int(values.size()); ++c) {
             if (values[size_t(c)]) {
                 line->append(c, *values[size_t(c)]);

@@ -1,8 +1,19 @@
 // The chart layer: every chart type draws offscreen at the asked size, the
 // PNG file is written whole or not at all, the widget shows the same, and a
 // printed chart keeps the proportions and type sizes of the screen. Labels
-// that repeat stay apart on the axis.
+// that repeat stay apart on the axis. The texts a chart shows are shown as
+// typed, and markup in them never makes the chart read a file.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
@@ -13,7 +24,10 @@
 #include <QtTest>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QChart>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
 
+#include "cvopenwatch.h"
 #include "vxchartdata.h"
 #include "vxchartpainter.h"
 #include "vxchartparams.h"
@@ -62,6 +76,66 @@ int colouredSamples(const QImage &image)
     return count;
 }
 
+// A FIFO nobody writes to holds whoever opens it to read for good: a helper
+// thread lets such a reader go on (to an empty file), so a test that opened
+// it fails instead of hanging.
+class tFifo
+{
+public:
+    explicit tFifo(const QString &path)
+        : _path(QFile::encodeName(path))
+    {
+        _made = ::mkfifo(_path.constData(), 0600) == 0;
+        _thread = std::thread([this] {
+            while (!_stop) {
+                const int fd = ::open(_path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                    ::close(fd);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ~tFifo()
+    {
+        _stop = true;
+        _thread.join();
+    }
+    bool isValid() const { return _made; }
+
+private:
+    QByteArray _path;
+    bool _made = false;
+    std::atomic<bool> _stop { false };
+    std::thread _thread;
+};
+
+// The texts the chart's items show once laid out at size.
+QStringList shownTexts(std::unique_ptr<QChart> chart, const QSizeF &size)
+{
+    QGraphicsScene scene;
+    QChart *item = chart.release();
+    scene.addItem(item);
+    item->setGeometry(QRectF(QPointF(0, 0), size));
+    if (item->layout())
+        item->layout()->activate();
+    QStringList texts;
+    for (const QGraphicsItem *child : scene.items())
+        if (const auto *text = dynamic_cast<const QGraphicsTextItem *>(child))
+            texts << text->toPlainText();
+    return texts;
+}
+
+// Whether text is among shown, whole or cut short to its width ("...").
+bool isShown(const QStringList &shown, const QString &text)
+{
+    for (const QString &item : shown) {
+        if (item == text
+            || (item.endsWith(QLatin1String("...")) && item.size() > 12 && text.startsWith(item.chopped(3))))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class tst_vxChart : public QObject
@@ -74,6 +148,8 @@ private slots:
     void types();
     void repeatedLabels_data();
     void repeatedLabels();
+    void outsideText_data();
+    void outsideText();
     void savePng();
     void widget();
     void printed_data();
@@ -181,6 +257,66 @@ void tst_vxChart::repeatedLabels()
     }
     // And it draws.
     QCOMPARE(vxChartPainter::image(QSize(640, 480), p, data).size(), QSize(640, 480));
+}
+
+void tst_vxChart::outsideText_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("bar") << int(vxChartParams::Bar);
+    QTest::newRow("line") << int(vxChartParams::Line);
+    QTest::newRow("area") << int(vxChartParams::Area);
+    QTest::newRow("pie") << int(vxChartParams::Pie);
+    QTest::newRow("polar") << int(vxChartParams::Polar);
+}
+
+// Category labels, series and slice names hold pictures of a real PNG file
+// and of a FIFO, markup and an entity: the chart, saved or shown in its
+// widget, opens neither file and shows each text as it was typed.
+void tst_vxChart::outsideText()
+{
+    QFETCH(int, type);
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("picture.png"));
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(png));
+    const tFifo fifo(dir.filePath(QStringLiteral("pipe.png")));
+    QVERIFY(fifo.isValid());
+    const QString pngImg = QStringLiteral("<img src=\"%1\">").arg(png);
+    const QString fifoImg = QStringLiteral("<img src=\"%1\">").arg(dir.filePath(QStringLiteral("pipe.png")));
+    const QStringList labels { pngImg, QStringLiteral("<b>x</b>"), QStringLiteral("&amp;") };
+    const QStringList legends { fifoImg, QStringLiteral("a &amp; <i>b</i>"), pngImg };
+
+    vxChartParams p = params(type);
+    p.setAxisLabelStringParams(vxChartParams::BottomAxis, labels);
+    for (int i = 0; i < legends.size(); ++i)
+        p.setLegendText(i, legends.at(i));
+    const cvOpenWatch pngWatch(png);
+    const cvOpenWatch fifoWatch(dir.filePath(QStringLiteral("pipe.png")));
+    QVERIFY(pngWatch.isValid() && fifoWatch.isValid());
+
+    // As saved (unattended and from the window) and as shown.
+    const QImage image = vxChartPainter::image(QSize(800, 600), p, sample());
+    QCOMPARE(image.size(), QSize(800, 600));
+    if (qEnvironmentVariableIsSet("CORVELLE_CHART_DIR"))
+        image.save(qEnvironmentVariable("CORVELLE_CHART_DIR") + QStringLiteral("/outside-text-")
+            + QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".png"));
+    vxChartWidget widget;
+    widget.resize(800, 600);
+    widget.setParams(p);
+    widget.setData(sample());
+    QCOMPARE(widget.grab().size(), QSize(800, 600));
+    const QStringList shown = shownTexts(vxChartPainter::chart(p, sample()), QSizeF(1600, 1200));
+    QVERIFY2(!pngWatch.opened(), "the chart opened a picture its text names");
+    QVERIFY2(!fifoWatch.opened(), "the chart opened a FIFO its text names");
+
+    // What is shown is what was typed: the legend's entries, and the labels
+    // on the axis where there is one.
+    QStringList expected = type == vxChartParams::Pie ? legends : legends.mid(0, 2);
+    if (type == vxChartParams::Bar || type == vxChartParams::Line || type == vxChartParams::Area)
+        expected << labels;
+    for (const QString &text : expected)
+        QVERIFY2(isShown(shown, text), qPrintable(text + QStringLiteral(" not in: ") + shown.join(" | ")));
 }
 
 void tst_vxChart::savePng()

@@ -3,7 +3,10 @@
 // project (three real query runs of the demo engine), saves the outputs and
 // a chart picture, mails one through the real sendemail to a local SMTP sink,
 // logs an unknown report and ends with exit code 1 for it. A copy of
-// Position Summary as a chart, whose engine labels repeat, ends and is saved.
+// Position Summary as a chart, whose engine labels repeat, ends and is saved;
+// markup in its texts names no file it would read.
+
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -15,6 +18,7 @@
 
 #include "aautooptions.h"
 #include "crcustomreport.h"
+#include "cvopenwatch.h"
 #include "cvtestsmtpsink.h"
 #include "tsampleproject.h"
 #include "tschedule.h"
@@ -50,9 +54,8 @@ aOption report(const QList<QPair<QString, QString>> &params)
 }
 
 // A copy of Position Summary with Report Type Chart (flat series, Engine
-// along X) as the file the custom reports folder of home imports as custom
-// report 1.
-bool writeChartCopy(const tUnattendedHome &home)
+// along X).
+crCustomReport chartCopy()
 {
     std::unique_ptr<vxReportBuilder> stock(vxRankingReportFactory().create(1, 1));
     crCustomReport document;
@@ -65,8 +68,26 @@ bool writeChartCopy(const tUnattendedHome &home)
     document.crPositionSummary.fromString(stock->reportColumnsXml());
     document.crPositionSummary._Type = crPositionSummary::Chart;
     document.crPositionSummary._ChartStyle = 0;
+    return document;
+}
+
+// Puts document where home's custom reports folder imports it as custom
+// report 1.
+bool placeReport(const tUnattendedHome &home, const crCustomReport &document)
+{
     return QDir().mkpath(home.dataPath() + QStringLiteral("custom reports"))
         && document.writeFile(home.dataPath() + QStringLiteral("custom reports/chart.cr"));
+}
+
+// The scheduling file that saves custom report 1 of project as a chart
+// into out.
+bool scheduleChart(const tUnattendedHome &home, const QString &project, const QString &out)
+{
+    aTask task;
+    task._Name = QStringLiteral("1200");
+    task.aOptions.push_back(report({ { "standard_id", "1" }, { "custom_id", "1" }, { "action", "save" },
+        { "format", "chart" }, { "filename", out } }));
+    return !tSaveOneTaskSchedule(home, task, project).isEmpty();
 }
 
 } // namespace
@@ -78,6 +99,7 @@ class tst_AutoReports : public QObject
 private slots:
     void saveMailAndFail();
     void chartOfRepeatedLabels();
+    void chartTextStaysText();
     void timeLimit();
 };
 
@@ -148,13 +170,9 @@ void tst_AutoReports::chartOfRepeatedLabels()
     tUnattendedHome home;
     const QString projectFile = sampleProjectFile(home.path(QStringLiteral("project")));
     QVERIFY(QFile::exists(projectFile));
-    QVERIFY(writeChartCopy(home));
+    QVERIFY(placeReport(home, chartCopy()));
     const QString out = home.path(QStringLiteral("positions.png"));
-    aTask task;
-    task._Name = QStringLiteral("1200");
-    task.aOptions.push_back(report({ { "standard_id", "1" }, { "custom_id", "1" }, { "action", "save" },
-        { "format", "chart" }, { "filename", out } }));
-    QVERIFY(!tSaveOneTaskSchedule(home, task, projectFile).isEmpty());
+    QVERIFY(scheduleChart(home, projectFile, out));
 
     // A run that never ends fails here; the work takes a few seconds.
     const tRunResult result = home.run({ "-debug", "-auto", home.path(QStringLiteral("schedule.xml")) },
@@ -162,6 +180,49 @@ void tst_AutoReports::chartOfRepeatedLabels()
     T_VERIFY_EXIT(result, 0);
     const QStringList lines = tUnattendedHome::logMessages(home.path(QStringLiteral("auto.log")));
     QCOMPARE(lines.last(), QStringLiteral("Batch Ended"));
+    QCOMPARE(QImage(out).size(), QSize(800, 600));
+}
+
+// The engines' names (the X labels) and a column's name (a series in the
+// legend) name a picture and a FIFO: the saved chart opens neither (the
+// FIFO would hold the run for good).
+void tst_AutoReports::chartTextStaysText()
+{
+    tUnattendedHome home;
+    const QString projectFile = sampleProjectFile(home.path(QStringLiteral("project")));
+    QVERIFY(QFile::exists(projectFile));
+    const QString picture = home.path(QStringLiteral("picture.png"));
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(picture));
+    const QString fifo = home.path(QStringLiteral("pipe.png"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString pictureImg = QStringLiteral("<img src=\"%1\">").arg(picture);
+    const QString fifoImg = QStringLiteral("<img src=\"%1\">").arg(fifo);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("hostile"));
+        db.setDatabaseName(projectFile);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.prepare(QStringLiteral("UPDATE se SET name = ? || name")));
+        query.addBindValue(fifoImg + pictureImg);
+        QVERIFY(query.exec());
+        QVERIFY(query.numRowsAffected() > 0);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("hostile"));
+    crCustomReport document = chartCopy();
+    document.crPositionSummary.crColumns.at(2)._Name = pictureImg + fifoImg + QStringLiteral(" Rank");
+    QVERIFY(placeReport(home, document));
+    const QString out = home.path(QStringLiteral("hostile.png"));
+    QVERIFY(scheduleChart(home, projectFile, out));
+
+    const cvOpenWatch watch(picture);
+    QVERIFY(watch.isValid());
+    const tRunResult result = home.run({ "-debug", "-auto", home.path(QStringLiteral("schedule.xml")) },
+        QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 60000);
+    T_VERIFY_EXIT(result, 0);
+    QVERIFY2(!watch.opened(), "the chart opened a picture its texts name");
     QCOMPARE(QImage(out).size(), QSize(800, 600));
 }
 
