@@ -402,9 +402,12 @@ QString vxRankingStandardReport::caseExpression(
     // A value that reads as an expression goes in as the expression the
     // dialect must read; one that is no expression a report may use is only
     // a text here (the run refuses the definition: definitionError).
-    const auto code = [sql](const QString &value) {
+    const QStringList names = resultNames();
+    const auto code = [sql, &names](const QString &value) {
         QString text;
-        return vxReportSql::expression(value, sql, &text) ? text : vxReportSql::literal(value, sql);
+        return vxReportSql::expression(value, sql, &text, nullptr, nullptr, names)
+            ? text
+            : vxReportSql::literal(value, sql);
     };
     const bool noPairs = caseFunction.crWhenThens.empty();
     QString subject;
@@ -968,7 +971,7 @@ QStringList vxRankingStandardReport::zeroRowsColumns(const QString &alias, bool 
             continue;
         for (const QString &text : caseExpressionTexts(column.crCaseFunction, column.crField)) {
             QStringList names;
-            if (!vxReportSql::expression(text, sql, nullptr, nullptr, &names))
+            if (!vxReportSql::expression(text, sql, nullptr, nullptr, &names, resultNames()))
                 return {};
             for (const QString &name : std::as_const(names)) {
                 const int dot = int(name.indexOf(QLatin1Char('.')));
@@ -1553,6 +1556,7 @@ QString vxRankingStandardReport::definitionError(bool crosstab) const
                   "only names of letters, digits and \"_\".")
             .arg(heading, field._Name, field._TableAlias, field._FieldAlias);
     };
+    const QStringList names = resultNames();
     for (const crColumn &column : _rc.crColumns) {
         const crField &field = column.crField;
         const QString &function = column.crAggregate._FunctionName;
@@ -1565,7 +1569,7 @@ QString vxRankingStandardReport::definitionError(bool crosstab) const
             return namesError(column._Name, field);
         for (const QString &text : caseExpressionTexts(column.crCaseFunction, field)) {
             QString why;
-            if (!vxReportSql::expression(text, sql, nullptr, &why))
+            if (!vxReportSql::expression(text, sql, nullptr, &why, nullptr, names))
                 return tr(
                     "The case statement of the column \"%1\" holds \"%2\", which is not an expression a "
                     "report may use (%3).")
@@ -1579,6 +1583,15 @@ QString vxRankingStandardReport::definitionError(bool crosstab) const
     if (_filters.crRankings.crByList._Use == 2 && badNames(rankingField))
         return namesError(tr("Rankings"), rankingField);
     return QString();
+}
+
+QStringList vxRankingStandardReport::resultNames() const
+{
+    QStringList names;
+    for (const crColumn &column : _rc.crColumns)
+        if (!column.crField._FieldAlias.isEmpty())
+            names << column.crField._FieldAlias;
+    return names;
 }
 
 bool vxRankingStandardReport::readStatement(

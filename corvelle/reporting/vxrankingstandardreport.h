@@ -227,6 +227,9 @@ protected:
     // report may use, and for a cross-tab (crosstab set) a visible column
     // whose type is not in the list of column types.
     QString definitionError(bool crosstab) const;
+    // The result names of the report's columns, which a case value may name
+    // besides the columns of the report's tables.
+    QStringList resultNames() const;
     static bool readRows(QSqlQuery &query, Rows &rows);
     // Runs a statement over the work tables of a cross-tab (on a connection
     // whose lock the caller holds) and reads its rows, straight from the

@@ -54,16 +54,26 @@ QString columnType(const QString &type, Dialect dialect);
 // True when type is one of those column types and holds numbers.
 bool isNumberType(const QString &type);
 
-// An expression a definition writes (a case value): read as tokens (names,
-// numbers, '...' literals, operators, parentheses, commas), it may call only
-// the text and number functions of a fixed list and hold no other kind of
-// text (no comments, no other quotes, no ";", no statement words such as
-// SELECT or FROM), with its parentheses balanced. True with *sql set to the
-// expression as the dialect must read it (its literals rewritten by
-// literal()); false with *why set otherwise. columns, when given, receives the
-// column names the expression reads, as written ("started", "r.started").
+// An expression a definition writes (a case value), read as tokens (names,
+// numbers, '...' literals, operators, parentheses, commas) that must make one
+// value computed from the row: names only of the columns of the report
+// statement's tables (qualified by the statement's aliases ri, pi, p, er, se,
+// re, rk and r, or unqualified) and of the report's own result names
+// (aliases); calls only of the text and number functions of a fixed list;
+// only the arithmetic, "||" and comparison operators and the words of
+// conditions and CASE; parentheses and CASE ... END balanced, a "," only
+// between arguments or list items, WHEN, THEN and ELSE only in a CASE of its
+// own; no other kind of text (comments, other quotes, ";", statement words).
+// Its cost is bounded: at most 8192 characters, 8 levels of parentheses and
+// cases and 16 calls, and every value it computes at most the text of 8
+// column values and 4096 characters more (replace lengthens by its
+// replacement's length over its search's, round and cast by their places and
+// size). True with *sql set to the expression as the dialect must read it
+// (its literals rewritten by literal()); false with *why set otherwise.
+// columns, when given, receives the names the expression reads, as written
+// ("started", "r.started").
 bool expression(const QString &text, Dialect dialect, QString *sql, QString *why = nullptr,
-    QStringList *columns = nullptr);
+    QStringList *columns = nullptr, const QStringList &aliases = QStringList());
 
 // The items of an "in the set" condition (values joined by ","): empty items
 // dropped; an item that is plainly a number is written bare, any other as a

@@ -190,13 +190,17 @@ void tst_vxRankingStandardReport::caseExpressions_data()
         QStringLiteral("Other")) << "CASE ri.item_rank WHEN '1' THEN 'Top' ELSE 'Other' END";
     QTest::newRow("else is the field") << caseOf({ tWhenThen(QStringLiteral("1"), QStringLiteral("Top")) },
         QStringLiteral("item_rank")) << "CASE ri.item_rank WHEN '1' THEN 'Top' ELSE ri.item_rank END";
-    QTest::newRow("no pairs") << caseOf({}, QStringLiteral("x"))
-                              << "CASE ri.item_rank WHEN '' THEN '' ELSE x END";
+    QTest::newRow("no pairs") << caseOf({}, QStringLiteral("item_page"))
+                              << "CASE ri.item_rank WHEN '' THEN '' ELSE item_page END";
+    // A name that is no column is no expression a report may use: a text
+    // here, and the run refuses the definition.
+    QTest::newRow("no pairs, no column")
+        << caseOf({}, QStringLiteral("x")) << "CASE ri.item_rank WHEN '' THEN '' ELSE 'x' END";
     QTest::newRow("empty else") << caseOf({ tWhenThen(QStringLiteral("1"), QStringLiteral("Top")) },
         QString()) << "CASE ri.item_rank WHEN '1' THEN 'Top'  END";
-    QTest::newRow("when expression, any case")
-        << caseOf({ tWhenThen(QStringLiteral("Upper(x)"), QStringLiteral("a")) }, QStringLiteral("b"))
-        << "CASE ri.item_rank WHEN Upper(x) THEN 'a' ELSE 'b' END";
+    QTest::newRow("when expression, any case") << caseOf(
+        { tWhenThen(QStringLiteral("Upper(rk.keyword)"), QStringLiteral("a")) },
+        QStringLiteral("b")) << "CASE ri.item_rank WHEN Upper(rk.keyword) THEN 'a' ELSE 'b' END";
     QTest::newRow("else keeps its case") << caseOf({ tWhenThen(QStringLiteral("1"), QStringLiteral("a")) },
         QStringLiteral("Upper(x)")) << "CASE ri.item_rank WHEN '1' THEN 'a' ELSE 'Upper(x)' END";
     QTest::newRow("then with select is quoted")

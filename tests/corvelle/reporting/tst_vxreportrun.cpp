@@ -342,9 +342,20 @@ struct Hostile
     std::function<void(crPositionSummary &, crReportFilters &)> change;
 };
 
+// replace() nested eight deep over a literal, each level making ten of every
+// "a": 10^10 characters if it ran.
+QString replaceBomb()
+{
+    QString text = QLatin1Char('\'') + QString(100, QLatin1Char('a')) + QLatin1Char('\'');
+    for (int i = 0; i < 8; ++i)
+        text = QStringLiteral("replace(") + text + QStringLiteral(",'a','aaaaaaaaaa')");
+    return text;
+}
+
 // Definitions that carry SQL, quotes, ";", comments, dollar quotes
 // (PostgreSQL reads "×$$" as a name) and bytes above 0x7f in every place a
-// definition puts text into a statement.
+// definition puts text into a statement; case values that read the session
+// or the server, or cost without bound; and case values as reports use them.
 QList<Hostile> hostileCorpus()
 {
     const QString drop = QStringLiteral("; DROP TABLE urls; --");
@@ -368,6 +379,13 @@ QList<Hostile> hostileCorpus()
             if (!when.isEmpty() || !then.isEmpty())
                 function.crWhenThens.push_back(tWhenThen(when, then));
             function._ElseValue = otherwise;
+        };
+    };
+    // The keyword column replaced by column, with a case of its else value alone.
+    const auto elseOn = [keyword](const crColumn &column, const QString &otherwise) {
+        return [=](crPositionSummary &rc, crReportFilters &) {
+            keyword(rc) = column;
+            keyword(rc).crCaseFunction._ElseValue = otherwise;
         };
     };
     return {
@@ -445,6 +463,60 @@ QList<Hostile> hostileCorpus()
             crosstabType(QStringLiteral("INTEGER, ×$$ INTEGER); DROP TABLE keywords; --$$")) },
         { "cross-tab type closing the table", Outcome::Refused,
             crosstabType(QStringLiteral("SMALLINT)") + drop) },
+        { "case else reads the login", Outcome::Refused, caseValue(QString(), QString(), "current_user") },
+        { "case then reads the session", Outcome::Refused,
+            caseValue(QStringLiteral("widgets"), QStringLiteral("upper(session_user)"), "keyword") },
+        { "case result named as the login", Outcome::Refused,
+            [keyword](crPositionSummary &rc, crReportFilters &) {
+                keyword(rc).crField._FieldAlias = QStringLiteral("current_user");
+                keyword(rc).crCaseFunction._ElseValue = QStringLiteral("current_user");
+            } },
+        { "case typed literal", Outcome::Refused,
+            caseValue(QStringLiteral("widgets"), QStringLiteral("regclass 'pg_authid'"), "keyword") },
+        { "case xml literal", Outcome::Refused,
+            caseValue(QStringLiteral("widgets"), QStringLiteral("xml '<a/>'"), "keyword") },
+        { "case json arrow", Outcome::Refused,
+            caseValue(QStringLiteral("widgets"), QStringLiteral("rk.keyword -> '$.a'"), "keyword") },
+        { "case json text arrow", Outcome::Refused,
+            caseValue(QStringLiteral("widgets"), QStringLiteral("rk.keyword->>'$'"), "keyword") },
+        { "case then closes the case", Outcome::Refused,
+            caseValue(QStringLiteral("widgets"),
+                QStringLiteral("'a' END || CASE WHEN rk.keyword = 'b' THEN 'c'"), "keyword") },
+        { "case else opens a case", Outcome::Refused,
+            caseValue(QString(), QString(), QStringLiteral("CASE WHEN rk.keyword = 'b' THEN 'c'")) },
+        { "case server function", Outcome::Refused,
+            caseValue(QString(), QString(), QStringLiteral("lower(version())")) },
+        { "case replace bomb", Outcome::Refused, caseValue(QString(), QString(), replaceBomb()) },
+        { "case then a text in quotes", Outcome::Runs,
+            caseValue(QStringLiteral("1"), QStringLiteral("'x'"), "keyword") },
+        { "case else the ranking's start", Outcome::Runs,
+            elseOn(tColumn(QStringLiteral("Started"), QStringLiteral("rankings"), QStringLiteral("r"),
+                       QStringLiteral("started"), QStringLiteral("DATETIME"), QStringLiteral("r_started1")),
+                QStringLiteral("r.started")) },
+        { "case else part of the title", Outcome::Runs,
+            elseOn(tResultField(QStringLiteral("Title"), QStringLiteral("item_title"),
+                       QStringLiteral("ri_item_title1")),
+                QStringLiteral("substr(ri.item_title,1,20)")) },
+        { "case else a lengthening replace", Outcome::Runs,
+            elseOn(tResultField(
+                       QStringLiteral("URL"), QStringLiteral("item_url"), QStringLiteral("ri_item_url1")),
+                QStringLiteral("replace(ri.item_url, '/', '//')")) },
+        { "case else cases nested twice", Outcome::Runs,
+            caseValue(QString(), QString(),
+                QStringLiteral(
+                    "CASE WHEN rk.keyword LIKE 'blue%' THEN upper(rk.keyword) WHEN rk.keyword = "
+                    "'widgets' THEN CASE WHEN se.name = 'Alpha Search' THEN 'alpha ' || rk.keyword "
+                    "ELSE lower(se.name) END ELSE substr(rk.keyword, 1, 5) END")) },
+        { "case then arithmetic over columns", Outcome::Runs,
+            [](crPositionSummary &rc, crReportFilters &) {
+                crColumn page = tResultField(QStringLiteral("Page"), QStringLiteral("item_page"),
+                    QStringLiteral("ri_item_page3"), QStringLiteral("TINYINT"));
+                page.crCaseFunction.crWhenThens.push_back(tWhenThen(QStringLiteral("1"),
+                    QStringLiteral("length(rk.keyword) + ri.item_rank * 10 + ri.item_page")));
+                page.crCaseFunction._ElseValue = QStringLiteral("item_page");
+                rc = layout({ tEngine(QStringLiteral("se_name0")), tKeyword(QStringLiteral("rk_keyword1")),
+                    tRank(QStringLiteral("ri_item_rank2")), page });
+            } },
     };
 }
 
@@ -458,6 +530,16 @@ void tst_vxReportRun::hostileDefinitions()
     const QStringList before = projectState(project);
     QVERIFY(before.size() > 10);
     QVERIFY(!before.join(QLatin1Char(',')).contains(QStringLiteral("<failed")));
+    // What the server would tell of itself: no page may show it.
+    QStringList secrets;
+    if (project.backend() == QLatin1String("postgresql"))
+        secrets << project.scalar(QStringLiteral("SELECT current_user")).toString()
+                << project.scalar(QStringLiteral("SELECT version()")).toString();
+    else if (project.isMySql())
+        secrets << project.scalar(QStringLiteral("SELECT SUBSTRING_INDEX(CURRENT_USER(), '@', 1)")).toString()
+                << project.scalar(QStringLiteral("SELECT version()")).toString();
+    for (const QString &secret : std::as_const(secrets))
+        QVERIFY2(secret.size() > 3, qPrintable(secrets.join(QLatin1Char(','))));
 
     for (const Hostile &hostile : hostileCorpus()) {
         const QString name = QLatin1String(hostile.name);
@@ -482,6 +564,8 @@ void tst_vxReportRun::hostileDefinitions()
 
         const bool errorPage = page.contains(QStringLiteral("Unable to Generate Custom Report!"));
         QVERIFY2(report.runFailed() == errorPage, qPrintable(name + QStringLiteral(": ") + page));
+        for (const QString &secret : std::as_const(secrets))
+            QVERIFY2(!page.contains(secret), qPrintable(name + QStringLiteral(" shows ") + secret));
         if (hostile.outcome == Outcome::Refused)
             QVERIFY2(report.runFailed() && report.sqlLog().isEmpty(),
                 qPrintable(name + QStringLiteral(": ") + report.sqlLog()));

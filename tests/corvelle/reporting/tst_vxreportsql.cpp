@@ -20,6 +20,7 @@ private slots:
     void namesAndTypes();
     void expressions_data();
     void expressions();
+    void resultNames();
     void statementSeparator_data();
     void statementSeparator();
     void isoDateAndAggregates();
@@ -141,38 +142,177 @@ void tst_vxReportSql::namesAndTypes()
         QVERIFY2(!vxReportSql::isPlainName(QString::fromUtf8(name)), name);
 }
 
+namespace {
+
+// replace() nested depth deep, each level making ten of every "a": the text
+// of 100 characters would become 10^(depth+2).
+QString replaceBomb(int depth)
+{
+    QString text = QLatin1Char('\'') + QString(100, QLatin1Char('a')) + QLatin1Char('\'');
+    for (int i = 0; i < depth; ++i)
+        text = QStringLiteral("replace(") + text + QStringLiteral(", 'a', 'aaaaaaaaaa')");
+    return text;
+}
+
+// count copies of item joined by separator.
+QString repeated(const QString &item, const QString &separator, int count)
+{
+    QStringList items;
+    for (int i = 0; i < count; ++i)
+        items << item;
+    return items.join(separator);
+}
+
+} // namespace
+
 void tst_vxReportSql::expressions_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("dialect");
     QTest::addColumn<QString>("sql"); // empty: refused
+    QTest::addColumn<QString>("reason"); // a part of why it is refused
     const int lite = int(Dialect::SQLite);
     const int my = int(Dialect::MySql);
     const int pg = int(Dialect::PostgreSql);
-    QTest::newRow("function of a column") << "substr(started, 1, 10)" << lite << "substr(started, 1, 10)";
-    QTest::newRow("qualified, concatenated") << "upper(rk.keyword) || ' (' || se.name || ')'" << pg
-                                             << "upper(rk.keyword) || ' (' || se.name || ')'";
-    QTest::newRow("condition words") << "CASE WHEN x IN ('a','b') AND NOT y IS NULL THEN 1 ELSE 2.5 END"
-                                     << lite
-                                     << "CASE WHEN x IN ('a','b') AND NOT y IS NULL THEN 1 ELSE 2.5 END";
-    QTest::newRow("literal, mysql") << "lower('a\\') || x" << my << "lower('a\\\\') || x";
-    QTest::newRow("literal, postgresql") << "lower('a\\')" << pg << "lower(E'a\\\\')";
-    QTest::newRow("statement in a literal")
-        << "'x''; DROP TABLE urls; --'" << lite << "'x''; DROP TABLE urls; --'";
-    QTest::newRow("query") << "(SELECT name FROM urls)" << lite << "";
-    QTest::newRow("separator") << "x; DROP TABLE urls" << lite << "";
-    QTest::newRow("line comment") << "x -- '" << lite << "";
-    QTest::newRow("block comment") << "x /* ' */" << my << "";
-    QTest::newRow("hash") << "x # '" << my << "";
-    QTest::newRow("dollar quote") << "x AS ×$$; DROP TABLE urls; --$$" << pg << "";
-    QTest::newRow("double quote") << "\"x\"" << lite << "";
-    QTest::newRow("escape string prefix") << "E'\\''" << pg << "";
-    QTest::newRow("unknown function") << "setval('keywords_keyword_id_seq', 1)" << pg << "";
-    QTest::newRow("function of a schema") << "pg_catalog.setval ('keywords_keyword_id_seq', 1)" << pg << "";
-    QTest::newRow("open literal") << "lower('x)" << lite << "";
-    QTest::newRow("closing parenthesis") << "x) FROM urls (" << lite << "";
-    QTest::newRow("cast of postgresql") << "x::text" << pg << "";
-    QTest::newRow("bytes above ascii") << "x × 2" << lite << "";
+    const auto same = [](const char *name, const QString &text, int dialect) {
+        QTest::newRow(name) << text << dialect << text << QString();
+    };
+    const auto refused = [](const char *name, const QString &text, int dialect, const char *reason) {
+        QTest::newRow(name) << text << dialect << QString() << QString::fromUtf8(reason);
+    };
+
+    // Values a report computes from its row.
+    same("function of a column", QStringLiteral("substr(started, 1, 10)"), lite);
+    same("qualified, concatenated", QStringLiteral("upper(rk.keyword) || ' (' || se.name || ')'"), pg);
+    same("condition words",
+        QStringLiteral("CASE WHEN rk.keyword IN ('a','b') AND NOT ri.item_title IS NULL THEN 1 ELSE 2.5 END"),
+        lite);
+    same("simple case", QStringLiteral("CASE ri.item_rank WHEN 1 THEN 'first' ELSE 'other' END"), pg);
+    same("cases nested twice",
+        QStringLiteral(
+            "CASE WHEN ri.item_rank <= 3 THEN CASE WHEN ri.item_page = 1 THEN CASE WHEN "
+            "ri.item_position = 1 THEN 'top' END ELSE 'near' END ELSE substr(ri.item_title,1,20) END"),
+        my);
+    same(
+        "arithmetic over columns", QStringLiteral("(ri.item_page - 1) * 10 + ri.item_position % 10 / 2"), pg);
+    same("a sign after an operator", QStringLiteral("ri.item_rank*-1 + -2"), lite);
+    same("comparisons", QStringLiteral("ri.item_rank BETWEEN 1 AND 3 OR rk.keyword NOT LIKE 'a%' ESCAPE '!'"),
+        my);
+    same("unqualified and in capitals", QStringLiteral("UPPER(ITEM_TITLE) <> RK.KEYWORD"), lite);
+    same("columns of every table",
+        QStringLiteral("coalesce(pi.item_text, p.page_num, er.total_engine, re.display_order, r.name, "
+                       "se.locale)"),
+        pg);
+    same("casts", QStringLiteral("cast(ri.item_rank AS text) || CAST(ri.item_title AS VARCHAR(20))"), pg);
+    same("cast to a whole number, mysql", QStringLiteral("cast(ri.item_title as signed integer)"), my);
+    same("round to places", QStringLiteral("round(ri.item_rank / 3.0, 2) + round(ri.item_rank, -1)"), lite);
+    same("one lengthening replace", QStringLiteral("replace(ri.item_url, '&', '&amp;')"), my);
+    same("shortening replaces nested",
+        QStringLiteral("replace(replace(ri.item_title, '&amp;', '&'), '&lt;', '<')"), lite);
+    same("eight columns and 4096 characters",
+        repeated(QStringLiteral("rk.keyword"), QStringLiteral(" || "), 8) + QStringLiteral(" || '")
+            + QString(4096, QLatin1Char('x')) + QLatin1Char('\''),
+        lite);
+    same("nested eight deep",
+        repeated(QStringLiteral("("), QString(), 8) + QStringLiteral("1")
+            + repeated(QStringLiteral(")"), QString(), 8),
+        lite);
+    QTest::newRow("literal, mysql") << "lower('a\\') || rk.keyword" << my << "lower('a\\\\') || rk.keyword"
+                                    << QString();
+    QTest::newRow("literal, postgresql") << "lower('a\\')" << pg << "lower(E'a\\\\')" << QString();
+    same("statement in a literal", QStringLiteral("'x''; DROP TABLE urls; --'"), lite);
+
+    // Text of another kind.
+    refused("query", QStringLiteral("(SELECT name FROM urls)"), lite, "SELECT");
+    refused("separator", QStringLiteral("rk.keyword; DROP TABLE urls"), lite, ";");
+    refused("line comment", QStringLiteral("rk.keyword -- '"), lite, "comment");
+    refused("block comment", QStringLiteral("rk.keyword /* ' */"), my, "comment");
+    refused("hash", QStringLiteral("rk.keyword # '"), my, "#");
+    refused("dollar quote", QStringLiteral("x AS ×$$; DROP TABLE urls; --$$"), pg, "x");
+    refused("double quote", QStringLiteral("\"x\""), lite, "\"");
+    refused("escape string prefix", QStringLiteral("E'\\''"), pg, "E");
+    refused("unknown function", QStringLiteral("setval('keywords_keyword_id_seq', 1)"), pg, "setval");
+    refused("function of a schema", QStringLiteral("pg_catalog.setval ('keywords_keyword_id_seq', 1)"), pg,
+        "pg_catalog.setval");
+    refused("open literal", QStringLiteral("lower('x)"), lite, "closing quote");
+    refused("closing parenthesis", QStringLiteral("rk.keyword) FROM urls ("), lite, ")");
+    refused("cast of postgresql", QStringLiteral("ri.item_rank::text"), pg, ":");
+    refused("bytes above ascii", QStringLiteral("ri.item_rank × 2"), lite, "×");
+    refused("nothing", QStringLiteral("  "), lite, "no value");
+
+    // Names that are not columns of the report's tables.
+    refused("current_user", QStringLiteral("current_user"), pg, "current_user");
+    refused("session_user in a call", QStringLiteral("upper(session_user)"), pg, "session_user");
+    refused("user, mysql", QStringLiteral("'x' || user"), my, "user");
+    refused("current_schema", QStringLiteral("current_schema"), pg, "current_schema");
+    refused("server functions", QStringLiteral("version() || database() || user()"), my, "version");
+    refused("typed literal", QStringLiteral("regclass 'pg_authid'"), pg, "regclass");
+    refused("xml literal", QStringLiteral("xml '<a/>'"), pg, "xml");
+    refused("date literal", QStringLiteral("DATE '2024-01-01'"), pg, "DATE");
+    refused("literal right after a column", QStringLiteral("ri.item_url 'x'"), pg, "right after a value");
+    refused("two literals in a row", QStringLiteral("'a'\n'b'"), pg, "right after a value");
+    refused("two columns in a row", QStringLiteral("rk.keyword se.name"), lite, "right after a value");
+    refused("unknown table alias", QStringLiteral("urls.name"), lite, "urls.name");
+    refused("column of another table", QStringLiteral("rk.item_url"), lite, "rk.item_url");
+    refused("unknown column", QStringLiteral("ri.password"), lite, "ri.password");
+    refused("collation", QStringLiteral("rk.keyword COLLATE utf8mb4_general_ci"), my, "COLLATE");
+
+    // Operators outside the list.
+    refused("json arrow", QStringLiteral("ri.item_url -> '$.a'"), lite, "->");
+    refused("json text arrow", QStringLiteral("ri.item_url->>'$'"), lite, "->>");
+    refused("null-safe equal", QStringLiteral("ri.item_rank <=> 1"), my, "<=>");
+    refused("double equal", QStringLiteral("ri.item_rank == 1"), lite, "==");
+    refused("bit or", QStringLiteral("ri.item_rank | 1"), lite, "|");
+    refused("power", QStringLiteral("ri.item_rank ^ 1000"), pg, "^");
+    refused("operator without a left side", QStringLiteral("* ri.item_rank"), lite, "without a value");
+    refused("operator at the end", QStringLiteral("ri.item_rank +"), lite, "without a value");
+
+    // Parentheses, commas and CASE ... END.
+    refused("END without CASE", QStringLiteral("'a' END || CASE WHEN rk.keyword = 'b' THEN 'c'"), lite,
+        "without its \"CASE\"");
+    refused("CASE without END", QStringLiteral("CASE WHEN rk.keyword = 'b' THEN 'c'"), lite,
+        "without its \"END\"");
+    refused(
+        "WHEN outside a case", QStringLiteral("'a' WHEN rk.keyword = 'b' THEN 'c'"), lite, "outside a case");
+    refused("ELSE outside a case", QStringLiteral("'a' ELSE rk.keyword"), lite, "outside a case");
+    refused("THEN before WHEN", QStringLiteral("CASE THEN 1 END"), lite, "out of place");
+    refused("two ELSEs", QStringLiteral("CASE WHEN ri.item_rank = 1 THEN 1 ELSE 2 ELSE 3 END"), lite,
+        "out of place");
+    refused("case without a branch", QStringLiteral("CASE ri.item_rank END"), lite, "out of place");
+    refused("parenthesis across END", QStringLiteral("(CASE WHEN ri.item_rank = 1 THEN 1) END"), lite,
+        "without its \"END\"");
+    refused("comma outside parentheses", QStringLiteral("rk.keyword, se.name"), lite, ",");
+    refused("empty call", QStringLiteral("upper()"), lite, ")");
+    refused("AS outside a cast", QStringLiteral("rk.keyword AS name"), lite, "AS");
+    refused("cast to another type", QStringLiteral("cast('pg_authid' AS regclass)"), pg, "regclass");
+    refused("cast to a padded size", QStringLiteral("cast(ri.item_title AS char(100000))"), pg, "char");
+    refused("more after a cast's type", QStringLiteral("cast(ri.item_title AS text || 'a')"), pg, "type");
+
+    // What a value may cost.
+    refused("replace bomb", replaceBomb(8), lite, "longer than a report allows");
+    refused("lengthening replaces nested",
+        QStringLiteral("replace(replace(ri.item_url, '&', '&amp;'), '<', '&lt;')"), my,
+        "longer than a report allows");
+    refused("replace by a column", QStringLiteral("replace(ri.item_title, 'a', ri.item_title)"), lite,
+        "texts in quotes");
+    refused("nine columns", repeated(QStringLiteral("rk.keyword"), QStringLiteral(" || "), 9), pg,
+        "longer than a report allows");
+    refused("concat past 4096 characters",
+        QStringLiteral("concat(rk.keyword, '") + QString(4000, QLatin1Char('x')) + QStringLiteral("', '")
+            + QString(100, QLatin1Char('y')) + QStringLiteral("')"),
+        my, "longer than a report allows");
+    refused(
+        "round's places from a column", QStringLiteral("round(ri.item_rank, ri.item_page)"), lite, "places");
+    refused("round to more places", QStringLiteral("round(ri.item_rank, 31)"), pg, "places");
+    refused("nested nine deep",
+        repeated(QStringLiteral("("), QString(), 9) + QStringLiteral("1")
+            + repeated(QStringLiteral(")"), QString(), 9),
+        lite, "levels");
+    refused("seventeen calls", repeated(QStringLiteral("length(rk.keyword)"), QStringLiteral(" + "), 17),
+        lite, "calls");
+    refused("too long a text",
+        QStringLiteral("rk.keyword = '") + QString(8200, QLatin1Char('x')) + QLatin1Char('\''), lite,
+        "characters");
 }
 
 void tst_vxReportSql::expressions()
@@ -180,14 +320,35 @@ void tst_vxReportSql::expressions()
     QFETCH(QString, text);
     QFETCH(int, dialect);
     QFETCH(QString, sql);
+    QFETCH(QString, reason);
     QString written;
     QString why;
     const bool allowed = vxReportSql::expression(text, Dialect(dialect), &written, &why);
-    QCOMPARE(allowed, !sql.isEmpty());
-    if (allowed)
+    QVERIFY2(allowed == !sql.isEmpty(), qPrintable(why));
+    if (allowed) {
         QCOMPARE(written, sql);
-    else
+    } else {
         QVERIFY(!why.isEmpty());
+        QVERIFY2(why.contains(reason), qPrintable(why));
+    }
+}
+
+// The report's own result names count as names an expression may read, but
+// never one that a server reads as a value of its own.
+void tst_vxReportSql::resultNames()
+{
+    const QStringList aliases { QStringLiteral("rk_keyword1"), QStringLiteral("current_user"),
+        QStringLiteral("USER"), QStringLiteral("x; DROP TABLE urls") };
+    QString sql;
+    QStringList names;
+    QVERIFY(vxReportSql::expression(QStringLiteral("upper(rk_keyword1) || ri.item_url"), Dialect::PostgreSql,
+        &sql, nullptr, &names, aliases));
+    QCOMPARE(names, (QStringList { QStringLiteral("rk_keyword1"), QStringLiteral("ri.item_url") }));
+    QVERIFY(!vxReportSql::expression(QStringLiteral("rk_keyword1"), Dialect::PostgreSql, &sql));
+    for (const char *text : { "current_user", "user", "x" })
+        QVERIFY2(!vxReportSql::expression(
+                     QLatin1String(text), Dialect::PostgreSql, &sql, nullptr, nullptr, aliases),
+            text);
 }
 
 void tst_vxReportSql::statementSeparator_data()
