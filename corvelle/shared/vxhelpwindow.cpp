@@ -16,7 +16,6 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBrowser>
-#include <QTextDocumentFragment>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -24,6 +23,7 @@
 #include "vxboundedfile.h"
 #include "vximages.h"
 #include "vxtextbrowser.h"
+#include "vxtextdocument.h"
 
 namespace {
 
@@ -225,16 +225,16 @@ void vxHelpWindow::loadPages()
             continue;
         Page page;
         page.file = file;
-        page.title = QTextDocumentFragment::fromHtml(firstMatch(html, title)).toPlainText().simplified();
+        page.title = vxTextDocument::plainText(firstMatch(html, title)).simplified();
         if (page.title.isEmpty())
             page.title = file;
         for (const QString &keyword :
             firstMatch(html, keywords).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            const QString plain = QTextDocumentFragment::fromHtml(keyword).toPlainText().simplified();
+            const QString plain = vxTextDocument::plainText(keyword).simplified();
             if (!plain.isEmpty())
                 page.keywords << plain;
         }
-        page.text = QTextDocumentFragment::fromHtml(html).toPlainText().toLower();
+        page.text = vxTextDocument::plainText(html).toLower();
         _pages << page;
     }
     fillIndex();

@@ -4,7 +4,6 @@
 #include <QDebug>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTextDocumentFragment>
 
 #include "vxtextdocument.h"
 
@@ -65,7 +64,7 @@ vxMessageRequest normalised(vxMessageRequest request)
 
 QString plainText(const QString &text)
 {
-    QString plain = Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
+    QString plain = Qt::mightBeRichText(text) ? vxTextDocument::plainText(text) : text;
     plain.replace(QChar::LineSeparator, QLatin1Char(' '));
     plain.replace(QChar::ParagraphSeparator, QLatin1Char(' '));
     plain.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -81,7 +80,7 @@ int showBox(QWidget *parent, const vxMessageRequest &request)
     // as plain text.
     if (Qt::mightBeRichText(request.text) && vxTextDocument::asksForResources(request.text)) {
         box.setTextFormat(Qt::PlainText);
-        box.setText(QTextDocumentFragment::fromHtml(request.text).toPlainText());
+        box.setText(vxTextDocument::plainText(request.text));
     }
     QList<QAbstractButton *> buttons;
     // ActionRole keeps the buttons in the caller's order on every platform style.

@@ -51,8 +51,7 @@ public:
             lastPage = pagePath(name);
             lastPageFound = data.isValid();
         }
-        // Nothing given back, Qt would read the name itself.
-        return data.isValid() ? data : QVariant(QByteArray());
+        return data.isValid() ? data : vxTextDocument::placeholder(type);
     }
 
     QString lastPage;

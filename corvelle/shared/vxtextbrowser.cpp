@@ -1,7 +1,5 @@
 #include "vxtextbrowser.h"
 
-#include <QByteArray>
-
 #include "vxtextdocument.h"
 
 vxTextBrowser::vxTextBrowser(QWidget *parent)
@@ -14,8 +12,5 @@ vxTextBrowser::vxTextBrowser(QWidget *parent)
 
 QVariant vxTextBrowser::loadResource(int type, const QUrl &name)
 {
-    const QVariant data = vxTextDocument::programResource(type, name, searchPaths());
-    // Given nothing, Qt would read the name from disk itself: a refusal is an
-    // empty page or picture instead.
-    return data.isValid() ? data : QVariant(QByteArray());
+    return vxTextDocument::servedResource(type, name, searchPaths());
 }

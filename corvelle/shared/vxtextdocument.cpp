@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTextBrowser>
+#include <QTextDocumentFragment>
 #include <QTextFormat>
 #include <QUrl>
 
@@ -102,15 +103,42 @@ QVariant vxTextDocument::programResource(int type, const QUrl &name, const QStri
     return data;
 }
 
+QVariant vxTextDocument::placeholder(int type)
+{
+    if (type != ImageResource)
+        return QByteArray();
+    // A grey frame the size of a small icon; built once, shared by copies.
+    static const QImage frame = [] {
+        constexpr int side = 16;
+        QImage image(side, side, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        const QRgb grey = qRgb(160, 160, 160);
+        for (int i = 0; i < side; ++i) {
+            image.setPixel(i, 0, grey);
+            image.setPixel(i, side - 1, grey);
+            image.setPixel(0, i, grey);
+            image.setPixel(side - 1, i, grey);
+        }
+        return image;
+    }();
+    return frame;
+}
+
+QVariant vxTextDocument::servedResource(int type, const QUrl &name, const QStringList &folders)
+{
+    const QVariant data = programResource(type, name, folders);
+    return data.isValid() ? data : placeholder(type);
+}
+
 bool vxTextDocument::asksForResources(const QString &html)
 {
     struct Probe : vxTextDocument
     {
         int asked = 0;
-        QVariant loadResource(int, const QUrl &) override
+        QVariant loadResource(int type, const QUrl &) override
         {
             ++asked;
-            return QVariant();
+            return placeholder(type);
         }
     } probe;
     probe.setHtml(html);
@@ -124,10 +152,16 @@ bool vxTextDocument::asksForResources(const QString &html)
     return false;
 }
 
+QString vxTextDocument::plainText(const QString &html)
+{
+    const vxTextDocument resources;
+    return QTextDocumentFragment::fromHtml(html, &resources).toPlainText();
+}
+
 QVariant vxTextDocument::loadResource(int type, const QUrl &name)
 {
     QStringList folders = _folders;
     if (const auto *browser = qobject_cast<const QTextBrowser *>(parent()))
         folders += browser->searchPaths();
-    return programResource(type, name, folders);
+    return servedResource(type, name, folders);
 }

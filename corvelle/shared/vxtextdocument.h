@@ -8,13 +8,15 @@
 // (a device such as /dev/zero, a FIFO, a huge file) or any host. A document of
 // this class loads a picture, style sheet or page only from the program's own
 // folders it was given and from the pictures built into the program; any
-// other name is refused without being opened (it shows as a missing picture).
+// other name is refused without being opened.
 //
-// Qt reads a refused name from disk itself when a loader gives nothing back,
-// so every rich text of the program goes through this class: vxTextBrowser
-// for views, this class for printing and drawing. A copy for printing is
-// cloned with such a document as its parent (clone(document)): a document
-// whose parent is a document asks it for resources and reads nothing itself.
+// Qt reads a name from disk itself when a loader gives nothing back (or a
+// picture that does not decode), so a refusal is always an answer: a
+// placeholder picture, an empty style sheet or page. Every rich text of the
+// program goes through this class: vxTextBrowser for views, this class for
+// printing and drawing. A copy for printing is cloned with such a document as
+// its parent (clone(document)): a document whose parent is a document asks it
+// for resources and reads nothing itself.
 class vxTextDocument : public QTextDocument
 {
     Q_OBJECT
@@ -37,9 +39,21 @@ public:
     // anything else, which is never opened.
     static QVariant programResource(int type, const QUrl &name, const QStringList &folders);
 
+    // What a refused name is answered with: a small placeholder picture for
+    // ImageResource, an empty text for anything else.
+    static QVariant placeholder(int type);
+
+    // programResource, or the placeholder when it refuses: what a loader of
+    // the program gives back.
+    static QVariant servedResource(int type, const QUrl &name, const QStringList &folders);
+
     // Whether html asks for any picture, background or style sheet when it
     // is shown (for views that cannot take this class, such as message boxes).
     static bool asksForResources(const QString &html);
+
+    // The plain text of html. QTextDocumentFragment::fromHtml alone reads the
+    // style sheets and backgrounds html names from disk; this reads nothing.
+    static QString plainText(const QString &html);
 
 protected:
     QVariant loadResource(int type, const QUrl &name) override;

@@ -402,9 +402,14 @@ void tst_vxTaskRankingReports::definitionTextsReadNoFile()
     file.write("not a picture");
     file.close();
     const QString url = QUrl::fromLocalFile(secret).toString();
-    const QString html = QStringLiteral("<p>Hostile<img src=\"%1\"></p><table background=\"%1\"><tr>"
-                                        "<td style=\"background-image:url(%1)\">cell</td></tr></table>")
-                             .arg(url);
+    const QString pipe = _dir.filePath(QStringLiteral("pipe.png"));
+    const cvFifo fifo(pipe);
+    QVERIFY(fifo.isValid());
+    // Named by path: where a loader gives nothing back, Qt opens such a name itself.
+    const QString html = QStringLiteral("<p>Hostile<img src=\"%1\"><img src=\"%2\"><img src=\"%3\"></p>"
+                                        "<table background=\"%1\"><tr>"
+                                        "<td style=\"background-image:url(%2)\">cell</td></tr></table>")
+                             .arg(url, secret, pipe);
     const auto hostile = [&](vxReportBuilder *report, const QString &name) {
         crReportSettings settings = report->settings();
         settings._Name = name;
@@ -434,7 +439,8 @@ void tst_vxTaskRankingReports::definitionTextsReadNoFile()
     QVERIFY(hostile(chart.get(), QStringLiteral("Hostile chart")));
 
     const cvOpenWatch watch(secret);
-    QVERIFY(watch.isValid());
+    const cvOpenWatch pipeWatch(pipe);
+    QVERIFY(watch.isValid() && pipeWatch.isValid());
     auto task = openTask();
     task->show();
     QVERIFY(QTest::qWaitForWindowExposed(task.get()));
@@ -478,6 +484,7 @@ void tst_vxTaskRankingReports::definitionTextsReadNoFile()
     manager->print();
     sharedPrinter = previousPrinter;
     QVERIFY2(!watch.opened(), "chart printed");
+    QVERIFY2(!pipeWatch.opened(), "the FIFO was opened");
 
     manager->listView()->setCurrentItem(nullptr);
     task.reset();

@@ -2,7 +2,9 @@
 // and pages come from the program's own folders and built-in pictures only;
 // any other file (outside, a device, a FIFO, a link leading out, too large)
 // or host is refused without being opened. Checked on the rule itself, on the
-// text browser shown and printed, and on a message box quoting a name.
+// text browser shown and printed, and on every place of the program that
+// shows or prints rich text: a refused picture is a placeholder there, never
+// read by Qt itself.
 
 #include <sys/stat.h>
 
@@ -10,14 +12,19 @@
 
 #include <QImage>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "cvopenwatch.h"
+#include "cvpixels.h"
+#include "vxhelpwindow.h"
 #include "vximages.h"
 #include "vxmessagebox.h"
 #include "vxprinter.h"
+#include "vxquickhelp.h"
+#include "vxquickreportbase.h"
 #include "vxtextbrowser.h"
 #include "vxtextdocument.h"
 
@@ -40,6 +47,21 @@ QByteArray pngOf(const QSize &size)
     return bytes;
 }
 
+// Where the program shows or prints rich text.
+enum class Place
+{
+    Browser,
+    BrowserPrinted,
+    DocumentDrawn,
+    DocumentDrawnAtDoubleRatio,
+    QuickHelp,
+    QuickHelpPrinted,
+    HelpWindow,
+    QuickReport,
+    MessageBox,
+    UnattendedMessage
+};
+
 } // namespace
 
 class tst_vxTextDocument : public QObject
@@ -55,13 +77,24 @@ private slots:
     void asksForResources_data();
     void asksForResources();
     void messageBoxQuotingAName();
+    void placesLeaveOutsidePicturesUnread_data();
+    void placesLeaveOutsidePicturesUnread();
 
 private:
     QString program() const { return _dir.filePath(QStringLiteral("program")); }
+    QString outside() const { return _dir.filePath(QStringLiteral("outside")); }
     QString secret() const { return _dir.filePath(QStringLiteral("outside/secret.png")); }
     QString secretUrl() const { return QUrl::fromLocalFile(secret()).toString(); }
+    QString pipe() const { return _dir.filePath(QStringLiteral("outside/pipe.png")); }
+    // Names the outside picture and the FIFO every way a text can: by path,
+    // relative to the working folder, as a table's and a cell's background
+    // and as a style sheet.
+    QString hostileHtml() const;
+    // Shows or prints html where place does, as the program does there.
+    void showAt(Place place, const QString &html);
 
     QTemporaryDir _dir;
+    std::unique_ptr<cvFifo> _pipe;
 };
 
 void tst_vxTextDocument::initTestCase()
@@ -80,6 +113,10 @@ void tst_vxTextDocument::initTestCase()
     QVERIFY(big.open(QIODevice::WriteOnly));
     QVERIFY(big.write(pngOf(QSize(1, 1))) > 0);
     QVERIFY(big.resize(vxTextDocument::maxResourceSize + 1));
+    // Qt looks for a picture's double-size file when it draws at twice the ratio.
+    QVERIFY(writeFile(_dir.filePath(QStringLiteral("outside/secret@2x.png")), pngOf(QSize(14, 14))));
+    _pipe = std::make_unique<cvFifo>(pipe());
+    QVERIFY(_pipe->isValid());
 }
 
 void tst_vxTextDocument::programResource_data()
@@ -235,6 +272,142 @@ void tst_vxTextDocument::messageBoxQuotingAName()
     QVERIFY(!watch.opened());
     QCOMPARE(format, Qt::PlainText);
     QVERIFY2(shown.startsWith(QStringLiteral("Are you sure")), qPrintable(shown));
+}
+
+QString tst_vxTextDocument::hostileHtml() const
+{
+    return QStringLiteral("<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"%1\"></head><body>"
+                          "<p>Hostile<img src=\"%1\"><img src=\"%2\"><img src=\"secret.png\"></p>"
+                          "<table background=\"%2\"><tr><td style=\"background-image:url(%1)\">cell</td></tr>"
+                          "</table></body></html>")
+        .arg(pipe(), secret());
+}
+
+void tst_vxTextDocument::showAt(Place place, const QString &html)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(_dir.filePath(QStringLiteral("place.pdf")));
+    const auto shown = [](QWidget *widget) {
+        widget->show();
+        QVERIFY(QTest::qWaitForWindowExposed(widget));
+        QVERIFY2(!cvHasPixel(widget->grab().toImage(), qRgb(255, 0, 0)), "the outside picture is shown");
+    };
+    const auto drawn = [&](qreal ratio) {
+        vxTextDocument document;
+        document.setHtml(html);
+        QImage image(QSize(400, 300) * ratio, QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        document.drawContents(&painter);
+        painter.end();
+        QVERIFY2(!cvHasPixel(image, qRgb(255, 0, 0)), "the outside picture is drawn");
+    };
+
+    switch (place) {
+    case Place::Browser:
+    case Place::BrowserPrinted: {
+        vxTextBrowser browser;
+        browser.setHtml(html);
+        browser.resize(400, 300);
+        shown(&browser);
+        if (place == Place::BrowserPrinted) {
+            const std::unique_ptr<QTextDocument> copy(browser.document()->clone(browser.document()));
+            QVERIFY(printRichText(&printer, copy.get()));
+        }
+        break;
+    }
+    case Place::DocumentDrawn:
+        drawn(1);
+        break;
+    case Place::DocumentDrawnAtDoubleRatio:
+        drawn(2);
+        break;
+    case Place::QuickHelp:
+    case Place::QuickHelpPrinted: {
+        const QString page = program() + QStringLiteral("/hostile.html");
+        QVERIFY(writeFile(page, html.toUtf8()));
+        vxQuickHelp help;
+        help.setSource(page);
+        QVERIFY(help.browser->toPlainText().contains(QLatin1String("Hostile")));
+        help.resize(400, 300);
+        shown(&help);
+        if (place == Place::QuickHelpPrinted)
+            QVERIFY(help.printPage(&printer));
+        break;
+    }
+    case Place::HelpWindow: {
+        QVERIFY(writeFile(program() + QStringLiteral("/hostile.html"), html.toUtf8()));
+        vxHelpWindow help(program());
+        QVERIFY(help.showPage(QStringLiteral("hostile.html")));
+        QVERIFY(help.browser()->toPlainText().contains(QLatin1String("Hostile")));
+        shown(&help);
+        break;
+    }
+    case Place::QuickReport: {
+        vxQuickReportBase report;
+        report.setText(html);
+        shown(&report);
+        break;
+    }
+    case Place::MessageBox: {
+        QTimer::singleShot(0, this, [&] {
+            if (QWidget *box = QApplication::activeModalWidget()) {
+                shown(box);
+                box->close();
+            }
+        });
+        vxMessageBox::information(nullptr, QStringLiteral("Report"), html, QStringLiteral("OK"));
+        break;
+    }
+    case Place::UnattendedMessage: {
+        // Logged as plain text instead of shown.
+        vxMessageBox::setUnattended(true);
+        const auto attended = qScopeGuard([] { vxMessageBox::setUnattended(false); });
+        QCOMPARE(vxMessageBox::information(nullptr, QStringLiteral("Report"), html, QStringLiteral("OK")), 0);
+        break;
+    }
+    }
+}
+
+void tst_vxTextDocument::placesLeaveOutsidePicturesUnread_data()
+{
+    QTest::addColumn<int>("place");
+
+    QTest::newRow("text browser") << int(Place::Browser);
+    QTest::newRow("text browser printed") << int(Place::BrowserPrinted);
+    QTest::newRow("document drawn") << int(Place::DocumentDrawn);
+    QTest::newRow("document drawn at twice the pixel ratio") << int(Place::DocumentDrawnAtDoubleRatio);
+    QTest::newRow("Quick Help") << int(Place::QuickHelp);
+    QTest::newRow("Quick Help printed") << int(Place::QuickHelpPrinted);
+    QTest::newRow("help window") << int(Place::HelpWindow);
+    QTest::newRow("quick report") << int(Place::QuickReport);
+    QTest::newRow("message box") << int(Place::MessageBox);
+    QTest::newRow("message in an unattended run") << int(Place::UnattendedMessage);
+}
+
+void tst_vxTextDocument::placesLeaveOutsidePicturesUnread()
+{
+    QFETCH(int, place);
+
+    const cvOpenWatch secretWatch(secret());
+    const cvOpenWatch doubleWatch(_dir.filePath(QStringLiteral("outside/secret@2x.png")));
+    const cvOpenWatch pipeWatch(pipe());
+    QVERIFY(secretWatch.isValid() && doubleWatch.isValid() && pipeWatch.isValid());
+    const int released = _pipe->released();
+    // "secret.png" named alone would be found here by whoever reads it.
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(outside()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(previous); });
+
+    showAt(Place(place), hostileHtml());
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(!secretWatch.opened(), "the outside picture was read");
+    QVERIFY2(!doubleWatch.opened(), "its double-size file was read");
+    QVERIFY2(!pipeWatch.opened(), "the FIFO was opened");
+    QCOMPARE(_pipe->released(), released);
 }
 
 QTEST_MAIN(tst_vxTextDocument)
