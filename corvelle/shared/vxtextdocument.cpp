@@ -158,6 +158,11 @@ QString vxTextDocument::plainText(const QString &html)
     return QTextDocumentFragment::fromHtml(html, &resources).toPlainText();
 }
 
+QString vxTextDocument::plainToolTip(const QString &text)
+{
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text) : text;
+}
+
 QVariant vxTextDocument::loadResource(int type, const QUrl &name)
 {
     QStringList folders = _folders;

@@ -55,6 +55,11 @@ public:
     // style sheets and backgrounds html names from disk; this reads nothing.
     static QString plainText(const QString &html);
 
+    // A tooltip that shows text as written (an error quoting a stored query,
+    // say): Qt shows any text that might be rich text as rich text, in a label
+    // that reads whatever it names.
+    static QString plainToolTip(const QString &text);
+
 protected:
     QVariant loadResource(int type, const QUrl &name) override;
 

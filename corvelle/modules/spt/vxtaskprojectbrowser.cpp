@@ -18,6 +18,7 @@
 #include "vxsettings.h"
 #include "vxsnippetlistview.h"
 #include "vxsplittertext.h"
+#include "vxtextdocument.h"
 
 vxTaskProjectBrowser::vxTaskProjectBrowser(QWidget *parent, const QString &name, Qt::WindowFlags flags)
     : vxProjectBrowserTask(parent, name, flags)
@@ -104,7 +105,7 @@ void vxTaskProjectBrowser::createStatusBar()
     connect(&_manager, &vxProjectBrowserManager::queryTime, timer_label, &QLabel::setText);
     connect(&_manager, &vxProjectBrowserManager::errorMessage, this, [this](const QString &text) {
         error_message_label->setText(text.section(QLatin1Char('\n'), 0, 0));
-        error_message_label->setToolTip(text);
+        error_message_label->setToolTip(vxTextDocument::plainToolTip(text));
     });
 }
 

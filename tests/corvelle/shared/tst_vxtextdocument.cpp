@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QtTest>
 
 #include "cvopenwatch.h"
@@ -59,7 +60,8 @@ enum class Place
     HelpWindow,
     QuickReport,
     MessageBox,
-    UnattendedMessage
+    UnattendedMessage,
+    ToolTip
 };
 
 } // namespace
@@ -368,6 +370,17 @@ void tst_vxTextDocument::showAt(Place place, const QString &html)
         QCOMPARE(vxMessageBox::information(nullptr, QStringLiteral("Report"), html, QStringLiteral("OK")), 0);
         break;
     }
+    case Place::ToolTip: {
+        QWidget owner;
+        owner.setToolTip(vxTextDocument::plainToolTip(html));
+        owner.resize(100, 100);
+        owner.show();
+        QHelpEvent hover(QEvent::ToolTip, QPoint(10, 10), owner.mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(&owner, &hover);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QToolTip::hideText();
+        break;
+    }
     }
 }
 
@@ -385,6 +398,7 @@ void tst_vxTextDocument::placesLeaveOutsidePicturesUnread_data()
     QTest::newRow("quick report") << int(Place::QuickReport);
     QTest::newRow("message box") << int(Place::MessageBox);
     QTest::newRow("message in an unattended run") << int(Place::UnattendedMessage);
+    QTest::newRow("tooltip") << int(Place::ToolTip);
 }
 
 void tst_vxTextDocument::placesLeaveOutsidePicturesUnread()

@@ -43,9 +43,11 @@
 #include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 #include "cvdialogcloser.h"
+#include "cvopenwatch.h"
 #include "cvtestdatabase.h"
 #include "trkproject.h"
 #include "tspcsvreader.h"
@@ -64,6 +66,7 @@
 #include "vxsettings.h"
 #include "vxsnippetlistview.h"
 #include "vxtaskprojectbrowser.h"
+#include "vxtextdocument.h"
 #include "vxtoolboxaction.h"
 
 namespace {
@@ -522,6 +525,25 @@ void tst_ProjectBrowser::statements()
     QCOMPARE(model()->rowCount(), 0);
     QVERIFY(!_task->saveResultsButton->isEnabled());
     QCOMPARE(int(historyRows().size()), entries);
+    // An error that quotes the statement shows it as written when its tooltip
+    // opens, which reads nothing the quote names.
+    const QString secret = _dir.filePath(QStringLiteral("secret.png"));
+    {
+        QFile picture(secret);
+        QVERIFY(picture.open(QIODevice::WriteOnly) && picture.write("not a picture") > 0);
+    }
+    const cvOpenWatch watch(secret);
+    QVERIFY(watch.isValid());
+    QVERIFY(run(QStringLiteral("SELECT * FROM \"<img src='%1'>\"").arg(secret)));
+    QLabel *error = _task->error_message_label;
+    QHelpEvent hover(QEvent::ToolTip, QPoint(2, 2), error->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(error, &hover);
+    QTRY_VERIFY(QToolTip::isVisible());
+    const QString tip = QToolTip::text();
+    QToolTip::hideText();
+    QVERIFY2(!watch.opened(), "the tooltip read a file its text names");
+    QVERIFY2(vxTextDocument::plainText(tip).contains(QStringLiteral("<img src='%1'>").arg(secret)),
+        qPrintable(tip));
     // So does a second statement, on every back-end alike.
     QVERIFY(run(QStringLiteral("SELECT 1; DELETE FROM t_pb")));
     QCOMPARE(_task->error_message_label->text(), QStringLiteral("Only one statement can run at a time."));
