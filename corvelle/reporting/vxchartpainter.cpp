@@ -321,8 +321,10 @@ void vxChartPainter::paint(
     }
     const qreal side = std::min(inner.width(), inner.height());
 
+    // The title and its sub-title first; the first header line names what
+    // the chart shows (the X axis, or a pie's row), so it stands just above it.
     qreal top = inner.top();
-    for (int section : { vxChartParams::Header0, vxChartParams::Header, vxChartParams::Header2 }) {
+    for (int section : { vxChartParams::Header, vxChartParams::Header2, vxChartParams::Header0 }) {
         auto document = sectionDocument(params.headerFooter(section), inner.width(), side);
         if (!document)
             continue;

@@ -12,8 +12,9 @@ class QPainter;
 class vxChartData;
 class vxChartParams;
 
-// Draws a report chart with Qt Charts: the header lines at the top, the
-// footer lines at the bottom and the chart of the data between them. Works
+// Draws a report chart with Qt Charts: the header lines at the top (the main
+// header, the one below it, then the first header line), the footer lines at
+// the bottom and the chart of the data between them. Works
 // without a window (any QPaintDevice, offscreen included). On a device finer
 // than the screen (a printer) the chart keeps the screen's type sizes and
 // proportions for its physical size. Needs a QApplication; GUI thread.

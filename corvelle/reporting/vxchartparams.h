@@ -47,10 +47,11 @@ public:
         LegendLeft,
         LegendRight
     };
-    // Header and footer lines, top to bottom.
+    // Header and footer lines, top to bottom, but for Header0: the painter
+    // draws it below Header2, next to the chart.
     enum Section
     {
-        Header0 = 0, // the first header line
+        Header0 = 0, // the first header line: what the chart shows
         Header = 1, // the main header
         Header2 = 2, // below the main header
         Footer0 = 3,

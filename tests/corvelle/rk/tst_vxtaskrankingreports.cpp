@@ -2,20 +2,27 @@
 // of the demo engine), offscreen: its form, the buttons as the selection
 // changes, the Run Report menu, the shared File and Edit actions, the notes
 // and their links, the splitters, the tree of a new project, the batch entry,
-// and definition texts that name files outside the program.
+// and definition texts that name files outside the program; a chart copy of
+// Position Summary as it reads on screen, saved and printed.
 //
 // CORVELLE_SCREENSHOT_DIR=<folder> also saves pictures of the window (the
-// tree, a report page, a chart and the size warning); run it under a
-// display, e.g. xvfb-run -a -s "-screen 0 1280x1024x24", without -platform.
+// tree, a report page, a chart and the size warning) and of that chart; run
+// it under a display, e.g. xvfb-run -a -s "-screen 0 1280x1024x24", without
+// -platform.
 
 #include <memory>
 
 #include <QAction>
 #include <QClipboard>
 #include <QMenu>
+#include <QPainter>
 #include <QPrintDialog>
+#include <QPdfWriter>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QSqlQuery>
 #include <QStackedWidget>
@@ -32,6 +39,7 @@
 #include "treportcolumns.h"
 #include "trkfixtures.h"
 #include "tsampleproject.h"
+#include "vxchartpainter.h"
 #include "vxchartwidget.h"
 #include "vxdatabaselocker.h"
 #include "vxfolders.h"
@@ -55,6 +63,26 @@ aOption option(const QString &name, const QList<QPair<QString, QString>> &params
     for (const auto &[key, value] : params)
         result.aParams.emplace(key, value);
     return result;
+}
+
+// The words pdftotext (poppler-utils) finds in pdf, each with the top of its
+// box in points, in reading order; empty when it could not be read.
+QList<QPair<QString, double>> pdfWords(const QString &pdf)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    QProcess run;
+    run.start(pdftotext, { QStringLiteral("-bbox"), pdf, QStringLiteral("-") });
+    if (!run.waitForFinished(30000))
+        return {};
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"[\\d.]+\">([^<]*)</word>"));
+    QList<QPair<QString, double>> words;
+    const QString boxes = QString::fromUtf8(run.readAllStandardOutput());
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        words.append({ match.captured(2), match.captured(1).toDouble() });
+    }
+    return words;
 }
 
 QStringList enabledButtons(const vxTaskRankingReports &task)
@@ -90,6 +118,7 @@ private slots:
     void newProjectTree();
     void batchEntry();
     void definitionTextsReadNoFile();
+    void positionSummaryChart();
     void screenshots();
 
 private:
@@ -492,6 +521,110 @@ void tst_vxTaskRankingReports::definitionTextsReadNoFile()
     vxDatabaseLocker locker;
     QSqlQuery remove(*locker.database());
     QVERIFY(remove.exec(QStringLiteral("DELETE FROM rk_custom_reports WHERE name LIKE 'Hostile%'")));
+}
+
+// A copy of Position Summary as a chart (flat series, Engine along X): the
+// report's title stands first, above the X axis's title, and each of the
+// five series (Keyword to URL) has its entry in the legend, in the chart
+// widget, the saved picture's layout and on paper.
+void tst_vxTaskRankingReports::positionSummaryChart()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    std::unique_ptr<vxReportBuilder> copy(vxRankingReportFactory().create(1, 1));
+    crPositionSummary columns;
+    QVERIFY(columns.fromString(copy->reportColumnsXml()));
+    columns._Type = 2;
+    columns._ChartStyle = 0;
+    QVERIFY(copy->setReportColumnsXml(columns.toString()));
+    crReportSettings settings = copy->settings();
+    settings._Name = QStringLiteral("Chart of positions");
+    settings._Title = QStringLiteral("Positions chart");
+    copy->setSettings(settings);
+    QVERIFY(vxReportBuilder::insertCustomReport(copy.get()));
+    // The other tests count the custom reports.
+    const auto removeCopy = qScopeGuard([] {
+        vxDatabaseLocker locker;
+        QSqlQuery remove(*locker.database());
+        QVERIFY(
+            remove.exec(QStringLiteral("DELETE FROM rk_custom_reports WHERE name = 'Chart of positions'")));
+    });
+
+    auto task = openTask();
+    task->resize(1100, 720);
+    task->show();
+    QVERIFY(QTest::qWaitForWindowExposed(task.get()));
+    vxReportManager *manager = task->manager();
+    const QList<QTreeWidgetItem *> found
+        = manager->listView()->findItems(settings._Name, Qt::MatchExactly | Qt::MatchRecursive);
+    QCOMPARE(found.size(), 1);
+    manager->listView()->setCurrentItem(found.first());
+    manager->runAsChart();
+    QCOMPARE(task->reportStack->currentIndex(), 1);
+    vxChartWidget *widget = task->chartBrowser;
+
+    // The widget as shown, the picture the auto mode saves (800 x 600, drawn
+    // the same way at the screen's resolution) and the printed page, each as
+    // a PDF whose words can be read back.
+    const QString shownPdf = _dir.filePath(QStringLiteral("shown.pdf"));
+    {
+        QPdfWriter writer(shownPdf);
+        writer.setResolution(widget->logicalDpiY());
+        writer.setPageSize(QPageSize(widget->size(), QPageSize::Point));
+        writer.setPageMargins(QMarginsF());
+        QPainter painter(&writer);
+        widget->render(&painter);
+    }
+    const QString savedPdf = _dir.filePath(QStringLiteral("saved.pdf"));
+    {
+        QPdfWriter writer(savedPdf);
+        writer.setResolution(widget->logicalDpiY());
+        writer.setPageSize(QPageSize(QSize(800, 600), QPageSize::Point));
+        writer.setPageMargins(QMarginsF());
+        QPainter painter(&writer);
+        vxChartPainter::paint(&painter, QRectF(0, 0, 800, 600), widget->params(), widget->data());
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString printedPdf = _dir.filePath(QStringLiteral("printed.pdf"));
+    printer.setOutputFileName(printedPdf);
+    QPrinter *previousPrinter = sharedPrinter;
+    sharedPrinter = &printer;
+    {
+        tAnswerer answerer;
+        answerer.onDialog([](QDialog *dialog) {
+            if (qobject_cast<QPrintDialog *>(dialog))
+                dialog->accept();
+        });
+        manager->print();
+    }
+    sharedPrinter = previousPrinter;
+
+    const QString folder = qEnvironmentVariable("CORVELLE_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        QDir().mkpath(folder);
+        task->grab().save(folder + QStringLiteral("/position-chart-window.png"));
+        vxChartPainter::savePng(folder + QStringLiteral("/position-chart-saved.png"), QSize(800, 600),
+            widget->params(), widget->data());
+        QFile::remove(folder + QStringLiteral("/position-chart-printed.pdf"));
+        QFile::copy(printedPdf, folder + QStringLiteral("/position-chart-printed.pdf"));
+    }
+
+    for (const QString &pdf : { shownPdf, savedPdf, printedPdf }) {
+        const QList<QPair<QString, double>> words = pdfWords(pdf);
+        QStringList texts;
+        for (const auto &word : words)
+            texts << word.first;
+        const QString what = QFileInfo(pdf).baseName() + QStringLiteral(": ") + texts.join(QLatin1Char(' '));
+        const int title = texts.indexOf(QStringLiteral("Positions"));
+        const int axis = texts.indexOf(QStringLiteral("Engine"));
+        QVERIFY2(title >= 0 && axis >= 0, qPrintable(what));
+        QVERIFY2(words.at(title).second < words.at(axis).second, qPrintable(what));
+        for (const char *series : { "Keyword", "Rank", "Page", "Position", "URL" })
+            QVERIFY2(texts.contains(QLatin1String(series)),
+                qPrintable(QLatin1String(series) + QStringLiteral(" missing in ") + what));
+    }
+    manager->listView()->setCurrentItem(nullptr);
 }
 
 // Pictures of the window for a person to look at (see the file comment).
