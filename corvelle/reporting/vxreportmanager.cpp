@@ -21,6 +21,7 @@
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -576,6 +577,10 @@ bool vxReportManager::showPage(const QString &page)
     if (!closing.isEmpty()) {
         QTextCursor cursor(watch.document);
         cursor.movePosition(QTextCursor::End);
+        // Inserted HTML joins the block it lands in: after a table's line
+        // that is the last row.
+        if (!cursor.block().text().isEmpty())
+            cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
         cursor.insertHtml(closing);
     }
     return true;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <memory>
 
 #include <sys/resource.h>
@@ -80,17 +81,17 @@ int pdfPages(const QByteArray &pdf)
 }
 
 // Presses the progress dialog's Cancel while a page goes into the view, once
-// the view shows some of it.
+// the view shows some of it (and ready says so, when given).
 class tDisplayCanceller : public QObject
 {
 public:
-    explicit tDisplayCanceller(const QTextBrowser *browser)
+    explicit tDisplayCanceller(const QTextBrowser *browser, std::function<bool()> ready = {})
     {
         _timer.setInterval(1);
-        connect(&_timer, &QTimer::timeout, this, [this, browser] {
+        connect(&_timer, &QTimer::timeout, this, [this, browser, ready] {
             QProgressDialog *dialog = vxReportBuilder::progressDialog;
             if (_pressed || !dialog || dialog->labelText() != QLatin1String("Displaying Report (pass 4 of 4)")
-                || browser->document()->isEmpty())
+                || browser->document()->isEmpty() || (ready && !ready()))
                 return;
             if (auto *button = dialog->findChild<QPushButton *>(); button && button->isVisible()) {
                 _pressed = true;
@@ -124,6 +125,7 @@ private slots:
     void save();
     void print();
     void pieces();
+    void cancelAfterLines();
 
 private:
     void select(int stockRow, int customRow = -1);
@@ -653,6 +655,51 @@ void tst_vxReportDisplay::pieces()
     QCOMPARE(browser->toPlainText(), csv);
     QVERIFY(!vxReportBuilder::progressDialog->isVisible());
     sharedPrinter = nullptr;
+}
+
+// Cancelled while its tables go in as lines, Position Change's page ends
+// with the cancel line on a line of its own, after the last row shown whole
+// (its change mark "--" included); save still takes the whole report.
+void tst_vxReportDisplay::cancelAfterLines()
+{
+    vxReportManager &manager = *_host->manager;
+    QTextBrowser *browser = _host->browser;
+    auto *change = manager.findStandardItem(12, 1);
+    QVERIFY(change);
+    QCOMPARE(change->text(0).section(QLatin1Char(' '), 0, 1), QStringLiteral("Position Change"));
+    manager.listView()->setCurrentItem(change);
+    manager.runAsHTML();
+    QVERIFY(!manager.isDisplayPieced());
+    // A table's plain text has one cell a line.
+    const QStringList wholeCells = shownLines(browser);
+    QVERIFY(wholeCells.contains(QStringLiteral("--")));
+
+    const QScopedValueRollback<int> pieceBytes(vxReportManager::displayPieceBytes, 256);
+    const QScopedValueRollback<int> slices(vxReportManager::displaySliceMs, 0);
+    const QScopedValueRollback<int> characters(vxReportManager::displayCharacters, 1);
+    {
+        // Once the view ends in a table's row that went in as a line.
+        tDisplayCanceller canceller(
+            browser, [browser] { return browser->document()->lastBlock().text().contains(QLatin1Char('\t')); });
+        manager.runAsHTML();
+        QVERIFY(canceller.pressed());
+    }
+    QVERIFY(manager.isDisplayPieced());
+    const QStringList cut = shownLines(browser);
+    QCOMPARE(cut.last(), QStringLiteral("Report Canceled"));
+    // The rows before it hold the report's cells, in order.
+    QStringList cells;
+    for (const QString &line : cut.mid(0, cut.size() - 1))
+        cells << line.split(QLatin1Char('\t'), Qt::SkipEmptyParts);
+    QVERIFY2(cells.size() < wholeCells.size(), qPrintable(QString::number(cells.size())));
+    QCOMPARE(cells, wholeCells.mid(0, cells.size()));
+
+    tAnswerer answerer;
+    const QString chosen = _dir.filePath(QStringLiteral("cut-lines.html"));
+    answerer.onDialog([&](QDialog *dialog) { tChooseFile(dialog, chosen); });
+    manager.save();
+    QCOMPARE(readAll(chosen), current()->output().toUtf8());
+    QVERIFY(!readAll(chosen).contains("Report Canceled"));
 }
 
 QTEST_MAIN(tst_vxReportDisplay)
