@@ -675,10 +675,11 @@ void vxReportBuilder::progressPass2(int rows)
 {
     if (!progressDialog)
         return;
+    // The label first: the bar of the pass before never drops under it.
+    progressDialog->setLabelText(tr("Processing Data (pass 2 of 4)"));
     progressDialog->setRange(0, std::max(rows, 0));
     progressDialog->setValue(0);
     pendingValue = 0;
-    progressDialog->setLabelText(tr("Processing Data (pass 2 of 4)"));
     progressDialog->setCancelButtonText(tr("Cancel"));
     endPass();
 }
@@ -690,6 +691,10 @@ void vxReportBuilder::progressPass3(reProgress *progress)
     if (auto *sink = dynamic_cast<vxReportProgress *>(progress))
         sink->setDialog(progressDialog);
     progressDialog->setLabelText(tr("Formatting Report (pass 3 of 4)"));
+    // The pass starts from nothing, not from where pass 2 left the bar: the
+    // sink's count (set_total) takes over from there.
+    progressDialog->setValue(0);
+    pendingValue = 0;
     endPass();
 }
 
@@ -697,12 +702,13 @@ void vxReportBuilder::progressPass4()
 {
     if (!progressDialog)
         return;
-    progressDialog->setRange(0, 1);
-    progressDialog->setValue(0);
-    progressDialog->setValue(1);
-    pendingValue = 1;
     progressDialog->setLabelText(tr("Displaying Report (pass 4 of 4)"));
     progressDialog->setCancelButtonText(QString());
+    progressDialog->setRange(0, 1);
+    // Empty until the page is in: a page that goes in piece by piece counts
+    // its pieces from here (progressDisplay), so the bar never goes back.
+    progressDialog->setValue(0);
+    pendingValue = 0;
     endPass();
 }
 
@@ -710,10 +716,10 @@ void vxReportBuilder::progressDisplay(int steps)
 {
     if (!progressDialog)
         return;
+    progressDialog->setLabelText(tr("Displaying Report (pass 4 of 4)"));
     progressDialog->setRange(0, std::max(steps, 1));
     progressDialog->setValue(0);
     pendingValue = 0;
-    progressDialog->setLabelText(tr("Displaying Report (pass 4 of 4)"));
     progressDialog->setCancelButtonText(tr("Cancel"));
     // While the text goes in, the window can be read, scrolled and used.
     setModality(progressDialog, Qt::NonModal);

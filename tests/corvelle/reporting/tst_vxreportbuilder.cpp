@@ -9,6 +9,7 @@
 
 #include "re_detail.h"
 #include "re_report.h"
+#include "tprogressrecorder.h"
 #include "vxproject.h"
 #include "vxreportbuilder.h"
 #include "vxreportprogress.h"
@@ -124,6 +125,7 @@ private slots:
     void progressPasses();
     void cancelWhileBuilding();
     void cancelWhilePrinting();
+    void progressNeverGoesBack();
 };
 
 void tst_vxReportBuilder::initTestCase()
@@ -386,7 +388,7 @@ void tst_vxReportBuilder::progressPasses()
     QCOMPARE(sink.dialog(), &dialog); // pass 3 handed the dialog to the sink
     QCOMPARE(dialog.labelText(), QStringLiteral("Displaying Report (pass 4 of 4)"));
     QVERIFY(!dialog.findChild<QPushButton *>()); // no Cancel in pass 4
-    QCOMPARE(dialog.value(), 1);
+    QCOMPARE(dialog.value(), 0); // empty until the page is in
     QVERIFY(dialog.isVisible());
     vxReportBuilder::progressReset();
     QVERIFY(!dialog.isVisible());
@@ -432,6 +434,31 @@ void tst_vxReportBuilder::cancelWhilePrinting()
     QVERIFY2(csv.count(QLatin1Char('\n')) < report.rows,
         qPrintable(QString::number(csv.count(QLatin1Char('\n')))));
     QCOMPARE(report.canceledOutput(), QStringLiteral("<p><font size=+3><b>Report Canceled</b></font>"));
+    vxReportBuilder::progressReset();
+    vxReportBuilder::progressDialog = nullptr;
+}
+
+// What the bar shows never goes back within a pass: each pass starts from
+// its own beginning, and the next one's start shows under its own label.
+void tst_vxReportBuilder::progressNeverGoesBack()
+{
+    QProgressDialog dialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    dialog.setModal(true);
+    vxReportBuilder::progressDialog = &dialog;
+    // With CORVELLE_SCREENSHOT_DIR set (under a display), the dialog on
+    // either side of each change of pass and each step back.
+    const QString shots = qEnvironmentVariable("CORVELLE_SCREENSHOT_DIR");
+    tProgressRecorder recorder(&dialog, !shots.isEmpty());
+    tBuilder report;
+    report.initialize();
+    report.rows = 600000; // the printing pass long enough to show part of its way
+    vxReportProgress sink;
+    report.run(2, &sink);
+    QVERIFY2(recorder.labels.contains(QStringLiteral("Formatting Report (pass 3 of 4)")),
+        qPrintable(recorder.labels.join(QStringLiteral("; "))));
+    if (!shots.isEmpty() && QDir().mkpath(shots))
+        recorder.saveFrames(QDir(shots).filePath(QStringLiteral("report-progress.png")));
+    QVERIFY2(recorder.back.isEmpty(), qPrintable(recorder.back.join(QStringLiteral("; "))));
     vxReportBuilder::progressReset();
     vxReportBuilder::progressDialog = nullptr;
 }

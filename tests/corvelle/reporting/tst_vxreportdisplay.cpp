@@ -25,6 +25,7 @@
 #include <QtTest>
 
 #include "tmanagerfixture.h"
+#include "tprogressrecorder.h"
 #include "treportcolumns.h"
 #include "tsampleproject.h"
 #include "vxcustomreportitem.h"
@@ -126,6 +127,7 @@ private slots:
     void print();
     void pieces();
     void cancelAfterLines();
+    void progressNeverGoesBack();
 
 private:
     void select(int stockRow, int customRow = -1);
@@ -700,6 +702,21 @@ void tst_vxReportDisplay::cancelAfterLines()
     manager.save();
     QCOMPARE(readAll(chosen), current()->output().toUtf8());
     QVERIFY(!readAll(chosen).contains("Report Canceled"));
+}
+
+// Through a run whose page goes into the view piece by piece, the bar never
+// goes back within a pass, the display of the pieces included.
+void tst_vxReportDisplay::progressNeverGoesBack()
+{
+    vxReportManager &manager = *_host->manager;
+    manager.listView()->setCurrentItem(manager.findStandardItem(12, 1));
+    const QScopedValueRollback<int> pieceBytes(vxReportManager::displayPieceBytes, 256);
+    const QScopedValueRollback<int> slices(vxReportManager::displaySliceMs, 0);
+    tProgressRecorder recorder(vxReportBuilder::progressDialog);
+    manager.runAsHTML();
+    QVERIFY(manager.isDisplayPieced());
+    QCOMPARE(recorder.labels.last(), QStringLiteral("Displaying Report (pass 4 of 4)"));
+    QVERIFY2(recorder.back.isEmpty(), qPrintable(recorder.back.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(tst_vxReportDisplay)
