@@ -452,8 +452,7 @@ QString vxReportBuilder::run(int outputType, reProgress *progress, QIODevice *de
         const bool built = streamed ? generateInto(outputType, device) : generateReport();
         if (!built && isDamaged()) {
             beep();
-            _output = QStringLiteral("<p><font size=+3><b>%1</b></font><br>%2</p>")
-                          .arg(tr("Failed Creating Report"), _failureText.toHtmlEscaped());
+            _output = damagedPage();
         } else if (!built) {
             // A cancelled run beeps once, with its page.
             if (!canceled)
@@ -482,6 +481,12 @@ QString vxReportBuilder::run(int outputType, reProgress *progress, QIODevice *de
     _lastOutputType = device ? -1 : outputType;
     progressPass4();
     return _output;
+}
+
+QString vxReportBuilder::damagedPage() const
+{
+    return QStringLiteral("<p><font size=+3><b>%1</b></font><br>%2</p>")
+        .arg(tr("Failed Creating Report"), tr("The custom report could not be read: %1").arg(_damage).toHtmlEscaped());
 }
 
 bool vxReportBuilder::generateReport()

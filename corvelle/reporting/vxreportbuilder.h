@@ -97,6 +97,8 @@ public:
     QString damage() const { return _damage; }
     bool isDamaged() const { return !_damage.isEmpty(); }
     void setDamaged(const QString &why) { _damage = why; }
+    // The error page a damaged report runs to.
+    QString damagedPage() const;
 
     // The report placeholders of a text replaced (see the source for the list).
     virtual QString substitutePlaceholders(const QString &text) const;

@@ -450,6 +450,15 @@ void vxReportManager::currentChanged(QTreeWidgetItem *item)
         emit standardReportSelected(item);
     } else if (auto *custom = dynamic_cast<vxCustomReportItem *>(item)) {
         _currentItem = custom;
+        // A definition that did not load runs to nothing but its error page:
+        // that shows at once, not the page of the report shown before.
+        if (vxReportBuilder *report = custom->report(); report && report->isDamaged()) {
+            clearDisplay();
+            _displayPieced = false;
+            if (_outputStack)
+                _outputStack->setCurrentIndex(0);
+            _reportView->setHtml(report->damagedPage());
+        }
         emit customReportSelected(item);
     } else {
         _currentItem = nullptr;

@@ -2,13 +2,14 @@
 // of the demo engine), offscreen: its form, the buttons as the selection
 // changes, the Run Report menu, the shared File and Edit actions, the notes
 // and their links, the splitters, the tree of a new project, the batch entry,
-// and definition texts that name files outside the program; a chart copy of
-// Position Summary as it reads on screen, saved and printed.
+// definition texts that name files outside the program, a damaged
+// definition's page, and a chart copy of Position Summary as it reads on
+// screen, saved and printed.
 //
 // CORVELLE_SCREENSHOT_DIR=<folder> also saves pictures of the window (the
-// tree, a report page, a chart and the size warning) and of that chart; run
-// it under a display, e.g. xvfb-run -a -s "-screen 0 1280x1024x24", without
-// -platform.
+// tree, a report page, a chart, a cancelled page, a damaged report and the
+// size warning) and of that chart; run it under a display, e.g. xvfb-run -a
+// -s "-screen 0 1280x1024x24", without -platform.
 
 #include <memory>
 
@@ -20,15 +21,20 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
@@ -52,6 +58,7 @@
 #include "vxreportsizewarningbase.h"
 #include "vxreportslistview.h"
 #include "vxsettings.h"
+#include "vxstandardreportitem.h"
 #include "vxtaskrankingreports.h"
 
 namespace {
@@ -119,6 +126,7 @@ private slots:
     void batchEntry();
     void definitionTextsReadNoFile();
     void positionSummaryChart();
+    void damagedReportShowsItsPage();
     void screenshots();
 
 private:
@@ -627,6 +635,51 @@ void tst_vxTaskRankingReports::positionSummaryChart()
     manager->listView()->setCurrentItem(nullptr);
 }
 
+// Selecting a report whose stored definition does not load shows its own
+// error page in place of the page shown before, with nothing to save or
+// mail; selecting a sound report leaves the page as it was, as ever.
+void tst_vxTaskRankingReports::damagedReportShowsItsPage()
+{
+    QVERIFY(_sample.project().exec(
+        QStringLiteral("INSERT INTO rk_custom_reports (standard_report_id, name, display_order, rs, rf, rc) "
+                       "VALUES (2, 'Broken', 0, 'no settings <at all', '', '')")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Damaged custom report \\d+: ")));
+    auto task = openTask();
+    task->show();
+    QVERIFY(QTest::qWaitForWindowExposed(task.get()));
+    vxReportManager *manager = task->manager();
+    QTreeWidgetItem *broken = item(*task, 1, 0);
+    QCOMPARE(broken->text(0), QStringLiteral("Broken (damaged)"));
+
+    manager->listView()->setCurrentItem(item(*task, 0));
+    task->runReportButton->click();
+    QVERIFY(task->reportBrowser->toPlainText().contains(QLatin1String("example shop")));
+    QVERIFY(task->saveReportButton->isEnabled());
+
+    // Picked with the mouse, as a user does.
+    manager->listView()->scrollToItem(broken);
+    QTest::mouseClick(manager->listView()->viewport(), Qt::LeftButton, Qt::NoModifier,
+        manager->listView()->visualItemRect(broken).center());
+    QCOMPARE(static_cast<QTreeWidgetItem *>(manager->currentItem()), broken);
+    const QString shown = task->reportBrowser->toPlainText();
+    QVERIFY2(shown.startsWith(QLatin1String("Failed Creating Report\nThe custom report could not be read: "))
+            && !shown.contains(QLatin1String("example shop")),
+        qPrintable(shown));
+    QCOMPARE(task->reportStack->currentIndex(), 0);
+    QVERIFY(!task->saveReportButton->isEnabled());
+    QVERIFY(!task->emailReportButton->isEnabled());
+    // Run gives the same page.
+    task->runReportButton->click();
+    QCOMPARE(task->reportBrowser->toPlainText(), shown);
+
+    manager->listView()->setCurrentItem(item(*task, 0));
+    QCOMPARE(task->reportBrowser->toPlainText(), shown);
+
+    manager->listView()->setCurrentItem(nullptr);
+    task.reset();
+    QVERIFY(_sample.project().exec(QStringLiteral("DELETE FROM rk_custom_reports WHERE name='Broken'")));
+}
+
 // Pictures of the window for a person to look at (see the file comment).
 void tst_vxTaskRankingReports::screenshots()
 {
@@ -652,6 +705,52 @@ void tst_vxTaskRankingReports::screenshots()
     manager->runAsChart();
     QTest::qWait(200);
     QVERIFY(task->grab().save(folder + QStringLiteral("/run-reports-chart.png")));
+
+    // A page cancelled while its tables go in as lines.
+    {
+        const QScopedValueRollback<int> pieceBytes(vxReportManager::displayPieceBytes, 256);
+        const QScopedValueRollback<int> slices(vxReportManager::displaySliceMs, 0);
+        const QScopedValueRollback<int> characters(vxReportManager::displayCharacters, 1);
+        manager->listView()->setCurrentItem(manager->findStandardItem(12, 1));
+        QTextBrowser *browser = task->reportBrowser;
+        QTimer cancel;
+        cancel.setInterval(1);
+        connect(&cancel, &QTimer::timeout, this, [browser] {
+            QProgressDialog *dialog = vxReportBuilder::progressDialog;
+            auto *button = dialog ? dialog->findChild<QPushButton *>() : nullptr;
+            if (button && button->isVisible() && dialog->labelText().contains(QLatin1String("pass 4"))
+                && browser->document()->lastBlock().text().count(QLatin1Char('\t')) > 1)
+                button->click();
+        });
+        cancel.start();
+        manager->runAsHTML();
+        cancel.stop();
+        browser->verticalScrollBar()->setValue(browser->verticalScrollBar()->maximum());
+        QTest::qWait(200);
+        QVERIFY(task->grab().save(folder + QStringLiteral("/run-reports-canceled.png")));
+    }
+
+    // A report whose definition did not load, selected after a page was shown.
+    QVERIFY(_sample.project().exec(
+        QStringLiteral("INSERT INTO rk_custom_reports (standard_report_id, name, display_order, rs, rf, rc) "
+                       "VALUES (2, 'Broken', 0, 'no settings <at all', '', '')")));
+    {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Damaged custom report \\d+: ")));
+        auto damaged = openTask();
+        damaged->resize(1100, 720);
+        damaged->show();
+        QVERIFY(QTest::qWaitForWindowExposed(damaged.get()));
+        damaged->manager()->expandAll();
+        damaged->manager()->listView()->setCurrentItem(item(*damaged, 0));
+        damaged->manager()->runAsHTML();
+        damaged->manager()->listView()->setCurrentItem(item(*damaged, 1, 0));
+        QTest::qWait(200);
+        const bool saved = damaged->grab().save(folder + QStringLiteral("/run-reports-damaged.png"));
+        damaged->manager()->listView()->setCurrentItem(nullptr);
+        damaged.reset();
+        QVERIFY(_sample.project().exec(QStringLiteral("DELETE FROM rk_custom_reports WHERE name='Broken'")));
+        QVERIFY(saved);
+    }
 
     // The size warning over the window.
     vxReportKeys::columnarThreshold.setValue(1);
