@@ -310,7 +310,7 @@ void vxReportBuilder::editCustomReport()
             qUtf8Printable(reportName()));
         return;
     }
-    const QString caption = tr("Edit Custom Report - %2").arg(reportName());
+    const QString caption = tr("Edit Custom Report - %2").arg(shownName());
     const Documents before = Documents::of(this);
     if (!dialog(this, this, QStringLiteral("edit_custom_report"), caption))
         return;

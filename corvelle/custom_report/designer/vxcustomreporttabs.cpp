@@ -99,15 +99,19 @@ void vxCustomReportTabs::saveTabs(QTabWidget *tabs, crCustomReport &report)
 }
 
 bool vxCustomReportTabs::editCustomReport(
-    QWidget *parent, crCustomReport &report, const crCustomReport &defaults, Pages pages)
+    QWidget *parent, crCustomReport &report, const crCustomReport &defaults, Pages pages, const QString &caption)
 {
-    const QString caption = text("Edit Custom Report - %2").arg(report.crReportSettings._Name);
+    const QString name = report.crReportSettings._Name;
     const crCustomReport shown = report;
-    return runDialog(parent, QStringLiteral("edit_custom_report"), caption, report, shown, defaults, pages);
+    // Restored, the report keeps its name: a copy stays a copy.
+    crCustomReport restored = defaults;
+    restored.crReportSettings._Name = name;
+    return runDialog(parent, QStringLiteral("edit_custom_report"),
+        caption.isEmpty() ? text("Edit Custom Report - %2").arg(name) : caption, report, shown, restored, pages);
 }
 
 bool vxCustomReportTabs::copyCustomReport(QWidget *parent, const crCustomReport &report,
-    const crCustomReport &defaults, crCustomReport &copy, Pages pages)
+    const crCustomReport &defaults, crCustomReport &copy, Pages pages, const QString &caption)
 {
     const QString name = report.crReportSettings._Name;
     crCustomReport shown = report;
@@ -116,8 +120,8 @@ bool vxCustomReportTabs::copyCustomReport(QWidget *parent, const crCustomReport 
     crCustomReport restored = defaults;
     restored.crReportSettings._Name = shown.crReportSettings._Name;
     crCustomReport result = report;
-    if (!runDialog(parent, QStringLiteral("add_custom_report"), text("Copy Custom Report - %2").arg(name),
-            result, shown, restored, pages))
+    if (!runDialog(parent, QStringLiteral("add_custom_report"),
+            caption.isEmpty() ? text("Copy Custom Report - %2").arg(name) : caption, result, shown, restored, pages))
         return false;
     copy = result;
     return true;

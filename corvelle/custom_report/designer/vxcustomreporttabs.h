@@ -27,20 +27,21 @@ void createTabs(QTabWidget *tabs, const crCustomReport &current, const crCustomR
 // their values.
 void saveTabs(QTabWidget *tabs, crCustomReport &report);
 
-// Runs the dialog ("edit_custom_report", "Edit Custom Report - <name>") on
-// report; on OK the pages are read back into report and true is returned.
-// Cancel leaves report as it was. defaults are what Restore Defaults brings
-// back (the report builder's default settings, filters and columns).
+// Runs the dialog ("edit_custom_report", "Edit Custom Report - <name>", or
+// caption when given) on report; on OK the pages are read back into report
+// and true is returned. Cancel leaves report as it was. defaults are what
+// Restore Defaults brings back (the report builder's default settings,
+// filters and columns), under the report's own name.
 bool editCustomReport(QWidget *parent, crCustomReport &report, const crCustomReport &defaults,
-    Pages pages = StandardRankingPages);
+    Pages pages = StandardRankingPages, const QString &caption = QString());
 
 // Runs the dialog ("add_custom_report", "Copy Custom Report - <name>") on a
 // copy of report whose Report page starts with the name "Copy of <name>"; on
 // OK copy receives report with the pages read back and true is returned. The
 // caller stores the copy as a new custom report. defaults: as for the edit
 // (a copy restores the report it is copied from), but the name restored is
-// the one proposed for the copy.
+// the one proposed for the copy. caption, when given, replaces the dialog's own.
 bool copyCustomReport(QWidget *parent, const crCustomReport &report, const crCustomReport &defaults,
-    crCustomReport &copy, Pages pages = StandardRankingPages);
+    crCustomReport &copy, Pages pages = StandardRankingPages, const QString &caption = QString());
 
 } // namespace vxCustomReportTabs

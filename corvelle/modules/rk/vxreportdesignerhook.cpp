@@ -60,7 +60,7 @@ void writeBack(const crCustomReport &document, vxReportBuilder *target, vxCustom
         target->setReportColumnsXml(document.crPositionSummary.toString());
 }
 
-bool runDesigner(vxReportBuilder *source, vxReportBuilder *target, const QString &objectName, const QString &)
+bool runDesigner(vxReportBuilder *source, vxReportBuilder *target, const QString &objectName, const QString &caption)
 {
     const vxCustomReportTabs::Pages pages = pagesOf(source);
     const crCustomReport shown = documentOf(source);
@@ -68,10 +68,10 @@ bool runDesigner(vxReportBuilder *source, vxReportBuilder *target, const QString
     bool accepted = false;
     if (objectName == QLatin1String("add_custom_report")) {
         // A copy restores the report it is copied from.
-        accepted = vxCustomReportTabs::copyCustomReport(mainWidget(), shown, shown, result, pages);
+        accepted = vxCustomReportTabs::copyCustomReport(mainWidget(), shown, shown, result, pages, caption);
     } else {
         result = shown;
-        accepted = vxCustomReportTabs::editCustomReport(mainWidget(), result, defaultsOf(source), pages);
+        accepted = vxCustomReportTabs::editCustomReport(mainWidget(), result, defaultsOf(source), pages, caption);
     }
     if (accepted)
         writeBack(result, target, pages);

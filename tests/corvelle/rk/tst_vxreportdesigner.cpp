@@ -3,10 +3,13 @@
 // SQLite, PostgreSQL and MariaDB projects: the rows of rk_custom_reports
 // follow what the dialog's pages gave. Rows that do not load are listed as
 // damaged and never written; OK wants a name; Restore Defaults brings back
-// the report a copy derives from.
+// the report a copy derives from. With CORVELLE_SCREENSHOT_DIR set (under a
+// display) two of the dialogs are saved there as pictures.
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -35,6 +38,26 @@ vxReportTab *reportPage(QDialog *dialog)
 {
     auto *designer = qobject_cast<vxCustomReportBase *>(dialog);
     return designer ? designer->findChild<vxReportTab *>() : nullptr;
+}
+
+// With CORVELLE_SCREENSHOT_DIR set (under a display), a picture of dialog
+// with its caption drawn above it: Xvfb has no window manager to draw one.
+void shoot(QWidget *dialog, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("CORVELLE_SCREENSHOT_DIR");
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return;
+    QCoreApplication::processEvents();
+    const QPixmap body = dialog->grab();
+    constexpr int kBar = 28;
+    QPixmap shot(body.width(), body.height() + kBar);
+    shot.fill(QColor(70, 70, 90));
+    QPainter painter(&shot);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(10, 0, body.width() - 20, kBar), Qt::AlignVCenter | Qt::AlignLeft, dialog->windowTitle());
+    painter.drawPixmap(0, kBar, body);
+    painter.end();
+    shot.save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 QStringList childTexts(const QTreeWidgetItem *item)
@@ -367,15 +390,18 @@ void tst_vxReportDesigner::noNameRow()
     QVERIFY(!item->report()->runFailed());
 
     tAnswerer answerer;
-    QString shownName;
+    QString shownName, caption;
     answerer.onDialog([&](QDialog *dialog) {
         vxReportTab *page = reportPage(dialog);
         shownName = page->nameEdit->text();
+        caption = dialog->windowTitle();
+        shoot(dialog, QStringLiteral("edit-nameless"));
         page->nameEdit->setText(QStringLiteral("Renamed"));
         static_cast<vxCustomReportBase *>(dialog)->okButton->click();
     });
     manager.editCustomReport();
     QCOMPARE(shownName, QString());
+    QCOMPARE(caption, QStringLiteral("Edit Custom Report - (no name)"));
     QCOMPARE(childTexts(summary), QStringList { "Renamed" });
     QCOMPARE(_project.rows(QStringLiteral("SELECT custom_report_id, name FROM rk_custom_reports")),
         QStringList { QStringLiteral("%1|Renamed").arg(id) });
@@ -389,7 +415,7 @@ void tst_vxReportDesigner::noNameRow()
 // Restore Defaults in the dialog of a copy brings back the stock report it
 // is copied from (settings, notes, filters, columns), keeping the name
 // proposed for the copy; on an edit of the stored copy it brings back that
-// stock report, name and all. The question before it stays.
+// stock report under the copy's own name. The question before it stays.
 void tst_vxReportDesigner::restoreDefaultsOfTheOrigin()
 {
     tManagerHost host;
@@ -423,6 +449,8 @@ void tst_vxReportDesigner::restoreDefaultsOfTheOrigin()
         rankings->selectByComboBox->setCurrentIndex(0);
         emit rankings->selectByComboBox->activated(0);
         QTest::mouseClick(frame->restoreDefaultsButton, Qt::LeftButton);
+        if (!newName.isEmpty())
+            shoot(dialog, QStringLiteral("restore-defaults-edit"));
         shown.name = page->nameEdit->text();
         shown.title = page->titleEdit->text();
         shown.notes = page->customSettings().crNotes._Text;
@@ -448,11 +476,12 @@ void tst_vxReportDesigner::restoreDefaultsOfTheOrigin()
     QCOMPARE(columns.crColumns.at(0)._Name, stockColumns.crColumns.at(0)._Name);
     QCOMPARE(columns._Type, stockColumns._Type);
 
-    // The stored copy, edited and restored: the stock report again.
+    // The stored copy, edited and restored: the stock report again, still
+    // named as the copy.
     manager.listView()->setCurrentItem(change->child(0));
     newName = QStringLiteral("My changes");
     manager.editCustomReport();
-    QCOMPARE(shown.name, QStringLiteral("Position Change"));
+    QCOMPARE(shown.name, QStringLiteral("Copy of Position Change"));
     QCOMPARE(shown.title, stock._Title);
     QCOMPARE(shown.notes, stock.crNotes._Text);
     QCOMPARE(shown.use, 3);

@@ -366,7 +366,8 @@ void tst_CustomReportDialog::restoreDefaultsAsksFirst()
 
         QTest::mouseClick(dialog->restoreDefaultsButton, Qt::LeftButton);
         QVERIFY(dialog->isVisible());
-        QCOMPARE(settings->nameEdit->text(), QStringLiteral("Position Summary"));
+        // Everything but the name: the report edited keeps its own.
+        QCOMPARE(settings->nameEdit->text(), QStringLiteral("Weekly"));
         QCOMPARE(settings->limitResults->value(), 0);
         QCOMPARE(rankings->selectByComboBox->currentIndex(), 0);
         QCOMPARE(rankings->rankingsToUse->value(), 2);
@@ -384,6 +385,7 @@ void tst_CustomReportDialog::restoreDefaultsAsksFirst()
         crCustomReport read = customReport();
         vxCustomReportTabs::saveTabs(dialog->tabs, read);
         crCustomReport expected = defaultReport();
+        expected.crReportSettings._Name = QStringLiteral("Weekly");
         QCOMPARE(read.crReportSettings.toString(), expected.crReportSettings.toString());
         expected.crReportFilters.crRankings.crByList._RankingsToUse = 2; // as the spin box reads it
         QCOMPARE(read.crReportFilters.toString(), expected.crReportFilters.toString());
