@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,10 +88,22 @@ vxHelpWindow::vxHelpWindow(const QString &folder, QWidget *parent)
     _indexList->setObjectName(QStringLiteral("indexList"));
     auto *indexLabel = new QLabel(tr("&Type the keyword to find:"), indexPage);
     indexLabel->setBuddy(_indexEdit);
+    _topicsBox = new QWidget(indexPage);
+    _topicsBox->setObjectName(QStringLiteral("topicsBox"));
+    _topicsList = new QListWidget(_topicsBox);
+    _topicsList->setObjectName(QStringLiteral("topicsList"));
+    auto *topicsLabel = new QLabel(tr("Topics &found:"), _topicsBox);
+    topicsLabel->setBuddy(_topicsList);
+    auto *topicsLayout = new QVBoxLayout(_topicsBox);
+    topicsLayout->setContentsMargins(0, 0, 0, 0);
+    topicsLayout->addWidget(topicsLabel);
+    topicsLayout->addWidget(_topicsList);
+    _topicsBox->hide();
     auto *indexLayout = new QVBoxLayout(indexPage);
     indexLayout->addWidget(indexLabel);
     indexLayout->addWidget(_indexEdit);
-    indexLayout->addWidget(_indexList);
+    indexLayout->addWidget(_indexList, 2);
+    indexLayout->addWidget(_topicsBox, 1);
     _tabs->addTab(indexPage, tr("&Index"));
 
     auto *searchPage = new QWidget(_tabs);
@@ -131,6 +144,8 @@ vxHelpWindow::vxHelpWindow(const QString &folder, QWidget *parent)
     connect(_indexEdit, &QLineEdit::textEdited, this, &vxHelpWindow::indexTextEdited);
     connect(_indexEdit, &QLineEdit::returnPressed, this, [this] { openItem(_indexList->currentItem()); });
     connect(_indexList, &QListWidget::itemActivated, this, &vxHelpWindow::openItem);
+    connect(_indexList, &QListWidget::currentItemChanged, this, &vxHelpWindow::showTopics);
+    connect(_topicsList, &QListWidget::itemActivated, this, &vxHelpWindow::openItem);
     connect(_searchEdit, &QLineEdit::returnPressed, this, &vxHelpWindow::runSearch);
     connect(searchButton, &QPushButton::clicked, this, &vxHelpWindow::runSearch);
     connect(_searchList, &QListWidget::itemActivated, this, &vxHelpWindow::openItem);
@@ -242,16 +257,35 @@ void vxHelpWindow::loadPages()
 
 void vxHelpWindow::fillIndex()
 {
+    // One entry per text whatever its case, holding every page that names it.
     struct Entry
     {
         QString text;
-        QString file;
+        bool fromTitle = false;
+        QStringList files;
     };
     QVector<Entry> entries;
+    QHash<QString, int> byText;
+    const auto add = [&](const QString &text, const QString &file, bool title) {
+        const auto found = byText.constFind(text.toCaseFolded());
+        if (found == byText.cend()) {
+            byText.insert(text.toCaseFolded(), int(entries.size()));
+            entries.push_back({ text, title, { file } });
+            return;
+        }
+        Entry &entry = entries[*found];
+        // Spelt as a page's title spells it.
+        if (title && !entry.fromTitle) {
+            entry.text = text;
+            entry.fromTitle = true;
+        }
+        if (!entry.files.contains(file))
+            entry.files << file;
+    };
     for (const Page &page : qAsConst(_pages)) {
-        entries.push_back({ page.title, page.file });
+        add(page.title, page.file, true);
         for (const QString &keyword : page.keywords)
-            entries.push_back({ keyword, page.file });
+            add(keyword, page.file, false);
     }
     std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
         return QString::compare(a.text, b.text, Qt::CaseInsensitive) < 0;
@@ -259,7 +293,28 @@ void vxHelpWindow::fillIndex()
     _indexList->clear();
     for (const Entry &entry : qAsConst(entries)) {
         auto *item = new QListWidgetItem(entry.text, _indexList);
-        item->setData(Qt::UserRole, entry.file);
+        item->setData(Qt::UserRole, entry.files);
+    }
+}
+
+void vxHelpWindow::showTopics(QListWidgetItem *entry)
+{
+    _topicsList->clear();
+    const QStringList files = entry ? entry->data(Qt::UserRole).toStringList() : QStringList();
+    _topicsBox->setVisible(files.size() > 1);
+    if (files.size() < 2)
+        return;
+    QVector<const Page *> pages;
+    for (const Page &page : qAsConst(_pages)) {
+        if (files.contains(page.file))
+            pages << &page;
+    }
+    std::stable_sort(pages.begin(), pages.end(), [](const Page *a, const Page *b) {
+        return QString::compare(a->title, b->title, Qt::CaseInsensitive) < 0;
+    });
+    for (const Page *page : qAsConst(pages)) {
+        auto *item = new QListWidgetItem(page->title, _topicsList);
+        item->setData(Qt::UserRole, page->file);
     }
 }
 
@@ -318,7 +373,14 @@ void vxHelpWindow::openItem(QListWidgetItem *item)
 {
     if (!item)
         return;
-    const QString file = item->data(Qt::UserRole).toString();
-    if (!file.isEmpty())
-        showPage(file);
+    const QStringList files = item->data(Qt::UserRole).toStringList();
+    if (files.size() > 1) {
+        // An index entry of several pages: the user picks one of its topics.
+        showTopics(item);
+        _topicsList->setCurrentRow(0);
+        _topicsList->setFocus();
+        return;
+    }
+    if (!files.isEmpty() && !files.first().isEmpty())
+        showPage(files.first());
 }

@@ -12,8 +12,9 @@ class QTextBrowser;
 class QToolButton;
 
 // The help window of vxWinHelp: the pages of one help book folder in a text
-// browser, with an index (page titles and their "keywords" meta entries) and
-// a full-text search beside it. A top-level window; its parent owns it.
+// browser, with an index (page titles and their "keywords" meta entries, one
+// entry per text whatever its case; an entry of several pages lists them
+// below the index to choose from) and a full-text search beside it. A top-level window; its parent owns it.
 // Escape closes it; opened while a modal dialog shows, it belongs to that
 // dialog meanwhile, so that it takes input.
 class vxHelpWindow : public QWidget
@@ -39,6 +40,7 @@ public:
 
 private slots:
     void indexTextEdited(const QString &text);
+    void showTopics(QListWidgetItem *entry);
     void runSearch();
     void openItem(QListWidgetItem *item);
 
@@ -65,6 +67,8 @@ private:
     QTabWidget *_tabs;
     QLineEdit *_indexEdit;
     QListWidget *_indexList;
+    QWidget *_topicsBox; // the pages of an index entry that has several
+    QListWidget *_topicsList;
     QLineEdit *_searchEdit;
     QListWidget *_searchList;
     QTextBrowser *_browser;

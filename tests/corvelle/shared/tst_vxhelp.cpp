@@ -40,6 +40,8 @@ private slots:
     void everyContextOfTheProgramHasAPage();
     void unknownContext();
     void contentsIndexAndSearch();
+    void indexEntryOncePerTopic_data();
+    void indexEntryOncePerTopic();
     void initHelpSystemOnce();
     void shippedLinksResolve();
 
@@ -169,6 +171,79 @@ void Tst_vxhelp::contentsIndexAndSearch()
     auto *results = window->findChild<QListWidget *>("searchList");
     QVERIFY(results->count() >= 1);
     QVERIFY(results->findItems("Preferences: Query Engines", Qt::MatchExactly).size() == 1);
+}
+
+void Tst_vxhelp::indexEntryOncePerTopic_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QStringList>("topics"); // the entry's pages by title; none for a single page
+    QTest::addColumn<QString>("opened"); // the page the entry (or its last topic) opens
+
+    QTest::newRow("title and keyword in two cases") << "aggregate" << "Aggregate" << QStringList() << "aggregate.html";
+    QTest::newRow("a title that is a keyword of another page")
+        << "case s" << "Case Statement" << QStringList { "Case Statement", "When Then Values" } << "when_then.html";
+    QTest::newRow("a keyword of four pages")
+        << "column" << "column"
+        << QStringList { "Case Statement", "Column Emphasis", "Column Filter", "Edit Column" } << "edit_column.html";
+    QTest::newRow("a keyword of three pages")
+        << "CATEG" << "categories"
+        << QStringList { "Custom Report: Domains", "Custom Report: Engines", "Custom Report: Keywords" }
+        << "keywords_filter.html";
+}
+
+// The index holds each text once, whatever its case. An entry of one page
+// opens it; an entry of several lists them below the index, and the user
+// opens the one chosen.
+void Tst_vxhelp::indexEntryOncePerTopic()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, entry);
+    QFETCH(QStringList, topics);
+    QFETCH(QString, opened);
+
+    vxWinHelp help("qd.chm");
+    QVERIFY(help.displayIndex(QString()));
+    vxHelpWindow *window = help.window();
+    auto *index = window->findChild<QListWidget *>("indexList");
+    auto *edit = window->findChild<QLineEdit *>("indexEdit");
+    auto *box = window->findChild<QWidget *>("topicsBox");
+    auto *list = window->findChild<QListWidget *>("topicsList");
+    QTest::keyClicks(edit, typed);
+    // A picture for a person to look at, under a display.
+    const QString shots = qEnvironmentVariable("CORVELLE_SCREENSHOT_DIR");
+    if (!shots.isEmpty() && entry == QLatin1String("column") && QDir().mkpath(shots))
+        QVERIFY(window->grab().save(QDir(shots).filePath(QStringLiteral("help-index.png"))));
+    QSet<QString> seen;
+    for (int row = 0; row < index->count(); ++row) {
+        const QString folded = index->item(row)->text().toCaseFolded();
+        QVERIFY2(!seen.contains(folded), qPrintable(index->item(row)->text()));
+        seen.insert(folded);
+    }
+    QVERIFY(index->currentItem());
+    QCOMPARE(index->currentItem()->text(), entry);
+    QVERIFY(box && list);
+    QCOMPARE(box->isVisible(), !topics.isEmpty());
+    QStringList shown;
+    for (int row = 0; row < list->count(); ++row)
+        shown << list->item(row)->text();
+    QCOMPARE(shown, topics);
+
+    // Return takes the entry, as a double click does.
+    QTest::keyClick(edit, Qt::Key_Return);
+    if (topics.isEmpty()) {
+        QCOMPARE(window->currentPage(), opened);
+        return;
+    }
+    // Several pages: nothing opened yet, the choice has the focus.
+    QCOMPARE(window->currentPage(), QStringLiteral("index.html"));
+    QCOMPARE(list->currentRow(), 0);
+    QCOMPARE(window->focusWidget(), list);
+    for (int row = 0; row < list->count(); ++row) {
+        emit list->itemActivated(list->item(row));
+        QCOMPARE(window->browser()->documentTitle(), topics.at(row));
+    }
+    QCOMPARE(window->currentPage(), opened);
 }
 
 void Tst_vxhelp::initHelpSystemOnce()
