@@ -62,10 +62,7 @@ QStringList messageArguments(const QString &folder, const QString &message)
 // none is left.
 QString attachmentPath(const QString &folder, const QString &name, const QString &fallback)
 {
-    QString fileName = QFileInfo(name).fileName();
-    if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String(".."))
-        fileName = fallback;
-    return folder.isEmpty() ? QString() : QDir(folder).filePath(fileName);
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(mailFileName(name, fallback));
 }
 
 // The default sender "[[contact]] <[[email]]>" reads " <>" when neither is

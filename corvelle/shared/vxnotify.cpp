@@ -1,5 +1,7 @@
 #include "vxnotify.h"
 
+#include <algorithm>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -149,6 +151,14 @@ QString writeMailFile(const QString &folder, const QString &name, const QString 
         return QString();
     }
     return path;
+}
+
+QString mailFileName(const QString &name, const QString &fallback)
+{
+    const qsizetype slash = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    const QString fileName = name.mid(slash + 1).simplified();
+    const bool onlyDots = std::all_of(fileName.begin(), fileName.end(), [](QChar c) { return c == QLatin1Char('.'); });
+    return onlyDots ? fallback : fileName;
 }
 
 QString mailerProgram()

@@ -44,6 +44,10 @@ QString newMailFolder();
 // Writes text as UTF-8 to name inside folder, replacing it only when the
 // whole text was written; the path, or empty when it could not be written.
 QString writeMailFile(const QString &folder, const QString &name, const QString &text);
+// A name given for a mail's file as a name inside the mail's folder: what
+// follows its last slash or backslash, white space simplified (no line break
+// reaches the mail's headers); fallback when that is empty or only dots.
+QString mailFileName(const QString &name, const QString &fallback);
 // The mailer program, null when it is missing.
 QString mailerProgram();
 // The mailer's command for a log line, any password replaced by "********".

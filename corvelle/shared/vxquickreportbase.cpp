@@ -28,6 +28,7 @@
 #include "vxmainwidget.h"
 #include "vxmessagebox.h"
 #include "vxnotify.h"
+#include "vxplaceholders.h"
 #include "vxpreferenceskeys.h"
 #include "vxprinter.h"
 #include "vxtextbrowser.h"
@@ -40,6 +41,33 @@ constexpr int kBorder = 24;
 
 const QString kMessageFile = QStringLiteral("msg.txt");
 const QString kAttachmentFile = QStringLiteral("quick_report%1").arg(QStringLiteral(".htm"));
+
+// The attachment's name as the report e-mail proposes one: the project, the
+// report and the day.
+QString proposedFileName(const QString &title)
+{
+    QString report = title;
+    report.remove(QLatin1Char(' '));
+    report.remove(QLatin1Char('/'));
+    report.remove(QLatin1Char('\\'));
+    QStringList parts { expandPlaceholders(QStringLiteral("[[project_name]]")), report,
+        expandPlaceholders(QStringLiteral("[[yyyy]][[MM]][[dd]]")) };
+    parts.removeAll(QString());
+    return parts.join(QLatin1Char('_')) + QStringLiteral(".htm");
+}
+
+// The name typed for the attachment as a file of the mail's folder, always a
+// page: ".htm" added unless it ends in ".htm" or ".html".
+QString attachmentFileName(const QString &typed)
+{
+    QString name = mailFileName(typed, kAttachmentFile);
+    if (name.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive)
+        || name.endsWith(QLatin1String(".html"), Qt::CaseInsensitive))
+        return name;
+    if (!name.endsWith(QLatin1Char('.')))
+        name += QLatin1Char('.');
+    return name + QStringLiteral("htm");
+}
 
 QLabel *borderPiece(QWidget *parent, const char *name, const char *picture, QSizePolicy::Policy horizontal,
     QSizePolicy::Policy vertical)
@@ -191,6 +219,11 @@ void vxQuickReportBase::setText(const QString &html)
     textBrowser->setHtml(html);
 }
 
+void vxQuickReportBase::setReportTitle(const QString &title)
+{
+    _title = title;
+}
+
 QString vxQuickReportBase::reportText() const
 {
     return _hasHtml ? _html : textBrowser->toHtml();
@@ -239,6 +272,9 @@ void vxQuickReportBase::emailClicked()
 
     vxEmailDialog envelope(this, QStringLiteral("email_quick_report"), true, titleBarOnly());
     envelope.fromEdit->setText(vxUserKeys::email.value());
+    const QString title = _title.isEmpty() ? tr("Quick Report") : _title;
+    envelope.subjectEdit->setText(tr("Attached is your %1").arg(title));
+    envelope.filenameEdit->setText(proposedFileName(title));
     if (envelope.exec() != QDialog::Accepted)
         return;
     const QString from = envelope.fromEdit->text().trimmed();
@@ -258,7 +294,8 @@ void vxQuickReportBase::emailClicked()
         const QString message = envelope.messageEdit->toPlainText();
         if (!message.isEmpty())
             mail.messageFile = writeMailFile(folder, kMessageFile, message);
-        const QString attachment = writeMailFile(folder, kAttachmentFile, reportText());
+        const QString attachment
+            = writeMailFile(folder, attachmentFileName(envelope.filenameEdit->text()), reportText());
         if (!attachment.isEmpty())
             mail.attachments << attachment;
     }

@@ -26,6 +26,9 @@ public:
 
     // Shows the report; printing and e-mail take this text as it was given.
     void setText(const QString &html);
+    // The report's title, for the subject and the attachment's name that
+    // the e-mail proposes ("Quick Report" until set).
+    void setReportTitle(const QString &title);
     // The report's HTML: the text given to setText, else the browser's.
     QString reportText() const;
 
@@ -51,8 +54,9 @@ public:
 public slots:
     // Prints the report on the shared printer after its setup dialog.
     virtual void printLicense();
-    // Asks for the envelope and hands the report to the mailer; confirms only
-    // a mail the mailer reports as sent.
+    // Asks for the envelope (subject and file name proposed as the report
+    // e-mail does) and hands the report to the mailer, attached under the
+    // file name given; confirms only a mail the mailer reports as sent.
     virtual void emailClicked();
 
 protected slots:
@@ -77,6 +81,7 @@ private:
     MailResult runMailer(const QStringList &arguments);
 
     QString _html;
+    QString _title;
     bool _hasHtml = false;
     int _mailerTimeout = 120000;
 };

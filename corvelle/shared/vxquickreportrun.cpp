@@ -20,11 +20,12 @@ QStatusBar *mainStatusBar()
 
 } // namespace
 
-void runQuickReport(QWidget *task, const QString &statusText, bool withProgress,
+void runQuickReport(QWidget *task, const QString &title, const QString &statusText, bool withProgress,
     const std::function<QString(reProgress *progress)> &build)
 {
     vxQuickReportDialog viewer(
         task, QString(), true, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    viewer.setReportTitle(title);
     std::unique_ptr<qrProgress> progress;
     if (withProgress)
         progress = std::make_unique<qrProgress>(task);

@@ -598,8 +598,9 @@ bool vxTaskEngineOptions::checkSqlError(QSqlQuery &query, const QString &where)
 void vxTaskEngineOptions::runQuickReport(
     const QString &(qrEngineOptions::*method)(), void (vxTaskEngineOptions::*slot)())
 {
-    ::runQuickReport(this, tr("Displaying report..."), true, [method](reProgress *progress) {
-        qrEngineOptions report(tr("Engine Options Report"), progress);
+    const QString title = tr("Engine Options Report");
+    ::runQuickReport(this, title, tr("Displaying report..."), true, [title, method](reProgress *progress) {
+        qrEngineOptions report(title, progress);
         return (report.*method)();
     });
     // A plain click on the button repeats the report chosen last.

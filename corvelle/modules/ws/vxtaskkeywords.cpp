@@ -243,8 +243,9 @@ void vxTaskKeywords::setupCategoryMenu()
 void vxTaskKeywords::runReport(
     const QString &(qrKeywords::*method)(), bool withProgress, void (vxTaskKeywords::*slot)())
 {
-    runQuickReport(this, tr("Displaying report..."), withProgress, [this, method](reProgress *progress) {
-        qrKeywords report(tr("Website Keywords Report"), progress);
+    const QString title = tr("Website Keywords Report");
+    runQuickReport(this, title, tr("Displaying report..."), withProgress, [title, method](reProgress *progress) {
+        qrKeywords report(title, progress);
         return (report.*method)();
     });
     // A click on the button repeats the report chosen last.

@@ -366,8 +366,9 @@ void vxTaskSearchEngines::openAddUrlPage()
 void vxTaskSearchEngines::runReport(
     const QString &(qrSearchEngines::*method)(), bool withProgress, void (vxTaskSearchEngines::*slot)())
 {
-    runQuickReport(this, tr("Displaying report..."), withProgress, [this, method](reProgress *progress) {
-        qrSearchEngines report(tr("Website Search Engines Report"), progress);
+    const QString title = tr("Website Search Engines Report");
+    runQuickReport(this, title, tr("Displaying report..."), withProgress, [title, method](reProgress *progress) {
+        qrSearchEngines report(title, progress);
         return (report.*method)();
     });
     // A click on the button repeats the report chosen last.

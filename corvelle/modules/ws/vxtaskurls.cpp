@@ -238,8 +238,9 @@ void vxTaskUrls::setupCategoryMenu()
 
 void vxTaskUrls::runReport(const QString &(qrUrls::*method)(), bool withProgress, void (vxTaskUrls::*slot)())
 {
-    runQuickReport(this, tr("Displaying report..."), withProgress, [this, method](reProgress *progress) {
-        qrUrls report(tr("Website Domains Report"), progress);
+    const QString title = tr("Website Domains Report");
+    runQuickReport(this, title, tr("Displaying report..."), withProgress, [title, method](reProgress *progress) {
+        qrUrls report(title, progress);
         return (report.*method)();
     });
     // A click on the button repeats the report chosen last.

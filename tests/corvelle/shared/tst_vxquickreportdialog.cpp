@@ -1,8 +1,10 @@
 // The Quick Report viewer: its frame, printing on the shared printer to PDF
-// with numbered pages, and the e-mail of the report: the mailer's command
-// line (a stub mailer records it), the Preferences step when no server is
-// set, the answers when the mailer is missing or fails, and a real mail
-// through sendemail into the local SMTP sink with the report attached.
+// with numbered pages, and the e-mail of the report: the envelope it
+// proposes, the mailer's command line (a stub mailer records it), the
+// attachment's name from the one typed, the Preferences step when no server
+// is set, the answers when the mailer is missing or fails, and a real mail
+// through sendemail into the local SMTP sink with the report attached under
+// the name typed.
 
 #include <functional>
 #include <memory>
@@ -126,6 +128,7 @@ struct tEnvelope
     QString cc;
     QString subject;
     QString message;
+    QString filename; // null: the name the dialog proposes
 };
 
 void fill(QDialog *dialog, const tEnvelope &envelope)
@@ -138,6 +141,8 @@ void fill(QDialog *dialog, const tEnvelope &envelope)
     mail->ccEdit->setText(envelope.cc);
     mail->subjectEdit->setText(envelope.subject);
     mail->messageEdit->setPlainText(envelope.message);
+    if (!envelope.filename.isNull())
+        mail->filenameEdit->setText(envelope.filename);
     mail->okButton->click();
 }
 
@@ -147,6 +152,14 @@ const QString kReport
                      "Report</b></font><br>By Keywords Only</p><table><tr><th>Keyword</th></tr>"
                      "<tr><td><nobr>caf\u00e9 &amp; cr\u00e8me</nobr></td></tr></table></body>"
                      "</html>");
+
+// The attachment's name the e-mail proposes for a report with this title:
+// as the report e-mail names one, project (none is open here), report and day.
+QString proposedName(const QString &cleanTitle)
+{
+    return cleanTitle + QLatin1Char('_') + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
+        + QStringLiteral(".htm");
+}
 
 } // namespace
 
@@ -171,6 +184,8 @@ private slots:
     void envelopeIncomplete();
     void mailerMissingOrFailing();
     void eachMailHasItsFolder();
+    void attachmentName_data();
+    void attachmentName();
     void realMailer();
 
 private:
@@ -387,7 +402,7 @@ void tst_vxQuickReportDialog::mailerArguments()
     const int attachment = argv.indexOf(QStringLiteral("-a")) + 1;
     QVERIFY(attachment > 0);
     const QString attached = argv.at(attachment);
-    QCOMPARE(QFileInfo(attached).fileName(), QStringLiteral("quick_report.htm"));
+    QCOMPARE(QFileInfo(attached).fileName(), proposedName(QStringLiteral("QuickReport")));
     QVERIFY(attached.startsWith(_folders->cachePath()));
     QCOMPARE(QString::fromUtf8(readFile(attached)), kReport);
     argv[attachment] = QStringLiteral("<attachment>");
@@ -541,8 +556,48 @@ void tst_vxQuickReportDialog::eachMailHasItsFolder()
     }
     QVERIFY(folders.at(0) != folders.at(1));
     // The first mail's files are still there for a mailer that reads them late.
-    QVERIFY(QFile::exists(folders.at(0) + QStringLiteral("/quick_report.htm")));
+    QVERIFY(QFile::exists(folders.at(0) + QLatin1Char('/') + proposedName(QStringLiteral("QuickReport"))));
     QVERIFY(QFile::exists(folders.at(0) + QStringLiteral("/msg.txt")));
+}
+
+void tst_vxQuickReportDialog::attachmentName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("attached");
+
+    QTest::newRow("a plain name gets the page's extension") << "keywords of may" << "keywords of may.htm";
+    QTest::newRow(".html kept") << "keywords.html" << "keywords.html";
+    QTest::newRow(".HTM kept, any case") << "Keywords.HTM" << "Keywords.HTM";
+    QTest::newRow("another extension: .htm added") << "keywords.txt" << "keywords.txt.htm";
+    QTest::newRow("a closing dot") << "keywords." << "keywords.htm";
+    QTest::newRow("blanks around") << "  keywords.htm  " << "keywords.htm";
+    QTest::newRow("a folder part") << "../../elsewhere/keywords.htm" << "keywords.htm";
+    QTest::newRow("an absolute path") << "/tmp/keywords" << "keywords.htm";
+    QTest::newRow("a Windows path") << "C:\\Reports\\keywords" << "keywords.htm";
+    QTest::newRow("a line break") << "key\nwords" << "key words.htm";
+    QTest::newRow("empty") << "" << "quick_report.htm";
+    QTest::newRow("blank") << "   " << "quick_report.htm";
+    QTest::newRow("only dots") << "..." << "quick_report.htm";
+    QTest::newRow("only a folder") << "reports/" << "quick_report.htm";
+}
+
+// The file name typed is the attachment's, inside the mail's own folder.
+void tst_vxQuickReportDialog::attachmentName()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, attached);
+
+    installStub();
+    vxQuickReportDialog viewer;
+    viewer.setText(kReport);
+    tEnvelope envelope("me@example.org", "you@example.org");
+    envelope.filename = typed;
+    QCOMPARE(send(viewer, envelope), QStringList { QStringLiteral("You report has been sent.") });
+    const QStringList argv = readArgv(_work.filePath(QStringLiteral("argv")));
+    const QString path = argv.value(argv.indexOf(QStringLiteral("-a")) + 1);
+    QCOMPARE(QFileInfo(path).fileName(), attached);
+    QVERIFY2(QFileInfo(path).path().startsWith(_folders->cachePath()), qPrintable(path));
+    QCOMPARE(QString::fromUtf8(readFile(path)), kReport);
 }
 
 void tst_vxQuickReportDialog::realMailer()
@@ -559,10 +614,10 @@ void tst_vxQuickReportDialog::realMailer()
 
     vxQuickReportDialog viewer;
     viewer.setText(kReport);
-    QCOMPARE(send(viewer,
-                 { "me@example.org", "you@example.org", "boss@example.org", "Keywords report",
-                     "The keywords, attached." }),
-        QStringList { QStringLiteral("You report has been sent.") });
+    tEnvelope envelope(
+        "me@example.org", "you@example.org", "boss@example.org", "Keywords report", "The keywords, attached.");
+    envelope.filename = QStringLiteral("keywords-may");
+    QCOMPARE(send(viewer, envelope), QStringList { QStringLiteral("You report has been sent.") });
     QVERIFY(sink.waitForMessages(1, 60000));
 
     const cvTestSmtpSink::Message mail = sink.messages().at(0);
@@ -575,7 +630,7 @@ void tst_vxQuickReportDialog::realMailer()
     QCOMPARE(parts.size(), 2);
     QCOMPARE(parts.at(0).contentType(), QByteArray("text/plain"));
     QVERIFY(parts.at(0).body.contains("The keywords, attached."));
-    QCOMPARE(parts.at(1).parameter("Content-Disposition", "filename"), QByteArray("quick_report.htm"));
+    QCOMPARE(parts.at(1).parameter("Content-Disposition", "filename"), QByteArray("keywords-may.htm"));
     QCOMPARE(QString::fromUtf8(parts.at(1).body), kReport);
     QVERIFY(!messages.join(QLatin1Char('\n')).contains(QStringLiteral("secret")));
 }

@@ -5,7 +5,8 @@
 // definition goes, the query program fetches the definition again from a
 // local update server), New Query in Query Engines against the demo engine
 // (served by cvhttpd) with the real trovik, and three engine rankings stored.
-// Every quick report of the tasks then opens in the viewer.
+// Every quick report of the tasks then opens in the viewer, and its e-mail
+// dialog proposes a subject and an attachment's name.
 //
 // With CORVELLE_SCREENSHOT_DIR set (run it under Xvfb for real fonts) the
 // three tasks, each quick report in the viewer and the e-mail dialog are
@@ -432,27 +433,32 @@ void tst_NewcomerPath::firstSession()
     QVERIFY(options);
     QCOMPARE(runReports(options->quickReportMenu, QStringLiteral("engineoptions")).size(), 6);
 
-    // The viewer's e-mail dialog, for the pictures.
-    if (!_shots.isEmpty()) {
-        QVERIFY(vxPrefKeys::emailServer.setValue(QStringLiteral("127.0.0.1")));
-        _closer->setHandler([this](QDialog *dialog) {
-            if (auto *viewer = qobject_cast<vxQuickReportDialog *>(dialog)) {
-                _closer->setHandler([this](QDialog *inner) {
-                    if (auto *mail = qobject_cast<vxEmailDialog *>(inner)) {
-                        mail->toEdit->setText(QStringLiteral("team@trailgear.com"));
-                        mail->subjectEdit->setText(QStringLiteral("Our keywords"));
-                        shoot(mail, QStringLiteral("email-dialog"));
-                        mail->reject();
-                    }
-                });
-                viewer->emailButton->click();
-                viewer->close();
-            }
-        });
-        keywords = showTask<vxTaskKeywords>(200);
-        keywords->quickReportMenu->actions().at(0)->trigger();
-        _closer->setHandler({});
-    }
+    // The viewer's e-mail dialog proposes a subject and an attachment's name
+    // as the report e-mail does.
+    QVERIFY(vxPrefKeys::emailServer.setValue(QStringLiteral("127.0.0.1")));
+    QString subject, filename;
+    _closer->setHandler([&](QDialog *dialog) {
+        if (auto *viewer = qobject_cast<vxQuickReportDialog *>(dialog)) {
+            _closer->setHandler([&](QDialog *inner) {
+                if (auto *mail = qobject_cast<vxEmailDialog *>(inner)) {
+                    subject = mail->subjectEdit->text();
+                    filename = mail->filenameEdit->text();
+                    mail->toEdit->setText(QStringLiteral("team@trailgear.com"));
+                    shoot(mail, QStringLiteral("email-dialog"));
+                    mail->reject();
+                }
+            });
+            viewer->emailButton->click();
+            viewer->close();
+        }
+    });
+    keywords = showTask<vxTaskKeywords>(200);
+    keywords->quickReportMenu->actions().at(0)->trigger();
+    _closer->setHandler({});
+    QCOMPARE(subject, QStringLiteral("Attached is your Website Keywords Report"));
+    QCOMPARE(filename,
+        QStringLiteral("Trail Gear_WebsiteKeywordsReport_%1.htm")
+            .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
 }
 
 QTEST_MAIN(tst_NewcomerPath)
