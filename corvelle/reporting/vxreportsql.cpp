@@ -11,48 +11,24 @@
 
 #include <libpq-fe.h>
 
+#include "vxdatabaselock.h"
 #include "vxproject.h"
+#include "vxstatementtext.h"
 
 namespace vxReportSql {
 
-Dialect dialectOf(const QString &driver, const QString &odbcDbms)
-{
-    const QString upper = driver.toUpper();
-    if (upper.startsWith(QLatin1String("QMYSQL")) || upper == QLatin1String("QMARIADB"))
-        return Dialect::MySql;
-    if (upper.startsWith(QLatin1String("QPSQL")))
-        return Dialect::PostgreSql;
-    if (upper.startsWith(QLatin1String("QODBC"))) {
-        if (odbcDbms.contains(QLatin1String("mysql"), Qt::CaseInsensitive)
-            || odbcDbms.contains(QLatin1String("maria"), Qt::CaseInsensitive))
-            return Dialect::MySql;
-        if (odbcDbms.contains(QLatin1String("postgres"), Qt::CaseInsensitive))
-            return Dialect::PostgreSql;
-    }
-    return Dialect::SQLite;
-}
-
 Dialect projectDialect()
 {
-    const QString driver = currentProject.driver();
-    QString dbms;
-    if (driver.startsWith(QLatin1String("QODBC"), Qt::CaseInsensitive)
-        && QSqlDatabase::contains(currentProject.connectionName())) {
-        const QSqlDatabase db = QSqlDatabase::database(currentProject.connectionName(), false);
-        if (db.isOpen() && db.driver()) {
-            switch (db.driver()->dbmsType()) {
-            case QSqlDriver::MySqlServer:
-                dbms = QStringLiteral("MySQL");
-                break;
-            case QSqlDriver::PostgreSQL:
-                dbms = QStringLiteral("PostgreSQL");
-                break;
-            default:
-                break;
-            }
-        }
+    // Only the server behind an ODBC connection needs the connection, which
+    // belongs to the GUI thread.
+    const QString name = currentProject.connectionName();
+    if (currentProject.driver().startsWith(QLatin1String("QODBC"), Qt::CaseInsensitive)
+        && QSqlDatabase::contains(name)) {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen())
+            return vxDatabaseLock::dialect(db);
     }
-    return dialectOf(driver, dbms);
+    return vxSqlDialectOf(currentProject.driver());
 }
 
 QString literalBody(const QString &value, Dialect dialect)
@@ -204,127 +180,9 @@ bool isAggregateName(const QString &name)
     return names.contains(name.toUpper());
 }
 
-namespace {
-
-// How one server reads quoted text; the statement is scanned once per reading.
-struct Reading
-{
-    bool backslashEscapes = false; // MySQL: a backslash escapes the next character in '...' and "..."
-    bool escapeStrings = false; // PostgreSQL: E'...' takes backslash escapes
-    bool dollarQuotes = false; // PostgreSQL: $tag$...$tag$
-    bool hashComments = false; // MySQL: "#" starts a comment
-    bool doubleQuotedStrings = false; // MySQL: "..." is a string, with backslash escapes
-    bool nestedComments = false; // PostgreSQL: /* /* */ */ is one comment
-};
-
-bool isIdentifierChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
-}
-
-// The index after a quoted run that starts at i (the opening quote).
-int skipQuoted(const QString &s, int i, QChar quote, bool backslashes)
-{
-    const int n = s.size();
-    ++i;
-    while (i < n) {
-        const QChar c = s.at(i);
-        if (backslashes && c == QLatin1Char('\\')) {
-            i += 2;
-            continue;
-        }
-        if (c == quote) {
-            if (i + 1 < n && s.at(i + 1) == quote) {
-                i += 2;
-                continue;
-            }
-            return i + 1;
-        }
-        ++i;
-    }
-    return n;
-}
-
-bool separatorOutsideQuotes(const QString &s, const Reading &reading)
-{
-    const int n = s.size();
-    int i = 0;
-    while (i < n) {
-        const QChar c = s.at(i);
-        const QChar next = i + 1 < n ? s.at(i + 1) : QChar();
-        if (c == QLatin1Char(';'))
-            return true;
-        if (c == QLatin1Char('\'')) {
-            bool escapes = reading.backslashEscapes;
-            if (reading.escapeStrings && i > 0
-                && (s.at(i - 1) == QLatin1Char('E') || s.at(i - 1) == QLatin1Char('e'))
-                && (i < 2 || !isIdentifierChar(s.at(i - 2))))
-                escapes = true;
-            i = skipQuoted(s, i, c, escapes);
-        } else if (c == QLatin1Char('"')) {
-            i = skipQuoted(s, i, c, reading.doubleQuotedStrings && reading.backslashEscapes);
-        } else if (c == QLatin1Char('`')) {
-            i = skipQuoted(s, i, c, false);
-        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
-            const int end = s.indexOf(QLatin1Char('\n'), i);
-            i = end < 0 ? n : end + 1;
-        } else if (reading.hashComments && c == QLatin1Char('#')) {
-            const int end = s.indexOf(QLatin1Char('\n'), i);
-            i = end < 0 ? n : end + 1;
-        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-            int depth = 1;
-            i += 2;
-            while (i < n && depth > 0) {
-                if (s.at(i) == QLatin1Char('*') && i + 1 < n && s.at(i + 1) == QLatin1Char('/')) {
-                    --depth;
-                    i += 2;
-                } else if (reading.nestedComments && s.at(i) == QLatin1Char('/') && i + 1 < n
-                    && s.at(i + 1) == QLatin1Char('*')) {
-                    ++depth;
-                    i += 2;
-                } else {
-                    ++i;
-                }
-            }
-        } else if (reading.dollarQuotes && c == QLatin1Char('$')
-            && (i == 0 || !isIdentifierChar(s.at(i - 1)))) {
-            int j = i + 1;
-            while (j < n && (s.at(j).isLetterOrNumber() || s.at(j) == QLatin1Char('_')))
-                ++j;
-            if (j < n && s.at(j) == QLatin1Char('$') && (j == i + 1 || !s.at(i + 1).isDigit())) {
-                const QString tag = s.mid(i, j - i + 1);
-                const int end = s.indexOf(tag, j + 1);
-                i = end < 0 ? n : end + tag.size();
-            } else {
-                i = j;
-            }
-        } else {
-            ++i;
-        }
-    }
-    return false;
-}
-
-} // namespace
-
 bool hasStatementSeparator(const QString &statement, Dialect dialect)
 {
-    Reading reading;
-    switch (dialect) {
-    case Dialect::MySql:
-        reading.backslashEscapes = true;
-        reading.hashComments = true;
-        reading.doubleQuotedStrings = true;
-        break;
-    case Dialect::PostgreSql:
-        reading.escapeStrings = true;
-        reading.dollarQuotes = true;
-        reading.nestedComments = true;
-        break;
-    case Dialect::SQLite:
-        break;
-    }
-    return separatorOutsideQuotes(statement, reading);
+    return vxStatementText::separator(statement, dialect) >= 0;
 }
 
 QString binaryText(const QString &expression, Dialect dialect)

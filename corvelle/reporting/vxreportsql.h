@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "vxsqldialect.h"
+
 class QSqlQuery;
 
 // What report statements need to know about the project's database, and the
@@ -16,21 +18,9 @@ class QSqlQuery;
 // one statement (execOne).
 namespace vxReportSql {
 
-// The SQL family of a project. The report statements are written for SQLite;
-// MySql and PostgreSql get the small changes those servers need. A project
-// behind ODBC counts by the database the connection reaches.
-enum class Dialect
-{
-    SQLite,
-    MySql,
-    PostgreSql
-};
+// The SQL family of a project (the database layer's).
+using Dialect = vxSqlDialect;
 
-// The dialect of a driver id ("QSQLITE", "QMYSQL3", "QPSQL7", ...; the Qt 6
-// plugin names too). "QODBC3" and unknown drivers count as SQLite unless
-// odbcDbms names the server behind the connection ("MySQL", "PostgreSQL",
-// as QSqlDriver::dbmsType() tells it).
-Dialect dialectOf(const QString &driver, const QString &odbcDbms = QString());
 // The dialect of the open project (currentProject, and the ODBC connection's
 // server when it is open). GUI thread.
 Dialect projectDialect();
@@ -96,10 +86,9 @@ bool isIsoDate(const QString &text);
 // COUNT, MAX, MIN, SUM, in any letter case).
 bool isAggregateName(const QString &name);
 
-// True when the statement holds a ";" outside quoted text, identifiers and
-// comments, read as the dialect's server reads it (MySQL: backslash escapes
-// and "#" comments; PostgreSQL: E'' strings, dollar quotes and nested block
-// comments); such a statement is never run.
+// True when the statement holds a ";" that ends a statement, read as the
+// dialect's server reads it (vxStatementText); such a statement is never run,
+// not even with the ";" last.
 bool hasStatementSeparator(const QString &statement, Dialect dialect);
 
 // Runs statement on query as exactly one statement, whatever its text holds:

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -253,4 +254,22 @@ QString vxDatabaseLock::driverId(const QString &qtDriver)
         if (qtDriver == QLatin1String(qt))
             return QString::fromLatin1(id);
     return qtDriver;
+}
+
+vxSqlDialect vxDatabaseLock::dialect(const QSqlDatabase &db)
+{
+    QString dbms;
+    if (db.isOpen() && db.driver()) {
+        switch (db.driver()->dbmsType()) {
+        case QSqlDriver::MySqlServer:
+            dbms = QStringLiteral("MySQL");
+            break;
+        case QSqlDriver::PostgreSQL:
+            dbms = QStringLiteral("PostgreSQL");
+            break;
+        default:
+            break;
+        }
+    }
+    return vxSqlDialectOf(db.driverName(), dbms);
 }

@@ -9,20 +9,17 @@
 #include <QSqlField>
 #include <QSqlQuery>
 
+#include "vxdatabaselock.h"
 #include "vxdatabaselocker.h"
 #include "vxquerycontrol.h"
 #include "vxresultcsv.h"
 #include "vxsqlscript.h"
 #include "vxstatementcursor.h"
+#include "vxstatementtext.h"
 
 namespace {
 
 const QString kContext = QStringLiteral("vxProjectBrowserManager::executeClicked");
-
-bool isIdentifierChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_');
-}
 
 // The text of a value as the grid shows it; a null value is empty.
 QString valueText(const QVariant &value)
@@ -57,108 +54,14 @@ vxQueryWorker::vxQueryWorker(std::shared_ptr<vxQueryControl> control)
     : _control(std::move(control))
 { }
 
-bool vxQueryWorker::isSingleStatement(const QString &text, bool backslashEscapes)
+QString vxQueryWorker::refusal(const QString &text, vxSqlDialect dialect, bool passesSecond)
 {
-    enum
-    {
-        Code,
-        Single,
-        Double,
-        Back,
-        Line,
-        Block,
-        Dollar
-    } state
-        = Code;
-    bool ended = false;
-    bool escapes = false;
-    QString tag;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        const QChar next = i + 1 < n ? text.at(i + 1) : QChar();
-        switch (state) {
-        case Code:
-            if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
-                state = Line;
-                ++i;
-            } else if (c == QLatin1Char('#') && backslashEscapes) {
-                state = Line;
-            } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-                state = Block;
-                ++i;
-            } else if (c.isSpace()) {
-            } else if (ended) {
-                return false;
-            } else if (c == QLatin1Char(';')) {
-                ended = true;
-            } else if (c == QLatin1Char('\'')) {
-                // E'...' strings of PostgreSQL take backslash escapes too.
-                const bool eString = i > 0
-                    && (text.at(i - 1) == QLatin1Char('E') || text.at(i - 1) == QLatin1Char('e'))
-                    && (i < 2 || !isIdentifierChar(text.at(i - 2)));
-                escapes = backslashEscapes || eString;
-                state = Single;
-            } else if (c == QLatin1Char('"')) {
-                escapes = backslashEscapes;
-                state = Double;
-            } else if (c == QLatin1Char('`')) {
-                state = Back;
-            } else if (c == QLatin1Char('$') && (i == 0 || !isIdentifierChar(text.at(i - 1)))) {
-                qsizetype j = i + 1;
-                while (j < n && isIdentifierChar(text.at(j)))
-                    ++j;
-                if (j < n && text.at(j) == QLatin1Char('$') && !(j > i + 1 && text.at(i + 1).isDigit())) {
-                    tag = text.mid(i, j - i + 1);
-                    state = Dollar;
-                    i = j;
-                }
-            }
-            break;
-        case Single:
-        case Double: {
-            const QChar quote = state == Single ? QLatin1Char('\'') : QLatin1Char('"');
-            if (c == QLatin1Char('\\') && escapes)
-                ++i;
-            else if (c == quote && next == quote)
-                ++i;
-            else if (c == quote)
-                state = Code;
-            break;
-        }
-        case Back:
-            if (c == QLatin1Char('`') && next == QLatin1Char('`'))
-                ++i;
-            else if (c == QLatin1Char('`'))
-                state = Code;
-            break;
-        case Line:
-            if (c == QLatin1Char('\n'))
-                state = Code;
-            break;
-        case Block:
-            if (c == QLatin1Char('*') && next == QLatin1Char('/')) {
-                state = Code;
-                ++i;
-            }
-            break;
-        case Dollar:
-            if (QStringView(text).mid(i).startsWith(tag)) {
-                i += tag.size() - 1;
-                state = Code;
-            }
-            break;
-        }
-    }
-    return true;
-}
-
-bool vxQueryWorker::hasInnerSemicolon(const QString &text)
-{
-    QStringView rest = QStringView(text).trimmed();
-    if (rest.endsWith(QLatin1Char(';')))
-        rest.chop(1);
-    return rest.contains(QLatin1Char(';'));
+    if (!vxStatementText::isSingle(text, dialect))
+        return tr("Only one statement can run at a time.");
+    if (passesSecond && vxStatementText::hasInnerSemicolon(text))
+        return tr("Only one statement can run at a time: on this connection a \";\" may only end the "
+                  "statement.");
+    return QString();
 }
 
 void vxQueryWorker::run(const vxQueryJob &job)
@@ -200,22 +103,12 @@ void vxQueryWorker::run(const vxQueryJob &job)
 std::unique_ptr<vxStatementCursor> vxQueryWorker::startStatement(
     QSqlDatabase &db, const vxQueryJob &job, bool readOnly, vxQueryOutcome &outcome)
 {
-    const QString driver = db.driverName();
-    const bool mysql = driver == QLatin1String("QMYSQL") || driver == QLatin1String("QMARIADB");
-    if (!isSingleStatement(job.text, mysql)) {
-        outcome.ok = false;
-        outcome.error = tr("Only one statement can run at a time.");
-        qWarning("SQLError(%s) %s", qPrintable(kContext), qPrintable(outcome.error));
-        return nullptr;
-    }
-    // The check above gives the clear message; where it can, the back-end
-    // itself refuses a second statement that the check read differently.
+    // The back-end itself refuses a second statement where it can; the check
+    // gives the clear message, and the only guard on other drivers.
     std::unique_ptr<vxStatementCursor> cursor = vxStatementCursor::create(db);
-    if (!cursor->refusesSecondStatement() && hasInnerSemicolon(job.text)) {
-        // Other drivers may pass a second statement on: no ";" but at the end.
+    outcome.error = refusal(job.text, vxDatabaseLock::dialect(db), !cursor->refusesSecondStatement());
+    if (!outcome.error.isEmpty()) {
         outcome.ok = false;
-        outcome.error = tr("Only one statement can run at a time: on this connection a \";\" may only end "
-                           "the statement.");
         qWarning("SQLError(%s) %s", qPrintable(kContext), qPrintable(outcome.error));
         return nullptr;
     }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "vxresultchunk.h"
+#include "vxsqldialect.h"
 
 class QSqlDatabase;
 class vxQueryControl;
@@ -66,13 +67,11 @@ public:
     static constexpr int kFirstChunkRows = 256;
     static constexpr int kChunkRows = 8192;
 
-    // True when text holds one statement: after a ";" outside quotes and
-    // comments only blanks and comments follow. backslashEscapes: a backslash
-    // escapes the next character inside quotes (MySQL).
-    static bool isSingleStatement(const QString &text, bool backslashEscapes);
-    // True when text holds a ";" before its end (blanks after a last ";"
-    // aside): what is run on a driver that would pass a second statement on.
-    static bool hasInnerSemicolon(const QString &text);
+    // Why text may not run on a connection of dialect, empty when it may:
+    // after a ";" that ends a statement (vxStatementText) only blanks and
+    // comments may follow, and where the driver would pass a second statement
+    // on (passesSecond) a ";" may only end the text.
+    static QString refusal(const QString &text, vxSqlDialect dialect, bool passesSecond);
 
 public slots:
     void run(const vxQueryJob &job);

@@ -148,6 +148,22 @@ QList<Definition> definitions()
 
 } // namespace
 
+// A report whose statements carry a condition of the test's own text, as
+// it stands.
+class tTextConditionReport : public tStandardReport
+{
+public:
+    explicit tTextConditionReport(const QString &condition)
+        : _condition(condition)
+    { }
+
+protected:
+    QString extraCondition() const override { return _condition; }
+
+private:
+    QString _condition;
+};
+
 class tst_vxReportRun : public QObject
 {
     Q_OBJECT
@@ -168,6 +184,8 @@ private slots:
     void crosstabWorkTables();
     void oneStatement_data() { definitions_data(); }
     void oneStatement();
+    void statementTexts_data();
+    void statementTexts();
     void pages();
     void dataTextIsEscaped();
     void estimate_data() { definitions_data(); }
@@ -796,6 +814,53 @@ void tst_vxReportRun::oneStatement()
     QVERIFY(vxReportSql::execOne(query, QStringLiteral("SELECT COUNT(*) FROM urls"), &error));
     QVERIFY(query.next());
     QCOMPARE(query.value(0).toInt(), urls.toInt());
+}
+
+// Conditions that the reports once read differently from the Project
+// Browser, on the real servers: where the back-end reads the text as one
+// statement the report runs and gives the rows it gives without the
+// condition; where it reads a second statement the report is refused before
+// anything runs.
+void tst_vxReportRun::statementTexts_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<bool>("runs");
+    const QString nested = QStringLiteral("1 = 1 /* /* */ ; */ ");
+    const QString dollar = QStringLiteral("$$x; y$$ = 'x; y' ");
+    const QString eText = QStringLiteral("E'a\\'; b' = 'a''; b' ");
+    QTest::newRow("postgresql: nested comment") << "postgresql" << nested << true;
+    QTest::newRow("postgresql: dollar quote") << "postgresql" << dollar << true;
+    QTest::newRow("postgresql: E text") << "postgresql" << eText << true;
+    QTest::newRow("mariadb: nested comment") << "mariadb" << nested << false;
+    QTest::newRow("mariadb: dollar quote") << "mariadb" << dollar << false;
+    QTest::newRow("sqlite: nested comment") << "sqlite" << nested << false;
+    QTest::newRow("sqlite: dollar quote") << "sqlite" << dollar << false;
+    QTest::newRow("sqlite: E text") << "sqlite" << eText << false;
+}
+
+void tst_vxReportRun::statementTexts()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, condition);
+    QFETCH(bool, runs);
+    tRkProject project;
+    T_OPEN_PROJECT(project, backend);
+    const Definition definition = ::definitions().first();
+    tTextConditionReport report(condition);
+    report.initialize();
+    definition.filters(report.filtersRef());
+    report.use(definition.rc);
+    const QString page = report.run(1);
+    if (runs) {
+        QVERIFY2(!report.runFailed(), qPrintable(page));
+        QCOMPARE(tDump(report.report()).join(QLatin1Char('\n')), definition.rows.join(QLatin1Char('\n')));
+    } else {
+        QVERIFY(report.runFailed());
+        QVERIFY2(page.contains(QStringLiteral("The statement holds more than one SQL statement; it was not run.")),
+            qPrintable(page));
+        QVERIFY2(report.sqlLog().isEmpty(), qPrintable(report.sqlLog()));
+    }
 }
 
 void tst_vxReportRun::pages()

@@ -21,10 +21,7 @@ private slots:
     void expressions_data();
     void expressions();
     void resultNames();
-    void statementSeparator_data();
-    void statementSeparator();
     void isoDateAndAggregates();
-    void dialects();
     void escapeRich();
 };
 
@@ -351,46 +348,6 @@ void tst_vxReportSql::resultNames()
             text);
 }
 
-void tst_vxReportSql::statementSeparator_data()
-{
-    QTest::addColumn<QString>("statement");
-    QTest::addColumn<int>("dialect");
-    QTest::addColumn<bool>("refused");
-    const int lite = int(Dialect::SQLite);
-    const int my = int(Dialect::MySql);
-    const int pg = int(Dialect::PostgreSql);
-    QTest::newRow("plain") << "SELECT a FROM t WHERE b = 'x' " << lite << false;
-    QTest::newRow("stacked") << "SELECT a FROM t; DROP TABLE urls" << pg << true;
-    QTest::newRow("trailing") << "SELECT 1;" << lite << true;
-    QTest::newRow("inside a literal") << "SELECT 'a;b' FROM t" << my << false;
-    QTest::newRow("doubled quote") << "SELECT 'it''s; fine' FROM t" << pg << false;
-    QTest::newRow("inside an identifier") << "SELECT \"a;b\" FROM t" << pg << false;
-    QTest::newRow("inside backticks") << "SELECT `a;b` FROM t" << my << false;
-    // MySQL reads \' as a quote inside the literal: the ; is outside there ...
-    QTest::newRow("backslash escape, mysql") << "SELECT 'x\\'' ; DROP TABLE urls; --'" << my << true;
-    QTest::newRow("backslash escape, sqlite") << "SELECT 'x\\'' ; DROP TABLE urls; --'" << lite << false;
-    // ... while SQLite and PostgreSQL end the literal at that quote.
-    QTest::newRow("backslash, sqlite") << "SELECT 'x\\'' OR 1; DROP TABLE urls; --'" << lite << false;
-    QTest::newRow("backslash, mysql, doubled") << "SELECT 'x\\\\'' OR 1; DROP TABLE urls; --'" << my << false;
-    // PostgreSQL reads E'\'' as one quote.
-    QTest::newRow("escape string") << "SELECT E'\\''; DROP TABLE urls; --'" << pg << true;
-    // A comment that opens a quote for a naive reader.
-    QTest::newRow("comment hides a quote") << "SELECT 1 -- '\n; DROP TABLE urls; --'" << lite << true;
-    QTest::newRow("block comment") << "SELECT 1 /* ' */ ; DROP TABLE urls --'" << my << true;
-    QTest::newRow("nested comment") << "SELECT 1 /* /* */ ' */ ; DROP TABLE urls; --'" << pg << true;
-    QTest::newRow("dollar quote") << "SELECT $$'$$; DROP TABLE urls; --'" << pg << true;
-    QTest::newRow("hash comment") << "SELECT 1 # '\n; DROP TABLE urls; --'" << my << true;
-    QTest::newRow("no statement") << "" << lite << false;
-}
-
-void tst_vxReportSql::statementSeparator()
-{
-    QFETCH(QString, statement);
-    QFETCH(int, dialect);
-    QFETCH(bool, refused);
-    QCOMPARE(vxReportSql::hasStatementSeparator(statement, Dialect(dialect)), refused);
-}
-
 void tst_vxReportSql::isoDateAndAggregates()
 {
     QVERIFY(vxReportSql::isIsoDate(QStringLiteral("2024-02-29")));
@@ -402,17 +359,6 @@ void tst_vxReportSql::isoDateAndAggregates()
         QVERIFY2(vxReportSql::isAggregateName(QLatin1String(name)), name);
     for (const char *name : { "", "ROUND", "MIN(x)); DROP TABLE urls; --", "GROUP_CONCAT" })
         QVERIFY2(!vxReportSql::isAggregateName(QLatin1String(name)), name);
-}
-
-void tst_vxReportSql::dialects()
-{
-    QCOMPARE(vxReportSql::dialectOf(QStringLiteral("QSQLITE")), Dialect::SQLite);
-    QCOMPARE(vxReportSql::dialectOf(QStringLiteral("QMYSQL3")), Dialect::MySql);
-    QCOMPARE(vxReportSql::dialectOf(QStringLiteral("QMARIADB")), Dialect::MySql);
-    QCOMPARE(vxReportSql::dialectOf(QStringLiteral("QPSQL7")), Dialect::PostgreSql);
-    QCOMPARE(vxReportSql::dialectOf(QStringLiteral("QODBC3")), Dialect::SQLite);
-    QCOMPARE(
-        vxReportSql::dialectOf(QStringLiteral("QODBC3"), QStringLiteral("PostgreSQL")), Dialect::PostgreSql);
 }
 
 void tst_vxReportSql::escapeRich()

@@ -128,6 +128,8 @@ private slots:
     void statements();
     void oneStatement_data();
     void oneStatement();
+    void statementTexts_data();
+    void statementTexts();
     void temporaryProject();
     void history_data() { backends(); }
     void history();
@@ -635,6 +637,44 @@ void tst_ProjectBrowser::oneStatement()
     QVERIFY(run(QStringLiteral("SELECT COUNT(*) FROM t_victim")));
     QCOMPARE(_task->error_message_label->text(), QStringLiteral("No Error"));
     QCOMPARE(column(0), QStringList { QStringLiteral("3") });
+}
+
+// Texts that the console once read differently from the reports, on the real
+// servers: what one back-end takes for a single statement runs there and
+// shows its value; where the back-end reads a second statement, the console
+// refuses the text before the server sees it.
+void tst_ProjectBrowser::statementTexts_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("value"); // empty: refused
+    const QString nested = QStringLiteral("SELECT 1 /* /* */ ; */");
+    const QString dollar = QStringLiteral("SELECT $$x; y$$");
+    const QString eText = QStringLiteral("SELECT E'a\\'; b'");
+    QTest::newRow("postgresql: nested comment") << "postgresql" << nested << "1";
+    QTest::newRow("postgresql: dollar quote") << "postgresql" << dollar << "x; y";
+    QTest::newRow("postgresql: E text") << "postgresql" << eText << "a'; b";
+    QTest::newRow("mariadb: nested comment") << "mariadb" << nested << QString();
+    QTest::newRow("mariadb: dollar quote") << "mariadb" << dollar << QString();
+    QTest::newRow("sqlite: nested comment") << "sqlite" << nested << QString();
+    QTest::newRow("sqlite: dollar quote") << "sqlite" << dollar << QString();
+    QTest::newRow("sqlite: E text") << "sqlite" << eText << QString();
+}
+
+void tst_ProjectBrowser::statementTexts()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, text);
+    QFETCH(QString, value);
+    OPEN_PROJECT(backend);
+    QVERIFY(run(text));
+    if (value.isEmpty()) {
+        QCOMPARE(_task->error_message_label->text(), QStringLiteral("Only one statement can run at a time."));
+        QCOMPARE(model()->rowCount(), 0);
+    } else {
+        QCOMPARE(_task->error_message_label->text(), QStringLiteral("No Error"));
+        QCOMPARE(column(0), QStringList { value });
+    }
 }
 
 void tst_ProjectBrowser::temporaryProject()

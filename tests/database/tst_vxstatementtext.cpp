@@ -1,0 +1,156 @@
+// Statement text read as each back-end reads it: which ";" ends the first
+// statement, and whether anything but blanks and comments follows. The
+// Project Browser and the reports read every text the same way, through
+// their own entry points.
+
+#include <QtTest>
+
+#include "vxqueryworker.h"
+#include "vxreportsql.h"
+#include "vxsqldialect.h"
+#include "vxstatementtext.h"
+
+namespace {
+
+constexpr int kSQLite = int(vxSqlDialect::SQLite);
+constexpr int kMySql = int(vxSqlDialect::MySql);
+constexpr int kPostgreSql = int(vxSqlDialect::PostgreSql);
+
+// Per dialect (SQLite, MySql, PostgreSql): which ";" of the text ends the
+// first statement (1 the first ";" in it, 0 none), and whether the text holds
+// one statement.
+struct Reading
+{
+    int separator;
+    bool single;
+};
+
+void addRow(const char *name, const QString &text, Reading sqlite, Reading mysql, Reading postgres)
+{
+    const char *dialects[] = { "sqlite", "mysql", "postgresql" };
+    const Reading readings[] = { sqlite, mysql, postgres };
+    for (int d : { kSQLite, kMySql, kPostgreSql }) {
+        qsizetype at = -1;
+        for (int k = 0; k < readings[d].separator; ++k)
+            at = text.indexOf(QLatin1Char(';'), at + 1);
+        QTest::addRow("%s, %s", name, dialects[d]) << text << d << at << readings[d].single;
+    }
+}
+
+void addRow(const char *name, const QString &text, Reading all)
+{
+    addRow(name, text, all, all, all);
+}
+
+} // namespace
+
+class tst_vxStatementText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void read_data();
+    void read();
+    void dialects();
+};
+
+void tst_vxStatementText::read_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("dialect");
+    QTest::addColumn<qsizetype>("separator");
+    QTest::addColumn<bool>("single");
+
+    const Reading none { 0, true };
+    const Reading ends { 1, true };
+    const Reading second { 1, false };
+
+    addRow("plain", QStringLiteral("SELECT a FROM t WHERE b = 'x'"), none);
+    addRow("empty", QString(), none);
+    addRow("trailing semicolon", QStringLiteral("SELECT 1;  \n"), ends);
+    addRow("comments after the end", QStringLiteral("SELECT 1; -- done\n/* and */"), ends);
+    addRow("second statement", QStringLiteral("SELECT 1; SELECT 2"), second);
+    addRow("second statement after a comment", QStringLiteral("SELECT 1; /* x */ SELECT 2"), second);
+    addRow("two semicolons", QStringLiteral("SELECT 1;;"), second);
+    addRow("in a text", QStringLiteral("SELECT 'a;b' FROM t"), none);
+    addRow("doubled quote", QStringLiteral("SELECT 'it''s; fine' FROM t"), none);
+    // A name on SQLite and PostgreSQL, a text on MySQL.
+    addRow("double quotes", QStringLiteral("SELECT \"a;b\" FROM t"), none);
+    addRow("doubled double quote", QStringLiteral("SELECT \"a\"\";b\" FROM t"), none);
+    addRow("backticks", QStringLiteral("SELECT `a;b` FROM t"), none, none, second);
+    addRow("brackets", QStringLiteral("SELECT [a;b] FROM t"), none, second, second);
+    addRow("line comment", QStringLiteral("SELECT 1 -- x; DROP TABLE t\n"), none);
+    addRow("comment hides a quote", QStringLiteral("SELECT 1 -- '\n; DROP TABLE urls; --'"), second);
+    addRow("block comment", QStringLiteral("SELECT /* ; */ 1"), none);
+    addRow("block comment hides a quote", QStringLiteral("SELECT 1 /* ' */ ; DROP TABLE urls --'"), second);
+    // PostgreSQL nests block comments; the others end one at the first "*/".
+    addRow("nested comment", QStringLiteral("SELECT 1 /* /* */ ; */"), second, second, none);
+    addRow("nested comment hides a quote", QStringLiteral("SELECT 1 /* /* */ ' */ ; DROP TABLE urls; --'"),
+        none, none, second);
+    addRow("unclosed comment", QStringLiteral("SELECT 1 /* ; "), none);
+    addRow("unclosed text", QStringLiteral("SELECT 'a; b"), none);
+    // Only MySQL reads a backslash as an escape in any text.
+    addRow("backslash in a text", QStringLiteral("SELECT 'a\\'; SELECT 2"), second, none, second);
+    addRow("backslash before a doubled quote", QStringLiteral("SELECT 'x\\'' ; DROP TABLE urls; --'"), none,
+        second, none);
+    addRow("backslash in double quotes", QStringLiteral("SELECT \"a\\\"; b\""), second, none, second);
+    // PostgreSQL's E'' texts take backslash escapes; a longer name before a
+    // quote is only a name.
+    addRow("E text", QStringLiteral("SELECT E'a\\'; b'"), second, none, none);
+    addRow("E text then a statement", QStringLiteral("SELECT E'\\''; DROP TABLE urls; --'"), none, second,
+        second);
+    addRow("name ending in E before a text", QStringLiteral("SELECT xe'\\'; SELECT 2"), second, none, second);
+    // Dollar quotes are PostgreSQL's; elsewhere "$" is part of a name.
+    addRow("dollar quote", QStringLiteral("SELECT $$a; b$$"), second, second, none);
+    addRow("tagged dollar quote", QStringLiteral("DO $fn$ BEGIN; END $fn$; "), second, second, { 2, true });
+    addRow("dollar quote then a statement", QStringLiteral("SELECT $q$;$q$; SELECT 2"), second, second,
+        { 2, false });
+    addRow("positional parameter", QStringLiteral("SELECT $1; SELECT 2"), second);
+    addRow("dollars after a name", QStringLiteral("SELECT 1 AS \u00d7$$ ; DELETE FROM t"), second);
+    addRow("dollars inside a name", QStringLiteral("SELECT a$$b; SELECT 2 -- $$"), second);
+    // MySQL's comments: "#", "--" only before a blank or a control
+    // character, and "/*!" holding statement text.
+    addRow("hash comment", QStringLiteral("SELECT 1 # ;x\n"), second, none, second);
+    addRow("hash comment hides a quote", QStringLiteral("SELECT 1 # '\n; DROP TABLE urls; --'"), none, second,
+        none);
+    addRow("two dashes without a blank", QStringLiteral("SELECT 1 --1; SELECT 2"), none, second, none);
+    addRow("two dashes and a tab", QStringLiteral("SELECT 1 --\t; x"), none);
+    addRow("two dashes at the end", QStringLiteral("SELECT 1; --"), ends);
+    addRow("code comment", QStringLiteral("SELECT 1 /*!; DELETE FROM t */"), none, second, none);
+    addRow("code comment of MariaDB", QStringLiteral("SELECT 1 /*M!100100 ; */"), none, ends, none);
+    addRow("multi-byte text",
+        QStringLiteral("SELECT '\u00fc\u20ac\U0001F600;' AS \"\u540d;\", \u540d\u524d FROM t; SELECT 2"),
+        { 3, false });
+}
+
+// The library's reading, and the two callers' verdicts drawn from it: the
+// reports run no text with a separator at all, the Project Browser none with
+// a second statement.
+void tst_vxStatementText::read()
+{
+    QFETCH(QString, text);
+    QFETCH(int, dialect);
+    QFETCH(qsizetype, separator);
+    QFETCH(bool, single);
+    const auto sql = vxSqlDialect(dialect);
+    QCOMPARE(vxStatementText::separator(text, sql), separator);
+    QCOMPARE(vxStatementText::isSingle(text, sql), single);
+    QCOMPARE(vxReportSql::hasStatementSeparator(text, sql), separator >= 0);
+    QCOMPARE(vxQueryWorker::refusal(text, sql, false).isEmpty(), single);
+}
+
+void tst_vxStatementText::dialects()
+{
+    QCOMPARE(vxSqlDialectOf(QStringLiteral("QSQLITE")), vxSqlDialect::SQLite);
+    QCOMPARE(vxSqlDialectOf(QStringLiteral("QMYSQL3")), vxSqlDialect::MySql);
+    QCOMPARE(vxSqlDialectOf(QStringLiteral("QMARIADB")), vxSqlDialect::MySql);
+    QCOMPARE(vxSqlDialectOf(QStringLiteral("QPSQL7")), vxSqlDialect::PostgreSql);
+    QCOMPARE(vxSqlDialectOf(QStringLiteral("QPSQL")), vxSqlDialect::PostgreSql);
+    QCOMPARE(vxSqlDialectOf(QStringLiteral("QODBC3")), vxSqlDialect::SQLite);
+    QCOMPARE(
+        vxSqlDialectOf(QStringLiteral("QODBC3"), QStringLiteral("PostgreSQL")), vxSqlDialect::PostgreSql);
+    QCOMPARE(vxSqlDialectOf(QStringLiteral("QODBC"), QStringLiteral("MySQL")), vxSqlDialect::MySql);
+}
+
+QTEST_APPLESS_MAIN(tst_vxStatementText)
+#include "tst_vxstatementtext.moc"
