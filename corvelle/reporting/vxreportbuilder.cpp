@@ -787,6 +787,11 @@ bool vxReportBuilder::timedOut()
     return runTimedOut;
 }
 
+qint64 vxReportBuilder::timeLeft()
+{
+    return runDeadline.remainingTime();
+}
+
 void vxReportBuilder::setPendingProgress(int value)
 {
     pendingValue = value;

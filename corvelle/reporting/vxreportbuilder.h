@@ -224,6 +224,8 @@ public:
     static void setTimeLimit(qint64 ms);
     static qint64 timeLimit();
     static bool timedOut();
+    // Milliseconds left of the running run's time limit; -1 without a limit.
+    static qint64 timeLeft();
 
     // The four passes of a run and the step of pass 2. Each pass ends by
     // letting pending events run.

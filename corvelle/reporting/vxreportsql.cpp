@@ -13,6 +13,7 @@
 
 #include "vxdatabaselock.h"
 #include "vxproject.h"
+#include "vxreportstatements.h"
 #include "vxstatementtext.h"
 
 namespace vxReportSql {
@@ -217,6 +218,9 @@ PGconn *postgresHandle(const QSqlDriver *driver)
 
 bool execOne(QSqlQuery &query, const QString &statement, QString *error)
 {
+    vxReportStatements::Statement running;
+    if (!running.start(error))
+        return false;
     bool ok = false;
     if (PGconn *connection = postgresHandle(query.driver())) {
         // The simple protocol (Qt's exec, and its prepare, which sends

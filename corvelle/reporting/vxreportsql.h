@@ -95,7 +95,8 @@ bool hasStatementSeparator(const QString &statement, Dialect dialect);
 // SQLite and MySQL prepare it (neither prepares more than one statement);
 // PostgreSQL first parses it as a prepared statement of the protocol, which
 // takes one statement only, and then runs that very text. False with *error
-// set when it was refused or failed.
+// set when it was refused or failed, or when it is a report's statement and
+// the report was told to stop (vxReportStatements::Statement).
 bool execOne(QSqlQuery &query, const QString &statement, QString *error);
 
 // Rich-text escape of texts shown on a report page: "<", ">" and "&" become

@@ -1,5 +1,6 @@
 #include "vxreportstatements.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QObject>
@@ -27,15 +28,27 @@ struct State
     QObject *context = nullptr; // lives in thread
     int runs = 0;
     vxQueryControl control;
-    // Statement thread: the server id of the connection that thread uses.
+    std::function<void(vxReportStatements::Step)> observer; // set while no run is under way
+    // Statement thread: the connection that thread uses, its server id, and
+    // whether its server takes a time limit.
     QString idConnection;
     qint64 serverId = 0;
+    bool serverLimits = true;
 };
 
 State &state()
 {
     static State instance;
     return instance;
+}
+
+// Inside the work of run(), on the statement thread.
+thread_local bool insideWork = false;
+
+void observe(vxReportStatements::Step step)
+{
+    if (const auto &observer = state().observer)
+        observer(step);
 }
 
 void startThread(State &s)
@@ -61,6 +74,21 @@ void stopThread(State &s)
     s.thread = nullptr;
 }
 
+// Statement thread, holding the lock, before a section's statements: the
+// server ends them at the run's time limit (timeLeft ms, -1: no limit) and,
+// on PostgreSQL, once the program is gone.
+void prepareSession(State &s, QSqlDatabase &db, qint64 timeLeft)
+{
+    if (s.idConnection != db.connectionName()) {
+        s.idConnection = db.connectionName();
+        s.serverId = vxQueryControl::serverId(db);
+        s.serverLimits = true;
+        vxQueryControl::watchClient(db);
+    }
+    if (timeLeft >= 0 && s.serverLimits)
+        s.serverLimits = vxQueryControl::limitServerTime(db, timeLeft);
+}
+
 } // namespace
 
 vxReportStatements::Run::Run()
@@ -84,6 +112,7 @@ bool vxReportStatements::run(const std::function<void(vxDatabaseLocker &locker)>
     if (!s.thread)
         startThread(s);
     s.control.arm(currentProject);
+    const qint64 timeLeft = vxReportBuilder::timeLeft();
 
     QMutex mutex;
     QWaitCondition ended;
@@ -95,14 +124,14 @@ bool vxReportStatements::run(const std::function<void(vxDatabaseLocker &locker)>
                 vxDatabaseLocker locker;
                 QSqlDatabase *db = locker.database();
                 if (db && db->isOpen()) {
-                    if (s.idConnection != db->connectionName()) {
-                        s.idConnection = db->connectionName();
-                        s.serverId = vxQueryControl::serverId(*db);
-                    }
+                    prepareSession(s, *db, timeLeft);
                     s.control.attach(*db, s.serverId);
                 }
-                if (!s.control.isCancelled())
+                if (!s.control.isCancelled()) {
+                    insideWork = true;
                     work(locker);
+                    insideWork = false;
+                }
                 s.control.detach();
             }
             s.control.finish();
@@ -129,10 +158,40 @@ bool vxReportStatements::run(const std::function<void(vxDatabaseLocker &locker)>
         }
         guard.relock();
     }
+    guard.unlock();
+    // The server may have ended the statement at the time limit before the
+    // wait above saw the time was up: that run was stopped too.
+    if (!stopped && timeLeft >= 0 && vxReportBuilder::processPendingEvents())
+        stopped = true;
     return !stopped && !s.control.isCancelled();
 }
 
 bool vxReportStatements::stopRequested()
 {
-    return state().control.isCancelled();
+    return insideWork && state().control.isCancelled();
+}
+
+vxReportStatements::Statement::~Statement()
+{
+    if (_started)
+        observe(Step::Ended);
+}
+
+bool vxReportStatements::Statement::start(QString *error)
+{
+    if (!insideWork)
+        return true;
+    observe(Step::Begin);
+    if (stopRequested()) {
+        *error = QCoreApplication::translate("vxRankingStandardReport", "The report was stopped.");
+        return false;
+    }
+    _started = true;
+    observe(Step::Sent);
+    return true;
+}
+
+void vxReportStatements::setObserver(std::function<void(Step)> observer)
+{
+    state().observer = std::move(observer);
 }

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include <QString>
+
 class vxDatabaseLocker;
 
 // Runs the statements of a report on a thread of their own, so that a
@@ -11,7 +13,10 @@ class vxDatabaseLocker;
 // (vxReportBuilder::processPendingEvents); once either says stop, the
 // statement is interrupted as the Project Browser's Stop does (vxQueryControl:
 // sqlite3_interrupt on SQLite, a cancel request on PostgreSQL and
-// MySQL/MariaDB).
+// MySQL/MariaDB), again and again until it has ended, and no further
+// statement starts. On PostgreSQL and MySQL/MariaDB the server itself also
+// ends a statement at the run's time limit, and PostgreSQL ends the
+// statement of a program that is gone.
 //
 // The sections of one run share the thread and so its connection to the
 // project: a temporary table made in one section is there in the next. The
@@ -37,6 +42,39 @@ public:
     // read is not the report.
     static bool run(const std::function<void(vxDatabaseLocker &locker)> &work);
     // Inside work: true once the run was told to stop; checked between
-    // statements and rows, where no statement is there to interrupt.
+    // statements and rows, where no statement is there to interrupt. False on
+    // any other thread.
     static bool stopRequested();
+
+    // One statement from its start to its end, as every statement of a report
+    // runs (vxReportSql::execOne, vxSqliteRows::read). Inside work start()
+    // refuses once the run was told to stop, since a cancel request that
+    // came while no statement ran reached no server; elsewhere it does
+    // nothing.
+    class Statement
+    {
+    public:
+        Statement() = default;
+        ~Statement();
+        Statement(const Statement &) = delete;
+        Statement &operator=(const Statement &) = delete;
+        // False with *error set when the statement may not start.
+        bool start(QString *error);
+
+    private:
+        bool _started = false;
+    };
+
+    // For tests: what the statement thread does, in order. Begin: a statement
+    // is about to start (before the stop check); Sent: it goes to the
+    // database; Ended: it has returned.
+    enum class Step
+    {
+        Begin,
+        Sent,
+        Ended
+    };
+    // Called on the statement thread at each step; empty: none. Set while no
+    // run is under way.
+    static void setObserver(std::function<void(Step)> observer);
 };

@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include "vxreportstatements.h"
+
 namespace {
 
 // Debian builds Qt's SQLite driver against the system library, the one this
@@ -80,6 +82,9 @@ bool vxSqliteRows::read(const QSqlDatabase &db, const QString &statement, qsizet
         *error = QStringLiteral("No SQLite connection is open.");
         return false;
     }
+    vxReportStatements::Statement running;
+    if (!running.start(error))
+        return false;
     const QByteArray text = statement.toUtf8();
     sqlite3_stmt *query = nullptr;
     const char *tail = nullptr;

@@ -1,55 +1,70 @@
 #include "vxquerycontrol.h"
 
-#include <QLibrary>
+#include <algorithm>
+#include <limits>
+
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVariant>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include "vxdatabaselock.h"
 #include "vxsqlscript.h"
 
 namespace {
 
-using InterruptFunction = void (*)(void *);
-
-// sqlite3_interrupt of the SQLite library that Qt's driver loaded; looked up
-// at run time so that the program needs no SQLite headers of its own.
-InterruptFunction sqliteInterrupt()
-{
-    static const InterruptFunction function = [] {
-        QLibrary library(QStringLiteral("sqlite3"), 0);
-        return reinterpret_cast<InterruptFunction>(library.resolve("sqlite3_interrupt"));
-    }();
-    return function;
-}
+const QString kContext = QStringLiteral("vxQueryControl");
 
 bool isMySql(const QString &driver)
 {
     return driver == QLatin1String("QMYSQL") || driver == QLatin1String("QMARIADB");
 }
 
-// Asks the server to stop the statement of connection id, over a connection
-// of its own (a few seconds at most to connect).
-void cancelOnServer(const vxProject &project, bool postgres, qint64 id)
+// The driver's native handle when Qt names it by typeName or structName, else
+// null. Debian builds Qt's SQLite and PostgreSQL drivers against the system
+// libraries, the ones this program links.
+void *nativeHandle(const QSqlDatabase &db, const char *typeName, const char *structName)
+{
+    if (!db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), typeName) != 0 && qstrcmp(handle.typeName(), structName) != 0))
+        return nullptr;
+    return *static_cast<void *const *>(handle.constData());
+}
+
+// While a connection is attached, SQLite's wait for a lock of another
+// program (the driver's busy time-out) gives up once the control is
+// cancelled: sqlite3_interrupt does not end that wait.
+int busyWait(void *control, int count)
+{
+    constexpr int kSliceMs = 10;
+    if (static_cast<const vxQueryControl *>(control)->isCancelled()
+        || qint64(count) * kSliceMs >= vxDatabaseLock::sqliteBusyTimeoutMs)
+        return 0;
+    QThread::msleep(kSliceMs);
+    return 1;
+}
+
+// Asks a MySQL/MariaDB server to stop the statement of connection id, over a
+// connection of its own (a few seconds at most to connect).
+void killQuery(const vxProject &project, qint64 id)
 {
     static int serial = 0;
     const QString name = QStringLiteral("project_browser_cancel_%1").arg(++serial);
     {
         QSqlDatabase db = vxDatabaseLock::addConnection(project, name);
-        db.setConnectOptions(
-            postgres ? QStringLiteral("connect_timeout=5") : QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5"));
+        db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5"));
         if (db.open()) {
             QSqlQuery query(db);
-            if (postgres) {
-                query.prepare(QStringLiteral("SELECT pg_cancel_backend(?)"));
-                query.addBindValue(id);
-                query.exec();
-            } else {
-                // KILL takes no bound value; the id is a number the server gave.
-                query.exec(QStringLiteral("KILL QUERY %1").arg(id));
-            }
+            // KILL takes no bound value; the id is a number the server gave.
+            query.exec(QStringLiteral("KILL QUERY %1").arg(id));
             checkSqlError(query, QStringLiteral("vxProjectBrowserManager::cancel"));
             query.finish();
         } else {
@@ -78,17 +93,24 @@ void vxQueryControl::cancel()
     case SQLite:
         // Thread-safe by design; the handle stays valid while attached, and
         // only this thread could close the connection.
-        if (_sqlite && sqliteInterrupt())
-            sqliteInterrupt()(_sqlite);
+        if (_sqlite)
+            sqlite3_interrupt(static_cast<sqlite3 *>(_sqlite));
         break;
     case PostgreSQL:
+        // Thread-safe too; the object stays while attached.
+        if (_postgresCancel) {
+            char error[256] = {};
+            if (!PQcancel(static_cast<PGcancel *>(_postgresCancel), error, int(sizeof error)))
+                checkSqlError(
+                    QSqlError(QString(), QString::fromUtf8(error), QSqlError::ConnectionError), kContext);
+        }
+        break;
     case MySQL:
         if (_serverId > 0) {
             const vxProject project = _project;
-            const bool postgres = _kind == PostgreSQL;
             const qint64 id = _serverId;
             guard.unlock();
-            cancelOnServer(project, postgres, id);
+            killQuery(project, id);
         }
         break;
     case None:
@@ -100,17 +122,23 @@ void vxQueryControl::attach(const QSqlDatabase &db, qint64 serverId)
 {
     QMutexLocker guard(&_mutex);
     const QString driver = db.driverName();
+    if (_postgresCancel)
+        PQfreeCancel(static_cast<PGcancel *>(_postgresCancel));
+    _postgresCancel = nullptr;
     _kind = None;
     _sqlite = nullptr;
     _serverId = serverId;
     if (driver == QLatin1String("QSQLITE")) {
-        const QVariant handle = db.driver()->handle();
-        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-            _sqlite = *static_cast<void *const *>(handle.constData());
+        if (void *handle = nativeHandle(db, "sqlite3*", "sqlite3*")) {
+            _sqlite = handle;
             _kind = SQLite;
+            sqlite3_busy_handler(static_cast<sqlite3 *>(_sqlite), busyWait, this);
         }
     } else if (driver == QLatin1String("QPSQL")) {
-        _kind = PostgreSQL;
+        if (void *conn = nativeHandle(db, "PGconn*", "pg_conn*")) {
+            _postgresCancel = PQgetCancel(static_cast<PGconn *>(conn));
+            _kind = PostgreSQL;
+        }
     } else if (isMySql(driver)) {
         _kind = MySQL;
     }
@@ -119,8 +147,13 @@ void vxQueryControl::attach(const QSqlDatabase &db, qint64 serverId)
 void vxQueryControl::detach()
 {
     QMutexLocker guard(&_mutex);
+    if (_sqlite)
+        sqlite3_busy_timeout(static_cast<sqlite3 *>(_sqlite), vxDatabaseLock::sqliteBusyTimeoutMs);
+    if (_postgresCancel)
+        PQfreeCancel(static_cast<PGcancel *>(_postgresCancel));
     _kind = None;
     _sqlite = nullptr;
+    _postgresCancel = nullptr;
     _serverId = 0;
 }
 
@@ -139,4 +172,35 @@ qint64 vxQueryControl::serverId(QSqlDatabase &db)
     if (!query.exec(sql) || !query.next())
         return 0;
     return query.value(0).toLongLong();
+}
+
+bool vxQueryControl::limitServerTime(QSqlDatabase &db, qint64 ms)
+{
+    ms = std::clamp<qint64>(ms, 1, std::numeric_limits<int>::max());
+    const QString driver = db.driverName();
+    QSqlQuery query(db);
+    if (driver == QLatin1String("QPSQL")) {
+        query.prepare(QStringLiteral("SELECT set_config('statement_timeout', ?, false)"));
+        query.addBindValue(QString::number(ms));
+        return query.exec() || !checkSqlError(query, kContext);
+    }
+    if (!isMySql(driver))
+        return false;
+    // MariaDB counts seconds; MySQL has only its limit of SELECT, in milliseconds.
+    if (query.exec(QStringLiteral("SET SESSION max_statement_time = %1").arg(double(ms) / 1000, 0, 'f', 3))
+        || query.exec(QStringLiteral("SET SESSION max_execution_time = %1").arg(ms)))
+        return true;
+    checkSqlError(query, kContext);
+    return false;
+}
+
+void vxQueryControl::watchClient(QSqlDatabase &db)
+{
+    void *conn
+        = db.driverName() == QLatin1String("QPSQL") ? nativeHandle(db, "PGconn*", "pg_conn*") : nullptr;
+    if (!conn || PQserverVersion(static_cast<PGconn *>(conn)) < 140000)
+        return;
+    QSqlQuery query(db);
+    query.exec(QStringLiteral("SELECT set_config('client_connection_check_interval', '1000', false)"));
+    checkSqlError(query, kContext);
 }

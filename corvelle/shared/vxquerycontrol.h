@@ -9,13 +9,18 @@
 
 class QSqlDatabase;
 
-// Lets the GUI thread stop the statement that the project browser's worker
-// runs. The worker attaches its connection before a statement and detaches
-// it after the last row; cancel() sets the flag that the worker checks
-// between rows and, where the driver allows, interrupts the statement itself:
-// SQLite through sqlite3_interrupt on the connection's handle, PostgreSQL
-// (pg_cancel_backend) and MySQL/MariaDB (KILL QUERY) from a short connection
-// of the same login. Other drivers stop at the next row.
+// Lets the GUI thread stop the statement that a worker (the project
+// browser's, a report's statement thread) runs. The worker attaches its
+// connection before a statement and detaches it after the last row; cancel()
+// sets the flag that the worker checks between statements and rows and,
+// where the driver allows, interrupts the statement itself: SQLite through
+// sqlite3_interrupt on the connection's handle (and a wait for another
+// program's lock gives up), PostgreSQL through the connection's own cancel
+// request (no login, no connection slot: heard in every phase of a
+// statement, its parse included), MySQL/MariaDB with KILL QUERY from a short
+// connection of the same login. Other drivers stop at the next row. A cancel
+// request that comes while the server runs nothing is lost: callers repeat
+// cancel() until the statement has ended.
 class vxQueryControl
 {
 public:
@@ -33,7 +38,9 @@ public:
     bool isCancelled() const { return _cancelled.load(); }
 
     // Worker thread, holding the database lock: the connection that runs the
-    // next statement and its server-side id (0 when unknown).
+    // next statement and its server-side id (0 when unknown). While attached,
+    // an SQLite statement that waits for another program's lock stops
+    // waiting once cancelled.
     void attach(const QSqlDatabase &db, qint64 serverId);
     void detach();
 
@@ -41,6 +48,18 @@ public:
     // MySQL/MariaDB connection id), 0 for other drivers or on failure.
     // Worker thread, holding the lock.
     static qint64 serverId(QSqlDatabase &db);
+
+    // Worker thread, holding the lock: the longest a statement of db's
+    // session may run on the server, in milliseconds (at least 1), so that a
+    // statement ends at a run's time limit even where no cancel reaches it
+    // (the program was killed): PostgreSQL's statement_timeout, MariaDB's
+    // max_statement_time, MySQL's max_execution_time (which limits SELECT
+    // only). False when the server has no such setting or it failed.
+    static bool limitServerTime(QSqlDatabase &db, qint64 ms);
+    // Worker thread, holding the lock: on PostgreSQL 14 and later the server
+    // looks for a client that is gone while it runs a statement of db's
+    // session, so that the statement of a program that ended does not run on.
+    static void watchClient(QSqlDatabase &db);
 
 private:
     enum Kind
@@ -56,6 +75,7 @@ private:
     std::atomic<bool> _busy { false };
     Kind _kind = None; // guarded by _mutex
     void *_sqlite = nullptr; // guarded by _mutex
+    void *_postgresCancel = nullptr; // guarded by _mutex: the attached connection's PGcancel
     qint64 _serverId = 0; // guarded by _mutex
     vxProject _project; // guarded by _mutex
 };

@@ -10,8 +10,10 @@
 
 #include <memory>
 
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTest>
@@ -20,6 +22,7 @@
 #include "crcustomreport.h"
 #include "cvopenwatch.h"
 #include "cvtestsmtpsink.h"
+#include "trkproject.h"
 #include "tsampleproject.h"
 #include "tschedule.h"
 #include "tunattendedhome.h"
@@ -90,6 +93,14 @@ bool scheduleChart(const tUnattendedHome &home, const QString &project, const QS
     return !tSaveOneTaskSchedule(home, task, project).isEmpty();
 }
 
+// The first column of the first row of sql on the test's own connection to
+// the project; -1 when it failed.
+int count(const QString &sql)
+{
+    QSqlQuery query(QSqlDatabase::database(QStringLiteral("project"), false));
+    return query.exec(sql) && query.next() ? query.value(0).toInt() : -1;
+}
+
 } // namespace
 
 class tst_AutoReports : public QObject
@@ -101,6 +112,8 @@ private slots:
     void chartOfRepeatedLabels();
     void chartTextStaysText();
     void timeLimit();
+    void killedRun_data();
+    void killedRun();
 };
 
 void tst_AutoReports::saveMailAndFail()
@@ -117,18 +130,20 @@ void tst_AutoReports::saveMailAndFail()
     QDir().mkpath(out);
     aTask task;
     task._Name = QStringLiteral("1200");
-    const QList<QPair<QString, QString>> formats
-        = { { "html", "page" }, { "csv", "table" }, { "xml", "data" }, { "sql", "dump" }, { "chart", "chart" } };
+    const QList<QPair<QString, QString>> formats = { { "html", "page" }, { "csv", "table" },
+        { "xml", "data" }, { "sql", "dump" }, { "chart", "chart" } };
     for (const auto &[format, name] : formats)
-        task.aOptions.push_back(report(
-            { { "standard_id", "1" }, { "action", "save" }, { "format", format }, { "filename", out + name } }));
+        task.aOptions.push_back(report({ { "standard_id", "1" }, { "action", "save" }, { "format", format },
+            { "filename", out + name } }));
     task.aOptions.push_back(report({ { "standard_id", "4" }, { "action", "save" }, { "format", "chart" },
         { "filename", out + "small.png" }, { "chart_width", "320" }, { "chart_height", "200" } }));
     if (mailer)
         task.aOptions.push_back(report({ { "standard_id", "1" }, { "action", "email" }, { "format", "csv" },
-            { "from", "batch@corvelle.test" }, { "to", "team@corvelle.test" }, { "subject", "Ranks of [[project]]" },
-            { "filename", "ranks" }, { "smtpserver", "127.0.0.1" }, { "port", QString::number(sink.port()) } }));
-    task.aOptions.push_back(report({ { "custom_id", "9999" }, { "action", "save" }, { "filename", out + "none" } }));
+            { "from", "batch@corvelle.test" }, { "to", "team@corvelle.test" },
+            { "subject", "Ranks of [[project]]" }, { "filename", "ranks" }, { "smtpserver", "127.0.0.1" },
+            { "port", QString::number(sink.port()) } }));
+    task.aOptions.push_back(
+        report({ { "custom_id", "9999" }, { "action", "save" }, { "filename", out + "none" } }));
     QVERIFY(!tSaveOneTaskSchedule(home, task, projectFile).isEmpty());
 
     const tRunResult result = home.run({ "-debug", "-auto", home.path(QStringLiteral("schedule.xml")) });
@@ -150,7 +165,8 @@ void tst_AutoReports::saveMailAndFail()
     if (!mailer)
         QSKIP("the sendemail program is not installed: the mail was not tried");
     const QString sent = lines.filter(QStringLiteral("Email Sent: ")).value(0);
-    QVERIFY2(sent.startsWith(QStringLiteral("Email Sent: 'sendemail.exe -f batch@corvelle.test -t team@corvelle.test")),
+    QVERIFY2(sent.startsWith(
+                 QStringLiteral("Email Sent: 'sendemail.exe -f batch@corvelle.test -t team@corvelle.test")),
         qPrintable(lines.join('\n')));
     QVERIFY(sink.waitForMessages(1, 30000));
     const cvTestSmtpSink::Message mail = sink.messages().at(0);
@@ -252,8 +268,8 @@ void tst_AutoReports::timeLimit()
     const QString out = home.path(QStringLiteral("change"));
     aTask task;
     task._Name = QStringLiteral("1200");
-    task.aOptions.push_back(report(
-        { { "standard_id", "12" }, { "action", "save" }, { "format", "csv" }, { "filename", out } }));
+    task.aOptions.push_back(
+        report({ { "standard_id", "12" }, { "action", "save" }, { "format", "csv" }, { "filename", out } }));
     aModule module;
     module._Name = QStringLiteral("1000");
     module.aTasks.push_back(task);
@@ -265,15 +281,161 @@ void tst_AutoReports::timeLimit()
     schedule.aBatches.push_back(batch);
     QVERIFY(tUnattendedHome::save(schedule, home.path(QStringLiteral("schedule.xml"))));
 
-    const tRunResult result = home.run(
-        { "-auto", home.path(QStringLiteral("schedule.xml")) }, QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 90000);
+    const tRunResult result = home.run({ "-auto", home.path(QStringLiteral("schedule.xml")) },
+        QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 90000);
     T_VERIFY_EXIT(result, 1);
     const QStringList lines = tUnattendedHome::logMessages(home.path(QStringLiteral("auto.log")));
-    QVERIFY2(lines.contains(QStringLiteral("Report failed: group_id=1, standard_id=12, custom_id=0: The report did "
-                                           "not end within its time limit of 1 seconds and was stopped.")),
+    QVERIFY2(lines.contains(
+                 QStringLiteral("Report failed: group_id=1, standard_id=12, custom_id=0: The report did "
+                                "not end within its time limit of 1 seconds and was stopped.")),
         qPrintable(lines.join('\n')));
     QCOMPARE(lines.last(), QStringLiteral("Batch Ended"));
     QVERIFY(!QFile::exists(out + ".csv"));
+}
+
+// A report whose statement would run for ten minutes (every read of
+// result_items first sleeps; the cross-tab's INSERT ... SELECT into its work
+// table reads it), in a program killed while that statement runs: the server
+// ends the statement within the run's time limit (PostgreSQL sooner: it looks
+// for the client), and a second program then reports on the project at once.
+// MariaDB through the real corvelle -auto; the auto mode opens no PostgreSQL
+// project, so there cvreportrun runs the same batch report in its own process.
+void tst_AutoReports::killedRun_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("mariadb") << QStringLiteral("mariadb");
+    QTest::newRow("postgresql") << QStringLiteral("postgresql");
+}
+
+void tst_AutoReports::killedRun()
+{
+    QFETCH(QString, backend);
+    const bool postgres = backend == QLatin1String("postgresql");
+    constexpr int kLimitSeconds = 20;
+    tUnattendedHome home;
+    home.setSetting("reports/timeLimit", kLimitSeconds);
+    QVERIFY(QDir().mkpath(home.path(QStringLiteral("project"))));
+    tSampleProject sample;
+    if (!sample.open(backend, home.path(QStringLiteral("project")))) {
+        if (!sample.skipReason().isEmpty() && !tRkProject::serversRequired())
+            QSKIP(qPrintable(sample.skipReason()));
+        QFAIL(qPrintable(sample.error() + sample.skipReason()));
+    }
+    tRkProject &project = sample.project();
+    const vxProject server = currentProject;
+
+    const QString out = home.path(QStringLiteral("out/change"));
+    QVERIFY(QDir().mkpath(home.path(QStringLiteral("out"))));
+    QString schedule;
+    if (!postgres) {
+        aTask task;
+        task._Name = QStringLiteral("1200");
+        task.aOptions.push_back(report(
+            { { "standard_id", "12" }, { "action", "save" }, { "format", "csv" }, { "filename", out } }));
+        aModule module;
+        module._Name = QStringLiteral("1000");
+        module.aTasks.push_back(task);
+        aBatch batch;
+        batch._DatabaseDriver = server.driver();
+        batch._DatabaseName = server.database();
+        batch._UserName = server.user();
+        batch._Password = server.password();
+        batch._HostName = server.host();
+        batch._HostPort = server.port();
+        batch.aModules.push_back(module);
+        aAutoOptions options;
+        options._LogFile = home.path(QStringLiteral("auto.log"));
+        options.aBatches._StartTime = QStringLiteral("00:00:00");
+        options.aBatches.push_back(batch);
+        schedule = home.path(QStringLiteral("schedule.xml"));
+        QVERIFY(tUnattendedHome::save(options, schedule));
+    }
+    const auto start = [&](QProcess &program) {
+        QProcessEnvironment environment = home.environment();
+        environment.insert(QStringLiteral("CV_REPORTRUN_PASSWORD"), server.password());
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(home.path(QString()));
+        if (postgres)
+            program.start(QStringLiteral(CV_REPORTRUN_PATH),
+                { server.driver(), server.database(), server.user(), server.host(), server.port(),
+                    home.path(QStringLiteral("out/auto.log")) });
+        else
+            program.start(
+                QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), { QStringLiteral("-auto"), schedule });
+        return program.waitForStarted(30000);
+    };
+
+    QVERIFY(project.exec(postgres ? QStringLiteral("ALTER TABLE result_items RENAME TO result_items_stored")
+                                  : QStringLiteral("RENAME TABLE result_items TO result_items_stored")));
+    QVERIFY(project.exec(postgres
+            ? QStringLiteral("CREATE VIEW result_items AS SELECT * FROM result_items_stored "
+                             "WHERE (SELECT COUNT(*) FROM pg_sleep(600)) > 0")
+            : QStringLiteral("CREATE VIEW result_items AS SELECT * FROM result_items_stored "
+                             "WHERE (SELECT SLEEP(600)) = 0")));
+    const QString sleeping = postgres
+        ? QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                         "AND wait_event = 'PgSleep'")
+        : QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE() "
+                         "AND STATE = 'User sleep'");
+    // Any statement on the project but the test's own.
+    const QString running = postgres
+        ? QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                         "AND pid <> pg_backend_pid() AND state <> 'idle'")
+        : QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE() "
+                         "AND ID <> CONNECTION_ID() AND COMMAND <> 'Sleep'");
+    // Should the test fail, what the killed program left must not hold up
+    // dropping the project.
+    struct Sweeper
+    {
+        bool postgres;
+        ~Sweeper()
+        {
+            QSqlQuery query(QSqlDatabase::database(QStringLiteral("project"), false));
+            if (postgres) {
+                query.exec(QStringLiteral(
+                    "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                    "datname = current_database() AND pid <> pg_backend_pid() AND state <> 'idle'"));
+                return;
+            }
+            QStringList ids;
+            if (query.exec(
+                    QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = DATABASE() "
+                                   "AND ID <> CONNECTION_ID() AND COMMAND <> 'Sleep'")))
+                while (query.next())
+                    ids << query.value(0).toString();
+            for (const QString &id : std::as_const(ids))
+                query.exec(QStringLiteral("KILL ") + id);
+        }
+    } sweeper { postgres };
+    {
+        QProcess program;
+        QVERIFY(start(program));
+        QDeadlineTimer started(120000);
+        while (count(sleeping) <= 0 && program.state() == QProcess::Running && !started.hasExpired())
+            QTest::qWait(50);
+        QVERIFY2(count(sleeping) > 0, qPrintable(QString::fromUtf8(program.readAllStandardError())));
+        program.kill();
+        QVERIFY(program.waitForFinished(30000));
+    }
+    QElapsedTimer sinceKill;
+    sinceKill.start();
+    const QDeadlineTimer ended((kLimitSeconds + 10) * 1000);
+    while (count(running) != 0 && !ended.hasExpired())
+        QTest::qWait(100);
+    QVERIFY2(count(running) == 0,
+        qPrintable(QStringLiteral("a statement of the killed program still runs after %1 ms")
+                       .arg(sinceKill.elapsed())));
+    qInfo("the server ended the killed program's statement after %lld ms", sinceKill.elapsed());
+
+    QVERIFY2(project.exec(QStringLiteral("DROP VIEW result_items")), qPrintable(project.error()));
+    QVERIFY(project.exec(postgres ? QStringLiteral("ALTER TABLE result_items_stored RENAME TO result_items")
+                                  : QStringLiteral("RENAME TABLE result_items_stored TO result_items")));
+    QProcess second;
+    QVERIFY(start(second));
+    QVERIFY2(second.waitForFinished(120000), "the second program did not end");
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(second.exitCode() == 0, qPrintable(QString::fromUtf8(second.readAllStandardError())));
+    QVERIFY(tReadFile(out + ".csv").startsWith("\"Keyword\""));
 }
 
 QTEST_MAIN(tst_AutoReports)
