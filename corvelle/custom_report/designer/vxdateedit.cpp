@@ -17,12 +17,34 @@ QDate vxDateEdit::isoDate(const QString &text)
     return date.isValid() && date.toString(QStringLiteral("yyyy-MM-dd")) == text ? date : QDate();
 }
 
+bool vxDateEdit::event(QEvent *event)
+{
+    // Tab and Shift+Tab would go to the date edit's sections first (or
+    // nowhere in an empty field), which put the date back without a word:
+    // typed text is checked here, before them, and is taken or refused.
+    if (_typed && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            key->accept();
+            if (takeTyped()) {
+                const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+                QAbstractSpinBox::focusNextPrevChild(forward);
+            }
+            return true;
+        }
+    }
+    return QDateEdit::event(event);
+}
+
 void vxDateEdit::keyPressEvent(QKeyEvent *event)
 {
     if (typeKey(event))
         return;
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        takeTyped();
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !takeTyped()) {
+        event->accept();
+        return;
+    }
     QDateEdit::keyPressEvent(event);
 }
 
@@ -93,19 +115,21 @@ void vxDateEdit::focusOutEvent(QFocusEvent *event)
     QDateEdit::focusOutEvent(event);
 }
 
-void vxDateEdit::takeTyped()
+bool vxDateEdit::takeTyped()
 {
     if (!_typed)
-        return;
+        return true;
     _typed = false;
     const QString text = lineEdit()->text();
     const QDate date = isoDate(text);
     if (date.isValid() && date >= minimumDate() && date <= maximumDate()) {
         setDate(date);
-        return;
+        return true;
     }
     // Shows the date it had again.
     setDate(_before);
-    if (!text.isEmpty())
-        emit dateRefused(text);
+    if (text.isEmpty())
+        return true;
+    emit dateRefused(text);
+    return false;
 }

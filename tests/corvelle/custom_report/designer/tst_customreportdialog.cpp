@@ -1,10 +1,12 @@
 // The Custom Report dialog with all its pages, driven offscreen: each page
 // shows a report's definition and writes it back only on OK; Restore
 // Defaults asks first and resets every page; the page looked at last is
-// remembered for the process; Help follows the page showing.
+// remembered for the process; Help follows the page showing; a date typed
+// into the Rankings page is checked whichever key leaves it.
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QListWidget>
@@ -145,6 +147,8 @@ private slots:
     void helpFollowsThePage_data();
     void helpFollowsThePage();
     void helpUsableWhileOpen();
+    void typedDateLeavesTheFieldChecked_data();
+    void typedDateLeavesTheFieldChecked();
 
 private:
     QTemporaryDir _dir;
@@ -582,6 +586,88 @@ void tst_CustomReportDialog::helpUsableWhileOpen()
     QVERIFY2(seen.afterIndex != QLatin1String("index.html") && !seen.afterIndex.isEmpty(), qPrintable(seen.afterIndex));
     QVERIFY(seen.closedByEscape);
     QVERIFY(seen.dialogStayed);
+}
+
+void tst_CustomReportDialog::typedDateLeavesTheFieldChecked_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // _DateFrom once the dialog is accepted
+    for (const auto &[name, key] : { std::pair { "Tab", Qt::Key_Tab },
+             std::pair { "Shift+Tab", Qt::Key_Backtab }, std::pair { "Return", Qt::Key_Return } }) {
+        QTest::addRow("%s, a date", name) << int(key) << "2025-01-02"
+                                          << "2025-01-02";
+        QTest::addRow("%s, no such month", name) << int(key) << "2025-13-02"
+                                                 << "2024-05-01";
+        QTest::addRow("%s, no such day", name) << int(key) << "2025-02-30"
+                                               << "2024-05-01";
+    }
+}
+
+// Tab, Shift+Tab and Return take a date typed whole; anything else is said,
+// the field keeps its date and the focus, and Return does not accept the
+// dialog (OK then stores the date the field kept).
+void tst_CustomReportDialog::typedDateLeavesTheFieldChecked()
+{
+    QFETCH(int, key);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    const bool taken = stored == typed;
+    crCustomReport report = customReport();
+    crByList &list = report.crReportFilters.crRankings.crByList;
+    list._Use = 1;
+    list.crDateRange._Preset = 8;
+    list.crDateRange._DateFrom = QStringLiteral("2024-05-01");
+    list.crDateRange._DateTo = QStringLiteral("2024-05-31");
+    tDialogDriver driver;
+    bool checked = false;
+    driver.push([&](QDialog *d) {
+        QVERIFY(showActive(d));
+        auto *rankings = page<vxReportTabRanking>(d, "ranking_tab");
+        QTabWidget *tabs = frame(d)->tabs;
+        QTest::mouseClick(
+            tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(tabs->indexOf(rankings)).center());
+        QDateEdit *from = rankings->fromDate;
+        auto *line = from->findChild<QLineEdit *>();
+        QTest::mouseClick(line, Qt::LeftButton, {}, line->rect().center());
+        QVERIFY(from->hasFocus());
+        QCOMPARE(from->date(), QDate(2024, 5, 1));
+        QTest::keyClick(from, Qt::Key_Home);
+        QCOMPARE(line->cursorPosition(), 0);
+        QTest::keyClicks(from, typed); // over the date shown
+        QCOMPARE(from->text(), typed);
+        QTest::keyClick(from, Qt::Key(key), key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        QCoreApplication::processEvents(); // the message comes once the key is done
+        if (taken) {
+            QVERIFY(driver.boxes.isEmpty());
+            QCOMPARE(from->date(), QDate::fromString(typed, Qt::ISODate));
+            if (key == Qt::Key_Return) {
+                QVERIFY(!d->isVisible()); // OK, with the date
+            } else {
+                QWidget *next = key == Qt::Key_Tab ? static_cast<QWidget *>(rankings->toDate)
+                                                   : static_cast<QWidget *>(rankings->rangeComboBox);
+                QVERIFY(next->hasFocus());
+            }
+        } else {
+            QCOMPARE(driver.boxes.size(), 1);
+            QCOMPARE(driver.boxes.first().text,
+                QStringLiteral(
+                    "'%1' is not a date. Type a date as year-month-day, for example 2026-11-30; the "
+                    "field keeps the date it had.")
+                    .arg(typed));
+            QVERIFY(d->isVisible());
+            QVERIFY(from->hasFocus());
+            QCOMPARE(from->date(), QDate(2024, 5, 1));
+            QCOMPARE(from->text(), QStringLiteral("2024-05-01"));
+        }
+        checked = true;
+        if (d->isVisible())
+            QTest::mouseClick(frame(d)->okButton, Qt::LeftButton);
+    });
+    QVERIFY(vxCustomReportTabs::editCustomReport(nullptr, report, defaultReport()));
+    QVERIFY(checked);
+    QCOMPARE(report.crReportFilters.crRankings.crByList.crDateRange._DateFrom, stored);
+    QCOMPARE(report.crReportFilters.crRankings.crByList.crDateRange._DateTo, QStringLiteral("2024-05-31"));
 }
 
 QTEST_MAIN(tst_CustomReportDialog)
