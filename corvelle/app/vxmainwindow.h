@@ -93,7 +93,8 @@ public:
     bool openGbpProject(const QString &fileName);
     bool checkFileAccess(const QString &fileName);
     // The importers of the two kinds, into the open new project, inside the
-    // shared progress dialog; false when the import failed or was cancelled.
+    // shared progress dialog; false when the import failed or was cancelled
+    // (wqImportProject then leaves why it failed in _importFailure).
     bool wqImportProject(const QString &fileName);
     bool gbpImportProject(const QString &fileName);
 
@@ -217,6 +218,9 @@ private:
     // A new project file beside fileName, filled by importer (the
     // openOldVersionProject and openGbpProject entry points).
     bool importIntoNewProject(const QString &fileName, bool (vxMainWindow::*importer)(const QString &));
+    // File > Open and a project file on the command line: a project file is
+    // opened, an old one (.rkp) or an outside tool's (.gml) imported.
+    bool openChosenFile(const QString &fileName);
 
     void runAutoMode();
     bool openBatchProject(const aBatch &batch);
@@ -260,6 +264,9 @@ private:
     // the start (batches, service request, Welcome) runs any more.
     bool _terminating = false;
     QPointer<QEventLoop> _waitLoop;
+    // Why the last old-project import failed, for its message; empty when
+    // the importer says nothing more.
+    QString _importFailure;
 };
 
 // Loads "qt.qm" and "qd.qm" of the current locale from the locale folder into

@@ -88,6 +88,17 @@ void finalBox(QWidget *parent, const QString &caption, const QString &text, cons
     vxMessageBox::information(parent, caption, text, button, QString(), QString(), 0, 0, beep);
 }
 
+// The box of a failed import: what failed, and why when the importer knows.
+void failedBox(QWidget *parent, const QString &fileName, const QString &why)
+{
+    endProgress();
+    QString text = tr("Failed importing project.");
+    if (!why.isEmpty())
+        text += QStringLiteral("<br><br>%1<br><br><nobr>%2</nobr>")
+                    .arg(why.toHtmlEscaped(), QFileInfo(fileName).absoluteFilePath().toHtmlEscaped());
+    vxMessageBox::warning(parent, tr("Importing Project"), text, tr("OK"), QString(), QString(), 0, 0, true);
+}
+
 } // namespace
 
 bool vxMainWindow::openOldVersionProject(const QString &fileName)
@@ -154,6 +165,7 @@ bool vxMainWindow::importIntoNewProject(
         discard();
         return false;
     }
+    _importFailure.clear();
     const bool imported = (this->*importer)(fileName);
     // A Cancel that came after the importer's last look still wins: the
     // project is not shown yet.
@@ -162,7 +174,7 @@ bool vxMainWindow::importIntoNewProject(
     if (!imported || cancelled) {
         discard();
         if (!cancelled)
-            finalBox(this, tr("Importing Project"), tr("Failed importing project."), tr("OK"), true);
+            failedBox(this, fileName, _importFailure);
         return false;
     }
     // rename(2) puts the new file in the old one's place in one step.
@@ -179,7 +191,10 @@ bool vxMainWindow::wqImportProject(const QString &fileName)
 {
     vxDialogImportProgress progress;
     vxOldProjectImport import(progress);
-    return import.run(fileName);
+    const bool imported = import.run(fileName);
+    if (!imported)
+        _importFailure = import.failure();
+    return imported;
 }
 
 bool vxMainWindow::gbpImportProject(const QString &fileName)

@@ -505,10 +505,7 @@ void vxMainWindow::fileNewTemporaryProject()
 void vxMainWindow::shellFileOpenProject(const QString &fileName)
 {
     closeProject();
-    startProgress(tr("Opening Project"));
-    const bool opened = openFileProject(fileName);
-    endProgress();
-    if (!opened) {
+    if (!openChosenFile(fileName)) {
         emit projectChanged();
         offerWelcomeDialog();
     }
@@ -585,6 +582,14 @@ void vxMainWindow::fileOpenProject()
     if (!fileName.isEmpty())
         vxMRUKeys::projectFolder.setValue(QFileInfo(fileName).absolutePath());
 
+    if (!openChosenFile(fileName)) {
+        emit projectChanged();
+        offerWelcomeDialog();
+    }
+}
+
+bool vxMainWindow::openChosenFile(const QString &fileName)
+{
     const int dot = fileName.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot < 0 ? QString() : fileName.mid(dot + 1);
     bool opened;
@@ -599,10 +604,7 @@ void vxMainWindow::fileOpenProject()
         opened = openFileProject(fileName);
     }
     endProgress();
-    if (!opened) {
-        emit projectChanged();
-        offerWelcomeDialog();
-    }
+    return opened;
 }
 
 void vxMainWindow::fileOpenRecentProject()

@@ -50,10 +50,8 @@ QString reportSizeMessage(int variant, qint64 count)
 {
     const QString number = QLocale().toString(count);
     const QString ending = QStringLiteral(
-        "<blockquote>The only way to stop this report if it is taking too much time is through Task Manager "
-        "using "
-        "End Task on Corvelle. Ending task on Corvelle while a report is generating will not harm your "
-        "data.</blockquote></p>");
+        "<blockquote>If this report is taking too much time, you can stop it at any time with "
+        "<b>Cancel</b>. Stopping a report will not harm your data.</blockquote></p>");
     switch (variant) {
     case 1:
         return QStringLiteral("<qt><p><font size=+3><b>This report is too large to display!</b></font></p>")

@@ -99,13 +99,14 @@ bool vxOldProjectImport::run(const QString &fileName)
 {
     _cancelled = false;
     _failed = false;
+    _failure.clear();
     if (isCancelled())
         return false;
 
     _progress.setText(tr("Reading Corvelle project... (Step 1 of 7)"));
     _progress.setProgress(0, 14);
     const wqOldProjectReader reader(fileName);
-    if (!reader.isContainer() || isCancelled())
+    if (!reader.isContainer(&_failure) || isCancelled())
         return false;
 
     _progress.setText(
@@ -132,21 +133,25 @@ bool vxOldProjectImport::run(const QString &fileName)
         _progress.setProgress(1 + int(12 * done / std::max<qint64>(total, 1)), 0);
         return !isCancelled();
     };
-    if (reader.read(outline) != wqOldProjectReader::Result::Read)
+    if (reader.read(outline, &_failure) != wqOldProjectReader::Result::Read)
         return false;
 
     _progress.setText(tr("Parsing project data for import... (Step 3 of 7)<br>(<i>Cancel may not respond "
                          "immediately</i>)"));
     _progress.setProgress(14, 0);
-    if (head.isDefault() && archive.keys.empty())
+    if (head.isDefault() && archive.keys.empty()) {
+        _failure = tr("The file holds no Corvelle 1.0 project.");
         return false;
+    }
     if (isCancelled())
         return false;
 
     // One transaction for all steps: a failure or Cancel takes back every row.
     vxImportTransaction transaction;
-    if (!transaction.isActive())
+    if (!transaction.isActive()) {
+        _failure = tr("The new project could not be written.");
         return false;
+    }
 
     _progress.setText(tr("Adding domains to the project... (Step 4 of 7)"));
     wqAddDomain(head.JTUrls);
@@ -164,7 +169,11 @@ bool vxOldProjectImport::run(const QString &fileName)
     addArchive(reader, archive);
     if (isCancelled() || _failed)
         return false;
-    return transaction.commit();
+    if (!transaction.commit()) {
+        _failure = tr("The new project could not be written.");
+        return false;
+    }
+    return true;
 }
 
 void vxOldProjectImport::wqAddDomain(const JTUrls &urls)
@@ -287,6 +296,7 @@ void vxOldProjectImport::addArchive(const wqOldProjectReader &reader, const Arch
         // The file changed since the first pass.
         if (result != wqOldProjectReader::Result::Read || next == before) {
             _failed = true;
+            _failure = tr("The file changed while it was imported.");
             return;
         }
     }

@@ -35,6 +35,8 @@ public:
     // cancelled()) or the rows could not be committed.
     bool run(const QString &fileName);
     bool cancelled() const { return _cancelled; }
+    // After a failed run that was not cancelled: why, in a sentence for the user.
+    QString failure() const { return _failure; }
 
     // The steps, for a caller that holds the transaction. Each takes the
     // database lock and leaves early when cancelled.
@@ -68,5 +70,6 @@ private:
     vxImportProgress &_progress;
     bool _cancelled = false;
     bool _failed = false;
+    QString _failure;
     int _engineCategoryId = 1;
 };

@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QXmlStreamReader>
 
@@ -12,6 +13,28 @@
 #include "wqprojectfile.h"
 
 namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("vxMainWindow", text);
+}
+
+QString openFaultText(wqProjectFileReader::OpenFault fault)
+{
+    switch (fault) {
+    case wqProjectFileReader::OpenFault::None:
+        break;
+    case wqProjectFileReader::OpenFault::CannotOpen:
+        return tr("The file cannot be read.");
+    case wqProjectFileReader::OpenFault::NotProjectFile:
+        return tr("The file is not a Corvelle 1.0 project file.");
+    case wqProjectFileReader::OpenFault::CutShort:
+        return tr("The file is cut short: it ends before the end of the project.");
+    case wqProjectFileReader::OpenFault::Damaged:
+        return tr("The file is damaged: its last bytes do not fit its contents.");
+    }
+    return QString();
+}
 
 // Refused as no old project: one piece of markup or text run longer than
 // this, and a ranking (or the rest of the document) of more nodes than this,
@@ -496,7 +519,9 @@ public:
     bool overlong()
     {
         return unreadable(
-            QStringLiteral("markup longer than %1 characters in VXMainDocument").arg(kMaxMarkup));
+            QStringLiteral("markup longer than %1 characters in VXMainDocument").arg(kMaxMarkup),
+            tr("The project in the file is damaged: a piece of its markup is longer than %1 characters.")
+                .arg(kMaxMarkup));
     }
 
     bool add(const QString &text)
@@ -517,12 +542,15 @@ public:
     }
 
     wqOldProjectReader::Result result() const { return _result; }
+    // Why the document is unreadable, for the user.
+    QString why() const { return _why; }
 
 private:
-    bool unreadable(const QString &error)
+    bool unreadable(const QString &error, const QString &why)
     {
         qDebug().noquote() << error;
         _result = wqOldProjectReader::Result::Unreadable;
+        _why = why;
         return false;
     }
 
@@ -533,10 +561,12 @@ private:
             if (_reader.hasError()) {
                 if (!last && _reader.error() == QXmlStreamReader::PrematureEndOfDocumentError)
                     return true;
-                return unreadable(
-                    QStringLiteral("%1 in %2 at line=%3 and column=%4")
-                        .arg(_reader.errorString(), kRootTag, QString::number(_reader.lineNumber()),
-                            QString::number(_reader.columnNumber())));
+                const QString line = QString::number(_reader.lineNumber());
+                const QString column = QString::number(_reader.columnNumber());
+                return unreadable(QStringLiteral("%1 in %2 at line=%3 and column=%4")
+                                      .arg(_reader.errorString(), kRootTag, line, column),
+                    tr("The project in the file is damaged at line %2, column %3 of its text: %1")
+                        .arg(_reader.errorString(), line, column));
             }
             if (type == QXmlStreamReader::EndDocument)
                 _ended = true;
@@ -550,14 +580,18 @@ private:
     {
         if (type == QXmlStreamReader::StartElement && ++_depth > VXMainDocument::maxDepth)
             return unreadable(QStringLiteral("elements nested deeper than %1 in VXMainDocument")
-                                  .arg(VXMainDocument::maxDepth));
+                                  .arg(VXMainDocument::maxDepth),
+                tr("The project in the file is damaged: its elements are nested deeper than %1.")
+                    .arg(VXMainDocument::maxDepth));
         if (type == QXmlStreamReader::EndElement)
             --_depth;
 
         if (_builder.active()) {
             if (_builder.overflowed())
                 return unreadable(
-                    QStringLiteral("more than %1 nodes in one part of VXMainDocument").arg(kMaxTreeNodes));
+                    QStringLiteral("more than %1 nodes in one part of VXMainDocument").arg(kMaxTreeNodes),
+                    tr("The project in the file is too large: one of its parts holds more than %1 elements.")
+                        .arg(kMaxTreeNodes));
             if (!_builder.token(_reader) && _building == Building::Ranking)
                 return ranking();
             return true;
@@ -666,6 +700,7 @@ private:
     const wqOldProjectReader::Pass &_pass;
     QXmlStreamReader _reader;
     wqOldProjectReader::Result _result = wqOldProjectReader::Result::Read;
+    QString _why;
     std::set<QString> _textFields;
     std::set<QString> _objectFields;
     std::set<QString> _headSeen;
@@ -691,17 +726,26 @@ wqOldProjectReader::wqOldProjectReader(const QString &fileName)
     : _fileName(fileName)
 { }
 
-bool wqOldProjectReader::isContainer() const
+bool wqOldProjectReader::isContainer(QString *why) const
 {
     wqProjectFileReader file(_fileName);
-    return file.open();
+    if (file.open())
+        return true;
+    if (why)
+        *why = openFaultText(file.openFault());
+    return false;
 }
 
-wqOldProjectReader::Result wqOldProjectReader::read(const Pass &pass) const
+wqOldProjectReader::Result wqOldProjectReader::read(const Pass &pass, QString *why) const
 {
+    QString ignored;
+    if (!why)
+        why = &ignored;
     wqProjectFileReader file(_fileName);
-    if (!file.open())
+    if (!file.open()) {
+        *why = openFaultText(file.openFault());
         return Result::Unreadable;
+    }
     const qint64 total = file.chunkAreaSize();
     wqReformatStream reformat;
     RespellStream respell;
@@ -721,14 +765,20 @@ wqOldProjectReader::Result wqOldProjectReader::read(const Pass &pass) const
     case wqProjectFileReader::Status::Read:
         break;
     case wqProjectFileReader::Status::Stopped:
+        *why = document.why();
         return stopped ? Result::Stopped : document.result();
     case wqProjectFileReader::Status::Unreadable:
+        *why = tr("The file cannot be read.");
+        return Result::Unreadable;
     case wqProjectFileReader::Status::Damaged:
         // The whole text of a damaged file is taken as empty: no document.
+        *why = tr("The file is damaged: a compressed part of it cannot be unpacked.");
         return Result::Unreadable;
     }
     QString rest = reformat.finish();
-    if (!document.add(respell.feed(std::move(rest))) || !document.add(respell.finish()) || !document.end())
+    if (!document.add(respell.feed(std::move(rest))) || !document.add(respell.finish()) || !document.end()) {
+        *why = document.why();
         return document.result();
+    }
     return Result::Read;
 }

@@ -19,7 +19,8 @@ class VXMainDocument;
 // read into a VXMainDocument whose archive stays empty. Each read() passes
 // over the whole file and checks all of it; one that does not parse as XML,
 // is nested deeper than VXMainDocument::maxDepth or whose container is
-// damaged is unreadable, with the same debug line as VXMainDocument gives.
+// damaged is unreadable, with the same debug line as VXMainDocument gives;
+// what is wrong with the file is then told in a sentence for the user.
 class wqOldProjectReader
 {
 public:
@@ -51,9 +52,11 @@ public:
 
     explicit wqOldProjectReader(const QString &fileName);
 
-    // The file's container can be read (its header and trailer).
-    bool isContainer() const;
-    Result read(const Pass &pass) const;
+    // The file's container can be read (its header and trailer); else why
+    // not, when why is given.
+    bool isContainer(QString *why = nullptr) const;
+    // Unreadable: why (when given) says what is wrong with the file.
+    Result read(const Pass &pass, QString *why = nullptr) const;
 
 private:
     QString _fileName;

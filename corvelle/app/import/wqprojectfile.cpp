@@ -137,17 +137,25 @@ wqProjectFileReader::~wqProjectFileReader() = default;
 bool wqProjectFileReader::open()
 {
     // Opening a FIFO or a device would block or never end.
+    _openFault = OpenFault::CannotOpen;
     if (!isRegularFile(_file.fileName()) || !_file.open(QIODevice::ReadOnly))
         return false;
+    _openFault = OpenFault::NotProjectFile;
     const qint64 fileSize = _file.size();
     if (!readMagic(_file))
         return false;
     char version = 0;
-    if (!_file.getChar(&version) || version != '1')
+    if (!_file.getChar(&version)) {
+        _openFault = OpenFault::CutShort;
+        return false;
+    }
+    if (version != '1')
         return false;
     _chunkStart = _file.pos();
 
-    // The trailer must follow the header; a shorter file has none.
+    // The trailer must follow the header; a shorter file has none. A file
+    // whose end is not a trailer was cut short (or written only in part).
+    _openFault = OpenFault::CutShort;
     if (fileSize < wqProjectFile::minimumSize)
         return false;
     _chunkEnd = fileSize - wqProjectFile::trailerSize;
@@ -156,10 +164,14 @@ bool wqProjectFileReader::open()
         return false;
     // No chunk can be longer than the chunk area: a larger T0 is not a
     // buffer size to honour but a damaged or forged trailer.
+    _openFault = OpenFault::Damaged;
     if (qint64(_t0) > _chunkEnd - _chunkStart)
         return false;
     _input.reset(new (std::nothrow) char[size_t(_t0) + 1]);
-    return bool(_input);
+    if (!_input)
+        return false;
+    _openFault = OpenFault::None;
+    return true;
 }
 
 wqProjectFileReader::Status wqProjectFileReader::read(

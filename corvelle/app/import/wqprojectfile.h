@@ -40,13 +40,24 @@ public:
     // One piece of text; false stops the read.
     using Sink = std::function<bool(QString &&piece)>;
 
+    // Why open() failed.
+    enum class OpenFault
+    {
+        None,
+        CannotOpen, // not a regular file, or not readable
+        NotProjectFile, // no header of the container
+        CutShort, // a header, but no trailer at the end
+        Damaged, // a trailer that declares sizes the file cannot hold
+    };
+
     explicit wqProjectFileReader(const QString &fileName);
     ~wqProjectFileReader();
 
     // Opens the file and checks its header and trailer; false when it cannot
     // be opened, they are wrong, or the trailer declares sizes the file
-    // cannot hold.
+    // cannot hold (openFault() says which).
     bool open();
+    OpenFault openFault() const { return _openFault; }
     // From the trailer: the text's length (only a hint).
     quint32 declaredTextLength() const { return _t2; }
     qint64 fileSize() const { return _file.size(); }
@@ -60,6 +71,7 @@ public:
 
 private:
     QFile _file;
+    OpenFault _openFault = OpenFault::None;
     qint64 _chunkStart = 0;
     qint64 _chunkEnd = 0;
     quint32 _t0 = 0;

@@ -113,6 +113,8 @@ private slots:
     void sliderMatchesLabel();
     void crosstabAtAndAboveTheThreshold();
     void zeroRowsWarning();
+    void cancelStopsTheReport_data();
+    void cancelStopsTheReport();
     void switchedOff();
     void chartsNeverAsk();
     void sliderSteps();
@@ -226,6 +228,36 @@ void tst_vxReportSizeCheck::zeroRowsWarning()
     QVERIFY(seen.message.contains(QStringLiteral("This report is too large to display!")));
     QVERIFY(seen.message.contains(QStringLiteral("will generate as many as 300,000 records")));
     QVERIFY(seen.message.contains(QStringLiteral("Uncheck the Show All Zero Rows option")));
+}
+
+void tst_vxReportSizeCheck::cancelStopsTheReport_data()
+{
+    QTest::addColumn<bool>("zeroRows");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("too large") << true << "Report Size Warning";
+    QTest::newRow("could be too large") << false << "Report Size Information";
+}
+
+// Both cross-tab warnings say how a report that takes too long is stopped:
+// with Cancel, which works in every pass of a run.
+void tst_vxReportSizeCheck::cancelStopsTheReport()
+{
+    QFETCH(bool, zeroRows);
+    QFETCH(QString, caption);
+    tSized report;
+    report.layout = 1;
+    report.zeroRows = zeroRows;
+    report.estimate = 300000;
+    tSeen seen;
+    answerDialog(seen, pressContinue);
+    QVERIFY(!checkReportSize(&report, nullptr));
+    QCOMPARE(seen.caption, caption);
+    QVERIFY2(
+        seen.message.contains(QStringLiteral("If this report is taking too much time, you can stop it at any "
+                                             "time with Cancel. Stopping a report will not harm your data.")),
+        qPrintable(seen.message));
+    QVERIFY(!seen.message.contains(QStringLiteral("Task Manager")));
+    QVERIFY(!seen.message.contains(QStringLiteral("End Task")));
 }
 
 void tst_vxReportSizeCheck::switchedOff()

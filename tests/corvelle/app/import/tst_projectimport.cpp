@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QtEndian>
 #include <QtTest>
 
 #include "cvdialogcloser.h"
@@ -19,6 +21,7 @@
 #include "timportfixtures.h"
 #include "vxfolders.h"
 #include "vximportkeys.h"
+#include "vxcommandline.h"
 #include "vxmainwindow.h"
 #include "vxmessagebox.h"
 #include "vxmodulefactories.h"
@@ -28,8 +31,9 @@
 
 // File > Open of an old project (.rkp) and of an outside tool's project
 // (.gml) through the main window with both modules: the new project file
-// beside the chosen one, the overwrite question, the messages, Cancel in the
-// progress dialog, and a project file that survives a failed import.
+// beside the chosen one, the overwrite question, the messages (a failed
+// import says why), Cancel in the progress dialog, a project file that
+// survives a failed import, and an old project named on the command line.
 
 namespace {
 
@@ -48,6 +52,7 @@ struct Box
     QString caption;
     QString text;
     QStringList buttons;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
 };
 
 QByteArray contents(const QString &path)
@@ -69,6 +74,19 @@ QStringList shownRows(QWidget *window)
         }
     }
     return rows;
+}
+
+// An old project file holding text: the container around one zlib chunk.
+QByteArray oldProjectFile(const QByteArray &text)
+{
+    const QByteArray stream = qCompress(text).mid(4); // without Qt's length prefix
+    const auto le32 = [](quint32 value) {
+        QByteArray bytes(4, '\0');
+        qToLittleEndian(value, bytes.data());
+        return bytes;
+    };
+    return "KQM101" + le32(quint32(text.size())) + le32(quint32(stream.size())) + stream
+        + le32(quint32(stream.size())) + le32(quint32(text.size())) + le32(quint32(text.size())) + "KQM10";
 }
 
 QStringList projectRows(const QString &sql)
@@ -99,6 +117,9 @@ private slots:
     void oldProjectThroughFileOpen();
     void overwriteQuestion();
     void failedImportKeepsTheOldFile();
+    void failedImportSaysWhy_data();
+    void failedImportSaysWhy();
+    void oldProjectOnTheCommandLine();
     void cancelInTheProgressDialog();
     void gbpProjectThroughFileOpen();
     void gbpToolMissing();
@@ -161,7 +182,7 @@ void tst_ProjectImport::init()
     _boxes.clear();
     _overwriteAnswer = 0;
     vxMessageBox::setResponder([this](const vxMessageRequest &request) {
-        _boxes << Box { request.caption, request.text, request.buttons };
+        _boxes << Box { request.caption, request.text, request.buttons, request.icon };
         return request.caption == QLatin1String("Corvelle") ? _overwriteAnswer : request.defaultButton;
     });
     _closer = std::make_unique<cvDialogCloser>();
@@ -316,7 +337,11 @@ void tst_ProjectImport::failedImportKeepsTheOldFile()
         (QStringList {
             QStringLiteral(
                 "Corvelle: The project file 'damaged.cvl' alread exists. Would you like to overwrite it?"),
-            QStringLiteral("Importing Project: Failed importing project.") }));
+            QStringLiteral(
+                "Importing Project: Failed importing project.<br><br>The file is damaged: a compressed "
+                "part of it cannot be unpacked.<br><br><nobr>%1</nobr>")
+                .arg(damaged) }));
+    QCOMPARE(_boxes.last().icon, QMessageBox::Warning);
     QCOMPARE(contents(projectFile), QByteArray("kept"));
     // No list shows a row of the project that was built and thrown away:
     // they show what they show with no project.
@@ -326,6 +351,71 @@ void tst_ProjectImport::failedImportKeepsTheOldFile()
     QVERIFY(!QSqlDatabase::contains(QStringLiteral("project")));
     QCOMPARE(_window->offers, 1);
     QFile::remove(damaged);
+}
+
+void tst_ProjectImport::failedImportSaysWhy_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("why");
+    const QByteArray worked = contents(_dir.filePath(QStringLiteral("worked.rkp")));
+    QByteArray document = contents(_dir.filePath(QStringLiteral("worked.xml")));
+    QTest::newRow("cut short") << worked.left(worked.size() / 2)
+                               << "The file is cut short: it ends before the end of the project.";
+    QTest::newRow("not an old project")
+        << QByteArray("PK\3\4 a zip file, not a project") << "The file is not a Corvelle 1.0 project file.";
+    QTest::newRow("damaged markup") << oldProjectFile(
+        document.replace("</JTSearchTerms>", "</JTSearchTermz>"))
+                                    << "The project in the file is damaged at line 3, column 90 of its text: "
+                                       "Opening and ending tag mismatch.";
+    QTest::newRow("another document")
+        << oldProjectFile("<Other><JTUrls/></Other>") << "The file holds no Corvelle 1.0 project.";
+}
+
+// A failed import says, under the message it always gave, what is wrong with
+// the file, as a warning.
+void tst_ProjectImport::failedImportSaysWhy()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, why);
+    const QString file = _dir.filePath(QStringLiteral("broken.rkp"));
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(out.write(bytes), qint64(bytes.size()));
+    }
+    const QStringList before = folderEntries();
+    chooseAndOpen(file);
+    QCOMPARE(boxTexts(),
+        QStringList {
+            QStringLiteral("Importing Project: Failed importing project.<br><br>%1<br><br><nobr>%2</nobr>")
+                .arg(why.toHtmlEscaped(), file) });
+    QCOMPARE(_boxes.first().icon, QMessageBox::Warning);
+    QCOMPARE(_boxes.first().buttons, QStringList { QStringLiteral("OK") });
+    QCOMPARE(folderEntries(), before);
+    QVERIFY(currentProject.isEmpty());
+    QCOMPARE(_window->offers, 1);
+    QFile::remove(file);
+}
+
+// "corvelle old.rkp" imports the old project as File > Open does.
+void tst_ProjectImport::oldProjectOnTheCommandLine()
+{
+    _window.reset();
+    const QString old = _dir.filePath(QStringLiteral("worked.rkp"));
+    QByteArray program("corvelle");
+    QByteArray argument = old.toUtf8();
+    char *argv[] = { program.data(), argument.data(), nullptr };
+    const vxCommandLine commandLine(2, argv, vxCommandLine::Program::Corvelle);
+    QCOMPARE(commandLine.mode(), 2);
+    _window = std::make_unique<ImportWindow>();
+    const QString projectFile = _dir.filePath(QStringLiteral("worked.cvl"));
+    QTRY_COMPARE(currentProject.database(), projectFile);
+    QCOMPARE(boxTexts(), QStringList());
+    QCOMPARE(_window->offers, 0);
+    QCOMPARE(projectRows(QStringLiteral("SELECT name FROM keywords ORDER BY keyword_id")),
+        (QStringList { "blue widget", "o'neil" }));
+    QCOMPARE(projectRows(QStringLiteral("SELECT COUNT(*) FROM result_items")), (QStringList { "3" }));
+    QCOMPARE(contents(old), contents(_dir.filePath(QStringLiteral("worked.rkp"))));
 }
 
 void tst_ProjectImport::cancelInTheProgressDialog()
@@ -401,6 +491,7 @@ void tst_ProjectImport::gbpToolMissing()
     QCOMPARE(_boxes.at(1).buttons, QStringList { QStringLiteral("Cancel") });
     QCOMPARE(_boxes.at(2).caption + QStringLiteral(": ") + _boxes.at(2).text,
         QStringLiteral("Importing Project: Failed importing project."));
+    QCOMPARE(_boxes.at(2).icon, QMessageBox::Warning);
     QCOMPARE(folderEntries(), before);
     QVERIFY(currentProject.isEmpty());
 
