@@ -478,6 +478,8 @@ void vxDetailListView::discardRows()
     _reading = false;
     _pendingRename = nullptr;
     _renamingRow = nullptr;
+    _newRow = nullptr;
+    _newRowRefused = false;
     // Taken out at once, deleted from the event loop a batch at a time: a
     // large list would otherwise hold up the window while it goes.
     _discardedRows += std::exchange(_pendingRows, {});
@@ -646,32 +648,87 @@ void vxDetailListView::addDetail(QTreeWidgetItem *category)
 
 int vxDetailListView::addNewDetail(int categoryId, vxDetailListViewItem **row)
 {
-    // The default name is not validated: when the project refuses it, the
-    // insert numbers it.
-    QString name = newDetailText();
-    if (!acceptsNewDetails() || categoryId == -1)
+    if (!acceptsNewDetails() || !_editable || categoryId == -1)
         return 0;
+    // An open editor takes or drops its text first, as when it loses the
+    // focus to the list (the tool buttons take none).
+    if (state() == QAbstractItemView::EditingState)
+        setFocus(Qt::OtherFocusReason);
     finishLoading();
+    // A refused name still waits to be typed again.
+    if (_newRow && indexOfTopLevelItem(_newRow) >= 0) {
+        if (row)
+            *row = _newRow;
+        return 1;
+    }
+    // The row is named in place, so the list must show where it goes.
+    if (categoryId != _shownCategoryId && _shownCategoryId != 1)
+        return 0;
+    auto *added = new vxDetailListViewItem(
+        newDetailText(), dateText(vxListSql::today()), -1, -1, _shownCategoryId, false, -1, true);
+    added->setIcon(0, iconFor(-1));
+    addTopLevelItem(added);
+    _newRow = added;
+    _newRowCategoryId = categoryId;
+    _newRowRefused = false;
+    if (row)
+        *row = added;
+    return 1;
+}
+
+bool vxDetailListView::storeNewRow(vxDetailListViewItem *row, const QString &text)
+{
+    // The placeholder names nothing: the row goes when its editor closes.
+    if (vxListSql::cleanName(text) == newDetailText())
+        return false;
+    QString name = text;
+    const int answer = validDetailItemText(name, -1);
+    if (answer != 1) {
+        _newRowRefused = true;
+        refuseRename(row, text, answer);
+        return false;
+    }
     Added added;
     {
         vxDatabaseLocker locker;
         if (!locker)
-            return 0;
+            return false;
         QSqlDatabase &db = *locker.database();
         if (!db.transaction())
-            return 0;
+            return false;
         vxListStatements statements(db);
-        if (!addOne(statements, categoryId, name, added) || !db.commit()) {
+        // Stored as typed or not at all.
+        if (!addOne(statements, _newRowCategoryId, name, added, false) || !db.commit()) {
             db.rollback();
-            return 0;
+            return false;
         }
     }
+    _newRow = nullptr;
+    const bool shown = _newRowCategoryId == _shownCategoryId;
+    row->_linkId = shown ? added.linkId : added.libraryLinkId;
+    row->_displayOrder = shown ? added.displayOrder : added.libraryOrder;
+    row->_detailId = added.detailId;
+    row->setText(0, added.name);
+    row->setIcon(0, iconFor(added.detailId));
+    // A reload selects the new detail again when it is the current row.
+    updateSelectedDetail();
     for (int category : std::as_const(added.linked))
         emit detailAdded(category);
-    const QList<vxDetailListViewItem *> rows = appendRows(categoryId, { added });
-    if (row)
-        *row = rows.value(0);
-    return 1;
+    detailEditedOK(added.detailId);
+    return true;
+}
+
+void vxDetailListView::discardNewRow()
+{
+    vxDetailListViewItem *row = std::exchange(_newRow, nullptr);
+    _newRowRefused = false;
+    if (!row || indexOfTopLevelItem(row) < 0)
+        return;
+    if (_pendingRename == row) {
+        _pendingRename = nullptr;
+        _pendingText.clear();
+    }
+    delete row;
 }
 
 vxDetailListViewItem *vxDetailListView::appendDetail(int categoryId, QString &name)
@@ -780,14 +837,15 @@ int vxDetailListView::appendDetails(int categoryId, const QStringList &names)
     return int(added.size());
 }
 
-bool vxDetailListView::addOne(vxListStatements &statements, int categoryId, QString name, Added &added)
+bool vxDetailListView::addOne(
+    vxListStatements &statements, int categoryId, QString name, Added &added, bool numbered)
 {
     QSqlDatabase &db = statements.database();
     vxSavepoint savepoint(db, "vx_detail_add");
     added = Added();
     added.displayOrder = nextDisplayOrder(statements, categoryId);
     int detailId = -1;
-    if (!insertDetail(statements, detailId, name))
+    if (!insertDetail(statements, detailId, name, numbered))
         return false;
     int linkId = -1;
     if (!insertCategoryLink(statements, detailId, linkId, categoryId, added.displayOrder, &added))
@@ -1016,14 +1074,14 @@ int vxDetailListView::nextDisplayOrder(vxListStatements &statements, int categor
     return next;
 }
 
-bool vxDetailListView::insertDetail(vxListStatements &statements, int &detailId, QString &name)
+bool vxDetailListView::insertDetail(vxListStatements &statements, int &detailId, QString &name, bool numbered)
 {
     if (detailId != -1)
         qDebug("ASSERT: \"detailId == -1\" in %s (%d)", __FILE__, __LINE__);
     QSqlDatabase &db = statements.database();
     QSqlQuery &query = statements.prepared(
         QStringLiteral("INSERT INTO %1 ( name, date_created ) VALUES( ?, ? )").arg(detailTable()));
-    for (int attempt = 0; attempt < 10; ++attempt) {
+    for (int attempt = 0; attempt < (numbered ? 10 : 1); ++attempt) {
         const QString candidate = attempt == 0 ? name : numberedName(name, attempt);
         std::optional<vxSavepoint> savepoint;
         if (statements.abortsOnError())
@@ -1146,6 +1204,8 @@ void vxDetailListView::detailEditedOK(int detailId)
 
 bool vxDetailListView::commitRename(vxDetailListViewItem *row, const QString &text)
 {
+    if (row == _newRow)
+        return storeNewRow(row, text);
     QString name = text;
     const int answer = validDetailItemText(name, row->_detailId);
     if (answer != 1) {
@@ -1215,6 +1275,10 @@ void vxDetailListView::deleteDetail(QTreeWidgetItem *item)
     auto *row = dynamic_cast<vxDetailListViewItem *>(item);
     if (!row) {
         qDebug("Not a detail item, deleteDetail(detailItem) failed.");
+        return;
+    }
+    if (row == _newRow) {
+        discardNewRow(); // nothing of it is stored
         return;
     }
     // noDeleteCategory reads is_smart: protected rows stay in smart categories.
@@ -1448,6 +1512,8 @@ bool vxDetailListView::edit(const QModelIndex &index, EditTrigger trigger, QEven
         return false;
     row->_oldName = row->text(0);
     _renamingRow = row;
+    if (row == _newRow)
+        _newRowRefused = false;
     return true;
 }
 
@@ -1458,6 +1524,9 @@ void vxDetailListView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEd
     if (hint == QAbstractItemDelegate::RevertModelCache && row && indexOfTopLevelItem(row) >= 0)
         row->cancelRename(0);
     QTreeWidget::closeEditor(editor, hint);
+    // A new row whose editing ended without a stored name goes again.
+    if (row && row == _newRow && !_newRowRefused)
+        discardNewRow();
 }
 
 void vxDetailListView::resizeEvent(QResizeEvent *event)

@@ -230,13 +230,16 @@ private:
     // Steps inside a critical section (the caller holds the lock and runs
     // the transaction).
     int nextDisplayOrder(vxListStatements &statements, int categoryId);
-    bool insertDetail(vxListStatements &statements, int &detailId, QString &name);
+    // A name the project refuses is tried again numbered (name1, name2, ...)
+    // unless numbered is false.
+    bool insertDetail(vxListStatements &statements, int &detailId, QString &name, bool numbered = true);
     bool insertCategoryLink(vxListStatements &statements, int detailId, int &linkId, int categoryId,
         int displayOrder, Added *added);
     bool removeDetail(vxListStatements &statements, int detailId);
     bool removeDetailLinks(vxListStatements &statements, int detailId, QList<int> *categories);
     bool removeCategoryLink(vxListStatements &statements, int linkId);
-    bool addOne(vxListStatements &statements, int categoryId, QString name, Added &added);
+    bool addOne(
+        vxListStatements &statements, int categoryId, QString name, Added &added, bool numbered = true);
     // Adds the names the detail table does not hold yet with one statement
     // per table and step; false when a statement failed (the caller undoes
     // the batch and adds its names one by one).
@@ -259,7 +262,11 @@ private:
     void deleteDiscardedRows();
     QIcon iconFor(int detailId);
     QString dateText(const QString &iso);
+    // A row for a new detail, shown with newDetailText() for its name to be
+    // typed over; nothing is stored until a name is accepted (storeNewRow).
     int addNewDetail(int categoryId, vxDetailListViewItem **row);
+    bool storeNewRow(vxDetailListViewItem *row, const QString &text);
+    void discardNewRow();
     // The rows of added details that the list shows, appended in order.
     QList<vxDetailListViewItem *> appendRows(int categoryId, const QList<Added> &added);
     bool commitRename(vxDetailListViewItem *row, const QString &text);
@@ -286,4 +293,10 @@ private:
     vxDetailListViewItem *_pendingRename = nullptr; // reopened with _pendingText after a refusal
     QString _pendingText;
     vxDetailListViewItem *_renamingRow = nullptr; // the row whose editor is open
+    // The row of addNewDetail while it has no stored name; it goes when its
+    // editing ends without one (cancelled, the placeholder kept, refused by
+    // the project), except while a refused name is shown to be typed again.
+    vxDetailListViewItem *_newRow = nullptr;
+    int _newRowCategoryId = -1;
+    bool _newRowRefused = false;
 };

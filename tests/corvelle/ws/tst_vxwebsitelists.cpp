@@ -132,17 +132,16 @@ void tst_vxWebsiteLists::addRenameAndRefuse()
     QVERIFY(lists.select(1));
     QCOMPARE(lists.detail->topLevelItemCount(), 0);
 
-    // Insert adds "keyword" and opens its editor.
+    // Insert opens the editor on a new row "keyword"; nothing is stored until
+    // a name is accepted.
     lists.detail->setFocus();
     QTest::keyClick(lists.detail, Qt::Key_Insert);
     QCOMPARE(lists.names(), QStringList { QStringLiteral("keyword") });
     QLineEdit *edit = editor(lists.detail);
     QVERIFY(edit);
     QCOMPARE(edit->text(), QStringLiteral("keyword"));
-    QCOMPARE(
-        _project.rows(QStringLiteral("SELECT k.name, l.category_id FROM keywords k, keywords_link l WHERE "
-                                     "k.keyword_id=l.keyword_id")),
-        QStringList { QStringLiteral("keyword|1") });
+    QCOMPARE(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM keywords")).toInt(), 0);
+    QCOMPARE(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM keywords_link")).toInt(), 0);
     verifyCounts(lists);
 
     // A name with quotes and a backslash is stored and shown as typed.
@@ -151,8 +150,12 @@ void tst_vxWebsiteLists::addRenameAndRefuse()
     QTest::keyClick(edit, Qt::Key_Return);
     QCoreApplication::processEvents(); // the editor commits from the event loop
     QCOMPARE(lists.names(), QStringList { kTricky });
-    QCOMPARE(_project.rows(QStringLiteral("SELECT name FROM keywords")), QStringList { kTricky });
+    QCOMPARE(
+        _project.rows(QStringLiteral("SELECT k.name, l.category_id FROM keywords k, keywords_link l WHERE "
+                                     "k.keyword_id=l.keyword_id")),
+        QStringList { kTricky + QStringLiteral("|1") });
     QCOMPARE(edited.count(), 1);
+    verifyCounts(lists);
     const int trickyId = lists.detail->detailItem(0)->_detailId;
     QCOMPARE(edited.first().first().toInt(), trickyId);
 
@@ -233,19 +236,29 @@ void tst_vxWebsiteLists::failuresLeaveNothingHalfDone()
     QCOMPARE(
         _project.rows(QStringLiteral("SELECT name FROM keywords")), QStringList { QStringLiteral("kept") });
 
-    // A default name the project refuses is numbered until one is taken.
-    QVERIFY(refuse(_project, QStringLiteral("vx_no_default"), QStringLiteral("INSERT"),
-        QStringLiteral("keywords"), QStringLiteral("NEW.name IN ('keyword', 'keyword1')")));
-    for (int i = 0; i < 2; ++i)
-        QTest::ignoreMessage(QtWarningMsg,
-            QRegularExpression(QStringLiteral("^SQLError\\(vxDetailListView::insertDetail_a\\)")));
+    // A typed name the project refuses is stored under no other name: the
+    // new row goes again.
+    QVERIFY(refuse(_project, QStringLiteral("vx_no_insert"), QStringLiteral("INSERT"),
+        QStringLiteral("keywords"), QStringLiteral("NEW.name = 'refused'")));
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("^SQLError\\(vxDetailListView::insertDetail_a\\)")));
     lists.detail->addDetail();
     QLineEdit *edit = editor(lists.detail);
     QVERIFY(edit);
-    QTest::keyClick(edit, Qt::Key_Escape);
-    QCOMPARE(lists.names(), QStringList({ "kept", "keyword2" }));
+    edit->setText(QStringLiteral("refused"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(lists.names(), QStringList({ "kept" }));
     QCOMPARE(_project.rows(QStringLiteral("SELECT name FROM keywords ORDER BY keyword_id")),
-        QStringList({ "kept", "keyword2" }));
+        QStringList({ "kept" }));
+    // An imported name the project refuses is numbered until one is taken.
+    QString imported = QStringLiteral("refused");
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("^SQLError\\(vxDetailListView::insertDetail_a\\)")));
+    QVERIFY(lists.detail->appendDetail(1, imported));
+    QCOMPARE(imported, QStringLiteral("refused1"));
+    QCOMPARE(_project.rows(QStringLiteral("SELECT name FROM keywords ORDER BY keyword_id")),
+        QStringList({ "kept", "refused1" }));
 
     // Without its library link no detail is committed.
     QVERIFY(refuse(_project, QStringLiteral("vx_no_library"), QStringLiteral("INSERT"),
@@ -257,7 +270,7 @@ void tst_vxWebsiteLists::failuresLeaveNothingHalfDone()
     QVERIFY(!lists.detail->appendDetail(category, name));
     QCOMPARE(added.count(), 0);
     QCOMPARE(_project.rows(QStringLiteral("SELECT name FROM keywords ORDER BY keyword_id")),
-        QStringList({ "kept", "keyword2" }));
+        QStringList({ "kept", "refused1" }));
     QCOMPARE(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM keywords_link")).toInt(), 2);
     verifyCounts(lists);
 
@@ -290,15 +303,17 @@ void tst_vxWebsiteLists::addToUserCategory()
         QStringLiteral("Mine (0)"));
     QVERIFY(lists.select(mine));
 
-    // Two links, reported for the category first, then for the library.
+    // Two links once the name is accepted, reported for the category first,
+    // then for the library.
     QSignalSpy added(lists.detail, &vxDetailListView::detailAdded);
     lists.detail->addDetail();
     QLineEdit *edit = editor(lists.detail);
     QVERIFY(edit);
-    QCOMPARE(added.count(), 2);
+    QCOMPARE(added.count(), 0);
     edit->setText(kTricky);
     QTest::keyClick(edit, Qt::Key_Return);
     QCoreApplication::processEvents(); // the editor commits from the event loop
+    QCOMPARE(added.count(), 2);
     QCOMPARE(added.at(0).first().toInt(), mine);
     QCOMPARE(added.at(1).first().toInt(), 1);
     QCOMPARE(

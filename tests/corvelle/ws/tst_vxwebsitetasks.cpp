@@ -3,7 +3,8 @@
 // enabling rules of buttons and menus, the categories submenu, the shared
 // Edit actions while shown, the Quick Report button, the splitter, Visit
 // Domain and the engines' pages (through a stand-in browser), Update Now,
-// engine category templates (.ect) and the first showing's sort.
+// engine category templates (.ect), the first showing's sort, and new rows
+// that store nothing until named.
 
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QSplitter>
@@ -174,6 +176,75 @@ template <typename Task> QStringList rowNames(Task &task)
     return names;
 }
 
+QLineEdit *openEditor(const vxDetailListView *list)
+{
+    for (QLineEdit *edit : list->viewport()->findChildren<QLineEdit *>())
+        if (edit->isVisible())
+            return edit;
+    return nullptr;
+}
+
+// Add, then the new row's editing ends as ending says: nothing is stored
+// and the row goes. Then a name typed over the placeholder is stored, once.
+template <typename Task>
+void addAndLeave(Task &task, QToolButton *add, tRkProject &project, const QString &table,
+    const QString &ending, const QString &refused, tMessageBoxes &boxes)
+{
+    task.resize(900, 500);
+    task.show();
+    QApplication::setActiveWindow(&task);
+    QVERIFY(QTest::qWaitForWindowActive(&task));
+    QVERIFY(task.postOpenTables());
+    QVERIFY(selectCategory(task, 1));
+    const QString names = QStringLiteral("SELECT name FROM %1 ORDER BY name").arg(table);
+    const QStringList stored = project.rows(names);
+    const QStringList shown = rowNames(task);
+    const QString counted = task.lvSource->findCategory(1)->text(0);
+
+    QTest::mouseClick(add, Qt::LeftButton);
+    QLineEdit *edit = openEditor(task.lvDetail);
+    QVERIFY(edit);
+    QCOMPARE(edit->text(), task.lvDetail->newDetailText());
+    QCOMPARE(edit->selectedText(), edit->text()); // typing replaces it
+    QCOMPARE(project.rows(names), stored);
+    if (ending == QLatin1String("Escape")) {
+        QTest::keyClick(edit, Qt::Key_Escape);
+    } else if (ending == QLatin1String("Return")) {
+        QTest::keyClick(edit, Qt::Key_Return);
+    } else if (ending == QLatin1String("focus leaves")) {
+        const QRect at = task.lvSource->visualItemRect(task.lvSource->findCategory(1));
+        QTest::mouseClick(task.lvSource->viewport(), Qt::LeftButton, {}, at.center());
+        QVERIFY(task.lvSource->hasFocus());
+    } else {
+        QTest::keyClicks(edit, refused);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTRY_COMPARE(boxes.requests.size(), 1);
+        QLineEdit *again = nullptr;
+        QTRY_VERIFY((again = openEditor(task.lvDetail)));
+        QCOMPARE(again->text(), refused);
+        QTest::keyClick(again, Qt::Key_Escape);
+    }
+    QCoreApplication::processEvents(); // Return commits from the event loop
+    QCOMPARE(rowNames(task), shown);
+    QCOMPARE(project.rows(names), stored);
+    QCOMPARE(task.lvSource->findCategory(1)->text(0), counted);
+
+    QTest::mouseClick(add, Qt::LeftButton);
+    edit = openEditor(task.lvDetail);
+    QVERIFY(edit);
+    QTest::keyClicks(edit, QStringLiteral("fresh-name.com"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(rowNames(task), shown + QStringList { QStringLiteral("fresh-name.com") });
+    QStringList more = stored + QStringList { QStringLiteral("fresh-name.com") };
+    more.sort();
+    QCOMPARE(project.rows(names), more);
+    QVERIFY(task.lvSource->findCategory(1)->text(0) != counted);
+    // Gone again, for the next row of the test.
+    task.lvDetail->deleteDetail(selectRow(task, QStringLiteral("fresh-name.com")));
+    QCOMPARE(project.rows(names), stored);
+}
+
 } // namespace
 
 class tst_vxWebsiteTasks : public QObject
@@ -199,6 +270,8 @@ private slots:
     void templatesRoundTrip();
     void templateFailures();
     void firstShowingSortsOnce();
+    void placeholderNeverStays_data();
+    void placeholderNeverStays();
 
 private:
     bool fill(tRkProject &project);
@@ -883,6 +956,33 @@ void tst_vxWebsiteTasks::firstShowingSortsOnce()
     QVERIFY(selectCategory(task, 1));
     task.show();
     QCOMPARE(rowNames(task), QStringList({ "Charlie", "Bravo", "Alpha" }));
+}
+
+void tst_vxWebsiteTasks::placeholderNeverStays_data()
+{
+    QTest::addColumn<QString>("task");
+    QTest::addColumn<QString>("ending");
+    for (const char *task : { "keywords", "domains" }) {
+        for (const char *ending : { "Escape", "Return", "focus leaves", "refused, then Escape" })
+            QTest::addRow("%s, %s", task, ending) << task << ending;
+    }
+}
+
+// Add Keyword and Add Domain open a row on a placeholder name that is never
+// stored: cancelled, left as it is or refused, the row goes again.
+void tst_vxWebsiteTasks::placeholderNeverStays()
+{
+    QFETCH(QString, task);
+    QFETCH(QString, ending);
+    if (task == QLatin1String("keywords")) {
+        vxTaskKeywords window;
+        addAndLeave(window, window.addKeywordButton, _project, QStringLiteral("keywords"), ending,
+            QStringLiteral("boots"), *_boxes);
+    } else {
+        vxTaskUrls window;
+        addAndLeave(window, window.addDomainButton, _project, QStringLiteral("urls"), ending,
+            QStringLiteral("no domain here"), *_boxes);
+    }
 }
 
 QTEST_MAIN(tst_vxWebsiteTasks)
