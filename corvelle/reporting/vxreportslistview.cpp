@@ -1,10 +1,14 @@
 #include "vxreportslistview.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyleOptionViewItem>
+#include <QTreeWidgetItemIterator>
 
 vxReportsListView::vxReportsListView(QWidget *parent, const QString &name) : QTreeWidget(parent)
 {
@@ -23,6 +27,22 @@ vxReportsListView::vxReportsListView(QWidget *parent, const QString &name) : QTr
 }
 
 vxReportsListView::~vxReportsListView() = default;
+
+int vxReportsListView::widestRow() const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    int widest = 0;
+    for (QTreeWidgetItemIterator it(const_cast<vxReportsListView *>(this)); *it; ++it) {
+        int depth = rootIsDecorated() ? 1 : 0;
+        for (const QTreeWidgetItem *up = (*it)->parent(); up; up = up->parent())
+            ++depth;
+        const QModelIndex index = indexFromItem(*it);
+        widest = std::max(
+            widest, depth * indentation() + itemDelegateForIndex(index)->sizeHint(option, index).width());
+    }
+    return widest;
+}
 
 void vxReportsListView::mouseDoubleClickEvent(QMouseEvent *event)
 {

@@ -18,6 +18,10 @@ public:
     explicit vxReportsListView(QWidget *parent = nullptr, const QString &name = QString());
     ~vxReportsListView() override;
 
+    // The width the widest item needs, with its indentation, whether its
+    // parent is open or not.
+    int widestRow() const;
+
 signals:
     void doubleClick(QTreeWidgetItem *item);
     void returnPressed(QTreeWidgetItem *item);

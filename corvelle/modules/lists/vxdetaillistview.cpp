@@ -19,6 +19,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -29,6 +30,7 @@
 #include "vxlistkeys.h"
 #include "vxlistsupport.h"
 #include "vxmessagebox.h"
+#include "vxsettings.h"
 #include "vxsourcelistview.h"
 #include "vxsourcelistviewitem.h"
 
@@ -133,7 +135,8 @@ vxDetailListView::vxDetailListView(QWidget *parent, const QString &name, Qt::Win
 vxDetailListView::~vxDetailListView()
 {
     ++_loadGeneration;
-    if (_columnWidthsKey)
+    // Widths never applied are not the user's.
+    if (_columnWidthsKey && _columnWidthsRead)
         saveColumnWidths();
     qDeleteAll(_pendingRows);
     qDeleteAll(_discardedRows);
@@ -1538,15 +1541,41 @@ void vxDetailListView::resizeEvent(QResizeEvent *event)
     }
 }
 
+int vxDetailListView::dateColumn() const
+{
+    return 1;
+}
+
 void vxDetailListView::applyColumnWidths()
 {
     const QString text = _columnWidthsKey->value();
     if (text.isEmpty())
         return;
+    // The user's widths stay as they are; the defaults make room for what
+    // the columns show.
+    const bool stored = vxSettings().contains(_columnWidthsKey->path());
     const QStringList widths = text.split(QLatin1Char(','));
     const int count = std::min(int(widths.size()), columnCount());
-    for (int column = 0; column < count; ++column)
-        setColumnWidth(column, std::clamp(widths.at(column).trimmed().toInt(), 0, 10000));
+    for (int column = 0; column < count; ++column) {
+        int width = std::clamp(widths.at(column).trimmed().toInt(), 0, 10000);
+        if (!stored) {
+            width = std::max({ width, header()->sectionSizeHint(column), sizeHintForColumn(column),
+                column == dateColumn() ? widestDateWidth() : 0 });
+        }
+        setColumnWidth(column, width);
+    }
+}
+
+int vxDetailListView::widestDateWidth() const
+{
+    // The widest day of the month in every month, as the rows show dates.
+    int widest = 0;
+    for (int month = 1; month <= 12; ++month) {
+        const QString shown = QLocale().toString(QDate(2000, month, 28), QLocale::ShortFormat);
+        widest = std::max(widest, fontMetrics().horizontalAdvance(shown));
+    }
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return widest + 2 * margin;
 }
 
 void vxDetailListView::saveColumnWidths()

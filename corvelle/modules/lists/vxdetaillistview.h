@@ -187,8 +187,13 @@ protected:
     virtual int checkDetailText(QString &text) const;
     static constexpr int maxNameLength = 255;
 
+    // The column that shows dates (base: 1, the "Added On" column), -1 for none.
+    virtual int dateColumn() const;
+
     // The subclass's column widths key ("/geometry"): read on the first
-    // resize, written when the list is destroyed.
+    // resize (without a stored value, the defaults widened to fit the
+    // headers, rows and dates), written when the list is destroyed, if it
+    // was resized on screen at all.
     void setColumnWidthsKey(const vxSettingKey<QString> *key) { _columnWidthsKey = key; }
     void readColors();
 
@@ -274,6 +279,7 @@ private:
     void extract(bool title);
     void applyColumnWidths();
     void saveColumnWidths();
+    int widestDateWidth() const;
 
     int _shownCategoryId = -1;
     bool _shownIsLibrary = false;

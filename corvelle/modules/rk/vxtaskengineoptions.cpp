@@ -295,8 +295,7 @@ void vxTaskEngineOptions::setupToolBar()
 void vxTaskEngineOptions::readSettings()
 {
     // A damaged value leaves the designed sizes rather than an even split.
-    if (!applySplitterText(splitter, vxEngineOptionsKeys::splitter.value()))
-        applySplitterText(splitter, vxEngineOptionsKeys::splitter.defaultValue());
+    restoreSplitterSizes(splitter, vxEngineOptionsKeys::splitter);
     const QString widths = vxEngineOptionsKeys::detail.value();
     if (widths.isEmpty())
         return;
@@ -314,7 +313,9 @@ void vxTaskEngineOptions::writeSettings()
     for (int i = 0; i < lvDetails->columnCount(); ++i)
         widths << QString::number(lvDetails->columnWidth(i));
     vxSettings settings;
-    vxEngineOptionsKeys::splitter.setValue(settings, splitterText(splitter));
+    const QString sizes = splitterTextToStore(splitter);
+    if (!sizes.isNull())
+        vxEngineOptionsKeys::splitter.setValue(settings, sizes);
     vxEngineOptionsKeys::detail.setValue(settings, widths.join(QLatin1Char(',')));
 }
 

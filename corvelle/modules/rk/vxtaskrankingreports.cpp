@@ -61,10 +61,12 @@ vxTaskRankingReports::vxTaskRankingReports(QWidget *parent, const QString &name,
     reportBrowser->installEventFilter(this);
     setupToolBar();
 
-    if (!applySplitterText(splitter, vxRankingReportsKeys::splitter.value()))
-        applySplitterText(splitter, vxRankingReportsKeys::splitter.defaultValue());
-    if (!applySplitterText(leftFrameSplitter, vxRankingReportsKeys::noteSplitter.value()))
-        applySplitterText(leftFrameSplitter, vxRankingReportsKeys::noteSplitter.defaultValue());
+    // Unless the user chose otherwise, the list opens wide enough for the
+    // reports' names, those of custom reports not yet shown included.
+    restoreSplitterSizes(splitter, vxRankingReportsKeys::splitter, [this] {
+        return firstPaneWidthFor(splitter, _manager.listView(), _manager.listView()->widestRow());
+    });
+    restoreSplitterSizes(leftFrameSplitter, vxRankingReportsKeys::noteSplitter);
 }
 
 vxTaskRankingReports::~vxTaskRankingReports()
@@ -73,8 +75,12 @@ vxTaskRankingReports::~vxTaskRankingReports()
     if (isAutoMode() || isServiceRun())
         return;
     vxSettings settings;
-    vxRankingReportsKeys::splitter.setValue(settings, splitterText(splitter));
-    vxRankingReportsKeys::noteSplitter.setValue(settings, splitterText(leftFrameSplitter));
+    const QString sizes = splitterTextToStore(splitter);
+    if (!sizes.isNull())
+        vxRankingReportsKeys::splitter.setValue(settings, sizes);
+    const QString noteSizes = splitterTextToStore(leftFrameSplitter);
+    if (!noteSizes.isNull())
+        vxRankingReportsKeys::noteSplitter.setValue(settings, noteSizes);
 }
 
 void vxTaskRankingReports::setupToolBar()

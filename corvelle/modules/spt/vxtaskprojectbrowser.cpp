@@ -194,9 +194,9 @@ QString vxTaskProjectBrowser::taskName() const
 
 void vxTaskProjectBrowser::readSettings()
 {
-    // A stored text that is not of the form leaves the panes as the layout made them.
-    applySplitterText(splitter1, vxProjectBrowserKeys::splitter1.value());
-    applySplitterText(splitter2, vxProjectBrowserKeys::splitter2.value());
+    // A stored text that does not apply leaves the panes as the layout made them.
+    restoreSplitterSizes(splitter1, vxProjectBrowserKeys::splitter1.value(), QString());
+    restoreSplitterSizes(splitter2, vxProjectBrowserKeys::splitter2.value(), QString());
 }
 
 void vxTaskProjectBrowser::writeSettings()
@@ -205,6 +205,10 @@ void vxTaskProjectBrowser::writeSettings()
     if (isAutoMode() || isServiceRun())
         return;
     vxSettings settings;
-    vxProjectBrowserKeys::splitter1.setValue(settings, splitterText(splitter1));
-    vxProjectBrowserKeys::splitter2.setValue(settings, splitterText(splitter2));
+    for (const auto &[kept, key] : { std::pair { splitter1, &vxProjectBrowserKeys::splitter1 },
+             std::pair { splitter2, &vxProjectBrowserKeys::splitter2 } }) {
+        const QString sizes = splitterTextToStore(kept);
+        if (!sizes.isNull())
+            key->setValue(settings, sizes);
+    }
 }

@@ -99,3 +99,8 @@ bool vxSearchEngineListView::acceptsNewDetails() const
 {
     return false;
 }
+
+int vxSearchEngineListView::dateColumn() const
+{
+    return -1;
+}

@@ -29,4 +29,7 @@ public:
     vxDetailListViewItem *createDetailItem(
         const QString &dateText, int detailId, int displayOrder, const QSqlQuery &query) override;
     bool acceptsNewDetails() const override;
+
+protected:
+    int dateColumn() const override;
 };

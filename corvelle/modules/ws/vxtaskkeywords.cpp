@@ -151,7 +151,7 @@ vxTaskKeywords::vxTaskKeywords(QWidget *parent, const QString &name, Qt::WindowF
     setDropDown(quickReportButton, quickReportMenu);
     connect(quickReportButton, &QToolButton::clicked, this, &vxTaskKeywords::reportByCategory);
 
-    restoreSplitter(splitter, keywordsSplitter);
+    restoreSplitter(splitter, keywordsSplitter, lvSource);
     detailSelectionChanged();
     sourceSelectionChanged();
 }

@@ -180,7 +180,7 @@ vxTaskSearchEngines::vxTaskSearchEngines(QWidget *parent, const QString &name, Q
     setDropDown(quickReportButton, quickReportMenu);
     connect(quickReportButton, &QToolButton::clicked, this, &vxTaskSearchEngines::reportByCategory);
 
-    restoreSplitter(splitter, enginesSplitter);
+    restoreSplitter(splitter, enginesSplitter, lvSource);
     detailSelectionChanged();
     sourceSelectionChanged();
 }

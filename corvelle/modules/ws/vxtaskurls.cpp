@@ -147,7 +147,7 @@ vxTaskUrls::vxTaskUrls(QWidget *parent, const QString &name, Qt::WindowFlags fla
     setDropDown(quickReportButton, quickReportMenu);
     connect(quickReportButton, &QToolButton::clicked, this, &vxTaskUrls::reportByCategory);
 
-    restoreSplitter(splitter, urlsSplitter);
+    restoreSplitter(splitter, urlsSplitter, lvSource);
     detailSelectionChanged();
     sourceSelectionChanged();
 }

@@ -1,5 +1,6 @@
 #include "vxwebsitetasksupport.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -149,11 +150,11 @@ void activateCategory(vxSourceListView *source, vxDetailListView *detail, int ca
     }
 }
 
-void restoreSplitter(QSplitter *splitter, const vxSettingKey<QString> &key)
+void restoreSplitter(QSplitter *splitter, const vxSettingKey<QString> &key, QAbstractItemView *categories)
 {
-    const QString text = key.value();
-    if (text.isEmpty() || !applySplitterText(splitter, text))
-        applySplitterText(splitter, key.defaultValue());
+    restoreSplitterSizes(splitter, key, [splitter, categories] {
+        return firstPaneWidthFor(splitter, categories, categories->sizeHintForColumn(0));
+    });
 }
 
 void saveSplitter(const QSplitter *splitter, const vxSettingKey<QString> &key)
@@ -161,7 +162,9 @@ void saveSplitter(const QSplitter *splitter, const vxSettingKey<QString> &key)
     // An unattended run's window is nobody's: the layout the user left stays.
     if (isAutoMode() || isServiceRun())
         return;
-    key.setValue(splitterText(splitter));
+    const QString text = splitterTextToStore(splitter);
+    if (!text.isNull())
+        key.setValue(text);
 }
 
 bool isWebAddress(const QString &address)

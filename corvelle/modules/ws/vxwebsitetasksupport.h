@@ -4,6 +4,7 @@
 
 #include "vxsettingkey.h"
 
+class QAbstractItemView;
 class QAction;
 class QMenu;
 class QObject;
@@ -82,8 +83,9 @@ bool canDeleteCurrentRow(const vxSourceListView *source, const vxDetailListView 
 void activateCategory(vxSourceListView *source, vxDetailListView *detail, int categoryId);
 
 // The splitter from its key (the key's default when the stored text does not
-// apply), and back.
-void restoreSplitter(QSplitter *splitter, const vxSettingKey<QString> &key);
+// apply, with the category pane then wide enough for the names in
+// categories), and back once it has been on screen.
+void restoreSplitter(QSplitter *splitter, const vxSettingKey<QString> &key, QAbstractItemView *categories);
 void saveSplitter(const QSplitter *splitter, const vxSettingKey<QString> &key);
 
 // True for an http or https address with a host: the only addresses a task

@@ -122,6 +122,7 @@ private slots:
     void sharedActions();
     void notesLink();
     void splitters();
+    void reportNamesFit();
     void newProjectTree();
     void batchEntry();
     void definitionTextsReadNoFile();
@@ -371,6 +372,45 @@ void tst_vxTaskRankingReports::splitters()
     }
     QCOMPARE(vxRankingReportsKeys::splitter.value().left(5), QStringLiteral("[250,"));
     QVERIFY(vxRankingReportsKeys::noteSplitter.value().startsWith(QLatin1Char('[')));
+}
+
+// Unless the user set the list's width, it opens wide enough for every
+// report's name, those of custom reports included; a task never on screen
+// stores no width.
+void tst_vxTaskRankingReports::reportNamesFit()
+{
+    QVERIFY(_sample.project().exec(
+        QStringLiteral("INSERT INTO rk_custom_reports (standard_report_id, name, display_order, rs, rf, rc) "
+                       "VALUES (1, 'Weekly positions by engine', 9, '<crReportSettings', '', '')")));
+    {
+        vxSettings settings;
+        settings.remove(vxRankingReportsKeys::splitter.path());
+        settings.remove(vxRankingReportsKeys::noteSplitter.path());
+    }
+    {
+        auto unseen = openTask();
+    }
+    QVERIFY(!vxSettings().contains(vxRankingReportsKeys::splitter.path()));
+    QVERIFY(!vxSettings().contains(vxRankingReportsKeys::noteSplitter.path()));
+    vxSettings().remove(vxRankingReportsKeys::splitter.path());
+
+    auto task = openTask();
+    task->resize(820, 560); // the task area of the window's first size
+    task->show();
+    QVERIFY(QTest::qWaitForWindowExposed(task.get()));
+    QTreeWidget *list = task->manager()->listView();
+    QAbstractItemView *view = list;
+    QTreeWidgetItem *stock = list->topLevelItem(0);
+    QCOMPARE(stock->child(stock->childCount() - 1)->text(0),
+        QStringLiteral("Weekly positions by engine (damaged)"));
+    QTRY_VERIFY(task->splitter->sizes().at(0) > 198);
+    QCoreApplication::processEvents();
+    list->expandAll();
+    QVERIFY2(view->sizeHintForColumn(0) <= list->viewport()->width(),
+        qPrintable(QStringLiteral("%1 > %2").arg(view->sizeHintForColumn(0)).arg(list->viewport()->width())));
+    QVERIFY(task->splitter->sizes().at(0) <= task->splitter->sizes().at(1));
+    task.reset();
+    QVERIFY(_sample.project().exec(QStringLiteral("DELETE FROM rk_custom_reports WHERE display_order=9")));
 }
 
 // A new project's report tables come after this task's own pass: the tree
@@ -694,16 +734,13 @@ void tst_vxTaskRankingReports::screenshots()
     vxReportManager *manager = task->manager();
     manager->expandAll();
     manager->listView()->setCurrentItem(item(*task, 0));
-    QTest::qWait(200);
     QVERIFY(task->grab().save(folder + QStringLiteral("/run-reports-tree.png")));
 
     manager->runAsHTML();
-    QTest::qWait(200);
     QVERIFY(task->grab().save(folder + QStringLiteral("/run-reports-page.png")));
 
     manager->listView()->setCurrentItem(item(*task, 0, 0));
     manager->runAsChart();
-    QTest::qWait(200);
     QVERIFY(task->grab().save(folder + QStringLiteral("/run-reports-chart.png")));
 
     // A page cancelled while its tables go in as lines.
@@ -759,8 +796,7 @@ void tst_vxTaskRankingReports::screenshots()
     bool saved = false;
     answerer.onDialog([&](QDialog *dialog) {
         if (auto *warning = qobject_cast<vxReportSizeWarningBase *>(dialog)) {
-            QTest::qWait(200);
-            saved = warning->grab().save(folder + QStringLiteral("/run-reports-size-warning.png"));
+                    saved = warning->grab().save(folder + QStringLiteral("/run-reports-size-warning.png"));
             warning->abortButton->click();
         }
     });

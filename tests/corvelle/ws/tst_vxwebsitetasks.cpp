@@ -3,8 +3,8 @@
 // enabling rules of buttons and menus, the categories submenu, the shared
 // Edit actions while shown, the Quick Report button, the splitter, Visit
 // Domain and the engines' pages (through a stand-in browser), Update Now,
-// engine category templates (.ect), the first showing's sort, and new rows
-// that store nothing until named.
+// engine category templates (.ect), the first showing's sort, new rows
+// that store nothing until named, and panes and columns that fit their text.
 
 #include <functional>
 #include <memory>
@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -44,6 +45,7 @@
 #include "vxtaskurls.h"
 #include "vxurllistview.h"
 #include "vxurlsourcelistview.h"
+#include "vxwebsitelistkeys.h"
 #include "vxwebsitetasksupport.h"
 
 namespace {
@@ -272,6 +274,7 @@ private slots:
     void firstShowingSortsOnce();
     void placeholderNeverStays_data();
     void placeholderNeverStays();
+    void panesFitTheirText();
 
 private:
     bool fill(tRkProject &project);
@@ -983,6 +986,68 @@ void tst_vxWebsiteTasks::placeholderNeverStays()
         addAndLeave(window, window.addDomainButton, _project, QStringLiteral("urls"), ending,
             QStringLiteral("no domain here"), *_boxes);
     }
+}
+
+// The category pane and the detail columns open wide enough for their text
+// unless the user set them; a window never on screen stores nothing, and a
+// size it stored before is not taken for the user's.
+void tst_vxWebsiteTasks::panesFitTheirText()
+{
+    const QString longName = QStringLiteral("Competitors in the northern region");
+    const int category = _project.addCategory(QStringLiteral("se_category"), longName, 9);
+    QVERIFY(category > 0);
+    {
+        vxTaskSearchEngines unseen;
+        QVERIFY(unseen.postOpenTables());
+    }
+    QVERIFY(!vxSettings().contains(vxWebsiteTask::enginesSplitter.path()));
+    QVERIFY(!vxSettings().contains(vxWebsiteListKeys::engineColumns.path()));
+    // What such a window wrote before: no pane of a shown splitter is that narrow.
+    QVERIFY(vxWebsiteTask::enginesSplitter.setValue(QStringLiteral("[48,48]")));
+
+    // The list's one column takes its whole width.
+    const auto textFits
+        = [](QAbstractItemView *list) { return list->sizeHintForColumn(0) <= list->viewport()->width(); };
+    {
+        vxTaskSearchEngines task;
+        task.resize(1000, 600);
+        QVERIFY(task.postOpenTables());
+        task.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&task));
+        QVERIFY(task.lvSource->findCategory(category));
+        QTRY_VERIFY(textFits(task.lvSource));
+        // Within half the window.
+        QVERIFY(task.splitter->sizes().at(0) <= task.splitter->sizes().at(1));
+        // The user's width comes back as set.
+        task.splitter->setSizes({ 150, 840 });
+    }
+    QVERIFY(_project.exec(QStringLiteral("DELETE FROM se_category WHERE category_id=?"), { category }));
+    QVERIFY(vxWebsiteTask::enginesSplitter.value().startsWith(QStringLiteral("[150,")));
+    vxTaskSearchEngines again;
+    again.resize(1000, 600);
+    QVERIFY(again.postOpenTables());
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    QCoreApplication::processEvents();
+    QCOMPARE(again.splitter->sizes().at(0), 150);
+
+    // The domains' dates fit their column, however long the month's name,
+    // in a larger font too.
+    vxTaskUrls domains;
+    QFont large = domains.font();
+    large.setPointSize(large.pointSize() * 3 / 2);
+    domains.setFont(large);
+    domains.resize(1000, 600);
+    QVERIFY(domains.postOpenTables());
+    domains.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&domains));
+    QVERIFY(selectCategory(domains, 1));
+    const QFontMetrics metrics(domains.lvDetail->font());
+    for (int month = 1; month <= 12; ++month) {
+        const QString date = QLocale().toString(QDate(2025, month, 28), QLocale::ShortFormat);
+        QVERIFY2(metrics.horizontalAdvance(date) < domains.lvDetail->columnWidth(1), qPrintable(date));
+    }
+    QVERIFY(domains.lvDetail->header()->sectionSizeHint(1) <= domains.lvDetail->columnWidth(1));
 }
 
 QTEST_MAIN(tst_vxWebsiteTasks)
