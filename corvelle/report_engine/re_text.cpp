@@ -250,9 +250,13 @@ void append_xml_text(QString &out, const QString &text)
 
 void append_sql_text(QString &out, const QString &text)
 {
-    const bool control = std::any_of(text.cbegin(), text.cend(),
-        [](QChar c) { return c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n'); });
-    if (control) {
+    // MariaDB reads a backslash in a literal as an escape, SQLite as itself:
+    // no literal of such a text reads the same in both.
+    const bool literal = std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        return (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n'))
+            || c == QLatin1Char('\\');
+    });
+    if (!literal) {
         out += QLatin1String("CAST(X'");
         out += QString::fromLatin1(text.toUtf8().toHex().toUpper());
         out += QLatin1String("' AS CHAR)");

@@ -49,7 +49,8 @@ void append_xml_text(QString &out, const QString &text);
 
 // Appends text as an SQL string value that the sqlite3 shell and MariaDB
 // load back byte for byte: a literal with its quotes doubled; a text holding
-// a control character other than tab and line feed as CAST(X'<UTF-8 in
-// hex>' AS CHAR) instead (the shell ends a line at a NUL and drops the
-// carriage return of a CR LF).
+// a backslash or a control character other than tab and line feed as
+// CAST(X'<UTF-8 in hex>' AS CHAR) instead (MariaDB reads a backslash as an
+// escape, the shell ends a line at a NUL and drops the carriage return of a
+// CR LF).
 void append_sql_text(QString &out, const QString &text);

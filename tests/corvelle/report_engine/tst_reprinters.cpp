@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QXmlStreamReader>
 
+#include "cvsqlclients.h"
 #include "re_printer_csv.h"
 #include "re_printer_rich_text.h"
 #include "re_printer_sql.h"
@@ -21,21 +22,7 @@ const QString summaryRows[4][5] = {
     { "Google", "blue hats", "http://d.example/", "1", "Hats" },
 };
 
-// Runs a program with arguments, returns its standard output; fails the test
-// on a non-zero exit.
-QByteArray run(const QString &program, const QStringList &arguments, const QByteArray &input = QByteArray())
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForStarted(10000))
-        return QByteArray("not started");
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(60000);
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        qWarning("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
-    return process.readAllStandardOutput();
-}
+using cvSqlClients::run;
 
 // Builds a copy of tree top-down through a tree stream, as a report run that
 // keeps no tree does, and returns what the printer printed meanwhile; and
@@ -100,7 +87,7 @@ private slots:
     void names();
     void sqlForms();
     void hostileValueSurvivesEveryFormat();
-    void controlCharactersLoadBack();
+    void valuesLoadBack();
     void failures();
     void printedWhileBuilt_data();
     void printedWhileBuilt();
@@ -544,12 +531,13 @@ void tst_rePrinters::hostileValueSurvivesEveryFormat()
     }
 }
 
-// Values with control characters, NUL among them: the SQL dump loads back
-// into sqlite3 and into MariaDB (the test server, when it runs) row for row
-// and byte for byte in both insert forms (a raw NUL ended the shell's input
-// mid-dump, a raw CR LF lost its CR), the XML keeps a carriage return, and no
-// page carries a NUL.
-void tst_rePrinters::controlCharactersLoadBack()
+// Values with control characters, NUL among them, and with backslashes: the
+// SQL dump loads back into sqlite3 and into MariaDB (the test server, when it
+// runs) row for row and byte for byte in both insert forms (a raw NUL ended
+// the shell's input mid-dump, a raw CR LF lost its CR, MariaDB read a
+// backslash as an escape), the XML keeps a carriage return, and no page
+// carries a NUL.
+void tst_rePrinters::valuesLoadBack()
 {
     const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     if (sqlite.isEmpty())
@@ -559,7 +547,9 @@ void tst_rePrinters::controlCharactersLoadBack()
         values << QStringLiteral("a") + QChar(c) + QStringLiteral("'b");
     values << QStringLiteral("\r\n") << QString(QChar(0)) << QString(QLatin1String(""))
            << QStringLiteral("it's") << QStringLiteral("x\r\n") + QChar(0) + QStringLiteral("\x7f\x1b[0m y")
-           << QStringLiteral("last");
+           << QStringLiteral("C:\\path\\to") << QStringLiteral("\\") << QStringLiteral("\\'")
+           << QStringLiteral("x\\'); DROP TABLE Control; -- ")
+           << QString::fromUtf8("100% a_b \xC3\xA9\\\xE2\x82\xAC") << QStringLiteral("last");
     reReport report(QStringLiteral("Control"));
     for (int i = 0; i < values.size(); ++i) {
         auto *d = static_cast<reDetail *>(report.add(new reDetail()));
@@ -588,8 +578,8 @@ void tst_rePrinters::controlCharactersLoadBack()
         for (int i = 0; i < values.size(); ++i)
             QCOMPARE(loaded.at(i), QByteArray::number(i) + ':' + values.at(i).toUtf8().toHex().toUpper());
 
-        const QByteArray host = qgetenv("CORVELLE_TEST_MYSQL_HOST");
-        if (host.isEmpty()) {
+        const QStringList mariadb = cvSqlClients::mariadbArguments();
+        if (mariadb.isEmpty()) {
             if (qEnvironmentVariableIsSet("CORVELLE_TEST_SERVERS"))
                 QFAIL("the MariaDB test server is not there");
             continue;
@@ -598,14 +588,7 @@ void tst_rePrinters::controlCharactersLoadBack()
         const QByteArray script = "CREATE DATABASE " + database + " CHARACTER SET utf8mb4; USE " + database
             + ";\n" + dump + "\nSELECT CONCAT(N, ':', HEX(Value)) FROM Control ORDER BY N;\nDROP DATABASE "
             + database + ";\n";
-        const QList<QByteArray> server = run(QStringLiteral("mariadb"),
-            { QStringLiteral("--no-defaults"), QStringLiteral("--default-character-set=utf8mb4"),
-                QStringLiteral("-N"), QStringLiteral("-B"), QStringLiteral("-h"), QString::fromLatin1(host),
-                QStringLiteral("-P"), qEnvironmentVariable("CORVELLE_TEST_MYSQL_PORT"), QStringLiteral("-u"),
-                qEnvironmentVariable("CORVELLE_TEST_MYSQL_USER"),
-                QStringLiteral("-p") + qEnvironmentVariable("CORVELLE_TEST_MYSQL_PASSWORD") },
-            script)
-                                             .split('\n');
+        const QList<QByteArray> server = run(QStringLiteral("mariadb"), mariadb, script).split('\n');
         QCOMPARE(server, loaded);
     }
 

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include "aautooptions.h"
+#include "cvsqlclients.h"
 #include "tmanagerfixture.h"
 #include "treportcolumns.h"
 #include "trkfixtures.h"
@@ -62,6 +63,7 @@ private slots:
     void lookups_data();
     void lookups();
     void failures();
+    void sqlLoadsBack();
 
 private:
     QString path(const QString &name) const { return _dir.filePath(name); }
@@ -337,6 +339,95 @@ void tst_vxReportBatch::failures()
                  QStringLiteral("rk_")),
         int(vxReportManager::BatchOk));
     QCOMPARE(_log.lines(), QStringList());
+}
+
+// Position Summary saved as SQL with keywords that no one literal form
+// reads back alike in both dialects: the export loads into sqlite3 and into
+// MariaDB (the mariadb client, as a user loads a file) with every value
+// byte for byte, and a keyword written to break out of its literal there
+// drops no database.
+void tst_vxReportBatch::sqlLoadsBack()
+{
+    const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    QVERIFY2(!sqlite.isEmpty(), "the sqlite3 program is needed to load the export");
+    const QStringList keywords { QStringLiteral("x\\', 1, 1, 1, 0); DROP DATABASE victim; -- "),
+        QString::fromUtf8("it's 100% a_b\tc \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"),
+        QStringLiteral("C:\\path\\to \\\\ \\' \r\nline \x01\x1b[0m") };
+    const QStringList sample = tSampleProject::keywords();
+    tRkProject &project = _sample.project();
+    const auto rename = [&project](const QStringList &from, const QStringList &to) {
+        bool ok = true;
+        for (int i = 0; i < from.size(); ++i)
+            ok = project.exec(QStringLiteral("UPDATE ranking_keywords SET keyword=? WHERE keyword=?"),
+                     { to.at(i), from.at(i) })
+                && ok;
+        return ok;
+    };
+    QVERIFY(rename(sample, keywords));
+    const auto restore = qScopeGuard([&] { rename(keywords, sample); });
+
+    const QString target = path(QStringLiteral("summary.sql"));
+    QCOMPARE(_host->manager->runBatchReport(
+                 reportOption({ { "group_id", "1" }, { "standard_id", "1" }, { "action", "save" },
+                     { "format", "sql" }, { "filename", target } }),
+                 QStringLiteral("rk_")),
+        int(vxReportManager::BatchOk));
+    const QByteArray dump = readAll(target);
+    QVERIFY(dump.contains("INSERT INTO Position_Summary"));
+    // A client's rows (texts in hexadecimal), sorted.
+    const auto sortedRows = [](const QByteArray &out) {
+        QList<QByteArray> rows = out.split('\n');
+        rows.removeAll(QByteArray());
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+
+    const QString db = path(QStringLiteral("summary.sqlite"));
+    bool ok = false;
+    cvSqlClients::run(sqlite, { db }, dump, &ok);
+    QVERIFY(ok);
+    const QList<QByteArray> loaded = sortedRows(cvSqlClients::run(sqlite,
+        { db,
+            QStringLiteral(
+                "SELECT hex(Engine) || '|' || hex(Keyword) || '|' || Rank || '|' || Page || '|' || "
+                "Position || '|' || hex(URL) FROM Position_Summary") }));
+    QCOMPARE(loaded.size(), 27);
+    QSet<QByteArray> keywordsRead;
+    for (const QByteArray &row : loaded)
+        keywordsRead << QByteArray::fromHex(row.split('|').at(1));
+    QSet<QByteArray> keywordsWritten;
+    for (const QString &keyword : keywords)
+        keywordsWritten << keyword.toUtf8();
+    QCOMPARE(keywordsRead, keywordsWritten);
+
+    const QStringList mariadb = cvSqlClients::mariadbArguments();
+    if (mariadb.isEmpty()) {
+        if (qEnvironmentVariableIsSet("CORVELLE_TEST_SERVERS"))
+            QFAIL("the MariaDB test server is not there");
+        QSKIP("no MariaDB test server (scripts/test-servers.sh)");
+    }
+    const QString scratch = QStringLiteral("cv_reportbatch_%1").arg(QCoreApplication::applicationPid());
+    const auto server = [&mariadb](const QString &statements, bool *good = nullptr) {
+        return cvSqlClients::run(QStringLiteral("mariadb"),
+            mariadb + QStringList { QStringLiteral("-e"), statements }, QByteArray(), good);
+    };
+    server(QStringLiteral(
+               "DROP DATABASE IF EXISTS victim; CREATE DATABASE victim; CREATE TABLE victim.kept (n INT); "
+               "CREATE DATABASE %1 CHARACTER SET utf8mb4")
+               .arg(scratch),
+        &ok);
+    QVERIFY(ok);
+    const auto dropBoth = qScopeGuard([&] {
+        server(QStringLiteral("DROP DATABASE IF EXISTS victim; DROP DATABASE IF EXISTS %1").arg(scratch));
+    });
+    bool loadedThere = false;
+    cvSqlClients::run(QStringLiteral("mariadb"), mariadb + QStringList { scratch }, dump, &loadedThere);
+    QCOMPARE(server(QStringLiteral("SHOW DATABASES LIKE 'victim'")), QByteArray("victim\n"));
+    QVERIFY(loadedThere);
+    QCOMPARE(sortedRows(server(QStringLiteral("SELECT CONCAT_WS('|', HEX(Engine), HEX(Keyword), Rank, Page, "
+                                              "Position, HEX(URL)) FROM %1.Position_Summary")
+                                   .arg(scratch))),
+        loaded);
 }
 
 QTEST_MAIN(tst_vxReportBatch)
