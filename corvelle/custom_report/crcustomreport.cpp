@@ -30,6 +30,26 @@ QString translated(const char *text)
     return QCoreApplication::translate("crCustomReport", text);
 }
 
+QString tooMuchText()
+{
+    return translated("more than %1 bytes of text").arg(crCustomReport::maxTextSize);
+}
+
+// The length of text in UTF-8, counted only as far as limit: past it, limit + 1.
+qsizetype utf8Size(QStringView text, qsizetype limit)
+{
+    // A UTF-16 unit takes one to three bytes, a surrogate pair four.
+    qsizetype size = text.size();
+    for (const QChar c : text) {
+        if (size > limit)
+            return limit + 1;
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            size += u < 0x800 || QChar::isSurrogate(u) ? 1 : 2;
+    }
+    return size > limit ? limit + 1 : size;
+}
+
 } // namespace
 
 crCustomReport::Check::Check()
@@ -44,11 +64,20 @@ crCustomReport::Check::Check()
 bool crCustomReport::Check::scan(const QString &text, int maxDepth)
 {
     _maxDepth = maxDepth;
+    if (_tooLong)
+        return false;
+    _textSize += utf8Size(text, maxTextSize - _textSize);
+    if (_textSize > maxTextSize) {
+        _tooLong = true;
+        return false;
+    }
     return _counter.scan(text, maxDepth);
 }
 
 QString crCustomReport::Check::refusal() const
 {
+    if (_tooLong)
+        return tooMuchText();
     switch (_counter.exceeded()) {
     case vxXml::BoundsCounter::Nothing:
         return QString();
@@ -84,7 +113,14 @@ QString crCustomReport::Check::refusal() const
 bool crCustomReport::fromCompressed(const QByteArray &bytes)
 {
     _refusal.clear();
-    const QString text = vxXml::uncompress(bytes, true);
+    // Inflated no further than the bound (with the terminating zero): a
+    // stream that holds more never costs more than that.
+    bool tooLarge = false;
+    const QString text = vxXml::uncompress(bytes, true, quint32(maxTextSize) + 1, &tooLarge);
+    if (tooLarge) {
+        _refusal = tooMuchText();
+        return false;
+    }
     Check check;
     if (!check.add<crCustomReport>(text)) {
         _refusal = check.refusal();

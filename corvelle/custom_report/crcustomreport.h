@@ -25,8 +25,8 @@
 //
 // File layout: four bytes, the uncompressed size N (big-endian, counting the
 // terminating zero), then a zlib stream of the UTF-8 text of toString() and
-// one zero byte. Reading refuses an N above vxXml::maxUncompressedSize and a
-// stream that inflates past N.
+// one zero byte. Reading refuses a stream that inflates past N, and one of an
+// N above maxTextSize + 1 (inflating it only that far).
 //
 // _TaskID, _LastTime, _LastRecordCount, _LastMaxRecordCount and _FileName
 // are carried, never set; the three "long" fields are 32-bit as in the files.
@@ -36,9 +36,15 @@ class crCustomReport
 public:
     static constexpr char xmlTag[] = "crCustomReport";
 
-    // A ".cr" file larger than this is not read (the largest stream the
-    // uncompressed limit allows, with room for zlib's overhead).
-    static constexpr qint64 maxFileSize = qint64(vxXml::maxUncompressedSize) + 1024 * 1024;
+    // The most text one definition may hold, in bytes of UTF-8: its XML (a
+    // whole custom report, or the rs, rf and rc texts of a stored one
+    // together). Real ones hold tens of kilobytes. Entities only shorten a
+    // text (a definition may declare none), so every text and attribute read
+    // from it is bounded as well, and so is what parsing it costs.
+    static constexpr qsizetype maxTextSize = 4 * 1024 * 1024;
+    // A ".cr" file larger than this is not read (the largest stream the text
+    // limit allows, with room for zlib's overhead).
+    static constexpr qint64 maxFileSize = qint64(maxTextSize) + 64 * 1024;
 
     int _TaskID = 0;
     int _ModuleID = 0; // module of the report manager that exported it (2000: Run Reports)
@@ -76,8 +82,8 @@ public:
     static constexpr int maxAttributes = 64; // in one element
 
     // The bounds above over the texts of one definition (a whole custom
-    // report, or the rs, rf and rc texts of a stored one), checked before
-    // anything is read from them.
+    // report, or the rs, rf and rc texts of a stored one), maxTextSize
+    // among them, checked before anything is read from them.
     class Check
     {
     public:
@@ -96,10 +102,13 @@ public:
 
         vxXml::BoundsCounter _counter;
         int _maxDepth = 0;
+        qsizetype _textSize = 0; // UTF-8 bytes so far
+        bool _tooLong = false;
     };
 
     // As the document's own, but a text past the bounds (Check) is not read
-    // at all: the object stays as it was, and refusal() says why.
+    // at all: the object stays as it was, and refusal() says why. One that
+    // holds more than maxTextSize is refused, inflated no further.
     bool fromCompressed(const QByteArray &bytes);
     // Why the last read took nothing from a text that was within the size
     // limit: empty unless it was refused for its bounds.

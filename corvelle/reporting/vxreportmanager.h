@@ -110,10 +110,13 @@ public:
     // Stores each new custom report file of the folder as a custom report of
     // the project, skipping duplicates, damaged files and other modules' files;
     // the folder's rows go in one transaction, a refused row alone left out.
+    // A file read before and unchanged since (vxReportFileIndex) is read
+    // again only when the project lacks its report.
     void loadCustomReportFiles(const QString &folderKey, const vxReportingFactory *factory = nullptr);
     void addCustomReportDocument(const crCustomReport &document);
     bool isDuplicateCustomReport(vxStandardReportItem *item, const crCustomReport &document) const;
-    // Same name, title, subtitle, layout type and style.
+    // Same name, title, subtitle, layout type and style
+    // (vxReportFileIndex::identity).
     static bool isSameCustomReport(const vxReportBuilder *report, const crCustomReport &document);
 
     // True when an SMTP server is set, after offering the Preferences dialog.

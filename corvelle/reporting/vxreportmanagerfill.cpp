@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStackedWidget>
@@ -22,6 +24,7 @@
 #include "vxmainwidget.h"
 #include "vxmessagebox.h"
 #include "vxreportbuilder.h"
+#include "vxreportfileindex.h"
 #include "vxreportingfactory.h"
 #include "vxreportkeys.h"
 #include "vxreportslistview.h"
@@ -269,19 +272,70 @@ void vxReportManager::loadCustomReportFiles(const QString &folderKey, const vxRe
     }
     const QFileInfoList files = QDir(path).entryInfoList(
         { QStringLiteral("*.cr") }, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    // What each file held when it was read last: an unchanged file is read
+    // again only when the project lacks its report.
+    vxReportFileIndex index;
+    const QString indexPath = vxReportFileIndex::defaultPath();
+    index.load(indexPath);
+    QSet<QString> present;
+    // The identities of the custom reports below a stock report item, the
+    // folder's new reports among them, made when first asked.
+    QHash<vxStandardReportItem *, QSet<QByteArray>> held;
+    const auto holds = [&held](vxStandardReportItem *item) -> QSet<QByteArray> & {
+        auto it = held.find(item);
+        if (it == held.end()) {
+            QSet<QByteArray> identities;
+            for (int i = 0; i < item->childCount(); ++i) {
+                auto *custom = dynamic_cast<vxCustomReportItem *>(item->child(i));
+                if (custom && custom->report())
+                    identities.insert(vxReportFileIndex::identity(*custom->report()));
+            }
+            it = held.insert(item, identities);
+        }
+        return *it;
+    };
+    // The item a definition would be stored below; null when it is not one
+    // for this task or the item holds it already.
+    const auto target = [&](const vxReportFileIndex::Entry &entry, const QString &file, bool say) {
+        vxStandardReportItem *none = nullptr;
+        if (entry.moduleId != _moduleId) {
+            if (say)
+                qDebug("The custom report is not for this module: %d, %s", _moduleId, qUtf8Printable(file));
+            return none;
+        }
+        if (_moduleId != 2000) {
+            if (say)
+                qDebug("No module available for the custom report: %s", qUtf8Printable(file));
+            return none;
+        }
+        vxStandardReportItem *item = findStandardItem(entry.standardReportId, entry.groupId);
+        if (!item || holds(item).contains(entry.identity))
+            return none;
+        return item;
+    };
     // The folder's new reports, each below its stock report's item, are
     // stored together: one transaction instead of one per file.
     QList<vxStandardReportItem *> items;
     QList<vxReportBuilder *> reports; // owned until stored
-    const auto pendingDuplicate = [&](vxStandardReportItem *item, const crCustomReport &document) {
-        for (int i = 0; i < reports.size(); ++i) {
-            if (items.at(i) == item && isSameCustomReport(reports.at(i), document))
-                return true;
-        }
-        return false;
-    };
     QStringList refused = vxReportMruKeys::refusedFiles.value();
     bool refusedChanged = false;
+    // False when the file could not be read or was refused.
+    const auto readDefinition = [&](const QString &file, const QFileInfo &info, crCustomReport &document) {
+        if (!document.readFile(file)) {
+            qWarning("Unable to open report for read: %s", qUtf8Printable(file));
+            return false;
+        }
+        if (!document.refusal().isEmpty()) {
+            qWarning(
+                "Refused custom report %s: %s", qUtf8Printable(file), qUtf8Printable(document.refusal()));
+            refused.prepend(refusedEntry(info));
+            refusedChanged = true;
+            return false;
+        }
+        if (document.isDefault())
+            qWarning("Failed decompressing custom report: %s", qUtf8Printable(file));
+        return true;
+    };
     for (const QFileInfo &file : files) {
         bool found = false;
         const QString resolved = folders->localePath(folderKey, file.fileName(), &found);
@@ -289,39 +343,48 @@ void vxReportManager::loadCustomReportFiles(const QString &folderKey, const vxRe
             qWarning("Missing custom report: %s", qUtf8Printable(resolved));
             continue;
         }
-        const QString entry = refusedEntry(QFileInfo(resolved));
-        if (refused.contains(entry)) {
+        present.insert(resolved);
+        const QFileInfo info(resolved);
+        if (refused.contains(refusedEntry(info))) {
             qDebug("Custom report refused before, not read again: %s", qUtf8Printable(resolved));
             continue;
         }
+        const qint64 modified = info.lastModified().toMSecsSinceEpoch();
         crCustomReport document;
-        if (!document.readFile(resolved)) {
-            qWarning("Unable to open report for read: %s", qUtf8Printable(resolved));
-            continue;
+        vxReportFileIndex::Entry entry;
+        const vxReportFileIndex::Entry *known = index.find(resolved, info.size(), modified);
+        if (known) {
+            entry = *known;
+        } else {
+            if (!readDefinition(resolved, info, document))
+                continue;
+            entry = vxReportFileIndex::entry(document, info.size(), modified);
+            index.insert(resolved, entry);
         }
-        if (!document.refusal().isEmpty()) {
-            qWarning("Refused custom report %s: %s", qUtf8Printable(resolved), qUtf8Printable(document.refusal()));
-            refused.prepend(entry);
-            refusedChanged = true;
+        vxStandardReportItem *item = target(entry, resolved, !known);
+        if (!item)
             continue;
+        if (known) {
+            // Read only now that this project lacks it; a file changed
+            // without a new size or time is taken as it reads now.
+            if (!readDefinition(resolved, info, document))
+                continue;
+            const vxReportFileIndex::Entry read = vxReportFileIndex::entry(document, info.size(), modified);
+            if (!(read == entry)) {
+                index.insert(resolved, read);
+                item = target(read, resolved, true);
+                if (!item)
+                    continue;
+                entry = read;
+            }
         }
-        if (document.isDefault())
-            qWarning("Failed decompressing custom report: %s", qUtf8Printable(resolved));
-        if (document._ModuleID != _moduleId) {
-            qDebug("The custom report is not for this module: %d, %s", _moduleId, qUtf8Printable(resolved));
-            continue;
-        }
-        if (_moduleId != 2000) {
-            qDebug("No module available for the custom report: %s", qUtf8Printable(resolved));
-            continue;
-        }
-        vxStandardReportItem *item = findStandardItem(document._StandardReportID, document._GroupID);
-        if (!item || isDuplicateCustomReport(item, document) || pendingDuplicate(item, document))
-            continue;
+        holds(item).insert(entry.identity);
         items << item;
         reports << item->report()->makeImportedCustomReport(document.crReportSettings.toString(),
             document.crReportFilters.toString(), document.crPositionSummary.toString());
     }
+    index.forgetOthers(vxFolders::addSeparator(QDir(path).absolutePath()), present);
+    index.save(indexPath);
     if (refusedChanged) {
         // Entries of files that were removed or changed fall off the end.
         vxReportMruKeys::refusedFiles.setValue(refused.mid(0, kRememberedRefusals));
@@ -396,11 +459,5 @@ bool vxReportManager::isDuplicateCustomReport(vxStandardReportItem *item, const 
 
 bool vxReportManager::isSameCustomReport(const vxReportBuilder *report, const crCustomReport &document)
 {
-    if (!report)
-        return false;
-    const crReportSettings &settings = document.crReportSettings;
-    const crReportSettings &theirs = report->settings();
-    return theirs._Name == settings._Name && theirs._Title == settings._Title
-        && theirs._SubTitle == settings._SubTitle && report->type() == document.crPositionSummary._Type
-        && report->style() == document.crPositionSummary._Style;
+    return report && vxReportFileIndex::identity(*report) == vxReportFileIndex::identity(document);
 }

@@ -549,17 +549,23 @@ QByteArray compress(const QString &text, bool terminated)
     return qCompress(bytes);
 }
 
-QByteArray uncompressBytes(const QByteArray &bytes)
+QByteArray uncompressBytes(const QByteArray &bytes, quint32 maxSize, bool *tooLarge)
 {
+    if (tooLarge)
+        *tooLarge = false;
     // qUncompress trusts neither way: it allocates what the header declares,
     // and keeps doubling when the stream holds more. Inflate into exactly the
     // declared size instead; a stream that does not end there is corrupt.
     if (bytes.size() <= 4)
         return QByteArray();
     const quint32 declared = qFromBigEndian<quint32>(bytes.constData());
-    if (declared > maxUncompressedSize)
+    maxSize = qMin(maxSize, maxUncompressedSize);
+    // Past the limit, inflating one byte more than it allows tells a stream
+    // that holds too much from a damaged one.
+    const bool over = declared > maxSize;
+    if (over && !tooLarge)
         return QByteArray();
-    QByteArray out(qsizetype(qMax<quint32>(declared, 1)), Qt::Uninitialized);
+    QByteArray out(qsizetype(over ? maxSize + 1 : qMax<quint32>(declared, 1)), Qt::Uninitialized);
     z_stream stream {};
     if (inflateInit(&stream) != Z_OK)
         return QByteArray();
@@ -570,15 +576,19 @@ QByteArray uncompressBytes(const QByteArray &bytes)
     const int result = inflate(&stream, Z_FINISH);
     const uLong produced = stream.total_out;
     inflateEnd(&stream);
+    if (over) {
+        *tooLarge = produced > maxSize && (result == Z_OK || result == Z_BUF_ERROR || result == Z_STREAM_END);
+        return QByteArray();
+    }
     if (result != Z_STREAM_END)
         return QByteArray();
     out.truncate(qsizetype(produced));
     return out;
 }
 
-QString uncompress(const QByteArray &bytes, bool terminated)
+QString uncompress(const QByteArray &bytes, bool terminated, quint32 maxSize, bool *tooLarge)
 {
-    QByteArray raw = uncompressBytes(bytes);
+    QByteArray raw = uncompressBytes(bytes, maxSize, tooLarge);
     if (terminated) {
         if (raw.startsWith("\xEF\xBB\xBF"))
             raw.remove(0, 3);

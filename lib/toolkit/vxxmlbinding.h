@@ -227,12 +227,17 @@ private:
 QByteArray compress(const QString &text, bool terminated);
 // The bytes of a qCompress form (four bytes big-endian length, then a zlib
 // stream). Empty when the stream is damaged or truncated, when the length
-// declared is above maxUncompressedSize, or when the stream inflates to more
-// than it declares: nothing beyond the declared length is ever allocated.
-QByteArray uncompressBytes(const QByteArray &bytes);
+// declared is above maxSize, or when the stream inflates to more than it
+// declares: nothing beyond the declared length is ever allocated. When the
+// length declared is above maxSize, tooLarge tells whether the stream really
+// inflates past maxSize (found inflating no more than maxSize + 1 bytes), as
+// opposed to a damaged one.
+QByteArray uncompressBytes(
+    const QByteArray &bytes, quint32 maxSize = maxUncompressedSize, bool *tooLarge = nullptr);
 // The text of a compressed form; empty when uncompressBytes() gives nothing.
 // Terminated: a leading BOM is skipped and the text ends at the first zero byte.
-QString uncompress(const QByteArray &bytes, bool terminated);
+QString uncompress(const QByteArray &bytes, bool terminated, quint32 maxSize = maxUncompressedSize,
+    bool *tooLarge = nullptr);
 
 namespace detail {
 

@@ -187,6 +187,8 @@ private slots:
     void parseErrors_data();
     void parseErrors();
     void compressedForm();
+    void boundedInflate_data();
+    void boundedInflate();
     void corruptCompressed_data();
     void corruptCompressed();
     void terminatedCompressedForm();
@@ -596,6 +598,40 @@ void Tst_vxxmlbinding::compressedForm()
     const QByteArray text = doc.toString().toUtf8();
     QCOMPARE(qFromBigEndian<quint32>(packed.constData()), quint32(text.size()));
     QCOMPARE(qUncompress(packed), text); // no XML declaration inside
+}
+
+void Tst_vxxmlbinding::boundedInflate_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<bool>("tooLarge");
+    const QByteArray ten(10, 'x');
+    const QByteArray big(4 * 1024 * 1024, 'x');
+    QByteArray saysLess = qCompress(big);
+    qToBigEndian<quint32>(10, saysLess.data());
+    QByteArray cut = qCompress(big);
+    cut.truncate(20);
+    QByteArray hugeButShort = qCompress(ten);
+    qToBigEndian<quint32>(0xFFFFFFFFu, hugeButShort.data());
+
+    QTest::newRow("at the limit") << qCompress(ten) << ten << false;
+    QTest::newRow("a byte past it") << qCompress(QByteArray(11, 'x')) << QByteArray() << true;
+    QTest::newRow("4 MiB, declared as such") << qCompress(big) << QByteArray() << true;
+    QTest::newRow("declared within, inflates past") << saysLess << QByteArray() << false;
+    QTest::newRow("declared past, the stream cut short") << cut << QByteArray() << false;
+    QTest::newRow("declared 4 GiB, holds less") << hugeButShort << QByteArray() << false;
+}
+
+// Against a limit, a stream that holds more is said to, having inflated no
+// more than a byte past the limit; a damaged one is not.
+void Tst_vxxmlbinding::boundedInflate()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, out);
+    QFETCH(bool, tooLarge);
+    bool said = !tooLarge;
+    QCOMPARE(vxXml::uncompressBytes(bytes, 10, &said), out);
+    QCOMPARE(said, tooLarge);
 }
 
 void Tst_vxxmlbinding::corruptCompressed_data()

@@ -63,6 +63,9 @@ private slots:
     void columnTextsTravel();
     void bounds_data();
     void bounds();
+    void textBound_data();
+    void textBound();
+    void storedTextsBound();
 };
 
 void Tst_crCustomReport::fileLayout()
@@ -146,13 +149,15 @@ void Tst_crCustomReport::unreadable_data()
     flipped[flipped.size() / 2] = char(flipped.at(flipped.size() / 2) ^ 0x5A);
     QByteArray checksum = good;
     checksum[checksum.size() - 1] = char(checksum.back() ^ 1);
+    // Says 100 bytes, inflates to 8 MiB: must not be inflated past 100.
+    QByteArray bomb = qCompress(QByteArray(8 * 1024 * 1024, ' '));
+    qToBigEndian<quint32>(100, bomb.data());
     QByteArray tooLong = good;
     qToBigEndian<quint32>(vxXml::maxUncompressedSize + 1, tooLong.data());
     QByteArray huge = good;
     qToBigEndian<quint32>(0xFFFFFFFFu, huge.data());
-    // Says 100 bytes, inflates to 8 MiB: must not be inflated past 100.
-    QByteArray bomb = qCompress(QByteArray(8 * 1024 * 1024, ' '));
-    qToBigEndian<quint32>(100, bomb.data());
+    QByteArray overText = good;
+    qToBigEndian<quint32>(quint32(crCustomReport::maxTextSize) + 2, overText.data());
     QByteArray shortBy1 = good;
     qToBigEndian<quint32>(qFromBigEndian<quint32>(good.constData()) - 1, shortBy1.data());
 
@@ -166,6 +171,7 @@ void Tst_crCustomReport::unreadable_data()
     QTest::newRow("wrong checksum") << checksum << premature;
     QTest::newRow("declared length above 64 MiB") << tooLong << premature;
     QTest::newRow("declared length 4 GiB") << huge << premature;
+    QTest::newRow("declared past the text bound") << overText << premature;
     QTest::newRow("inflates past its declared length") << bomb << premature;
     QTest::newRow("declared one byte short") << shortBy1 << premature;
     QTest::newRow("not XML") << qCompress(QByteArray("\x01\x02 binary", 9) + '\0')
@@ -409,6 +415,69 @@ void Tst_crCustomReport::bounds()
     else
         QCOMPARE(report._ModuleID, 2000);
     QVERIFY(debugLines.isEmpty());
+}
+
+void Tst_crCustomReport::textBound_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("refused");
+
+    // A title that makes the whole text as long as the bound allows.
+    const QString frame
+        = definitionText(QStringLiteral("<crReportSettings><_Title>%1</_Title></crReportSettings>"));
+    const qsizetype room = crCustomReport::maxTextSize - (frame.size() - 2);
+    QTest::newRow("as much text as allowed")
+        << vxXml::compress(frame.arg(QString(room, QLatin1Char('t'))), true) << false;
+    QTest::newRow("a byte more") << vxXml::compress(frame.arg(QString(room + 1, QLatin1Char('t'))), true)
+                                 << true;
+    QTest::newRow("counted in UTF-8")
+        << vxXml::compress(frame.arg(QString(room / 2 + 1, QChar(0xE9))), true) << true;
+    // About 60 MB of text from 128 KB: entities in an element, or one attribute.
+    QTest::newRow("60 MB of entities")
+        << vxXml::compress(frame.arg(QStringLiteral("&lt;a&gt;").repeated(6600000)), true) << true;
+    QTest::newRow("an attribute of 60 MB") << vxXml::compress(
+        definitionText(QStringLiteral("<x a=\"%1\"/>").arg(QString(60000000, QLatin1Char('a')))), true)
+                                           << true;
+}
+
+// A definition holding more text than maxTextSize is refused, saying so,
+// inflated no further than that.
+void Tst_crCustomReport::textBound()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, refused);
+    crCustomReport report;
+    const bool read = report.fromCompressed(bytes);
+    QCOMPARE(read, !refused);
+    QCOMPARE(report.refusal(),
+        refused ? QStringLiteral("more than %1 bytes of text").arg(crCustomReport::maxTextSize) : QString());
+    QCOMPARE(report.isDefault(), refused);
+    QVERIFY(debugLines.isEmpty());
+}
+
+// A stored definition's three texts count together, in UTF-8.
+void Tst_crCustomReport::storedTextsBound()
+{
+    const auto text = [](const char *root, const QString &inside) {
+        return QStringLiteral("<%1><_Title>%2</_Title></%1>").arg(QLatin1String(root), inside);
+    };
+    const QString third(crCustomReport::maxTextSize / 3, QLatin1Char('t'));
+    const QString tooMuch = QStringLiteral("more than %1 bytes of text").arg(crCustomReport::maxTextSize);
+
+    crCustomReport::Check alone;
+    QVERIFY(alone.add<crPositionSummary>(text("crPositionSummary", third)));
+    crCustomReport::Check together;
+    QVERIFY(together.add<crReportSettings>(text("crReportSettings", third)));
+    QVERIFY(together.add<crReportFilters>(text("crReportFilters", third)));
+    QVERIFY(!together.add<crPositionSummary>(text("crPositionSummary", third)));
+    QCOMPARE(together.refusal(), tooMuch);
+    QVERIFY(!together.add<crReportSettings>(QString()));
+
+    // Half as many characters as bytes allowed, three bytes each.
+    crCustomReport::Check wide;
+    QVERIFY(!wide.add<crReportSettings>(
+        text("crReportSettings", QString(crCustomReport::maxTextSize / 2, QChar(0x20AC)))));
+    QCOMPARE(wide.refusal(), tooMuch);
 }
 
 QTEST_APPLESS_MAIN(Tst_crCustomReport)

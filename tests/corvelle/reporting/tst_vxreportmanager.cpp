@@ -636,8 +636,8 @@ void tst_vxReportManager::reportFiles()
     auto *imported = dynamic_cast<vxCustomReportItem *>(tree->topLevelItem(0)->child(0));
     QCOMPARE(imported->report()->defaultSettings()._Name, QStringLiteral("From the folder"));
 
-    // Open the project again: the files are duplicates now.
-    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Failed decompressing custom report: ") + b));
+    // Open the project again: the files are duplicates now, and known: the
+    // damaged one is not read again.
     manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
     QCOMPARE(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM rk_custom_reports")).toInt(), 2);
     QCOMPARE(childTexts(tree->topLevelItem(0)), QStringList { "From the folder" });
@@ -785,6 +785,18 @@ void tst_vxReportManager::importAndExport()
         manager.importCustomReport();
         QCOMPARE(answerer.boxes.last().text,
             QStringLiteral("The custom report was not imported: it holds more than 1000 columns.\r\n\r\n") + chosen);
+
+        // More text than a definition may hold: refused, inflated no further.
+        crCustomReport wordy = documentOf(5, QStringLiteral("Too long"));
+        wordy.crReportSettings._Title = QString(crCustomReport::maxTextSize, QLatin1Char('t'));
+        chosen = _dir.filePath(QStringLiteral("long.cr"));
+        QVERIFY(wordy.writeFile(chosen));
+        const QString tooMuch = QStringLiteral("more than %1 bytes of text").arg(crCustomReport::maxTextSize);
+        QTest::ignoreMessage(
+            QtWarningMsg, qPrintable(QStringLiteral("Refused custom report %1: ").arg(chosen) + tooMuch));
+        manager.importCustomReport();
+        QCOMPARE(answerer.boxes.last().text,
+            QStringLiteral("The custom report was not imported: it holds %1.\r\n\r\n").arg(tooMuch) + chosen);
         QCOMPARE(pages->childCount(), 1);
     }
     _project.close();

@@ -276,7 +276,10 @@ void tst_vxReportDesigner::damagedDefinitions()
         QStringLiteral("<!DOCTYPE crPositionSummary>\n<crPositionSummary _Type=\"1\"><crColumns"));
     const int nameless = storeRow(_project, QString(), QStringLiteral("no settings <at all"), good.rf, good.rc);
     const int tooWide = storeRow(_project, QStringLiteral("Too wide"), good.rs, good.rf, wide.toString());
-    QVERIFY(broken > 0 && nameless > 0 && tooWide > 0);
+    crReportSettings wordy;
+    wordy._Title = QString(crCustomReport::maxTextSize, QLatin1Char('t'));
+    const int tooLong = storeRow(_project, QStringLiteral("Too long"), wordy.toString(), good.rf, good.rc);
+    QVERIFY(broken > 0 && nameless > 0 && tooWide > 0 && tooLong > 0);
     const QStringList stored = _project.rows(QStringLiteral("SELECT * FROM rk_custom_reports ORDER BY custom_report_id"));
 
     tManagerHost host;
@@ -285,11 +288,16 @@ void tst_vxReportDesigner::damagedDefinitions()
     QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Damaged custom report %1: its settings do not parse").arg(nameless)));
     QTest::ignoreMessage(QtWarningMsg,
         qPrintable(QStringLiteral("Damaged custom report %1: it holds more than 1000 columns").arg(tooWide)));
+    QTest::ignoreMessage(QtWarningMsg,
+        qPrintable(QStringLiteral("Damaged custom report %1: it holds more than %2 bytes of text")
+                       .arg(tooLong)
+                       .arg(crCustomReport::maxTextSize)));
     manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
     auto *summary = manager.findStandardItem(1, 1);
     QVERIFY(summary);
     QCOMPARE(childTexts(summary),
-        (QStringList { "Broken columns (damaged)", "(no name) (damaged)", "Too wide (damaged)" }));
+        (QStringList {
+            "Broken columns (damaged)", "(no name) (damaged)", "Too wide (damaged)", "Too long (damaged)" }));
     QCOMPARE(summary->child(0)->data(0, Qt::UserRole).toString(), QStringLiteral("report_warning.png"));
 
     tAnswerer answerer;
@@ -325,7 +333,8 @@ void tst_vxReportDesigner::damagedDefinitions()
     manager.deleteCustomReport();
     QCOMPARE(answerer.boxes.last().text,
         QStringLiteral("Are you sure you want to delete the '(no name)' custom report?"));
-    QCOMPARE(childTexts(summary), (QStringList { "Broken columns (damaged)", "Too wide (damaged)" }));
+    QCOMPARE(childTexts(summary),
+        (QStringList { "Broken columns (damaged)", "Too wide (damaged)", "Too long (damaged)" }));
     QCOMPARE(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM rk_custom_reports WHERE custom_report_id=?"),
                  { nameless })
                  .toInt(),

@@ -1,14 +1,24 @@
-// Hostile report files in the reports folder, end to end: the real corvelle
-// opens a project (in the auto mode, which quits by itself) with definitions
-// that nest elements 200,000 deep or hold 100,000 columns beside a good one.
-// The open ends promptly with the good report imported and each hostile file
-// refused in the log, saying why; the next open skips them unread.
+// Report files in the reports folder, end to end: the real corvelle opens a
+// project (in the auto mode, which quits by itself).
+// - Hostile definitions that nest elements 200,000 deep, hold 100,000
+//   columns or expand to 60 MB of text, beside a good one: the open ends
+//   promptly with the good report imported and each hostile file refused in
+//   the log, saying why; the next open skips them unread.
+// - Files a process read before are not read again by the next one unless
+//   they changed or the project lacks their report; a damaged index of them
+//   is ignored.
+
+#include <sys/resource.h>
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <QtEndian>
+
+#include <zlib.h>
 
 #include "aautooptions.h"
+#include "cvopenwatch.h"
 #include "crcustomreport.h"
 #include "trkproject.h"
 #include "tschedule.h"
@@ -21,6 +31,37 @@ namespace {
 QByteArray crFile(const QString &text)
 {
     return vxXml::compress(text, true);
+}
+
+// The same for the text before, body repeated times, and after, compressed
+// piece by piece: the test never holds the whole text, so that the memory a
+// corvelle child shows is its own (a child starts from its parent's peak).
+QByteArray crFileRepeated(
+    const QByteArray &before, const QByteArray &body, int times, const QByteArray &after)
+{
+    z_stream stream {};
+    if (deflateInit(&stream, Z_DEFAULT_COMPRESSION) != Z_OK)
+        return QByteArray();
+    const quint32 size = quint32(before.size() + qint64(body.size()) * times + after.size() + 1);
+    QByteArray out(4, Qt::Uninitialized);
+    qToBigEndian(size, out.data());
+    const auto feed = [&](const QByteArray &piece, int flush) {
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(piece.constData()));
+        stream.avail_in = uInt(piece.size());
+        char chunk[65536];
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(chunk);
+            stream.avail_out = sizeof chunk;
+            deflate(&stream, flush);
+            out.append(chunk, qsizetype(sizeof chunk - stream.avail_out));
+        } while (stream.avail_out == 0);
+    };
+    feed(before, Z_NO_FLUSH);
+    for (int i = 0; i < times; ++i)
+        feed(body, Z_NO_FLUSH);
+    feed(after + '\0', Z_FINISH);
+    deflateEnd(&stream);
+    return out;
 }
 
 QString definition(const QString &inside)
@@ -68,6 +109,7 @@ class tst_ReportFiles : public QObject
 private slots:
     void initTestCase();
     void hostileFilesAtProjectOpen();
+    void knownFilesAtProjectOpen();
 };
 
 void tst_ReportFiles::initTestCase()
@@ -91,6 +133,15 @@ void tst_ReportFiles::hostileFilesAtProjectOpen()
     QVERIFY(tWriteFile(columns,
         crFile(definition(QStringLiteral("<crPositionSummary><crColumns>%1</crColumns></crPositionSummary>")
                               .arg(QStringLiteral("<vector/>").repeated(100000))))));
+    // About 60 MB of text in 128 KB.
+    const QString expanding = folder + QStringLiteral("expanding.cr");
+    const QStringList around
+        = definition(QStringLiteral("<crReportSettings><_Title>%1</_Title></crReportSettings>"))
+              .split(QLatin1String("%1"));
+    QVERIFY(tWriteFile(expanding,
+        crFileRepeated(
+            around.at(0).toUtf8(), QByteArrayLiteral("&lt;a&gt;"), 6600000, around.at(1).toUtf8())));
+    QVERIFY(QFileInfo(expanding).size() < 256 * 1024);
     crCustomReport good;
     good._ModuleID = 2000;
     good._StandardReportID = 1;
@@ -108,6 +159,10 @@ void tst_ReportFiles::hostileFilesAtProjectOpen()
         const tRunResult result = home.run({ "-debug", "-auto", home.path(QStringLiteral("schedule.xml")) },
             QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 120000);
         T_VERIFY_EXIT(result, 0);
+        // No file costs what it expands to (the 60 MB text took 450 MB).
+        rusage children {};
+        QCOMPARE(getrusage(RUSAGE_CHILDREN, &children), 0);
+        QVERIFY2(children.ru_maxrss < 256 * 1024, qPrintable(QString::number(children.ru_maxrss)));
         const QStringList log = tUnattendedHome::logMessages(home.debugLog());
         const QString shown = log.join(QLatin1Char('\n'));
         if (!again) {
@@ -120,14 +175,97 @@ void tst_ReportFiles::hostileFilesAtProjectOpen()
                                       .arg(columns)
                                       .arg(crCustomReport::maxColumns)),
                 qPrintable(shown));
+            QVERIFY2(
+                log.contains(QStringLiteral("Warning: Refused custom report %1: more than %2 bytes of text")
+                                 .arg(expanding)
+                                 .arg(crCustomReport::maxTextSize)),
+                qPrintable(shown));
         } else {
-            for (const QString &file : { nested, columns })
+            for (const QString &file : { nested, columns, expanding })
                 QVERIFY2(log.contains(QStringLiteral("Debug: Custom report refused before, not read again: ") + file),
                     qPrintable(shown));
             QVERIFY2(log.filter(QStringLiteral("Refused custom report")).isEmpty(), qPrintable(shown));
         }
         QCOMPARE(customReports(project), QStringList { QStringLiteral("Good one") });
     }
+}
+
+void tst_ReportFiles::knownFilesAtProjectOpen()
+{
+    tUnattendedHome home;
+    const QString first = home.path(QStringLiteral("first.cvl"));
+    const QString second = home.path(QStringLiteral("second.cvl"));
+    QVERIFY(makeProject(first));
+    QVERIFY(makeProject(second));
+    const QString folder = home.dataPath() + QStringLiteral("custom reports/");
+    QVERIFY(QDir().mkpath(folder));
+    const auto write = [&folder](const QString &file, const QString &name) {
+        crCustomReport report;
+        report._ModuleID = 2000;
+        report._StandardReportID = 1;
+        report._GroupID = 1;
+        report.crReportSettings._Name = name;
+        return report.writeFile(folder + file);
+    };
+    QVERIFY(write(QStringLiteral("kept.cr"), QStringLiteral("Kept")));
+    QVERIFY(write(QStringLiteral("changed.cr"), QStringLiteral("Changed")));
+    const QString index = home.dataPath() + QStringLiteral("reportfiles.idx");
+    // Opens project in a fresh process: 1 when it opened watched, 0 when not.
+    const auto open = [&home](const QString &project, const QString &watched) {
+        aTask task;
+        task._Name = QStringLiteral("1200");
+        if (tSaveOneTaskSchedule(home, task, project).isEmpty())
+            return -1;
+        cvOpenWatch watch(watched);
+        if (!watch.isValid())
+            return -1;
+        // The limit only guards against a hang.
+        const tRunResult result = home.run({ "-debug", "-auto", home.path(QStringLiteral("schedule.xml")) },
+            QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 120000);
+        if (!result.finished || result.exitCode != 0)
+            return -1;
+        return watch.opened() ? 1 : 0;
+    };
+    const QString kept = folder + QStringLiteral("kept.cr");
+
+    QCOMPARE(open(first, kept), 1);
+    QCOMPARE(customReports(first), (QStringList { "Changed", "Kept" }));
+    QVERIFY(QFileInfo::exists(index));
+    // Known and held by the project: not read.
+    QCOMPARE(open(first, kept), 0);
+    QCOMPARE(open(first, folder + QStringLiteral("changed.cr")), 0);
+    QCOMPARE(customReports(first), (QStringList { "Changed", "Kept" }));
+
+    // A file with a new size is read again.
+    QVERIFY(write(QStringLiteral("changed.cr"), QStringLiteral("Changed again")));
+    QCOMPARE(open(first, folder + QStringLiteral("changed.cr")), 1);
+    QCOMPARE(customReports(first), (QStringList { "Changed", "Kept", "Changed again" }));
+    // And one with a new time alone.
+    QFile touched(kept);
+    QVERIFY(touched.open(QIODevice::ReadWrite));
+    QVERIFY(
+        touched.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    touched.close();
+    QCOMPARE(open(first, kept), 1);
+    QCOMPARE(open(first, kept), 0);
+
+    // A project that lacks a known file's report reads the file and gets it.
+    QCOMPARE(open(second, kept), 1);
+    QCOMPARE(customReports(second), (QStringList { "Changed again", "Kept" }));
+    QCOMPARE(open(second, kept), 0);
+
+    // A damaged index is said, ignored and written anew.
+    QVERIFY(tWriteFile(index, tReadFile(index).left(40) + QByteArray(20, '\xff')));
+    QFile::remove(home.debugLog());
+    QCOMPARE(open(first, kept), 1);
+    const QStringList log = tUnattendedHome::logMessages(home.debugLog());
+    QVERIFY2(
+        log.contains(QStringLiteral("Warning: The index of report files is ignored and written anew: %1: not "
+                                    "an index of report files")
+                         .arg(index)),
+        qPrintable(log.join(QLatin1Char('\n'))));
+    QCOMPARE(customReports(first), (QStringList { "Changed", "Kept", "Changed again" }));
+    QCOMPARE(open(first, kept), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_ReportFiles)

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+class crCustomReport;
+class vxReportBuilder;
+
+// What the definition files of the reports folders held when they were last
+// read, by path, size and modification time, so that a project open parses
+// only the files that are new or changed: the module and stock report a file
+// belongs to, and its identity for the duplicate check (0 as the module: no
+// custom report). A project that lacks a known file's report reads the file
+// then, to import it.
+//
+// The index is one file of the program's own in the data folder (not in the
+// cache, which the cache cleaner empties), shared by every process: read
+// whole with a size limit and ignored when damaged (it is written anew),
+// written through a temporary file so that processes starting together never
+// leave it half written. The last writer wins; what another process learnt
+// meanwhile is read again at most once more.
+class vxReportFileIndex
+{
+public:
+    struct Entry
+    {
+        qint64 size = -1;
+        qint64 modified = 0; // milliseconds since the epoch
+        int moduleId = 0;
+        int groupId = 0;
+        int standardReportId = 0;
+        QByteArray identity; // see identity()
+
+        bool operator==(const Entry &other) const;
+    };
+
+    static constexpr qint64 maxFileSize = 32 * 1024 * 1024;
+    static constexpr int maxEntries = 100000;
+
+    // What isSameCustomReport compares, as a digest: name, title, sub-title,
+    // layout type and style.
+    static QByteArray identity(const crCustomReport &document);
+    static QByteArray identity(const vxReportBuilder &report);
+    // The entry of a definition read from a file of that size and time.
+    static Entry entry(const crCustomReport &document, qint64 size, qint64 modified);
+
+    // "reportfiles.idx" in the data folder.
+    static QString defaultPath();
+
+    // Reads the index; a damaged or oversized one reads as empty (and is
+    // said so), a missing one silently.
+    void load(const QString &path);
+    // Writes it when anything changed since load(); false when that failed.
+    bool save(const QString &path);
+
+    // The entry of the file when it still has that size and time.
+    const Entry *find(const QString &path, qint64 size, qint64 modified) const;
+    void insert(const QString &path, const Entry &entry);
+    // Forgets the files below folder (a path ending in "/") not in present.
+    void forgetOthers(const QString &folder, const QSet<QString> &present);
+
+private:
+    QHash<QString, Entry> _entries;
+    bool _changed = false;
+};
