@@ -1556,14 +1556,25 @@ void vxDetailListView::applyColumnWidths()
     const bool stored = vxSettings().contains(_columnWidthsKey->path());
     const QStringList widths = text.split(QLatin1Char(','));
     const int count = std::min(int(widths.size()), columnCount());
+    QList<int> sizes;
     for (int column = 0; column < count; ++column) {
         int width = std::clamp(widths.at(column).trimmed().toInt(), 0, 10000);
         if (!stored) {
             width = std::max({ width, header()->sectionSizeHint(column), sizeHintForColumn(column),
                 column == dateColumn() ? widestDateWidth() : 0 });
         }
-        setColumnWidth(column, width);
+        sizes << width;
     }
+    if (!stored && count > 1) {
+        // The name column gives way, so that the others show whole in a
+        // window of the default size.
+        int others = 0;
+        for (int column = 1; column < count; ++column)
+            others += sizes.at(column);
+        sizes[0] = std::max(std::min(sizes.at(0), viewport()->width() - others), header()->sectionSizeHint(0));
+    }
+    for (int column = 0; column < count; ++column)
+        setColumnWidth(column, sizes.at(column));
 }
 
 int vxDetailListView::widestDateWidth() const

@@ -1037,7 +1037,7 @@ void tst_vxWebsiteTasks::panesFitTheirText()
     QFont large = domains.font();
     large.setPointSize(large.pointSize() * 3 / 2);
     domains.setFont(large);
-    domains.resize(1000, 600);
+    domains.resize(800, 600);
     QVERIFY(domains.postOpenTables());
     domains.show();
     QVERIFY(QTest::qWaitForWindowExposed(&domains));
@@ -1048,6 +1048,13 @@ void tst_vxWebsiteTasks::panesFitTheirText()
         QVERIFY2(metrics.horizontalAdvance(date) < domains.lvDetail->columnWidth(1), qPrintable(date));
     }
     QVERIFY(domains.lvDetail->header()->sectionSizeHint(1) <= domains.lvDetail->columnWidth(1));
+    // And the date column shows whole: the name column gives way.
+    QVERIFY2(domains.lvDetail->columnWidth(0) + domains.lvDetail->columnWidth(1)
+            <= domains.lvDetail->viewport()->width(),
+        qPrintable(QStringLiteral("%1 + %2 > %3")
+                       .arg(domains.lvDetail->columnWidth(0))
+                       .arg(domains.lvDetail->columnWidth(1))
+                       .arg(domains.lvDetail->viewport()->width())));
 }
 
 QTEST_MAIN(tst_vxWebsiteTasks)
