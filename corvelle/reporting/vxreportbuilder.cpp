@@ -525,6 +525,10 @@ bool vxReportBuilder::generateInto(int outputType, QIODevice *device)
         QThreadPool::globalInstance()->start([old] { delete old; });
     if (canceled)
         return false;
+    if (isDamaged()) {
+        setRunFailed(tr("The custom report could not be read: %1").arg(_damage));
+        return false;
+    }
     _report = new reReport(name());
     _report->_no_records = noRecordsText();
     QTextStream stream(device);

@@ -111,6 +111,7 @@ private slots:
     void saveMailAndFail();
     void chartOfRepeatedLabels();
     void chartTextStaysText();
+    void damagedReportFails();
     void timeLimit();
     void killedRun_data();
     void killedRun();
@@ -240,6 +241,48 @@ void tst_AutoReports::chartTextStaysText()
     T_VERIFY_EXIT(result, 0);
     QVERIFY2(!watch.opened(), "the chart opened a picture its texts name");
     QCOMPARE(QImage(out).size(), QSize(800, 600));
+}
+
+// A custom report whose stored definition does not read is no report: saved
+// as text (printed as it is read) or as a page, the run fails saying why and
+// the file there before stays as it was.
+void tst_AutoReports::damagedReportFails()
+{
+    tUnattendedHome home;
+    const QString projectFile = sampleProjectFile(home.path(QStringLiteral("project")));
+    QVERIFY(QFile::exists(projectFile));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damaged"));
+        db.setDatabaseName(projectFile);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY2(query.exec(QStringLiteral(
+                     "INSERT INTO rk_custom_reports (custom_report_id, standard_report_id, name, display_order, "
+                     "rs, rf, rc) VALUES (77, 1, 'Broken', 0, 'no settings <at all', '', '')")),
+            qPrintable(query.lastError().text()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("damaged"));
+    const QString out = home.path(QStringLiteral("out/"));
+    QVERIFY(QDir().mkpath(out));
+    QVERIFY(tWriteFile(out + "table.csv", "kept"));
+    aTask task;
+    task._Name = QStringLiteral("1200");
+    for (const auto &[format, name] : { std::pair { "csv", "table" }, std::pair { "html", "page" } })
+        task.aOptions.push_back(report({ { "standard_id", "1" }, { "custom_id", "77" }, { "action", "save" },
+            { "format", format }, { "filename", out + name } }));
+    QVERIFY(!tSaveOneTaskSchedule(home, task, projectFile).isEmpty());
+
+    const tRunResult result = home.run({ "-debug", "-auto", home.path(QStringLiteral("schedule.xml")) },
+        QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 60000);
+    T_VERIFY_EXIT(result, 1);
+    const QStringList lines = tUnattendedHome::logMessages(home.path(QStringLiteral("auto.log")));
+    QCOMPARE(lines.filter(QStringLiteral("Report failed: group_id=1, standard_id=1, custom_id=77: The custom "
+                                         "report could not be read: "))
+                 .size(),
+        2);
+    QCOMPARE(tReadFile(out + "table.csv"), QByteArray("kept"));
+    QVERIFY(!QFile::exists(out + "page.html"));
 }
 
 // A report whose statement never ends is stopped at its time limit (the
