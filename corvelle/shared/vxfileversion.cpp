@@ -1,5 +1,7 @@
 #include "vxfileversion.h"
 
+#include <cstring>
+
 #include <QByteArrayView>
 #include <QFile>
 #include <QRegularExpression>
@@ -47,8 +49,22 @@ QString fileVersion(const QString &fileName, int part)
     const QByteArrayView data(reinterpret_cast<const char *>(mapped), size);
     const QByteArrayView prefix(VX_VERSION_MARKER_PREFIX);
 
+    // Every start reads trovik's version. The marker's first byte is rare in
+    // a program file, and memchr passes over the rest many times faster than
+    // a substring search.
+    const auto find = [&](qsizetype from) -> qsizetype {
+        const char *const end = data.data() + data.size();
+        for (const char *at = data.data() + from; end - at >= prefix.size(); ++at) {
+            at = static_cast<const char *>(std::memchr(at, prefix.front(), size_t(end - at)));
+            if (!at || end - at < prefix.size())
+                return -1;
+            if (std::memcmp(at, prefix.data(), size_t(prefix.size())) == 0)
+                return at - data.data();
+        }
+        return -1;
+    };
     QStringList numbers;
-    for (qsizetype at = data.indexOf(prefix); at >= 0 && numbers.isEmpty(); at = data.indexOf(prefix, at + 1))
+    for (qsizetype at = find(0); at >= 0 && numbers.isEmpty(); at = find(at + 1))
         numbers = versionAt(data, at + prefix.size());
     file.unmap(mapped);
     if (numbers.isEmpty())
