@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHash>
+#include <QIconEngine>
 #include <QMutex>
 #include <QPainter>
 #include <QPixmapCache>
@@ -72,6 +74,91 @@ QPixmap builtinPixmap(const QString &name)
     return pixmap;
 }
 
+// Where a picture comes from: a file, read when it was looked up, or the
+// collection, drawn only when wanted.
+struct PictureSource
+{
+    QPixmap file;
+    QString builtin;
+
+    bool isNull() const { return file.isNull() && builtin.isEmpty(); }
+    QPixmap pixmap() const { return file.isNull() && !builtin.isEmpty() ? builtinPixmap(builtin) : file; }
+};
+
+PictureSource pictureSource(const QString &key, const QString &name)
+{
+    PictureSource source;
+    if (folders) {
+        const QString file = folders->filePath(key, name);
+        if (QFileInfo(file).isFile())
+            source.file = QPixmap(file);
+    }
+    if (source.file.isNull() && hasBuiltinImage(name))
+        source.builtin = name;
+    return source;
+}
+
+// Holds the recipe of an icon until Qt first needs its pictures, then the
+// icon itself, through which every request passes.
+class DeferredIconEngine : public QIconEngine
+{
+public:
+    explicit DeferredIconEngine(std::function<QIcon()> build)
+        : _build(std::move(build))
+    { }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        // rect is already the aligned rectangle of the icon's actual size.
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, 1.0, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        // size is in device pixels.
+        return scale > 1.0 ? icon().pixmap(size / scale, scale, mode, state) : pixmap(size, mode, state);
+    }
+    void addPixmap(const QPixmap &pixmap, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon();
+        _icon.addPixmap(pixmap, mode, state);
+    }
+    void addFile(const QString &fileName, const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon();
+        _icon.addFile(fileName, size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return _built && _icon.isNull(); }
+    QString key() const override { return QStringLiteral("vxDeferredIconEngine"); }
+    QIconEngine *clone() const override { return new DeferredIconEngine(*this); }
+
+private:
+    const QIcon &icon()
+    {
+        if (!_built) {
+            _icon = _build();
+            _built = true;
+            _build = nullptr;
+        }
+        return _icon;
+    }
+
+    std::function<QIcon()> _build;
+    QIcon _icon;
+    bool _built = false;
+};
+
 QPixmap pixmapFrom(const QString &key, const QString &name)
 {
     if (folders) {
@@ -134,21 +221,34 @@ QPixmap loadPixmap(const QString &name)
     return pixmapFrom(folderKey(name), name);
 }
 
+QIcon deferredIcon(bool isNull, std::function<QIcon()> build)
+{
+    if (isNull)
+        return QIcon();
+    // Qt scales what an icon engine is asked for on high-resolution screens;
+    // there the icon is made at once, as Qt's own engine answers that best.
+    if (!qGuiApp || qGuiApp->devicePixelRatio() > 1.0)
+        return build();
+    return QIcon(new DeferredIconEngine(std::move(build)));
+}
+
 QIcon loadIconSet(const QString &name)
 {
     if (name.isEmpty())
         return QIcon();
     const QString key = folderKey(name);
-    const QPixmap normal = pixmapFrom(key, name);
-    if (normal.isNull())
-        return QIcon();
-    QIcon icon;
-    icon.addPixmap(normal, QIcon::Normal, QIcon::Off);
-    const QPixmap disabled = pixmapFrom(key, QStringLiteral("d_") + name);
-    if (!disabled.isNull())
-        icon.addPixmap(disabled, QIcon::Disabled, QIcon::Off);
-    const QPixmap active = pixmapFrom(key, QStringLiteral("a_") + name);
-    if (!active.isNull())
-        icon.addPixmap(active, QIcon::Active, QIcon::Off);
-    return icon;
+    const PictureSource normal = pictureSource(key, name);
+    const PictureSource disabled = pictureSource(key, QStringLiteral("d_") + name);
+    const PictureSource active = pictureSource(key, QStringLiteral("a_") + name);
+    return deferredIcon(normal.isNull(), [normal, disabled, active] {
+        const QPixmap normalPixmap = normal.pixmap();
+        if (normalPixmap.isNull())
+            return QIcon();
+        QIcon icon;
+        icon.addPixmap(normalPixmap, QIcon::Normal, QIcon::Off);
+        // A null pixmap adds nothing.
+        icon.addPixmap(disabled.pixmap(), QIcon::Disabled, QIcon::Off);
+        icon.addPixmap(active.pixmap(), QIcon::Active, QIcon::Off);
+        return icon;
+    });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -24,5 +26,13 @@ QPixmap loadPixmap(const QString &name);
 // name as the normal image, "d_" + name as the disabled and "a_" + name as the
 // active one, each looked up as loadPixmap does in the folder that name
 // selects; a missing disabled image is derived from the normal one. A null
-// icon when name itself gives nothing. GUI thread.
+// icon when name itself gives nothing. Files are read at once; built-in
+// pictures are drawn when the icon is first painted or asked for a pixmap.
+// GUI thread.
 QIcon loadIconSet(const QString &name);
+
+// The icon build() makes, made when it is first painted, measured or asked
+// for a pixmap, so that a window whose icons are never shown draws none of
+// them. isNull: build() would give a null icon (then it is never called).
+// build() must not depend on anything that may change before then. GUI thread.
+QIcon deferredIcon(bool isNull, std::function<QIcon()> build);

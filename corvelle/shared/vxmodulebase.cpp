@@ -38,16 +38,33 @@ QIcon taskIcons(const vxTaskWindow *task)
     const QString key = task->taskName();
     if (key.isNull())
         return QIcon(task->windowIcon());
-    QIcon icons;
-    const auto add = [&icons](const QString &name, QIcon::State state) {
+    // A file of the images folder is read now; a built-in picture is drawn
+    // when the navigator first shows it.
+    struct Picture
+    {
+        QPixmap file;
+        QString builtin;
+    };
+    const auto picture = [](const QString &name) {
         bool exists = false;
         const QString path = folders ? folders->filePath(QStringLiteral("images"), name, &exists) : QString();
-        const QPixmap pixmap = exists ? QPixmap(path) : QPixmap::fromImage(findBuiltinImage(name));
-        icons.addPixmap(pixmap, QIcon::Normal, state);
+        Picture found;
+        if (exists)
+            found.file = QPixmap(path);
+        else if (hasBuiltinImage(name))
+            found.builtin = name;
+        return found;
     };
-    add(key + QStringLiteral("_off.png"), QIcon::Off);
-    add(key + QStringLiteral("_on.png"), QIcon::On);
-    return icons;
+    const Picture off = picture(key + QStringLiteral("_off.png"));
+    const Picture on = picture(key + QStringLiteral("_on.png"));
+    const auto isNull = [](const Picture &p) { return p.file.isNull() && p.builtin.isEmpty(); };
+    return deferredIcon(isNull(off) && isNull(on), [off, on] {
+        QIcon icons;
+        for (const auto &[p, state] : { std::pair(off, QIcon::Off), std::pair(on, QIcon::On) })
+            icons.addPixmap(p.builtin.isEmpty() ? p.file : QPixmap::fromImage(findBuiltinImage(p.builtin)),
+                QIcon::Normal, state);
+        return icons;
+    });
 }
 
 // PostgreSQL, directly or behind ODBC: a failed statement aborts the transaction.
