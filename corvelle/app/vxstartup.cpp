@@ -313,7 +313,11 @@ int corvelleMain(int argc, char *argv[])
     }
 
     readBrowserCommand();
-    sharedPrinter = new QPrinter(QPrinter::HighResolution);
+    // Nobody can see or use the window of an unattended run without a
+    // display: it is never drawn, and nothing is printed from it.
+    const bool unseen = (autoOptions || serviceRequest) && withoutDisplay();
+    if (!unseen)
+        sharedPrinter = new QPrinter(QPrinter::HighResolution);
 
     if (!commandLine.hideSplash() && !autoOptions && !serviceRequest) {
         auto *splash = new vxSplashScreen(splashPixmap());
@@ -325,9 +329,11 @@ int corvelleMain(int argc, char *argv[])
     vxMainWindow::setModuleFactories(defaultModuleFactories());
     vxMainWindow mainWindow(nullptr, QStringLiteral("mainWindow"));
     setMainWidget(&mainWindow);
-    if (autoOptions || serviceRequest)
+    if (autoOptions || serviceRequest) {
+        if (unseen)
+            mainWindow.setUpdatesEnabled(false);
         mainWindow.showMinimized();
-    else
+    } else
         mainWindow.show();
 
     const int code = application.exec();
