@@ -151,10 +151,15 @@ bool registerEventSource(const QString &logName, const QString &sourceName,
     const QString section = QStringLiteral("[%1]\nEventMessageFile=%2\nTypesSupported=7\n"
                                            "CategoryMessageFile=%2\nCategoryCount=%3")
                                 .arg(sourceName, escaped(messageFile), QString::number(categories));
+    // Every start registers again: a file that already says so is left as it
+    // is, sparing each start a synced write.
+    const QString text = sourcesText(oldText, sourceName, section);
+    if (text == oldText)
+        return true;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(sourcesText(oldText, sourceName, section).toUtf8());
+    file.write(text.toUtf8());
     return file.commit();
 }
 

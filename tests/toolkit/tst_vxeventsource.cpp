@@ -66,6 +66,26 @@ void Tst_vxeventsource::registerWritesSources()
                                            "TypesSupported=7\n"
                                            "CategoryMessageFile=/opt/corvelle/wq_msg.dll\n"
                                            "CategoryCount=3\n"));
+    sources.close();
+
+    // Every start registers again: the same registration leaves the file
+    // alone (a rewrite would be a new file), a changed one replaces it.
+    const auto inode = [&] {
+        struct stat file {};
+        return ::stat(QFile::encodeName(sources.fileName()).constData(), &file) == 0 ? file.st_ino : ino_t(0);
+    };
+    const ino_t first = inode();
+    QVERIFY(first != 0);
+    QVERIFY(registerEventSource(QStringLiteral("Bexmoor"), QStringLiteral("Corvelle 6.0"),
+                                QStringLiteral("/opt/corvelle/wq_msg.dll"), 3));
+    QCOMPARE(inode(), first);
+    QVERIFY(registerEventSource(QStringLiteral("Bexmoor"), QStringLiteral("Corvelle 6.0"),
+                                QStringLiteral("/opt/corvelle/wq_msg.dll"), 4));
+    QVERIFY(sources.open(QIODevice::ReadOnly));
+    QVERIFY(sources.readAll().endsWith("CategoryCount=4\n"));
+    sources.close();
+    QVERIFY(registerEventSource(QStringLiteral("Bexmoor"), QStringLiteral("Corvelle 6.0"),
+                                QStringLiteral("/opt/corvelle/wq_msg.dll"), 3));
 }
 
 void Tst_vxeventsource::reportAndClear()
