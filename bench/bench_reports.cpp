@@ -33,6 +33,10 @@
 // file is copied first). BENCH_NO_E2E=1 leaves out the end-to-end view,
 // BENCH_SCRIPT=1 only prints each case's statements, BENCH_CORVELLE=PATH
 // runs another build of the program (with the folders it needs beside it),
+// BENCH_BASELINE=PATH runs a second build as a third side of the same rounds
+// (its file checked against the program's, byte for byte), so two builds
+// compare under the same load; each side also gives its CPU time (user and
+// system), which the load of the machine moves less than the wall time,
 // BENCH_CSV=FILE writes each case's in-process CSV there. The project is
 // generated into build/bench/data once and reused.
 
@@ -45,6 +49,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -256,6 +261,7 @@ struct tChild
     bool finished = false;
     int exitCode = -1;
     double ms = 0;
+    double cpuMs = 0; // user and system time of the child
     qint64 peakKb = 0; // the child's peak resident size
 };
 
@@ -330,8 +336,11 @@ tChild runChild(const QString &program, const QStringList &arguments, const QStr
         close(handle);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage {};
+    wait4(pid, &status, 0, &usage);
     child.ms = msSince(timer);
+    child.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
     child.finished = WIFEXITED(status);
     child.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return child;
@@ -387,9 +396,16 @@ QString csvFile(const tProgramHome &home, const char *side)
     return home.path(QStringLiteral("out/%1.csv").arg(QLatin1String(side)));
 }
 
+QString scheduleFile(const tProgramHome &home, const char *side)
+{
+    return qstrcmp(side, "program") == 0 ? home.path(QStringLiteral("schedule.xml"))
+                                         : home.path(QStringLiteral("schedule-%1.xml").arg(QLatin1String(side)));
+}
+
 // The scheduling file that opens the project and runs the report once,
-// saving it as CSV (no report: only opens the project).
-bool writeSchedule(const tProgramHome &home, const QString &project, const std::optional<tReportId> &id)
+// saving it as CSV into side's file (no report: only opens the project).
+bool writeSchedule(const tProgramHome &home, const QString &project, const std::optional<tReportId> &id,
+    const char *side = "program")
 {
     aTask task;
     task._Name = QStringLiteral("1200");
@@ -399,7 +415,7 @@ bool writeSchedule(const tProgramHome &home, const QString &project, const std::
         const QList<QPair<const char *, QString>> params { { "group_id", QString::number(id->group) },
             { "standard_id", QString::number(id->standard) }, { "custom_id", QString::number(id->custom) },
             { "action", QStringLiteral("save") }, { "format", QStringLiteral("csv") },
-            { "filename", csvFile(home, "program") } };
+            { "filename", csvFile(home, side) } };
         for (const auto &[key, value] : params)
             option.aParams.emplace(QString::fromLatin1(key), value);
         task.aOptions.push_back(option);
@@ -414,7 +430,7 @@ bool writeSchedule(const tProgramHome &home, const QString &project, const std::
     schedule._LogFile = home.path(QStringLiteral("auto.log"));
     schedule.aBatches._StartTime = QStringLiteral("00:00:00");
     schedule.aBatches.push_back(batch);
-    QFile file(home.path(QStringLiteral("schedule.xml")));
+    QFile file(scheduleFile(home, side));
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && schedule.save(&file);
 }
 
@@ -465,8 +481,16 @@ tFileShape shapeOf(const QString &path)
 struct tSide
 {
     QList<double> ms;
+    QList<double> cpuMs;
     qint64 peakKb = 0;
     bool failed = false;
+
+    void add(const tChild &run)
+    {
+        ms << run.ms;
+        cpuMs << run.cpuMs;
+        peakKb = std::max(peakKb, run.peakKb);
+    }
 };
 
 void endToEnd(const QString &name, const QString &project, const tReportId &id, const QString &sql,
@@ -479,39 +503,43 @@ void endToEnd(const QString &name, const QString &project, const tReportId &id, 
     }
     const QString scriptFile = home.path(QStringLiteral("script.sql"));
     QFile script(scriptFile);
-    if (!home.isValid() || !writeSchedule(home, project, id) || !script.open(QIODevice::WriteOnly)
+    const QString baselineProgram = qEnvironmentVariable("BENCH_BASELINE");
+    const bool withBaseline = !baselineProgram.isEmpty();
+    if (!home.isValid() || !writeSchedule(home, project, id)
+        || (withBaseline && !writeSchedule(home, project, id, "baseline")) || !script.open(QIODevice::WriteOnly)
         || script.write(sql.toUtf8()) < 0) {
         std::printf("  %s: the end-to-end run could not be set up\n", qUtf8Printable(name));
         return;
     }
     script.close();
     const QString corvelle = programPath();
-    const QStringList programArguments { QStringLiteral("-auto"), home.path(QStringLiteral("schedule.xml")) };
     const QStringList sqliteArguments { QStringLiteral("-batch"), QStringLiteral("-csv"),
         QStringLiteral("-header"), project };
     const QString sqlite = QStringLiteral("/usr/bin/sqlite3");
-    tSide program, bare;
+    tSide program, bare, baseline;
+    const auto runProgram = [&](const QString &path, const char *side, tSide &into, bool counted) {
+        QFile::remove(csvFile(home, side));
+        const tChild run = runChild(path, { QStringLiteral("-auto"), scheduleFile(home, side) },
+            home.environment(), home.path(QString()), QString(), QString(),
+            home.path(QStringLiteral("%1.err").arg(QLatin1String(side))));
+        if (!run.finished || run.exitCode != 0 || !QFile::exists(csvFile(home, side)))
+            into.failed = true;
+        if (counted)
+            into.add(run);
+    };
     const auto once = [&](bool counted) {
-        QFile::remove(csvFile(home, "program"));
-        tChild run = runChild(corvelle, programArguments, home.environment(), home.path(QString()), QString(),
-            QString(), home.path(QStringLiteral("program.err")));
-        if (!run.finished || run.exitCode != 0 || !QFile::exists(csvFile(home, "program")))
-            program.failed = true;
-        if (counted) {
-            program.ms << run.ms;
-            program.peakKb = std::max(program.peakKb, run.peakKb);
-        }
-        run = runChild(sqlite, sqliteArguments, home.environment(), home.path(QString()), scriptFile,
+        runProgram(corvelle, "program", program, counted);
+        if (withBaseline)
+            runProgram(baselineProgram, "baseline", baseline, counted);
+        const tChild run = runChild(sqlite, sqliteArguments, home.environment(), home.path(QString()), scriptFile,
             csvFile(home, "sqlite3"), home.path(QStringLiteral("sqlite3.err")));
         if (!run.finished || run.exitCode != 0)
             bare.failed = true;
-        if (counted) {
-            bare.ms << run.ms;
-            bare.peakKb = std::max(bare.peakKb, run.peakKb);
-        }
+        if (counted)
+            bare.add(run);
     };
     once(false);
-    for (int round = 0; round < rounds() && !program.failed && !bare.failed; ++round)
+    for (int round = 0; round < rounds() && !program.failed && !bare.failed && !baseline.failed; ++round)
         once(true);
     if (program.failed) {
         QFile log(home.path(QStringLiteral("auto.log")));
@@ -536,6 +564,22 @@ void endToEnd(const QString &name, const QString &project, const tReportId &id, 
         qUtf8Printable(name), programMedian, minimum(program.ms), bareMedian, minimum(bare.ms),
         bareMedian > 0 ? programMedian / bareMedian : 0.0,
         minimum(bare.ms) > 0 ? minimum(program.ms) / minimum(bare.ms) : 0.0);
+    std::printf("  %-28s   cpu: program %8.1f ms (min %8.1f)  sqlite3 %8.1f ms (min %8.1f)\n", "",
+        median(program.cpuMs), minimum(program.cpuMs), median(bare.cpuMs), minimum(bare.cpuMs));
+    if (withBaseline) {
+        const double baselineMedian = median(baseline.ms);
+        QFile baselineSaved(csvFile(home, "baseline"));
+        const bool equal = baselineSaved.open(QIODevice::ReadOnly) && baselineSaved.readAll() == savedBytes;
+        std::printf("  %-28s   baseline %8.1f ms (min %8.1f), cpu %8.1f ms (min %8.1f), peak %lld MB  "
+                    "ratio to sqlite3 %5.2fx (min %5.2fx)  program/baseline %5.2fx  %s\n",
+            "", baselineMedian, minimum(baseline.ms), median(baseline.cpuMs), minimum(baseline.cpuMs),
+            baseline.peakKb / 1024, bareMedian > 0 ? baselineMedian / bareMedian : 0.0,
+            minimum(bare.ms) > 0 ? minimum(baseline.ms) / minimum(bare.ms) : 0.0,
+            baselineMedian > 0 ? programMedian / baselineMedian : 0.0,
+            baseline.failed ? "(THE BASELINE FAILED)"
+                : equal     ? "(its file is the program's, byte for byte)"
+                            : "(ITS FILE DIFFERS from the program's)");
+    }
     std::printf("  %-28s   csv: program %lld rows %lld kB, peak %lld MB (%.1fx the file)  sqlite3 %lld rows "
                 "%lld kB, peak %lld MB  %s\n",
         "", programFile.rows, programFile.bytes / 1024, program.peakKb / 1024,
