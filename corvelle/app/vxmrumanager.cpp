@@ -146,9 +146,30 @@ void vxMRUManager::readSettings()
     _last = vxMRUKeys::last.value(settings);
 }
 
+bool vxMRUManager::isStored(QSettings &settings) const
+{
+    settings.beginGroup(QStringLiteral("/mru"));
+    bool same = true;
+    for (const QString &kind : { kFile, kServer }) {
+        const List &list = kind == kFile ? _files : _servers;
+        same = same && settings.value(QStringLiteral("/%1/projects").arg(kind)).toString() == QString::number(list.size());
+        for (size_t i = 0; same && i < list.size(); ++i) {
+            // As projects: a protected password is stored differently each time.
+            const QString text = settings.value(QStringLiteral("/%1/project%2").arg(kind).arg(i)).toString();
+            same = !text.isEmpty() && *projectFromText(text) == *list[i];
+        }
+    }
+    settings.endGroup();
+    return same && settings.contains(vxMRUKeys::last.path()) && vxMRUKeys::last.value(settings) == _last;
+}
+
 void vxMRUManager::writeSettings() const
 {
     vxSettings settings;
+    // A run that changed no list (an unattended one, say) leaves the settings
+    // file alone instead of writing it again, synced, as it ends.
+    if (isStored(settings))
+        return;
     settings.beginGroup(QStringLiteral("/mru"));
     for (const QString &kind : { kFile, kServer }) {
         const List &list = kind == kFile ? _files : _servers;

@@ -9,6 +9,8 @@
 
 #include "vxproject.h"
 
+class QSettings;
+
 class QAction;
 class QMenu;
 class QWidget;
@@ -90,6 +92,8 @@ private:
 
     void readSettings();
     void writeSettings() const;
+    // The store already holds these lists and this last kind.
+    bool isStored(QSettings &settings) const;
     void setupMenu(QMenu *menu, const List &list, bool files, QAction *clearAction);
     QWidget *parentWidget() const;
 

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QMenu>
 #include <QSignalSpy>
@@ -132,6 +134,7 @@ private slots:
     void lastProjectAtStart_data();
     void lastProjectAtStart();
     void writesListsOnDestruction();
+    void unchangedListsNotWrittenAgain();
     void passwordsNeverInClearText();
 
     void addingMovesToTheHead();
@@ -270,6 +273,46 @@ void tst_vxMRUManager::writesListsOnDestruction()
     QCOMPARE(databases(again, true), QStringList({ "/p/new.cvl" }));
     QCOMPARE(databases(again, false), QStringList({ "ranks" }));
     QCOMPARE(window.last.database(), QString("/p/new.cvl"));
+}
+
+void tst_vxMRUManager::unchangedListsNotWrittenAgain()
+{
+    // A rewrite is a new file: its inode tells.
+    const auto inode = [] {
+        struct stat file {};
+        return ::stat(QFile::encodeName(vxSettings().fileName()).constData(), &file) == 0 ? file.st_ino : ino_t(0);
+    };
+    {
+        // The protected password is stored differently each time it is written.
+        FakeMainWindow window;
+        vxMRUManager manager(&window);
+        const vxProject server = serverProject("QPSQL7", "ranks", "db.example", "5433", "ann", "secret");
+        manager.addProject(&server);
+        const vxProject file = fileProject("/p/a.cvl");
+        manager.addProject(&file);
+    }
+    const ino_t written = inode();
+    QVERIFY(written != 0);
+    {
+        // What an unattended run does: the project it opens is at the head already.
+        FakeMainWindow window;
+        vxMRUManager manager(&window);
+        const vxProject file = fileProject("/p/a.cvl");
+        manager.addProject(&file);
+    }
+    QCOMPARE(inode(), written);
+    {
+        FakeMainWindow window;
+        vxMRUManager manager(&window);
+        const vxProject server = serverProject("QPSQL7", "ranks", "db.example", "5433", "ann", "secret");
+        manager.addProject(&server);
+    }
+    QVERIFY(inode() != written);
+    QCOMPARE(storedValue("/last").toString(), QString("server"));
+    FakeMainWindow window;
+    vxMRUManager again(&window);
+    QCOMPARE(again.serverProject(0)->password(), QString("secret"));
+    QCOMPARE(databases(again, true), QStringList({ "/p/a.cvl" }));
 }
 
 void tst_vxMRUManager::passwordsNeverInClearText()
