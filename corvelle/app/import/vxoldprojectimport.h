@@ -1,12 +1,15 @@
 #pragma once
 
+#include <functional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include <QString>
 
 class JTArchive;
 class JTEngineSelection;
+class JTResult;
 class JTSearchTerms;
 class JTTerms;
 class JTUrls;
@@ -20,7 +23,10 @@ class wqOldProjectReader;
 // result items, in seven steps that the progress names.
 //
 // The old file is read as a stream (wqOldProjectReader): what is held at a
-// time is one archived ranking, never the file's text or whole document.
+// time is a piece of the file and one entry per engine of each keyword of
+// the ranking under way, never a whole ranking, the file's text or its whole
+// document; the ranking's results wait in a file of their own until the
+// ranking has been read.
 // The whole import is one transaction: a failure or Cancel leaves the project
 // as it was before. Each step holds the database lock while it runs; the
 // progress polls between and inside the steps. GUI thread (or any one thread
@@ -61,11 +67,31 @@ private:
         qint64 items = 0;
     };
 
+    // One engine's results for one keyword, as a ranking stores them.
+    struct Group
+    {
+        int engineId = 0;
+        QString keyword; // trimmed
+        int count = 0;
+        int totalPages = 0;
+        size_t source = 0; // where the caller keeps its results
+    };
+    // A group's results in key order, until visit says stop; false when
+    // they cannot be read.
+    using GroupResults
+        = std::function<bool(const Group &group, const std::function<bool(const JTResult &)> &visit)>;
+
     bool isCancelled();
+    // The order a ranking's groups are stored in, of (keyword, engine) pairs:
+    // by engine, then trimmed keyword, where of keywords that trim alike the
+    // greatest wins.
+    static std::vector<size_t> storeOrder(const std::vector<std::pair<QString, int>> &keys);
     static std::set<QString> searchTermKeywords(const JTSearchTerms &terms, std::set<QString> keywords);
     void addKeywords(const std::set<QString> &keywords);
     void addArchive(const wqOldProjectReader &reader, const Archive &archive);
     void addRanking(vxImportStore &store, const JTTerms &terms, int &step);
+    void addRanking(vxImportStore &store, const QString &date, const std::vector<Group> &groups,
+        const GroupResults &results, int &step);
 
     vxImportProgress &_progress;
     bool _cancelled = false;

@@ -37,10 +37,11 @@ QString openFaultText(wqProjectFileReader::OpenFault fault)
 }
 
 // Refused as no old project: one piece of markup or text run longer than
-// this, and a ranking (or the rest of the document) of more nodes than this,
+// this, and a part read as a tree (the rest of the document beside the
+// archive, one result, a ranking's comment or date) of more nodes than this,
 // about what the whole text's limit of 512 MB allowed when the import read it
-// whole. The previous version held a whole project in memory; its files come
-// nowhere near either.
+// whole. A ranking is walked, not built, so its size is not limited here. The previous version held a whole
+// project in memory; its files come nowhere near either.
 constexpr qsizetype kMaxMarkup = 64 * 1024 * 1024;
 constexpr size_t kMaxTreeNodes = 25'000'000;
 
@@ -493,16 +494,349 @@ private:
     QString _run;
 };
 
+// The attribute "first" of an item, as LiteTree::attribute reads it.
+QString firstAttribute(const QXmlStreamAttributes &attributes)
+{
+    for (const QXmlStreamAttribute &attribute : attributes) {
+        if (attribute.qualifiedName() == QLatin1String("first"))
+            return attribute.value().toString();
+    }
+    return QString();
+}
+
+// Hands a whole ranking on as the document's JTTerms.
+class TermsSink : public wqOldProjectReader::RankingSink
+{
+public:
+    explicit TermsSink(const std::function<bool(int key, JTTerms &ranking)> &ranking)
+        : _ranking(ranking)
+    { }
+
+    bool begin(int key) override
+    {
+        _key = key;
+        _terms = JTTerms();
+        return true;
+    }
+    bool keyword(const QString &keyword) override
+    {
+        _engines = &_terms.emplace(keyword, JTEngines()).first->second;
+        return true;
+    }
+    bool engine(int engine) override
+    {
+        _results = &_engines->emplace(engine, JTResults()).first->second;
+        return true;
+    }
+    bool result(int key, JTResult &result) override
+    {
+        _results->emplace(key, std::move(result));
+        return true;
+    }
+    bool end(const QString &comment, const QString &date) override
+    {
+        _terms._FComment = comment;
+        _terms._FDate = date;
+        const bool go = !_ranking || _ranking(_key, _terms);
+        _terms = JTTerms();
+        return go;
+    }
+
+private:
+    const std::function<bool(int key, JTTerms &ranking)> &_ranking;
+    int _key = 0;
+    JTTerms _terms;
+    JTEngines *_engines = nullptr;
+    JTResults *_results = nullptr;
+};
+
+// One ranking read token by token with readLite's rules, so that what is held
+// is its keys, never its results: each result goes to the sink as soon as it
+// ends. A value is its item's first child node when that is the value's
+// element; an item is the first of its key; the comment and date are the
+// first elements of their names whose first child is text.
+class RankingWalker
+{
+public:
+    // The ranking's item element is the reader's current token.
+    bool start(wqOldProjectReader::RankingSink &sink, int key, bool resultFields)
+    {
+        _sink = &sink;
+        _resultFields = resultFields;
+        _open.clear();
+        _ignored = 0;
+        _keywords.clear();
+        _fields.nodes.clear();
+        LiteNode root;
+        root.kind = LiteNode::Kind::Element;
+        _fields.nodes.push_back(std::move(root));
+        _commentFound = _dateFound = false;
+        _open.push_back({ Role::RankingItem });
+        _active = true;
+        return _sink->begin(key) || stop();
+    }
+    bool active() const { return _active; }
+    bool overflowed() const { return _builder.overflowed(); }
+
+    // False when the sink said stop; active() is false once the item has ended.
+    bool token(const QXmlStreamReader &reader)
+    {
+        if (_builder.active()) {
+            if (!_builder.token(reader))
+                return endPart();
+            return true;
+        }
+        const QXmlStreamReader::TokenType type = reader.tokenType();
+        if (_ignored > 0) {
+            if (type == QXmlStreamReader::StartElement)
+                ++_ignored;
+            else if (type == QXmlStreamReader::EndElement)
+                --_ignored;
+            return true;
+        }
+        switch (type) {
+        case QXmlStreamReader::StartElement:
+            return endRun() && element(reader);
+        case QXmlStreamReader::EndElement:
+            return endRun() && endElement();
+        case QXmlStreamReader::Characters:
+            if (reader.isCDATA())
+                return endRun() && otherNode();
+            if (!_open.back().text) {
+                const QStringView text = reader.text();
+                _open.back().text
+                    = !std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
+            }
+            return true;
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+        case QXmlStreamReader::EntityReference:
+            return endRun() && otherNode();
+        default:
+            return true;
+        }
+    }
+
+private:
+    enum class Role : unsigned char
+    {
+        RankingItem,
+        Terms,
+        KeywordItem,
+        Engines,
+        EngineItem,
+        Results,
+        ResultItem,
+    };
+    struct Frame
+    {
+        Role role;
+        bool decided = false; // an item's first child node was seen
+        bool text = false; // the text run under way is not all white space
+    };
+
+    static bool isItem(Role role)
+    {
+        return role == Role::RankingItem || role == Role::KeywordItem || role == Role::EngineItem
+            || role == Role::ResultItem;
+    }
+
+    bool stop()
+    {
+        _active = false;
+        return false;
+    }
+
+    // A run of text that is not all white space is a node of its own.
+    bool endRun()
+    {
+        Frame &top = _open.back();
+        if (!top.text)
+            return true;
+        top.text = false;
+        return otherNode();
+    }
+
+    // A child node that is no element: an item's value stays empty.
+    bool otherNode()
+    {
+        Frame &top = _open.back();
+        if (!isItem(top.role) || top.decided)
+            return true;
+        top.decided = true;
+        return top.role != Role::ResultItem || emptyResult();
+    }
+
+    bool emptyResult()
+    {
+        JTResult result;
+        return _sink->result(_resultKey, result) || stop();
+    }
+
+    bool element(const QXmlStreamReader &reader)
+    {
+        Frame &top = _open.back();
+        const QStringView name = reader.qualifiedName();
+        if (isItem(top.role)) {
+            if (top.decided) {
+                _ignored = 1;
+                return true;
+            }
+            top.decided = true;
+            switch (top.role) {
+            case Role::RankingItem:
+                return enter(name, QLatin1String(JTTerms::xmlTag), Role::Terms);
+            case Role::KeywordItem:
+                return enter(name, QLatin1String(JTEngines::xmlTag), Role::Engines);
+            case Role::EngineItem:
+                return enter(name, QLatin1String(JTResults::xmlTag), Role::Results);
+            default:
+                break;
+            }
+            if (name != QLatin1String(JTResult::xmlTag) || !_resultFields) {
+                _ignored = 1;
+                return emptyResult();
+            }
+            _part = Part::Result;
+            _result.nodes.clear();
+            _builder.start(_result, -1, std::numeric_limits<int>::max());
+            _builder.token(reader);
+            return true;
+        }
+
+        const QString tag = name.toString();
+        if (vxXml::isItemTag(tag, QLatin1String("std::map")))
+            return item(reader, top.role);
+        if (top.role == Role::Terms) {
+            const bool comment = tag == QLatin1String("_FComment") && !_commentFound;
+            const bool date = tag == QLatin1String("_FDate") && !_dateFound;
+            if (comment || date) {
+                _part = comment ? Part::Comment : Part::Date;
+                _builder.start(_fields, 0, 2);
+                _builder.token(reader);
+                return true;
+            }
+        }
+        _ignored = 1;
+        return true;
+    }
+
+    bool enter(QStringView name, QLatin1String tag, Role role)
+    {
+        if (name != tag) {
+            _ignored = 1;
+            return true;
+        }
+        _open.push_back({ role });
+        return true;
+    }
+
+    bool item(const QXmlStreamReader &reader, Role container)
+    {
+        const QString first = firstAttribute(reader.attributes());
+        switch (container) {
+        case Role::Terms: {
+            QString keyword = vxXml::detail::parseScalar<QString>(first);
+            if (!_keywords.insert(keyword).second)
+                break;
+            _engines.clear();
+            _open.push_back({ Role::KeywordItem });
+            return _sink->keyword(keyword) || stop();
+        }
+        case Role::Engines: {
+            const int engine = vxXml::detail::parseScalar<int>(first);
+            if (!_engines.insert(engine).second)
+                break;
+            _resultKeys.clear();
+            _open.push_back({ Role::EngineItem });
+            return _sink->engine(engine) || stop();
+        }
+        default: {
+            const int key = vxXml::detail::parseScalar<int>(first);
+            // Keys mostly come in order: a sorted list, appended to.
+            if (_resultKeys.empty() || key > _resultKeys.back()) {
+                _resultKeys.push_back(key);
+            } else {
+                const auto at = std::lower_bound(_resultKeys.begin(), _resultKeys.end(), key);
+                if (*at == key)
+                    break;
+                _resultKeys.insert(at, key);
+            }
+            _resultKey = key;
+            _open.push_back({ Role::ResultItem });
+            return true;
+        }
+        }
+        _ignored = 1; // the first item of a key wins
+        return true;
+    }
+
+    bool endElement()
+    {
+        const Frame top = _open.back();
+        _open.pop_back();
+        if (top.role == Role::ResultItem && !top.decided && !emptyResult())
+            return false;
+        if (!_open.empty())
+            return true;
+        _active = false;
+        return _sink->end(
+            _fields.childText(0, QLatin1String("_FComment")), _fields.childText(0, QLatin1String("_FDate")));
+    }
+
+    // The result or field element built by _builder has ended.
+    bool endPart()
+    {
+        if (_part == Part::Result) {
+            JTResult result;
+            readLite(result, _result, 0);
+            _result.nodes.clear();
+            return _sink->result(_resultKey, result) || stop();
+        }
+        const int field = _fields.at(0).lastChild;
+        const int first = _fields.firstChild(field);
+        if (first >= 0 && _fields.at(first).kind == LiteNode::Kind::Text)
+            (_part == Part::Comment ? _commentFound : _dateFound) = true;
+        return true;
+    }
+
+    enum class Part
+    {
+        Result,
+        Comment,
+        Date,
+    };
+
+    wqOldProjectReader::RankingSink *_sink = nullptr;
+    bool _resultFields = true;
+    bool _active = false;
+    std::vector<Frame> _open;
+    // While above 0, the tokens of an element not read, until it ends.
+    int _ignored = 0;
+    std::set<QString> _keywords;
+    std::set<int> _engines; // of the keyword under way
+    std::vector<int> _resultKeys; // of the engine under way, sorted
+    int _resultKey = 0;
+    LiteBuilder _builder;
+    Part _part = Part::Result;
+    LiteTree _result;
+    // Under a root, the comment and date elements read so far.
+    LiteTree _fields;
+    bool _commentFound = false;
+    bool _dateFound = false;
+};
+
 const QLatin1String kRootTag(VXMainDocument::xmlTag);
 const QLatin1String kArchiveTag(JTArchive::xmlTag);
 
 // The parser's tokens turned into the document: the head's elements into one
-// LiteTree, each ranking into a LiteTree of its own, read as soon as it ends.
+// LiteTree, each ranking walked as it comes.
 class DocumentStream
 {
 public:
     explicit DocumentStream(const wqOldProjectReader::Pass &pass)
         : _pass(pass)
+        , _terms(pass.ranking)
     {
         _reader.setNamespaceProcessing(false);
         vxXml::detail::forEachField<VXMainDocument>([this](auto field) {
@@ -586,14 +920,20 @@ private:
         if (type == QXmlStreamReader::EndElement)
             --_depth;
 
-        if (_builder.active()) {
-            if (_builder.overflowed())
+        if (_builder.active() || _walker.active()) {
+            if (_builder.overflowed() || _walker.overflowed())
                 return unreadable(
                     QStringLiteral("more than %1 nodes in one part of VXMainDocument").arg(kMaxTreeNodes),
                     tr("The project in the file is too large: one of its parts holds more than %1 elements.")
                         .arg(kMaxTreeNodes));
-            if (!_builder.token(_reader) && _building == Building::Ranking)
-                return ranking();
+            if (_builder.active()) {
+                _builder.token(_reader);
+                return true;
+            }
+            if (!_walker.token(_reader)) {
+                _result = wqOldProjectReader::Result::Stopped;
+                return false;
+            }
             return true;
         }
         if (_skipBelow > 0) {
@@ -619,12 +959,13 @@ private:
             if (name == kArchiveTag && !_archiveSeen) {
                 _archiveSeen = _inArchive = true;
             } else if (_pass.head && wantedInHead(name)) {
-                build(_head, 0, Building::Head, std::numeric_limits<int>::max());
+                _builder.start(_head, 0, std::numeric_limits<int>::max());
+                _builder.token(_reader);
             } else {
                 skip();
             }
         } else if (_depth == 3 && _inArchive) {
-            archiveItem(name);
+            return archiveItem(name);
         } else {
             skip();
         }
@@ -642,57 +983,26 @@ private:
     }
 
     // An item of the archive, read like the binding reads a map's items.
-    void archiveItem(QStringView name)
+    bool archiveItem(QStringView name)
     {
         if (!vxXml::isItemTag(name.toString(), QLatin1String("std::map"))) {
             skip();
-            return;
+            return true;
         }
-        const QXmlStreamAttributes attributes = _reader.attributes();
-        const QString first = attributes.hasAttribute(QLatin1String("first"))
-            ? attributes.value(QLatin1String("first")).toString()
-            : QString();
-        const int key = vxXml::detail::parseScalar<int>(first);
+        const int key = vxXml::detail::parseScalar<int>(firstAttribute(_reader.attributes()));
         if (!_keys.insert(key).second) {
             skip(); // the first item of a key wins
-            return;
+            return true;
         }
         const int number = _rankings++;
         if (_pass.wanted && !_pass.wanted(number)) {
             skip();
-            return;
+            return true;
         }
-        _key = key;
-        _ranking.nodes.clear();
-        // Item, JTTerms, item, JTEngines, item, JTResults, item, JTResult.
-        build(_ranking, -1, Building::Ranking, _pass.resultFields ? std::numeric_limits<int>::max() : 8);
-    }
-
-    bool ranking()
-    {
-        JTTerms terms;
-        const int first = _ranking.firstChild(0);
-        readLite(
-            terms, _ranking, first >= 0 && _ranking.at(first).kind == LiteNode::Kind::Element ? first : -1);
-        _ranking.nodes.clear();
-        if (_pass.ranking && !_pass.ranking(_key, terms)) {
-            _result = wqOldProjectReader::Result::Stopped;
-            return false;
-        }
-        return true;
-    }
-
-    enum class Building
-    {
-        Head,
-        Ranking,
-    };
-
-    void build(LiteTree &tree, int parent, Building building, int depth)
-    {
-        _building = building;
-        _builder.start(tree, parent, depth);
-        _builder.token(_reader);
+        if (_walker.start(_pass.sink ? *_pass.sink : _terms, key, _pass.resultFields))
+            return true;
+        _result = wqOldProjectReader::Result::Stopped;
+        return false;
     }
 
     void skip() { _skipBelow = _depth; }
@@ -713,11 +1023,10 @@ private:
     bool _inArchive = false;
     std::set<int> _keys;
     int _rankings = 0;
-    int _key = 0;
     LiteTree _head;
-    LiteTree _ranking;
     LiteBuilder _builder;
-    Building _building = Building::Head;
+    TermsSink _terms;
+    RankingWalker _walker;
 };
 
 } // namespace

@@ -213,10 +213,20 @@ SNIPPETS = ['<cp __f="', '</cp>', '<m>', '</m>', '<l>', '<i __v="', '__v=', '__f
 def documents(out):
     """Markup that the reading rules treat in special ways: text that is all
     white space, comments and instructions before a value, CDATA, entities,
-    a document type, items of the same key, rankings out of key order."""
+    a document type, items of the same key, rankings out of key order, and
+    rankings whose rows are stored in another order than the file's."""
     out.mkdir(parents=True, exist_ok=True)
     r = result('T', 'http://www.a.com/1', 'www.a.com', 1, 1, 1)
     one = '<JTResults><m><cp __f="1">%s</cp></m></JTResults>' % r
+
+    def results(items):
+        return '<JTResults><m>' + ''.join(
+            '<cp __f="%d">%s</cp>' % (k, result(title, 'http://www.a.com/%d' % k, 'www.a.com', k % 3, k, (k + 1) // 2))
+            for k, title in items) + '</m></JTResults>'
+
+    def keyword(name, engines):
+        return '<cp __f=%s><JTEngines><m>%s</m></JTEngines></cp>' % (
+            quoteattr(name), ''.join('<cp __f="%d">%s</cp>' % (e, value) for e, value in engines))
     docs = {
         'spaces': '<VXMainDocument>\n <FSelectionTemplate> \u00a0\u2003 </FSelectionTemplate>\n'
                   ' <FSelectionTemplate>\n  x  \n</FSelectionTemplate>\n <JTUrls> <l> <i __v=" a.com "/> </l> '
@@ -245,6 +255,22 @@ def documents(out):
                      % ('word \r\n' * 20000),
         'other-root': '<VXMainDocumentX><JTUrls><l><i __v="a.com"/></l></JTUrls></VXMainDocumentX>',
         'empty-root': '<VXMainDocument/>\n<!--c-->',
+        # Keywords, engines and results out of key order, keywords that trim
+        # alike, keys given twice, an engine without results.
+        'order': '<VXMainDocument><JTSearchTerms><l><i __v="b"/></l></JTSearchTerms><JTEngineSelection><l>'
+                 '<i __v="131"/><i __v="224"/></l></JTEngineSelection><JTArchive><m>'
+                 '<cp __f="7"><JTTerms><FDate>20070107</FDate><m>'
+                 + keyword('c', [(224, results([(3, 'c3'), (1, 'c1'), (4, 'c4'), (1, 'again'), (2, 'c2')])),
+                                 (131, results([(1, 'c1'), (2, 'c2')]))])
+                 + keyword('a ', [(131, results([(2, 'a2'), (1, 'a1')]))])
+                 + keyword(' a', [(131, results([(5, 'lost')])), (224, '<!--x-->' + results([(1, 'none')]))])
+                 + keyword('b', [(224, results([(6, 'b6'), (5, 'b5')])), (224, results([(1, 'again')])),
+                                 (131, results([(1, 'b1'), (3, 'b3'), (7, 'b7')]))])
+                 + keyword('c', [(131, results([(9, 'again')]))])
+                 + '</m></JTTerms></cp>'
+                 '<cp __f="3"><JTTerms><m>' + keyword('b', [(131, results([(2, 'b2'), (1, 'b1')]))])
+                 + '</m><FDate>20070103</FDate></JTTerms></cp>'
+                 '</m></JTArchive></VXMainDocument>',
     }
     for name, text in docs.items():
         for chunk in (1, 3, 4096):

@@ -29,6 +29,7 @@ private slots:
     void document();
     void workedDocument();
     void streamReadsLikeTheDocument();
+    void rankingComesPieceByPiece();
 
 private:
     QString fixture(const QString &name) const { return _dir.filePath(name); }
@@ -345,6 +346,66 @@ void tst_OldProjectFile::streamReadsLikeTheDocument()
     qInstallMessageHandler(previous);
     qInfo("%d of %lld files hold an old project", usable, qlonglong(files.size()));
     QVERIFY(usable > 40);
+}
+
+// A sink gets a ranking piece by piece as the file is read, never whole:
+// results come while the ranking is still being read.
+void tst_OldProjectFile::rankingComesPieceByPiece()
+{
+    const QString file = _dir.filePath(QStringLiteral("bench.rkp"));
+    // One ranking of 20 keywords x 2 engines x 50 results, in chunks of 64 KiB.
+    QVERIFY(runRkpFixtures({ QStringLiteral("bench"), file, QStringLiteral("1"), QStringLiteral("20"),
+                               QStringLiteral("2"), QStringLiteral("50") })
+                .isEmpty());
+    class Counter : public wqOldProjectReader::RankingSink
+    {
+    public:
+        int begun = 0, keywords = 0, engines = 0, results = 0, ended = 0;
+        QString date;
+        bool begin(int) override
+        {
+            ++begun;
+            return true;
+        }
+        bool keyword(const QString &) override
+        {
+            ++keywords;
+            return true;
+        }
+        bool engine(int) override
+        {
+            ++engines;
+            return true;
+        }
+        bool result(int, JTResult &) override
+        {
+            ++results;
+            return true;
+        }
+        bool end(const QString &, const QString &endDate) override
+        {
+            date = endDate;
+            ++ended;
+            return true;
+        }
+    } counter;
+    QList<int> underWay; // results handed on by each chunk's end while the ranking was read
+    wqOldProjectReader::Pass pass;
+    pass.sink = &counter;
+    pass.progress = [&](qint64, qint64) {
+        if (counter.begun && !counter.ended)
+            underWay << counter.results;
+        return true;
+    };
+    QCOMPARE(wqOldProjectReader(file).read(pass), wqOldProjectReader::Result::Read);
+    QCOMPARE(counter.begun, 1);
+    QCOMPARE(counter.keywords, 20);
+    QCOMPARE(counter.engines, 40);
+    QCOMPARE(counter.results, 2000);
+    QCOMPARE(counter.ended, 1);
+    QCOMPARE(counter.date, QStringLiteral("20070101"));
+    QVERIFY2(underWay.size() > 3, qPrintable(QString::number(underWay.size())));
+    QVERIFY(std::any_of(underWay.cbegin(), underWay.cend(), [](int n) { return n > 0 && n < 2000; }));
 }
 
 QTEST_GUILESS_MAIN(tst_OldProjectFile)

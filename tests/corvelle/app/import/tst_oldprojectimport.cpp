@@ -9,6 +9,7 @@
 #include "vximportstore.h"
 #include "vxmaindocument.h"
 #include "vxoldprojectimport.h"
+#include "wqprojectfile.h"
 
 // Importing old project files into a new project on SQLite, PostgreSQL and
 // MariaDB (the servers of scripts/test-servers.sh): the worked example's
@@ -48,6 +49,7 @@ private slots:
     void cancelAnywhere();
     void failedStatementGoesOn();
     void fuzz();
+    void streamedAsWhole();
 
 private:
     bool openProject(const QString &backend);
@@ -415,6 +417,55 @@ void tst_OldProjectImport::fuzz()
     qInfo("%d of 1000 damaged files imported; %d log lines", imported, fuzzMessages);
     // The project is still whole.
     QCOMPARE(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM urls WHERE url_id=1")).toInt(), 1);
+}
+
+// The rows of a ranking go in by engine, keyword and result, which is not
+// the file's order: read piece by piece, they are stored with the ids and in
+// the order that the import of the whole document gives.
+void tst_OldProjectImport::streamedAsWhole()
+{
+    const QString folder = _dir.filePath(QStringLiteral("documents"));
+    QVERIFY(runRkpFixtures({ QStringLiteral("documents"), folder }).isEmpty());
+    const QString file = QDir(folder).filePath(QStringLiteral("doc-order-3.rkp"));
+    const auto rows = [this] {
+        QStringList all;
+        for (const char *table : { "keywords", "rankings", "ranking_keywords", "ranking_engines",
+                 "engine_rankings", "pages", "result_items" })
+            all << _project.rows(
+                QStringLiteral("SELECT '%1', * FROM %1 ORDER BY rowid").arg(QLatin1String(table)));
+        return all;
+    };
+
+    if (!openProject(QStringLiteral("sqlite")))
+        QFAIL(qPrintable(_project.error()));
+    tCancelAfter progress;
+    vxOldProjectImport streamed(progress);
+    QVERIFY(streamed.run(file));
+    const QStringList streamedRows = rows();
+    QCOMPARE(
+        _project.rows(QStringLiteral(
+            "SELECT e.ranking_id, e.engine_id, k.keyword, e.total_natural, e.total_pages FROM "
+            "engine_rankings e LEFT JOIN ranking_keywords k ON k.ranking_keyword_id=e.ranking_keyword_id "
+            "ORDER BY e.engine_ranking_id")),
+        (QStringList { "1|131|b|2|1", "2|131|a|2|1", "2|131|b|3|4", "2|131|c|2|1", "2|224|a|0|0",
+            "2|224|b|2|3", "2|224|c|4|2" }));
+    QCOMPARE(_project.rows(QStringLiteral("SELECT item_title FROM result_items ORDER BY rowid")).join(u' '),
+        QStringLiteral("b1 b2 a1 a2 b1 b3 b7 c1 c2 b5 b6 c1 c2 c3 c4"));
+
+    QVERIFY(openProject(QStringLiteral("sqlite")));
+    QString text;
+    QVERIFY(wqReadProjectFile(file, text));
+    wqReformat(text);
+    VXMainDocument document;
+    QVERIFY(document.fromString(text));
+    vxOldProjectImport whole(progress);
+    vxImportTransaction transaction;
+    whole.wqAddDomain(document.JTUrls);
+    whole.wqAddKeywords(document.JTSearchTerms, document.JTArchive);
+    whole.wqAddEngineSelection(document.JTEngineSelection);
+    whole.wqAddRankings(document.JTArchive);
+    QVERIFY(transaction.commit());
+    QCOMPARE(streamedRows, rows());
 }
 
 QTEST_GUILESS_MAIN(tst_OldProjectImport)
