@@ -6,13 +6,12 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
-#include <QVariant>
-#include <vector>
 
 #include "crpositionsummary.h"
 #include "re_printer_heading.h"
 #include "vxemphasizeformatter.h"
 #include "vxrankingreport.h"
+#include "vxreportrows.h"
 #include "vxreportsql.h"
 
 class QSqlDatabase;
@@ -23,29 +22,25 @@ class reTreeStream;
 
 // The ranking report whose content is a column definition (crPositionSummary
 // _rc): the base of every stock ranking report and of the custom reports made
-// from them. The definition becomes one SQL statement over the project's
-// ranking tables; its rows become a report tree (columnar and cross-tab
-// layouts) or the chart data (chart layout).
+// from them. The definition becomes SQL over the project's ranking tables
+// (vxReportStatementBuilder, vxCrosstabStatements: built from the definition
+// as it is and a vxStatementShape, never by changing it); its rows become a
+// report tree (columnar and cross-tab layouts) or the chart data (chart
+// layout).
 //
-// Statements are assembled from the clause operations below, each ending with
-// one blank: "SELECT " selectClause fromClause whereClause groupByClause
-// havingClause orderByClause, plus " LIMIT n" when the settings limit the
-// rows. The text is the same on every database except where MySQL or
-// PostgreSQL need their own form (casts, subquery aliases, HAVING on the
-// aggregate, GROUP BY completeness, backslashes in literals); the SQLite text
-// is the reference.
-//
-// Runs: the database lock is held while the statements run and their rows
-// are read; the tree is then built, with progress and Cancel, after the lock
-// is released. A failed statement gives an error page (runFailed() set).
-// Before anything runs, a definition whose names, aggregates, case values or
+// Runs (vxrankingstandardreportrun.cpp, vxrankingstandardreportcrosstab.cpp):
+// the database lock is held while the statements run and their rows are
+// read; the tree is then built, with progress and Cancel, after the lock is
+// released. A failed statement gives an error page (runFailed() set). Before
+// anything runs, a definition whose names, aggregates, case values or
 // (cross-tab) column types are not of the allowed kinds is refused with that
 // page (definitionError); every statement then runs as one statement
 // (vxReportSql::execOne), and one that holds ";" outside quoted text is
 // refused as well.
 //
 // Subclasses (the stock reports) give id(), clone(), defineColumns() and
-// setupHeadings() (usually setupColumnHeadings()).
+// setupHeadings() (usually setupColumnHeadings()), and may change the engine
+// types covered and the sort direction of a column.
 //
 // Its texts are translated in the context "vxRankingReport" (it has no meta
 // object of its own).
@@ -72,6 +67,7 @@ public:
     QString reportColumnsXml() const override;
     void setDefaults() override;
     void applySettings() override;
+    // The zero rows' restriction to the row keys of the work table.
     QString crosstabRestriction() const override;
     bool usesTable(const QString &table) const override;
 
@@ -83,64 +79,32 @@ public:
     // The statement of the column list (with the LIMIT of the settings).
     QString statement() const;
 
-    // Clauses; zeroRows only while the zero-rows statement of a cross-tab is built.
-    virtual QString selectClause(bool zeroRows) const;
-    virtual QString fromClause(bool zeroRows) const;
-    virtual QString whereClause(bool zeroRows) const;
-    virtual QString havingClause(bool zeroRows) const;
-    virtual QString columnConditions(bool zeroRows) const;
-    virtual QString groupByClause(bool zeroRows) const;
-    virtual QString orderByClause(bool zeroRows) const;
-    virtual QString extraSelect() const;
-    virtual QString extraFrom() const;
+    // The clauses of the column list's statement; with zeroRows their forms
+    // in a cross-tab's zero rows (vxStatementShape::clauses).
+    QString selectClause(bool zeroRows) const;
+    QString fromClause(bool zeroRows) const;
+    QString whereClause(bool zeroRows) const;
+    QString havingClause(bool zeroRows) const;
+    QString groupByClause(bool zeroRows) const;
+    QString orderByClause(bool zeroRows) const;
+    bool hiddenColumnUsesTable(const QString &table) const;
+    QString caseExpression(const crCaseFunction &caseFunction, const crField &field) const;
     // The engines a report covers: natural, adult, directory and extra.
     virtual QString engineTypeCondition() const;
-    virtual QString extraGroupBy() const;
-    virtual QString extraHaving() const;
-    virtual QString extraOrderBy() const;
-    virtual bool hiddenColumnUsesTable(const QString &table) const;
-    virtual QString caseExpression(const crCaseFunction &caseFunction, const crField &field) const;
+    // The ORDER BY item of expression for the column.
     virtual QString orderDirection(const QString &expression, const crColumn &column) const;
 
     // The cross-tab's work table, a temporary table (the connection's own on
     // every database) that each run names for itself ("xtab_<pid>_<n>";
-    // "xtab" outside a run) and drops when it is done; the drop names the
-    // temporary schema, so it never reaches a table of the project.
-    virtual QString dropTableStatement(const QString &table) const;
-    virtual QString createTableStatement(const QString &table) const;
-    virtual QString insertSelectStatement(const QString &table) const;
-    // The distinct row keys of the table copied into the temporary table
-    // "<table>_keys", which the zero-rows statement reads: on MySQL (where a
-    // statement may read a temporary table once only), and wherever the zero
-    // rows follow the keys (zeroRowsFollowKeys). Empty elsewhere.
-    virtual QString rowKeysStatement(const QString &table) const;
+    // "xtab" outside a run) and drops when it is done (vxCrosstabStatements).
+    QString dropTableStatement(const QString &table) const;
+    QString createTableStatement(const QString &table) const;
+    QString insertSelectStatement(const QString &table) const;
+    QString rowKeysStatement(const QString &table) const;
     QString keysDropStatement() const;
-    // A row column reads result or page items and only the rows of existing
-    // keys are wanted: the zero rows are joined to the keys column by column
-    // instead of testing each combination of items, keywords and engines
-    // against them, which grows with their product.
-    bool zeroRowsFollowKeys() const;
-    virtual QString zeroRowsStatement(const QString &table);
-    // The zero rows need of the result items (and page items) only which
-    // values occur, per ranking, in the columns they read: the table is read
-    // once, as its distinct values in those columns (with the conditions on
-    // the items alone), not once for each combination of row key, keyword
-    // and engine. The columns of alias ("ri" or "pi") the zero-rows statement
-    // reads, with known set; known is false when that cannot be told (a
-    // column aggregates over the rows, a hook adds text, or no zero-rows
-    // statement is being built), and the table is then read whole.
-    QStringList zeroRowsColumns(const QString &alias, bool *known) const;
-    QString zeroRowsItems(const QString &table, const QString &alias) const;
-    // The zero rows only fill cells that would read "0" without them, except
-    // where they bring a pivot value the data lacks (a date with no data of
-    // the report's rows), where a limit counts them, or where a cell's value
-    // would lose to their 0 (NULL, below 0). When the data allows it
-    // (newPivotsSuffice, asked after the data is stored), the zero-rows
-    // statement keeps only the rows of new pivot values (newPivotCondition);
-    // the report is the same, its rows fewer.
-    QString newPivotCondition() const;
-    virtual QString crosstabSelectStatement(const QString &table) const;
-    virtual QString distinctValuesStatement(const QString &table) const;
+    QString zeroRowsStatement(const QString &table) const;
+    QString crosstabSelectStatement(const QString &table) const;
+    QString distinctValuesStatement(const QString &table) const;
 
     // Column roles of a cross-tab: the value column is the last one before the
     // first template column (-1 when there is none before it), the pivot
@@ -182,6 +146,8 @@ public:
     int chartRecordCount() const { return _chartRecordCount; }
 
 protected:
+    using Rows = vxReportRows;
+
     // The older emphasis form (crEmphasize) of every column made current
     // rules (crEmphasize2), once: the definition is marked as converted.
     void convertOlderEmphasis();
@@ -201,16 +167,6 @@ protected:
     // with the field's SQL type; the rich-text group style from _Style.
     void setupColumnHeadings();
 
-    // Rows read from a statement; NULL values are invalid variants.
-    struct Rows
-    {
-        int columns = 0;
-        QVariantList values;
-        int count() const { return columns > 0 ? int(values.size() / columns) : 0; }
-        const QVariant &at(int row, int column) const;
-        QString text(int row, int column) const;
-    };
-
     // Runs statement on query (prepared, never more than one statement) unless
     // error already tells that an earlier statement on it failed; false, with
     // error set, when it fails or is refused. An empty statement does nothing
@@ -227,9 +183,6 @@ protected:
     // report may use, and for a cross-tab (crosstab set) a visible column
     // whose type is not in the list of column types.
     QString definitionError(bool crosstab) const;
-    // The result names of the report's columns, which a case value may name
-    // besides the columns of the report's tables.
-    QStringList resultNames() const;
     static bool readRows(QSqlQuery &query, Rows &rows);
     // Runs a statement over the work tables of a cross-tab (on a connection
     // whose lock the caller holds) and reads its rows, straight from the
@@ -266,24 +219,11 @@ protected:
     QString _sqlLog;
 
 private:
-    enum class Clause
-    {
-        Select,
-        Insert, // the select list of the cross-tab's insert: no display-order columns
-        ZeroRows
-    };
+    // The statements read the work table's name and the base's conditions.
+    friend class vxReportStatementBuilder;
+    friend class vxCrosstabStatements;
 
     vxReportSql::Dialect dialect() const;
-    QString selectList(Clause clause) const;
-    QString columnReference(const crField &field) const;
-    // The column's value: its case expression or its field.
-    QString valueExpression(const crColumn &column, bool selectList) const;
-    // fn(expression) as the select list writes it, without the alias.
-    QString aggregateExpression(const crColumn &column, const QString &expression) const;
-    // The expression of a text field compared as stored (vxReportSql::binaryText).
-    QString textExpression(const QString &expression, const crField &field) const;
-    QString selectItem(const crColumn &column) const;
-    bool isCategorySort(int which) const;
     qint64 runCount(const QString &statement);
 
     class TreeFill;
@@ -292,18 +232,18 @@ private:
     bool printColumnarReport(reTreeStream &stream);
 
     int visibleColumnCount() const;
-    QString fieldNameAt(int column) const;
     void appendValues(reNode *node, const Rows &rows, int row, int firstColumn, int firstResult) const;
+
     static QString workTableName();
     bool runCrosstab();
     // The cross-tab as one grouped statement with a column per pivot value
     // (MIN or MAX of the value where the row's pivot is that value), with no
     // work table: the data is read once. Only where that gives the report the
-    // work table gives: an SQLite project, a pivot over the rankings, no
-    // limit, no aggregate filter, and data that needs no zero row (every
-    // pivot value has data, no value is NULL or below 0, no two row keys
-    // differ in case alone). Declined when it does not apply or the rows
-    // show it would differ; the work table then makes the report.
+    // work table gives (vxCrosstabStatements::pivotAllowed) and the data
+    // needs no zero row (every pivot value has data, no value is NULL or
+    // below 0, no two row keys differ in case alone). Declined when it does
+    // not apply or the rows show it would differ; the work table then makes
+    // the report.
     enum class PivotRun
     {
         Built,
@@ -311,12 +251,6 @@ private:
         Stopped
     };
     PivotRun runPivotCrosstab();
-    bool pivotCrosstabAllowed() const;
-    // The pivot values the rankings of the report can give, in heading order:
-    // those of rankings with result items of its domains and result sets.
-    QString pivotValuesStatement() const;
-    // Row columns, one cell per pivot value, then the count of NULL values.
-    QString pivotStatement(const Rows &pivotValues) const;
     bool buildPivotedCrosstab(const Rows &rows);
     // Where a cross-tab's next report row goes: its groups so far, and how
     // the statement's row columns map onto the report's.
@@ -339,25 +273,15 @@ private:
     // The headings of the row columns and of each pivot value; _dataMap and
     // _crosstabKeys set. The emphasis may read categories: not under the lock.
     void setCrosstabHeadings(const QStringList &keys);
+    // Whether the zero rows may bring only the pivot values the data lacks:
+    // the report is the same, its rows fewer (asked after the data is stored).
     bool newPivotsSuffice(QSqlDatabase &db);
     bool prepareCrosstabColumns();
     bool fillCrosstab();
     QString crosstabRowKey(const Rows &rows, int row) const;
-    // The row columns of the table joined as one text, as the zero rows' restriction compares them.
-    QString storedRowKey() const;
-    // Each row column's value equal to the key's ("xk") column.
-    QString rowKeyConditions() const;
-    bool usesKeysTable() const;
     void resetCrosstabCells();
     void emitCrosstabCells(reNode *detail);
 
     QStringList _crosstabKeys; // pivot values in heading order
     QString _workTable = QStringLiteral("xtab"); // the cross-tab's table while a run builds and reads it
-    int _replacedValueColumn = -1; // while the zero-rows statement is built ...
-    crColumn _savedValueColumn; // ... the value column it replaces
-    // While a cross-tab statement's GROUP BY is built: columns with a case
-    // expression are grouped by the value they show.
-    mutable bool _groupByShownValues = false;
-    // While a zero-rows statement of new pivot values only is built.
-    bool _newPivotsOnly = false;
 };

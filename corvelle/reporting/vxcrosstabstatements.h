@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+#include "vxreportrows.h"
+#include "vxreportstatementbuilder.h"
+
+class vxRankingStandardReport;
+
+// The statements of a cross-tab run. The work table way: the report's rows
+// go into a temporary table of the connection's own (table, named by the
+// run), the zero rows are added, the distinct pivot values become the
+// columns and the table is read back row key by row key. The pivot way,
+// where it gives the same report: the pivot values, then one grouped
+// statement with a column per pivot value.
+//
+// Column roles: the value column is the last one before the first template
+// column, the pivot column the one before it, the row columns those before
+// that (vxRankingStandardReport::valueColumnIndex).
+class vxCrosstabStatements
+{
+public:
+    explicit vxCrosstabStatements(const vxRankingStandardReport &report);
+
+    // The drop names the temporary schema, so it never reaches a table of the project.
+    QString dropTable(const QString &table) const;
+    QString createTable(const QString &table) const;
+    // The report's rows, grouped by the values they show.
+    QString insertRows(const QString &table) const;
+    // The table's distinct row keys into "<table>_keys" where the zero rows
+    // read them (vxReportStatementBuilder::usesKeysTable); empty elsewhere.
+    QString rowKeys(const QString &table) const;
+    QString dropKeys() const;
+    // Empty when the report reads neither keywords nor engines.
+    QString zeroRows(const QString &table, bool newPivotsOnly) const;
+    QString distinctValues(const QString &table) const;
+    // The final read: the table's rows in report order.
+    QString select(const QString &table) const;
+
+    // Whether the pivot way applies: an SQLite project, a pivot over the
+    // rankings, MIN or MAX of a number, no limit, no aggregate filter, no
+    // category sort, shown row columns that aggregate nothing.
+    bool pivotAllowed() const;
+    // The pivot values the rankings of the report can give, in heading order:
+    // those of rankings with result items of its domains and result sets.
+    QString pivotValues() const;
+    // Row columns, one cell per pivot value, then the count of NULL values.
+    QString pivot(const vxReportRows &pivotValues) const;
+
+private:
+    const vxRankingStandardReport &_report;
+    const crPositionSummary &_rc;
+    const vxReportStatementBuilder _columns;
+    const vxReportSql::Dialect _dialect;
+};

@@ -1,0 +1,40 @@
+#include "vxreportrows.h"
+
+#include <QStringList>
+#include <QThreadPool>
+
+const QVariant &vxReportRows::at(int row, int column) const
+{
+    static const QVariant none;
+    if (row < 0 || column < 0 || column >= columns || row >= count())
+        return none;
+    return values.at(qsizetype(row) * columns + column);
+}
+
+QString vxReportRows::text(int row, int column) const
+{
+    // Ranks, pages and positions fill most numeric cells: their texts are
+    // made once and shared, sparing the tree an allocation per cell.
+    static const QStringList smallNumbers = [] {
+        QStringList texts;
+        for (int n = 0; n < 1024; ++n)
+            texts << QString::number(n);
+        return texts;
+    }();
+    const QVariant &value = at(row, column);
+    if (value.typeId() == QMetaType::LongLong) {
+        const qlonglong number = value.toLongLong();
+        if (number >= 0 && number < smallNumbers.size())
+            return smallNumbers.at(qsizetype(number));
+    }
+    return value.toString();
+}
+
+void vxDisposeRowsLater(vxReportRows &&rows)
+{
+    // The texts the tree shares with them are reference counted across threads.
+    if (rows.values.size() < 100000)
+        return;
+    auto *kept = new vxReportRows(std::move(rows));
+    QThreadPool::globalInstance()->start([kept] { delete kept; });
+}
