@@ -3,7 +3,6 @@
 #include <functional>
 
 #include <QLocale>
-#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -16,8 +15,6 @@
 
 class QSqlDatabase;
 class QSqlQuery;
-class reGroup;
-class reNode;
 class reTreeStream;
 
 // The ranking report whose content is a column definition (crPositionSummary
@@ -25,8 +22,8 @@ class reTreeStream;
 // from them. The definition becomes SQL over the project's ranking tables
 // (vxReportStatementBuilder, vxCrosstabStatements: built from the definition
 // as it is and a vxStatementShape, never by changing it); its rows become a
-// report tree (columnar and cross-tab layouts) or the chart data (chart
-// layout).
+// report tree (vxReportTreeFill, vxCrosstabTree) or the chart data
+// (vxReportChartFill).
 //
 // Runs (vxrankingstandardreportrun.cpp, vxrankingstandardreportcrosstab.cpp):
 // the database lock is held while the statements run and their rows are
@@ -190,12 +187,10 @@ protected:
     bool readWorkRows(QSqlDatabase &db, const QString &statement, Rows &rows, QString &error);
 
     // The runs' second halves, on rows already read: the report tree by
-    // style (under _report), the cross-tab's rows (headings and _dataMap
-    // prepared), the chart data by chart style.
+    // style (under _report), the chart data by chart style.
     void buildFlatTree(const Rows &rows);
     void buildGroupedTree(const Rows &rows);
     void buildSubgroupedTree(const Rows &rows);
-    bool buildCrosstab(const Rows &rows);
     void fillFlatSeriesChart(const Rows &rows);
     void fillGroupedSeriesChart(const Rows &rows);
     // Runs a statement under the database lock and reads its rows; false with
@@ -215,7 +210,6 @@ protected:
     QLocale _locale;
     int _crosstabColumnCount = 0;
     int _chartRecordCount = 0;
-    QMap<QString, QString> _dataMap; // pivot value -> cell text of the row being built
     QString _sqlLog;
 
 private:
@@ -225,14 +219,9 @@ private:
 
     vxReportSql::Dialect dialect() const;
     qint64 runCount(const QString &statement);
-
-    class TreeFill;
     // The tree of rows by style, as buildFlatTree() and its kin say.
     void fillTree(int style, const Rows &rows);
     bool printColumnarReport(reTreeStream &stream);
-
-    int visibleColumnCount() const;
-    void appendValues(reNode *node, const Rows &rows, int row, int firstColumn, int firstResult) const;
 
     static QString workTableName();
     bool runCrosstab();
@@ -251,36 +240,14 @@ private:
         Stopped
     };
     PivotRun runPivotCrosstab();
-    bool buildPivotedCrosstab(const Rows &rows);
-    // Where a cross-tab's next report row goes: its groups so far, and how
-    // the statement's row columns map onto the report's.
-    struct CrosstabPlace
-    {
-        int style = 0;
-        int pivot = 0;
-        int firstRowColumn = 0;
-        int firstResult = 0;
-        int format0 = 0;
-        int format1 = 0;
-        reGroup *group = nullptr;
-        reGroup *subGroup = nullptr;
-        QString groupKey;
-        QString subKey;
-    };
-    CrosstabPlace crosstabPlace() const;
-    // A report row of row r's row columns, in new groups where r starts them.
-    reDetail *addCrosstabRow(CrosstabPlace &place, const Rows &rows, int r);
-    // The headings of the row columns and of each pivot value; _dataMap and
-    // _crosstabKeys set. The emphasis may read categories: not under the lock.
+    // The headings of the row columns and of each pivot value; _crosstabKeys
+    // set. The emphasis may read categories: not under the lock.
     void setCrosstabHeadings(const QStringList &keys);
     // Whether the zero rows may bring only the pivot values the data lacks:
     // the report is the same, its rows fewer (asked after the data is stored).
     bool newPivotsSuffice(QSqlDatabase &db);
     bool prepareCrosstabColumns();
     bool fillCrosstab();
-    QString crosstabRowKey(const Rows &rows, int row) const;
-    void resetCrosstabCells();
-    void emitCrosstabCells(reNode *detail);
 
     QStringList _crosstabKeys; // pivot values in heading order
     QString _workTable = QStringLiteral("xtab"); // the cross-tab's table while a run builds and reads it

@@ -7,14 +7,12 @@
 #include <atomic>
 
 #include <QCoreApplication>
-#include <QHash>
 #include <QSet>
 #include <QSqlQuery>
 
-#include "re_detail.h"
-#include "re_node_group.h"
 #include "re_report.h"
 #include "vxcrosstabstatements.h"
+#include "vxcrosstabtree.h"
 #include "vxdatabaselocker.h"
 #include "vxreportstatementbuilder.h"
 #include "vxreportstatements.h"
@@ -24,8 +22,6 @@ namespace {
 
 // The cross-tab's work table outside a run; a run names its own after it.
 const QString kTable = QStringLiteral("xtab");
-// Joins the values of a cross-tab row key.
-const QString kKeySeparator = QStringLiteral("\r\t\n");
 
 } // namespace
 
@@ -219,85 +215,10 @@ vxRankingStandardReport::PivotRun vxRankingStandardReport::runPivotCrosstab()
         return PivotRun::Declined;
     setCrosstabHeadings(keys);
     vxReportBuilder::progressPass2(rows.count());
-    if (!buildPivotedCrosstab(rows))
+    if (!vxCrosstabTree(*this, _report, _crosstabKeys).addPivotedRows(rows))
         resetNoRecordsPage();
     vxDisposeRowsLater(std::move(rows));
     return PivotRun::Built;
-}
-
-bool vxRankingStandardReport::buildPivotedCrosstab(const Rows &rows)
-{
-    // As buildCrosstab() makes the tree, with one row of the statement per
-    // report row.
-    const int valueFormat = displayFormat(_rc.crColumns.at(size_t(crosstabValueColumn())));
-    const int cells = int(_crosstabKeys.size());
-    const int firstCell = rows.columns - cells - 1;
-    const QString zero = QStringLiteral("0");
-    CrosstabPlace place = crosstabPlace();
-    bool read = false;
-    for (int r = 0; r < rows.count(); ++r) {
-        if (vxReportBuilder::canceled)
-            break;
-        vxReportBuilder::reportProgressStep();
-        read = true;
-        reDetail *detail = addCrosstabRow(place, rows, r);
-        for (int c = 0; c < cells; ++c) {
-            const QVariant &cell = rows.at(r, firstCell + c);
-            detail->_values.append(
-                reValue(cell.isValid() ? formatValue(rows.text(r, firstCell + c), valueFormat) : zero));
-        }
-    }
-    return read;
-}
-
-vxRankingStandardReport::CrosstabPlace vxRankingStandardReport::crosstabPlace() const
-{
-    CrosstabPlace place;
-    place.style = _rc._Style;
-    place.pivot = crosstabPivotColumn();
-    place.format0 = displayFormat(_rc.crColumns.at(0));
-    place.format1 = _rc.crColumns.size() > 1 ? displayFormat(_rc.crColumns.at(1)) : 0;
-    place.firstRowColumn = place.style == 1 ? 1 : place.style == 2 ? 2 : 0;
-    for (int i = 0; i < place.firstRowColumn && i < place.pivot; ++i)
-        if (_rc.crColumns.at(size_t(i))._Hidden == 0)
-            ++place.firstResult;
-    return place;
-}
-
-reDetail *vxRankingStandardReport::addCrosstabRow(CrosstabPlace &place, const Rows &rows, int r)
-{
-    // A row with an empty group value gets a group of its own.
-    if (place.style >= 1) {
-        const QString key = rows.text(r, 0);
-        if (!place.group || place.groupKey.isEmpty() || key != place.groupKey) {
-            place.group = new reGroup(reValue(formatValue(key, place.format0)));
-            _report->add(place.group);
-            place.groupKey = key;
-            place.subKey.clear();
-            place.subGroup = nullptr;
-        }
-    }
-    if (place.style == 2) {
-        const QString key = rows.text(r, 1);
-        if (!place.subGroup || place.subKey.isEmpty() || key != place.subKey) {
-            place.subGroup = new reGroup(reValue(formatValue(key, place.format1)));
-            place.group->add(place.subGroup);
-            place.subKey = key;
-        }
-    }
-    auto *detail = new reDetail;
-    reGroup *parent = place.style == 2 ? place.subGroup : place.style == 1 ? place.group : _report;
-    parent->add(detail);
-    int k = place.firstResult;
-    for (int i = place.firstRowColumn; i < place.pivot; ++i) {
-        const crColumn &column = _rc.crColumns.at(size_t(i));
-        if (column._Hidden != 0) {
-            detail->_values.append(reValue(QString()));
-            continue;
-        }
-        detail->_values.append(reValue(formatValue(rows.text(r, k++), displayFormat(column))));
-    }
-    return detail;
 }
 
 bool vxRankingStandardReport::newPivotsSuffice(QSqlDatabase &db)
@@ -389,9 +310,6 @@ void vxRankingStandardReport::setCrosstabHeadings(const QStringList &keys)
     _headings.clear();
     for (int i = 0; i < pivot; ++i)
         _headings.append(makeHeading(_rc.crColumns.at(size_t(i)), QString()));
-    _dataMap.clear();
-    for (const QString &key : keys)
-        _dataMap.insert(key, QString());
     _crosstabColumnCount = int(keys.size());
     _crosstabKeys = keys;
     const bool fromDefinition = !pivotColumn.crCaseFunction.isDefault();
@@ -423,90 +341,9 @@ bool vxRankingStandardReport::fillCrosstab()
     vxReportBuilder::progressPass2(rows.count());
     bool built = false;
     if (_rc._Style >= 0 && _rc._Style <= 2)
-        built = buildCrosstab(rows);
+        built = vxCrosstabTree(*this, _report, _crosstabKeys).addRows(rows);
     if (!built)
         resetNoRecordsPage();
     vxDisposeRowsLater(std::move(rows));
     return true;
-}
-
-QString vxRankingStandardReport::crosstabRowKey(const Rows &rows, int row) const
-{
-    const int pivot = crosstabPivotColumn();
-    QString key;
-    int k = 0;
-    for (int i = 0; i < pivot && i < int(_rc.crColumns.size()); ++i) {
-        if (_rc.crColumns.at(size_t(i))._Hidden != 0)
-            continue;
-        if (!key.isEmpty())
-            key += kKeySeparator;
-        key += rows.text(row, k++);
-    }
-    return key;
-}
-
-void vxRankingStandardReport::resetCrosstabCells()
-{
-    for (auto it = _dataMap.begin(); it != _dataMap.end(); ++it)
-        it.value() = QStringLiteral("0");
-}
-
-void vxRankingStandardReport::emitCrosstabCells(reNode *detail)
-{
-    if (_crosstabColumnCount != _dataMap.size())
-        VX_REPORT_ASSERTION("_crosstabColumnCount == _dataMap.size()");
-    for (const QString &key : std::as_const(_crosstabKeys))
-        detail->_values.append(reValue(_dataMap.value(key)));
-}
-
-bool vxRankingStandardReport::buildCrosstab(const Rows &rows)
-{
-    const int pivot = crosstabPivotColumn();
-    const int value = crosstabValueColumn();
-    const int hidden = crosstabHiddenCount();
-    const int pivotResult = pivot - hidden;
-    const int valueResult = value - hidden;
-    const int pivotFormat = displayFormat(_rc.crColumns.at(size_t(pivot)));
-    const int valueFormat = displayFormat(_rc.crColumns.at(size_t(value)));
-
-    resetCrosstabCells();
-    QHash<QString, QString> pivotTexts;
-    CrosstabPlace place = crosstabPlace();
-    bool read = false;
-    reNode *detail = nullptr;
-    QString previousRowKey;
-    for (int r = 0; r < rows.count(); ++r) {
-        if (vxReportBuilder::canceled)
-            break;
-        vxReportBuilder::reportProgressStep();
-        read = true;
-        const QString rowKey = crosstabRowKey(rows, r);
-        // The pivot takes few values: each is formatted once (dates are slow to).
-        const QString pivotText = rows.text(r, pivotResult);
-        auto formatted = pivotTexts.constFind(pivotText);
-        if (formatted == pivotTexts.constEnd())
-            formatted = pivotTexts.insert(pivotText, formatValue(pivotText, pivotFormat));
-        const QString &pivotValue = *formatted;
-        const QString cellValue = formatValue(rows.text(r, valueResult), valueFormat);
-        // Groups change only where a report row starts.
-        if (!detail || rowKey != previousRowKey) {
-            if (detail) {
-                emitCrosstabCells(detail);
-                resetCrosstabCells();
-            }
-            previousRowKey = rowKey;
-            detail = addCrosstabRow(place, rows, r);
-        }
-        QString &cell = _dataMap[pivotValue];
-        if (!cell.isEmpty()) {
-            if (cell == QLatin1String("0"))
-                cell.clear();
-            else
-                cell += QLatin1Char(',');
-        }
-        cell += cellValue;
-    }
-    if (read && detail)
-        emitCrosstabCells(detail);
-    return read;
 }

@@ -4,18 +4,17 @@
 #include "vxrankingstandardreport.h"
 
 #include <limits>
-#include <set>
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "re_detail.h"
-#include "re_node_group.h"
 #include "re_report.h"
 #include "re_tree_stream.h"
 #include "vxdatabaselocker.h"
+#include "vxreportchartfill.h"
 #include "vxreportstatements.h"
+#include "vxreporttreefill.h"
 #include "vxsqliterows.h"
 #include "vxsqlscript.h"
 
@@ -23,18 +22,6 @@ namespace {
 
 // Rows read at a time when a report is printed as it is read.
 constexpr qsizetype kStreamBatchRows = 4096;
-
-// A number of a cell's text: format 2 as a decimal, else whole; 0 when it is none.
-double chartValue(const QString &text, int format)
-{
-    bool ok = false;
-    if (format == 2) {
-        const double value = text.toDouble(&ok);
-        return ok ? value : 0;
-    }
-    const qlonglong value = text.toLongLong(&ok);
-    return ok ? double(value) : 0;
-}
 
 } // namespace
 
@@ -277,149 +264,9 @@ bool vxRankingStandardReport::doColumnarReport()
     return true;
 }
 
-int vxRankingStandardReport::visibleColumnCount() const
-{
-    int count = 0;
-    for (const crColumn &column : _rc.crColumns)
-        if (column._Hidden == 0)
-            ++count;
-    return count;
-}
-
-void vxRankingStandardReport::appendValues(
-    reNode *node, const Rows &rows, int row, int firstColumn, int firstResult) const
-{
-    int k = firstResult;
-    const int count = int(_rc.crColumns.size());
-    node->_values.reserve(node->_values.size() + count - firstColumn);
-    for (int i = firstColumn; i < count; ++i) {
-        const crColumn &column = _rc.crColumns.at(size_t(i));
-        if (column._Hidden != 0) {
-            node->_values.append(reValue(QString()));
-            continue;
-        }
-        node->_values.append(reValue(formatValue(rows.text(row, k), displayFormat(column))));
-        ++k;
-    }
-}
-
-// Puts rows into the tree as the style groups them, a row at a time, the
-// state carried from one batch of rows to the next. Flat: a row per detail
-// under the report. Grouped: a group per run of equal first keys (a detail
-// per key when that is the one column shown). Sub-grouped: the same on two
-// levels (a detail per second key when two columns are shown). With a tree
-// stream, each node is printed as it is added.
-class vxRankingStandardReport::TreeFill
-{
-public:
-    TreeFill(const vxRankingStandardReport &report, int style, reTreeStream *stream)
-        : _report(report)
-        , _root(report._report)
-        , _style(style)
-        , _stream(stream)
-        , _single(report.visibleColumnCount() == 1)
-        , _pair(report.visibleColumnCount() == 2)
-        , _format0(report._rc.crColumns.size() > 0 ? displayFormat(report._rc.crColumns.at(0)) : 0)
-        , _format1(report._rc.crColumns.size() > 1 ? displayFormat(report._rc.crColumns.at(1)) : 0)
-    { }
-
-    void add(const Rows &rows, int r)
-    {
-        vxReportBuilder::reportProgressStep();
-        switch (_style) {
-        case 0:
-            addDetail(_root, rows, r, 0);
-            break;
-        case 1:
-            addGrouped(rows, r);
-            break;
-        case 2:
-            addSubgrouped(rows, r);
-            break;
-        default:
-            break;
-        }
-    }
-
-private:
-    template <class Node> Node *put(reGroup *parent, Node *node)
-    {
-        parent->add(node);
-        if (_stream)
-            _stream->added(node);
-        return node;
-    }
-    void addDetail(reGroup *parent, const Rows &rows, int r, int first)
-    {
-        auto *detail = new reDetail;
-        parent->add(detail);
-        _report.appendValues(detail, rows, r, first, first);
-        if (_stream)
-            _stream->added(detail);
-    }
-    reValue key(const QString &text, int format) const { return reValue(_report.formatValue(text, format)); }
-
-    void addGrouped(const Rows &rows, int r)
-    {
-        const bool keyNull = !rows.at(r, 0).isValid();
-        const QString key1 = rows.text(r, 0);
-        if (_previousNull || keyNull || key1 != _previousKey) {
-            if (!_single)
-                _group = put(_root, new reGroup(key(key1, _format0)));
-            else
-                put(_root, new reDetail(key(key1, _format0)));
-            _previousNull = keyNull;
-            _previousKey = key1;
-        }
-        if (!_single && _group)
-            addDetail(_group, rows, r, 1);
-    }
-
-    void addSubgrouped(const Rows &rows, int r)
-    {
-        const bool key1Null = !rows.at(r, 0).isValid();
-        const bool key2Null = !rows.at(r, 1).isValid();
-        const QString key1 = rows.text(r, 0);
-        const QString key2 = rows.text(r, 1);
-        if (_previousNull || key1Null || key1 != _previousKey) {
-            _group = put(_root, new reGroup(key(key1, _format0)));
-            _previousNull = key1Null;
-            _previousKey = key1;
-            _previousSubForgotten = true;
-        }
-        if (_previousSubForgotten || _previousSubNull || key2Null || key2 != _previousSubKey) {
-            if (!_pair)
-                _subGroup = put(_group, new reGroup(key(key2, _format1)));
-            else
-                put(_group, new reDetail(key(key2, _format1)));
-            _previousSubForgotten = false;
-            _previousSubNull = key2Null;
-            _previousSubKey = key2;
-        }
-        if (!_pair && _subGroup)
-            addDetail(_subGroup, rows, r, 2);
-    }
-
-    const vxRankingStandardReport &_report;
-    reReport *const _root;
-    const int _style;
-    reTreeStream *const _stream;
-    const bool _single;
-    const bool _pair;
-    const int _format0;
-    const int _format1;
-    bool _previousNull = true;
-    QString _previousKey;
-    bool _previousSubForgotten = true;
-    bool _previousSubNull = true;
-    QString _previousSubKey;
-    reGroup *_group = nullptr;
-    reGroup *_subGroup = nullptr;
-};
-
 void vxRankingStandardReport::fillTree(int style, const Rows &rows)
 {
-    TreeFill fill(*this, style, nullptr);
+    vxReportTreeFill fill(*this, _report, style, nullptr);
     for (int r = 0; r < rows.count(); ++r) {
         if (vxReportBuilder::canceled)
             break;
@@ -473,7 +320,7 @@ bool vxRankingStandardReport::printColumnarReport(reTreeStream &stream)
     resetNoRecordsPage();
     vxReportBuilder::progressPass2(0);
     _emphasizeFormatter.loadCategories();
-    TreeFill fill(*this, _rc._Style, &stream);
+    vxReportTreeFill fill(*this, _report, _rc._Style, &stream);
     QString error;
     const bool read = readStatement(
         text, "doColumnarReport", kStreamBatchRows,
@@ -518,106 +365,10 @@ bool vxRankingStandardReport::doChartReport()
 
 void vxRankingStandardReport::fillFlatSeriesChart(const Rows &rows)
 {
-    const int n = firstHiddenColumnIndex();
-    const bool pie = _rc._ChartType == 3;
-    const int r = _chartRecordCount;
-    _chartData.clearAllCells();
-    if (pie && r == 1)
-        _chartData.expand(1, std::max(n - 1, 0));
-    else if (pie)
-        _chartData.expand(1, r);
-    else
-        _chartData.expand(std::max(n - 1, 0), r);
-    _chartParams.clearLegendTexts();
-    if (!(pie && r != 1))
-        for (int i = 1; i < n; ++i)
-            _chartParams.setLegendText(i - 1, _rc.crColumns.at(size_t(i))._Name);
-    QStringList labels;
-    int labelIndex = -1;
-    bool hasPrevious = false;
-    QString previous;
-    for (int row = 0; row < rows.count(); ++row) {
-        if (vxReportBuilder::canceled)
-            break;
-        vxReportBuilder::reportProgressStep();
-        for (int i = 0; i < n; ++i) {
-            const crColumn &column = _rc.crColumns.at(size_t(i));
-            if (i == 0) {
-                const QString label = formatValue(rows.text(row, 0), displayFormat(column));
-                if (!hasPrevious || label != previous) {
-                    hasPrevious = true;
-                    previous = label;
-                    labels << label;
-                    ++labelIndex;
-                    if (pie && r > 1)
-                        _chartParams.setLegendText(labelIndex, label);
-                }
-                continue;
-            }
-            const double v = chartValue(rows.text(row, i), column._Format);
-            if (pie && r == 1)
-                _chartData.setCell(0, i - 1, v);
-            else if (pie)
-                _chartData.setCell(0, labelIndex, v);
-            else
-                _chartData.setCell(i - 1, labelIndex, v);
-        }
-    }
-    QString header;
-    if (pie && r == 1)
-        header = labels.isEmpty() ? QString() : vxReportSql::escapeRich(labels.first());
-    else if (!_rc.crColumns.empty())
-        header = _rc.crColumns.front()._Name;
-    _chartParams.setHeaderFooterText(
-        vxChartParams::Header0, QStringLiteral("<qt><nobr>%1</nobr></qt>").arg(header));
-    _chartParams.setLegendTitleText(QString());
-    _chartParams.setLegendPosition(pie ? vxChartParams::LegendRight : vxChartParams::LegendTop);
-    _chartParams.setLegendOrientation(pie ? Qt::Vertical : Qt::Horizontal);
-    _chartParams.setAxisLabelStringParams(vxChartParams::BottomAxis, labels);
+    vxReportChartFill(*this, _chartData, _chartParams).flatSeries(rows, _chartRecordCount);
 }
 
 void vxRankingStandardReport::fillGroupedSeriesChart(const Rows &rows)
 {
-    if (_rc.crColumns.size() < 3)
-        return;
-    const int format0 = displayFormat(_rc.crColumns.at(0));
-    const int format1 = displayFormat(_rc.crColumns.at(1));
-    const int format2 = _rc.crColumns.at(2)._Format;
-    _chartData.clearAllCells();
-    std::set<QString> xs;
-    std::set<QString> ys;
-    // Keyed by the pair: texts holding "~" cannot meet.
-    std::map<std::pair<QString, QString>, QString> values;
-    for (int row = 0; row < rows.count(); ++row) {
-        if (vxReportBuilder::canceled)
-            break;
-        vxReportBuilder::reportProgressStep();
-        const QString x = formatValue(rows.text(row, 0), format0);
-        const QString y = formatValue(rows.text(row, 1), format1);
-        xs.insert(x);
-        ys.insert(y);
-        values[{ x, y }] = rows.text(row, 2);
-    }
-    _chartData.expand(int(ys.size()), int(xs.size()));
-    _chartParams.clearLegendTexts();
-    QStringList labels;
-    int xi = 0;
-    for (const QString &x : xs) {
-        labels << x;
-        int yi = 0;
-        for (const QString &y : ys) {
-            if (xi == 0)
-                _chartParams.setLegendText(yi, y);
-            const auto found = values.find({ x, y });
-            _chartData.setCell(yi, xi, found == values.end() ? 0 : chartValue(found->second, format2));
-            ++yi;
-        }
-        ++xi;
-    }
-    _chartParams.setLegendTitleText(_rc.crColumns.at(1)._Name);
-    _chartParams.setLegendPosition(vxChartParams::LegendRight);
-    _chartParams.setLegendOrientation(Qt::Vertical);
-    _chartParams.setHeaderFooterText(
-        vxChartParams::Header0, QStringLiteral("<qt><nobr>%1</nobr></qt>").arg(_rc.crColumns.front()._Name));
-    _chartParams.setAxisLabelStringParams(vxChartParams::BottomAxis, labels);
+    vxReportChartFill(*this, _chartData, _chartParams).groupedSeries(rows);
 }
