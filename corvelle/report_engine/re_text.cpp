@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "vxhtmlentities.h"
 #include "vxxmlbinding.h"
 
 namespace {
@@ -16,12 +17,7 @@ bool isAsciiDigit(char32_t c)
     return c >= '0' && c <= '9';
 }
 
-bool isHtmlSpecial(char16_t c)
-{
-    return c == '&' || c == '<' || c == '>' || c == '"';
-}
-
-// The entities re_html_escape() writes, read back in one pass (so "&amp;lt;"
+// The entities vxHtmlEscape() writes, read back in one pass (so "&amp;lt;"
 // stays "&lt;"); any other "&" is kept.
 QString unescapeHtml(const QString &text)
 {
@@ -191,40 +187,7 @@ QString re_html_text(const QString &raw, reTextOrigin origin)
             inner.chop(close.size());
         return inner.toString();
     }
-    return re_html_escape(text);
-}
-
-QString re_html_escape(const QString &text)
-{
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && !isHtmlSpecial(text.at(i).unicode()))
-        ++i;
-    if (i == n)
-        return text;
-    QString out;
-    out.reserve(n + n / 8 + 8);
-    out.append(QStringView(text).left(i));
-    for (; i < n; ++i) {
-        const char16_t c = text.at(i).unicode();
-        switch (c) {
-        case '&':
-            out.append(QLatin1String("&amp;"));
-            break;
-        case '<':
-            out.append(QLatin1String("&lt;"));
-            break;
-        case '>':
-            out.append(QLatin1String("&gt;"));
-            break;
-        case '"':
-            out.append(QLatin1String("&quot;"));
-            break;
-        default:
-            out.append(QChar(c));
-        }
-    }
-    return out;
+    return vxHtmlEscape(text);
 }
 
 void append_xml_text(QString &out, const QString &text)

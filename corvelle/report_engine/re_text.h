@@ -5,7 +5,7 @@
 // Text functions of the printers.
 
 // The text without markup tags; a line-break tag becomes one space and an
-// unfinished tag at the end is dropped. The entities re_html_escape() writes
+// unfinished tag at the end is dropped. The entities vxHtmlEscape() writes
 // become their characters again: the result is plain text.
 QString strip_markup(const QString &text);
 // Every space replaced by "_".
@@ -35,12 +35,9 @@ enum class reTextOrigin
 
 // The text for an HTML page: definition text wrapped in "<html>" (any case)
 // loses the wrapper and keeps its markup; any other text is escaped
-// (re_html_escape()). Characters XML 1.0 forbids (NUL among them) become
+// (vxHtmlEscape()). Characters XML 1.0 forbids (NUL among them) become
 // blanks either way.
 QString re_html_text(const QString &text, reTextOrigin origin);
-// "&", "<", ">" and '"' written as entities, so the text reads the same in a
-// browser, in Qt's rich text and inside a quoted attribute.
-QString re_html_escape(const QString &text);
 
 // Appends text as an XML element's content: "&", "<" and ">" escaped, a
 // carriage return as "&#13;" (a reader would turn a raw one into a line

@@ -28,6 +28,7 @@
 
 #include "vxchartdata.h"
 #include "vxchartparams.h"
+#include "vxhtmlentities.h"
 #include "vxtextdocument.h"
 
 namespace {
@@ -83,7 +84,7 @@ std::vector<std::optional<double>> drawnValues(const vxChartData &data, int row,
 // escaped, so it shows as typed and names no file.
 QString chartText(const QString &text)
 {
-    return text.toHtmlEscaped();
+    return vxHtmlEscape(text);
 }
 
 QString seriesName(const vxChartParams &params, int dataset)

@@ -9,6 +9,7 @@
 #include "re_printer_rich_text.h"
 #include "re_text.h"
 #include "vxdatabaselocker.h"
+#include "vxhtmlentities.h"
 #include "vxreportbuilder.h"
 #include "vxsqlscript.h"
 #include "vxurl.h"
@@ -329,7 +330,7 @@ QString vxEmphasizeFormatter::emphasize(const QString &value, const crEmphasize2
             shown += url.fragment();
         if (settings._ShowQuery)
             shown += url.query();
-        shown = re_html_escape(shown);
+        shown = vxHtmlEscape(shown);
     }
 
     if (settings.empty())
@@ -347,7 +348,7 @@ QString vxEmphasizeFormatter::emphasize(const QString &value, const crEmphasize2
         if (code == Highlight) {
             for (const QString &plain : words.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
                 // The shown text is escaped: so is the word looked for in it.
-                const QString word = re_html_escape(plain);
+                const QString word = vxHtmlEscape(plain);
                 const int at = shown.indexOf(word, 0, Qt::CaseInsensitive);
                 if (at < 0)
                     continue;

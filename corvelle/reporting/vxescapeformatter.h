@@ -3,7 +3,7 @@
 #include "re_printer_formatter.h"
 
 // The rich-text formatter of a report without emphasis rules: every text of
-// the tree is data, escaped for HTML (re_html_escape());
+// the tree is data, escaped for HTML (vxHtmlEscape());
 // second-level group headings are bold when the printer prints two heading
 // levels.
 class vxEscapeFormatter : public rePrinterFormatter

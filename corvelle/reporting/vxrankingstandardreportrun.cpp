@@ -12,6 +12,7 @@
 #include "re_report.h"
 #include "re_tree_stream.h"
 #include "vxdatabaselocker.h"
+#include "vxhtmlentities.h"
 #include "vxreportchartfill.h"
 #include "vxreportstatements.h"
 #include "vxreporttreefill.h"
@@ -29,7 +30,7 @@ constexpr qsizetype kStreamBatchRows = 4096;
 
 QString vxRankingStandardReport::logStatement(const QString &statement)
 {
-    _sqlLog += vxReportSql::escapeRich(statement) + QStringLiteral("\r\n<br>\r\n<br>\r\n");
+    _sqlLog += vxHtmlEscape(statement, vxHtmlQuote::keep) + QStringLiteral("\r\n<br>\r\n<br>\r\n");
     return statement;
 }
 
@@ -173,7 +174,7 @@ void vxRankingStandardReport::showErrorPage(const QString &errorText, const QStr
         = QStringLiteral("<p><center><b>%1</b></center><br><br><blockquote>%2<br><br><center><i>%3"
                          "</i></center></blockquote><br><br></p>")
               .arg(title.isEmpty() ? tr("Unable to Generate Custom Report!") : title, _sqlLog,
-                  vxReportSql::escapeRich(errorText.left(4096)));
+                  vxHtmlEscape(errorText.left(4096), vxHtmlQuote::keep));
     setRunFailed(errorText);
 }
 
@@ -184,7 +185,7 @@ void vxRankingStandardReport::showQueryErrorPage(const QString &title, const QSt
     const QString page
         = QStringLiteral("<p><center><b>%1</b></center><br><br><blockquote>[[query]]<br><br><center>"
                          "<i>%2</i></center></blockquote><br><br></p>")
-              .arg(title, vxReportSql::escapeRich(errorText.left(4096)));
+              .arg(title, vxHtmlEscape(errorText.left(4096), vxHtmlQuote::keep));
     _report->_no_records = substitutePlaceholders(page);
     setRunFailed(errorText);
 }
@@ -234,9 +235,9 @@ bool vxRankingStandardReport::doReport()
 bool vxRankingStandardReport::doColumnarReport()
 {
     const QString text = statement();
-    setQueryText(vxReportSql::escapeRich(text));
+    setQueryText(vxHtmlEscape(text, vxHtmlQuote::keep));
     if (_settings._Troubleshooting != 0) {
-        showTroubleshootingPage(vxReportSql::escapeRich(text));
+        showTroubleshootingPage(vxHtmlEscape(text, vxHtmlQuote::keep));
         return true;
     }
     Rows rows;
@@ -312,9 +313,9 @@ bool vxRankingStandardReport::doReportInto(reVisitor &visitor)
 bool vxRankingStandardReport::printColumnarReport(reTreeStream &stream)
 {
     const QString text = statement();
-    setQueryText(vxReportSql::escapeRich(text));
+    setQueryText(vxHtmlEscape(text, vxHtmlQuote::keep));
     if (_settings._Troubleshooting != 0) {
-        showTroubleshootingPage(vxReportSql::escapeRich(text));
+        showTroubleshootingPage(vxHtmlEscape(text, vxHtmlQuote::keep));
         return true;
     }
     resetNoRecordsPage();
@@ -341,9 +342,9 @@ bool vxRankingStandardReport::printColumnarReport(reTreeStream &stream)
 bool vxRankingStandardReport::doChartReport()
 {
     const QString text = statement();
-    setQueryText(vxReportSql::escapeRich(text));
+    setQueryText(vxHtmlEscape(text, vxHtmlQuote::keep));
     if (_settings._Troubleshooting != 0) {
-        showTroubleshootingPage(vxReportSql::escapeRich(text));
+        showTroubleshootingPage(vxHtmlEscape(text, vxHtmlQuote::keep));
         return true;
     }
     Rows rows;

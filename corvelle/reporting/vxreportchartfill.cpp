@@ -5,6 +5,7 @@
 
 #include "vxchartdata.h"
 #include "vxchartparams.h"
+#include "vxhtmlentities.h"
 #include "vxrankingstandardreport.h"
 
 namespace {
@@ -81,7 +82,7 @@ void vxReportChartFill::flatSeries(const vxReportRows &rows, int recordCount)
     }
     QString header;
     if (pie && r == 1)
-        header = labels.isEmpty() ? QString() : vxReportSql::escapeRich(labels.first());
+        header = labels.isEmpty() ? QString() : vxHtmlEscape(labels.first(), vxHtmlQuote::keep);
     else if (!rc.crColumns.empty())
         header = rc.crColumns.front()._Name;
     _params.setHeaderFooterText(

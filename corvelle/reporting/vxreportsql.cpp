@@ -254,21 +254,4 @@ bool execOne(QSqlQuery &query, const QString &statement, QString *error)
     return ok;
 }
 
-QString escapeRich(const QString &text)
-{
-    QString out;
-    out.reserve(text.size() + text.size() / 8);
-    for (const QChar c : text) {
-        if (c == QLatin1Char('<'))
-            out += QLatin1String("&lt;");
-        else if (c == QLatin1Char('>'))
-            out += QLatin1String("&gt;");
-        else if (c == QLatin1Char('&'))
-            out += QLatin1String("&amp;");
-        else
-            out += c;
-    }
-    return out;
-}
-
 } // namespace vxReportSql

@@ -99,8 +99,4 @@ bool hasStatementSeparator(const QString &statement, Dialect dialect);
 // the report was told to stop (vxReportStatements::Statement).
 bool execOne(QSqlQuery &query, const QString &statement, QString *error);
 
-// Rich-text escape of texts shown on a report page: "<", ">" and "&" become
-// entities; nothing else changes (quotes stay).
-QString escapeRich(const QString &text);
-
 } // namespace vxReportSql

@@ -13,10 +13,10 @@
 
 #include "re_detail.h"
 #include "re_report.h"
+#include "re_text.h"
 #include "re_visitor.h"
 #include "vxdatabaselocker.h"
 #include "vxproject.h"
-#include "vxxmlbinding.h"
 
 namespace {
 
@@ -88,8 +88,9 @@ bool qrBase::checkSqlError(const QSqlQuery &query, const QString &method)
 
 QString qrBase::html(const QString &text)
 {
-    // Names of older projects may still hold a NUL or another control character.
-    return vxXml::cleanText(text).toHtmlEscaped();
+    // Names of older projects may still hold a NUL or another control
+    // character: the page's own cleaning covers them.
+    return re_html_text(text, reTextOrigin::data);
 }
 
 QString qrBase::nobr(const QString &text)

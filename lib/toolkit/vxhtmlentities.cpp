@@ -232,3 +232,33 @@ QString vxHTMLEntities::encode(const QString &text) const
     }
     return result;
 }
+
+QString vxHtmlEscape(const QString &text, vxHtmlQuote quote)
+{
+    const bool quotes = quote == vxHtmlQuote::escape;
+    const auto special
+        = [quotes](char16_t c) { return c == '&' || c == '<' || c == '>' || (quotes && c == '"'); };
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && !special(text.at(i).unicode()))
+        ++i;
+    if (i == n)
+        return text;
+    QString out;
+    out.reserve(n + n / 8 + 8);
+    out.append(QStringView(text).left(i));
+    for (; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (!special(c))
+            out.append(QChar(c));
+        else if (c == '&')
+            out.append(QLatin1String("&amp;"));
+        else if (c == '<')
+            out.append(QLatin1String("&lt;"));
+        else if (c == '>')
+            out.append(QLatin1String("&gt;"));
+        else
+            out.append(QLatin1String("&quot;"));
+    }
+    return out;
+}

@@ -25,3 +25,16 @@ public:
     QString encodeChar(QChar c) const;
     QString encode(const QString &text) const;
 };
+
+// Whether vxHtmlEscape() writes '"' as "&quot;".
+enum class vxHtmlQuote
+{
+    escape,
+    keep
+};
+
+// Data text for an HTML page or Qt's rich text: "&", "<", ">" and '"' as
+// entities (what QString::toHtmlEscaped() writes), so the text reads as
+// typed, inside a quoted attribute too. The report's SQL log and error
+// pages have always kept '"' as it is (vxHtmlQuote::keep).
+QString vxHtmlEscape(const QString &text, vxHtmlQuote quote = vxHtmlQuote::escape);

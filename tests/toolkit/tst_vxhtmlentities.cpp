@@ -12,6 +12,8 @@ private slots:
     void decode();
     void encode_data();
     void encode();
+    void escape_data();
+    void escape();
 };
 
 void Tst_vxhtmlentities::tableMatchesHtml4()
@@ -134,6 +136,52 @@ void Tst_vxhtmlentities::encode()
     for (const QChar c : text)
         joined += entities.encodeChar(c);
     QCOMPARE(joined, encoded);
+}
+
+void Tst_vxhtmlentities::escape_data()
+{
+    // What the report pages (quotes escaped) and the report's SQL log and
+    // error pages (quotes kept) write.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("escaped");
+    QTest::addColumn<QString>("quotesKept");
+
+    QTest::newRow("plain") << "keyword one"
+                           << "keyword one"
+                           << "keyword one";
+    QTest::newRow("markup and quotes") << "a<b>\"c\"&"
+                                       << "a&lt;b&gt;&quot;c&quot;&amp;"
+                                       << "a&lt;b&gt;\"c\"&amp;";
+    QTest::newRow("url query reads as written") << "/?a=1&amp;b=2"
+                                                << "/?a=1&amp;amp;b=2"
+                                                << "/?a=1&amp;amp;b=2";
+    QTest::newRow("special first and last") << "<x>"
+                                            << "&lt;x&gt;"
+                                            << "&lt;x&gt;";
+    QTest::newRow("single quote stays") << "it's"
+                                        << "it's"
+                                        << "it's";
+    QTest::newRow("only a quote") << "\""
+                                  << "&quot;"
+                                  << "\"";
+    QTest::newRow("beyond ASCII and controls stay")
+        << QString::fromUtf8("\u00e9<\U0001F600>") + QChar(0) + QChar(0x1f)
+        << QString::fromUtf8("\u00e9&lt;\U0001F600&gt;") + QChar(0) + QChar(0x1f)
+        << QString::fromUtf8("\u00e9&lt;\U0001F600&gt;") + QChar(0) + QChar(0x1f);
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
+}
+
+void Tst_vxhtmlentities::escape()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, escaped);
+    QFETCH(QString, quotesKept);
+    QCOMPARE(vxHtmlEscape(text), escaped);
+    // The quick reports and the charts wrote Qt's own escaping.
+    QCOMPARE(vxHtmlEscape(text), text.toHtmlEscaped());
+    QCOMPARE(vxHtmlEscape(text, vxHtmlQuote::keep), quotesKept);
 }
 
 QTEST_APPLESS_MAIN(Tst_vxhtmlentities)

@@ -22,7 +22,6 @@ private slots:
     void expressions();
     void resultNames();
     void isoDateAndAggregates();
-    void escapeRich();
 };
 
 void tst_vxReportSql::setItems_data()
@@ -359,11 +358,6 @@ void tst_vxReportSql::isoDateAndAggregates()
         QVERIFY2(vxReportSql::isAggregateName(QLatin1String(name)), name);
     for (const char *name : { "", "ROUND", "MIN(x)); DROP TABLE urls; --", "GROUP_CONCAT" })
         QVERIFY2(!vxReportSql::isAggregateName(QLatin1String(name)), name);
-}
-
-void tst_vxReportSql::escapeRich()
-{
-    QCOMPARE(vxReportSql::escapeRich(QStringLiteral("a<b>\"c\"&")), QStringLiteral("a&lt;b&gt;\"c\"&amp;"));
 }
 
 QTEST_APPLESS_MAIN(tst_vxReportSql)
