@@ -9,6 +9,7 @@
 
 #include "vxcrosstabstatements.h"
 #include "vxreportstatementbuilder.h"
+#include "vxsqlname.h"
 
 namespace {
 
@@ -418,9 +419,9 @@ QString vxRankingStandardReport::definitionError(bool crosstab) const
 {
     const vxReportSql::Dialect sql = dialect();
     const auto badNames = [](const crField &field) {
-        return (!field._TableAlias.isEmpty() && !vxReportSql::isPlainName(field._TableAlias))
-            || (!vxReportSql::isPlainName(field._Name) && !isDigits(field._Name))
-            || (!field._FieldAlias.isEmpty() && !vxReportSql::isPlainName(field._FieldAlias));
+        return (!field._TableAlias.isEmpty() && !vxIsPlainName(field._TableAlias))
+            || (!vxIsPlainName(field._Name) && !isDigits(field._Name))
+            || (!field._FieldAlias.isEmpty() && !vxIsPlainName(field._FieldAlias));
     };
     const auto namesError = [this](const QString &heading, const crField &field) {
         return tr("The column \"%1\" names its field \"%2\" (\"%3\", result name \"%4\"); a report takes "

@@ -52,18 +52,6 @@ QString literal(const QString &value, Dialect dialect)
     return QLatin1Char('\'') + literalBody(value, dialect) + QLatin1Char('\'');
 }
 
-bool isPlainName(const QString &name)
-{
-    if (name.isEmpty() || name.at(0).isDigit())
-        return false;
-    for (const QChar c : name) {
-        const char16_t u = c.unicode();
-        if (!((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_'))
-            return false;
-    }
-    return true;
-}
-
 QString columnType(const QString &type, Dialect dialect)
 {
     // A name ("DOUBLE PRECISION" too), then a size, or a precision and a scale.

@@ -33,10 +33,6 @@ QString literalBody(const QString &value, Dialect dialect);
 // which reads the same whatever standard_conforming_strings says.
 QString literal(const QString &value, Dialect dialect);
 
-// True when name may stand in a statement as it is: ASCII letters, digits
-// and "_", not beginning with a digit.
-bool isPlainName(const QString &name);
-
 // A column type of a definition ("VARCHAR(255)", "SMALLINT", "DATETIME", ...)
 // as the dialect writes it in a table of the report's own; an empty text when
 // the type is not one of the types a report column may have.

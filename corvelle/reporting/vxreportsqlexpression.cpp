@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include "vxschemacolumns.h"
+#include "vxsqlname.h"
 
 namespace vxReportSql {
 
@@ -189,7 +190,7 @@ public:
     {
         for (const QString &alias : aliases) {
             const QString lower = alias.toLower();
-            if (isPlainName(alias) && !sessionWords().contains(lower))
+            if (vxIsPlainName(alias) && !sessionWords().contains(lower))
                 _aliases.insert(lower);
         }
     }

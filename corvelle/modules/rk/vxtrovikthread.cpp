@@ -30,6 +30,7 @@
 #include "vxlog.h"
 #include "vxprocessfolder.h"
 #include "vxqueryrun.h"
+#include "vxsqlname.h"
 #include "vxtrovikevents.h"
 #include "vxupdateserver.h"
 #include "vxurl.h"
@@ -96,18 +97,6 @@ QString engineTotal(const QString &text)
     bool ok = false;
     const qlonglong value = withoutSeparators(text).toLongLong(&ok, 10);
     return QString::number(ok ? value : 0);
-}
-
-bool isFieldName(const QString &name)
-{
-    if (name.isEmpty())
-        return false;
-    for (const QChar c : name) {
-        const char16_t u = c.unicode();
-        if (!((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_'))
-            return false;
-    }
-    return true;
 }
 
 // The errno behind a failed start: QProcess gives only its text.
@@ -228,7 +217,8 @@ struct vxTrovikThread::Store
     {
         auto found = fieldColumns.constFind(field);
         if (found == fieldColumns.constEnd())
-            found = fieldColumns.insert(field, isFieldName(field) ? columns.value(field.toLower()) : QString());
+            found = fieldColumns.insert(field,
+                vxIsPlainName(field, vxSqlNameStart::any) ? columns.value(field.toLower()) : QString());
         return *found;
     }
 

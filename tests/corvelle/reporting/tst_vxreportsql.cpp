@@ -131,11 +131,6 @@ void tst_vxReportSql::namesAndTypes()
     QCOMPARE(vxReportSql::columnType(type, Dialect::SQLite), sqlite);
     QCOMPARE(vxReportSql::columnType(type, Dialect::PostgreSql), postgresql);
     QCOMPARE(vxReportSql::columnType(type, Dialect::MySql), mysql);
-
-    for (const char *name : { "keyword", "_x9", "ri_item_rank2" })
-        QVERIFY2(vxReportSql::isPlainName(QLatin1String(name)), name);
-    for (const char *name : { "", "9a", "a b", "a;b", "x\"y", "ab$", "café" })
-        QVERIFY2(!vxReportSql::isPlainName(QString::fromUtf8(name)), name);
 }
 
 namespace {
