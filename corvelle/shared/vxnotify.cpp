@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -12,15 +10,12 @@
 #include "vxfolders.h"
 #include "vxplaceholders.h"
 #include "vxpreferenceskeys.h"
+#include "vxprocessfolder.h"
 #include "vxprogram.h"
 
 namespace {
 
-// Each mail writes its message into a folder of its own under the cache.
-const QString kMailFolderPrefix = QStringLiteral("notify-");
 const QString kMessageFileName = QStringLiteral("msg.txt");
-// The mailer reads its message file as it starts; a folder this old is done with.
-constexpr qint64 kMailFolderLifeSeconds = 3600;
 
 QString param(const aParams &params, const char *key)
 {
@@ -67,18 +62,6 @@ MailerCommand mailerCommand(const aParams &params, const QString &messageFile)
     command.arguments = mailerArguments(mail);
     command.hasLogin = !mail.user.isEmpty() && !mail.password.isEmpty();
     return command;
-}
-
-// Mail folders of earlier notices; the cache cleaner removes files only.
-void removeOldMailFolders(const QString &cache)
-{
-    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-kMailFolderLifeSeconds);
-    const QFileInfoList entries = QDir(cache).entryInfoList(
-        { kMailFolderPrefix + QLatin1Char('*') }, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-    for (const QFileInfo &entry : entries) {
-        if (entry.lastModified().toUTC() < before)
-            QDir(entry.absoluteFilePath()).removeRecursively();
-    }
 }
 
 // The message file's path, or empty when it could not be written.
@@ -131,9 +114,11 @@ QString newMailFolder()
     }
     const QString cache = folders->cachePath();
     QDir().mkpath(cache);
-    removeOldMailFolders(cache);
+    vxProcessFolder::removeLeftovers(cache);
 
-    QTemporaryDir folder(vxFolders::addSeparator(cache) + kMailFolderPrefix + QStringLiteral("XXXXXX"));
+    // Each mail writes its files into a folder of its own.
+    QTemporaryDir folder(vxFolders::addSeparator(cache) + QLatin1String(vxProcessFolder::mailPrefix)
+        + QStringLiteral("XXXXXX"));
     if (!folder.isValid()) {
         qWarning("A mail's folder could not be made in %s", qUtf8Printable(cache));
         return QString();

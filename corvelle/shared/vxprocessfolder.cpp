@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +23,7 @@
 #include "vxfolders.h"
 
 const char *const vxProcessFolder::prefix = "corvelle-";
+const char *const vxProcessFolder::mailPrefix = "notify-";
 
 namespace {
 
@@ -31,6 +33,9 @@ constexpr qint64 kMaxNoteSize = 64 * 1024;
 // The start time read from /proc is exact to a clock tick, the boot time to
 // a second: a process counts as newer than a folder only beyond this.
 constexpr qint64 kStartSlackSeconds = 2;
+// The mailer reads its message file as it starts; a mail folder this old is
+// done with.
+constexpr qint64 kMailFolderLifeSeconds = 3600;
 
 int openFolder(const QString &path)
 {
@@ -162,6 +167,18 @@ void removeNotedFiles(const QString &folder)
     }
 }
 
+void removeOldMailFolders(const QDir &cache)
+{
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-kMailFolderLifeSeconds);
+    const QFileInfoList entries
+        = cache.entryInfoList({ QLatin1String(vxProcessFolder::mailPrefix) + QLatin1Char('*') },
+            QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo &entry : entries) {
+        if (entry.lastModified().toUTC() < before)
+            QDir(entry.absoluteFilePath()).removeRecursively();
+    }
+}
+
 } // namespace
 
 QString vxProcessFolder::path()
@@ -225,5 +242,6 @@ int vxProcessFolder::removeLeftovers(const QString &cacheFolder)
         }
         ::close(fd);
     }
+    removeOldMailFolders(cache);
     return removed;
 }

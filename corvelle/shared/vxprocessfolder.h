@@ -41,11 +41,17 @@ public:
         QString _file;
     };
 
-    // Removes every "corvelle-<pid>-*" folder of cacheFolder whose process
-    // no longer runs, first the files its notes name. Returns the number of
+    // The one removal of what earlier processes left in cacheFolder, at
+    // start-up and before each new mail folder: every "corvelle-<pid>-*"
+    // folder whose process no longer runs, first the files its notes name;
+    // and every mail folder ("notify-*") an hour old. A mail's mailer runs on
+    // its own and may outlive the process that wrote its files, so only their
+    // age tells when they are done with. Returns the number of process
     // folders removed. Never touches the folder of a running process.
     static int removeLeftovers(const QString &cacheFolder);
 
     // The prefix of the folders' names.
     static const char *const prefix;
+    // The prefix of the names of mail folders (one folder per mail).
+    static const char *const mailPrefix;
 };

@@ -590,7 +590,8 @@ void tst_Startup::secondInstance()
 }
 
 // Folders that processes which no longer run left in the cache go at the
-// next start; those of running processes stay, whatever their names say.
+// next start; those of running processes stay, whatever their names say, and
+// mail folders stay for an hour.
 void tst_Startup::leftoverCacheFolders()
 {
     Sandbox sandbox;
@@ -637,8 +638,17 @@ void tst_Startup::leftoverCacheFolders()
     writeText(noId + QStringLiteral("/1.2.r"), "results");
     writeText(sandbox.path("elsewhere/keep.r"), "kept");
     QVERIFY(QFile::link(sandbox.path("elsewhere"), cache + QStringLiteral("corvelle-%1-ffffff").arg(gone)));
+    // Mail folders go by their age: their mailer may outlive the process.
+    const QString oldMail = cache + QStringLiteral("notify-old");
+    const QString recentMail = cache + QStringLiteral("notify-recent");
+    writeText(oldMail + QStringLiteral("/msg.txt"), "sent");
+    writeText(recentMail + QStringLiteral("/msg.txt"), "sending");
+    const timespec twoHoursAgo[2] = { { 0, UTIME_OMIT }, { time(nullptr) - 7200, 0 } };
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(oldMail).constData(), twoHoursAgo, 0) == 0);
 
     VERIFY_CLEAN_EXIT(sandbox.run(sandbox.quickExit()), 0);
+    QVERIFY(!QFileInfo::exists(oldMail));
+    QVERIFY(QFile::exists(recentMail + QStringLiteral("/msg.txt")));
     QVERIFY(!QFileInfo::exists(ofEnded));
     QVERIFY(!QFileInfo::exists(idReused));
     QVERIFY(QFile::exists(ofRunning + QStringLiteral("/1.2.r")));

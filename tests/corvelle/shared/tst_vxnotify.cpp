@@ -1,11 +1,13 @@
 #include <sys/time.h>
 
+#include <QProcess>
 #include <QtTest>
 
 #include "cvtestsmtpsink.h"
 #include "vxfolders.h"
 #include "vxnotify.h"
 #include "vxpreferenceskeys.h"
+#include "vxprocessfolder.h"
 #include "vxproject.h"
 #include "vxprotect.h"
 #include "vxsettings.h"
@@ -274,6 +276,16 @@ void tst_vxNotify::messageFolders()
     setAge(old, 2 * 3600);
     setAge(other, 2 * 3600);
     setAge(recent, 600);
+    // The cache's one removal of leftovers: a folder of a process that ended
+    // goes too, this process's own stays.
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    QVERIFY(ended.waitForStarted());
+    const QString ofEnded = cache + QStringLiteral("corvelle-%1-aaaaaa").arg(ended.processId());
+    QVERIFY(ended.waitForFinished());
+    QVERIFY(QDir().mkpath(ofEnded));
+    const QString own = vxProcessFolder::path();
+    QVERIFY(!own.isEmpty());
 
     // Two notices in a row: each keeps its own text.
     QVERIFY(notifyByEmail(notifyOption({ { "to", "a@example.org" }, { "message", "first" } })));
@@ -292,6 +304,8 @@ void tst_vxNotify::messageFolders()
     QVERIFY(!QFileInfo::exists(old));
     QVERIFY(QFileInfo::exists(recent));
     QVERIFY(QFileInfo::exists(other));
+    QVERIFY(!QFileInfo::exists(ofEnded));
+    QVERIFY(QFileInfo::exists(own));
 
     // Without a message: no message file, no "-o".
     QFile::remove(argvFile);
