@@ -59,7 +59,7 @@ Run runCorvelle(tUnattendedHome &home, const QString &schedule)
     getrusage(RUSAGE_CHILDREN, &before);
     QElapsedTimer timer;
     timer.start();
-    const tRunResult result = home.run(
+    const cvRunResult result = home.run(
         { QStringLiteral("-auto"), schedule }, QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 600000);
     Run run;
     run.ms = double(timer.nsecsElapsed()) / 1e6;

@@ -72,10 +72,12 @@
 #include <QTimer>
 
 #include "aautooptions.h"
+#include "cvsandboxhome.h"
 #include "genproject.h"
 #include "lockprobe.h"
 #include "re_report.h"
 #include "trkproject.h"
+#include "tschedule.h"
 #include "vxdatabaselock.h"
 #include "vxdatabaselocker.h"
 #include "vxproject.h"
@@ -349,38 +351,22 @@ tChild runChild(const QString &program, const QStringList &arguments, const QStr
 // A home of its own for the program: HOME and the XDG folders in a temporary
 // folder, the offscreen platform, no network checks, no cache sweeper
 // started at the end (it would still run when the next round starts).
-class tProgramHome
+class tProgramHome : public cvSandboxHome
 {
 public:
     tProgramHome()
     {
-        for (const char *sub : { "data", "config", "cache", "run", "out" })
-            QDir(_dir.path()).mkpath(QLatin1String(sub));
-        QFile::setPermissions(
-            path("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), _dir.path());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("run"));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        _environment = environment.toStringList();
-        QSettings settings(path("config") + QStringLiteral("/Bexmoor/Corvelle/6.ini"), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("pref/app/checkVersion"), false);
-        settings.setValue(QStringLiteral("pref/app/checkEnginePacks"), false);
-        settings.setValue(QStringLiteral("pref/app/updateHost"), QStringLiteral("http://127.0.0.1:9"));
-        settings.setValue(QStringLiteral("pref/app/emptyCache"), false);
+        QDir().mkpath(path(QStringLiteral("out")));
+        setSetting("app/checkVersion", false);
+        setSetting("app/checkEnginePacks", false);
+        setSetting("app/updateHost", QStringLiteral("http://127.0.0.1:9"));
+        setSetting("app/emptyCache", false);
+        _environmentList = environment().toStringList();
     }
-    QString path(const QString &name) const { return _dir.filePath(name); }
-    const QStringList &environment() const { return _environment; }
-    bool isValid() const { return _dir.isValid(); }
-    void keep() { _dir.setAutoRemove(false); }
+    const QStringList &environmentList() const { return _environmentList; }
 
 private:
-    QTemporaryDir _dir;
-    QStringList _environment;
+    QStringList _environmentList;
 };
 
 // How a scheduling file names a report.
@@ -446,7 +432,7 @@ void openInProgram(const QString &project)
     }
     const tChild run
         = runChild(programPath(), { QStringLiteral("-auto"), home.path(QStringLiteral("schedule.xml")) },
-            home.environment(), home.path(QString()), QString(), QString(), QString());
+            home.environmentList(), home.path(QString()), QString(), QString(), QString());
     if (!run.finished)
         std::printf("the program did not open the project\n");
 }
@@ -520,7 +506,7 @@ void endToEnd(const QString &name, const QString &project, const tReportId &id, 
     const auto runProgram = [&](const QString &path, const char *side, tSide &into, bool counted) {
         QFile::remove(csvFile(home, side));
         const tChild run = runChild(path, { QStringLiteral("-auto"), scheduleFile(home, side) },
-            home.environment(), home.path(QString()), QString(), QString(),
+            home.environmentList(), home.path(QString()), QString(), QString(),
             home.path(QStringLiteral("%1.err").arg(QLatin1String(side))));
         if (!run.finished || run.exitCode != 0 || !QFile::exists(csvFile(home, side)))
             into.failed = true;
@@ -531,7 +517,7 @@ void endToEnd(const QString &name, const QString &project, const tReportId &id, 
         runProgram(corvelle, "program", program, counted);
         if (withBaseline)
             runProgram(baselineProgram, "baseline", baseline, counted);
-        const tChild run = runChild(sqlite, sqliteArguments, home.environment(), home.path(QString()), scriptFile,
+        const tChild run = runChild(sqlite, sqliteArguments, home.environmentList(), home.path(QString()), scriptFile,
             csvFile(home, "sqlite3"), home.path(QStringLiteral("sqlite3.err")));
         if (!run.finished || run.exitCode != 0)
             bare.failed = true;

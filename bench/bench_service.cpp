@@ -40,7 +40,7 @@ void ServiceRun(benchmark::State &state)
             return;
         }
         state.ResumeTiming();
-        const tRunResult result
+        const cvRunResult result
             = home.run({ "-service", "-request", home.path("r.xml"), "-answer", home.path("a.xml") });
         state.PauseTiming();
         if (!result.finished || result.exitCode != 0) {

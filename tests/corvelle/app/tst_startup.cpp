@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "aautooptions.h"
+#include "cvsandboxhome.h"
 #include "cvversion.h"
 #include "rrequest.h"
 #include "vxcommandline.h"
@@ -42,15 +43,6 @@ void writeText(const QString &fileName, const QByteArray &bytes)
     file.write(bytes);
 }
 
-// The messages of a log file, without their date-time stamps.
-QStringList logMessages(const QString &fileName)
-{
-    QStringList result;
-    for (const QString &line : readText(fileName).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        result << line.section(QStringLiteral(" : "), 1);
-    return result;
-}
-
 // The main window was built and destroyed again: its destructor writes the
 // recent-project lists.
 bool mainWindowCameUp(const QString &settingsFile)
@@ -58,100 +50,34 @@ bool mainWindowCameUp(const QString &settingsFile)
     return readText(settingsFile).contains(QLatin1String("[mru]"));
 }
 
-struct Result
-{
-    bool finished = false;
-    int exitCode = -1;
-    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
-    QString standardError;
-};
-
-// A home of its own for each run of the program: HOME and the XDG folders in
-// a temporary folder, the offscreen platform.
-class Sandbox
+// A home of its own for each run of the program, whose normal start never
+// looks for a newer version off this machine; with an empty request and an
+// empty scheduling file to end a run at once.
+class Sandbox : public cvSandboxHome
 {
 public:
     Sandbox()
+        : cvSandboxHome(60000)
     {
-        for (const char *sub : { "data", "config", "cache", "run" })
-            QDir(_dir.path()).mkpath(QLatin1String(sub));
-        QFile::setPermissions(
-            path("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        _environment = QProcessEnvironment::systemEnvironment();
-        _environment.insert(QStringLiteral("HOME"), _dir.path());
-        _environment.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
-        _environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-        _environment.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
-        _environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("run"));
-        _environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        _environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        _environment.remove(QStringLiteral("BROWSER"));
-        {
-            // A normal start checks for a newer version first: never off this machine.
-            QSettings settings(settingsFile(), QSettings::IniFormat);
-            settings.setValue(QStringLiteral("pref/app/checkVersion"), false);
-            settings.setValue(QStringLiteral("pref/app/productSite"), QStringLiteral("http://127.0.0.1:9"));
-        }
+        setSetting("app/checkVersion", false);
+        setSetting("app/productSite", QStringLiteral("http://127.0.0.1:9"));
 
         // An empty request: the service mode then ends at once with 0.
         rRequest request;
         request._GUID = QStringLiteral("{guid}");
-        save(request, path("request.xml"));
+        QVERIFY(save(request, path("request.xml")));
         aAutoOptions schedule;
         schedule._LogFile = path("auto.log");
-        save(schedule, path("empty-schedule.xml"));
+        QVERIFY(save(schedule, path("empty-schedule.xml")));
     }
 
-    QString path(const QString &name) const { return _dir.filePath(name); }
-    QString dataPath() const { return path("data") + QStringLiteral("/Bexmoor/Corvelle/6/"); }
-    QString debugLog() const { return dataPath() + QStringLiteral("debug.log"); }
     QString eventLog() const { return dataPath() + QStringLiteral("eventlog/Bexmoor.log"); }
-    QString settingsFile() const { return path("config") + QStringLiteral("/Bexmoor/Corvelle/6.ini"); }
     QStringList quickExit() const
     {
         return { QStringLiteral("-service"), QStringLiteral("-request"), path("request.xml"),
             QStringLiteral("-answer"), path("answer.xml") };
     }
-    QProcessEnvironment &environment() { return _environment; }
-
-    template <typename Document> static void save(const Document &document, const QString &fileName)
-    {
-        QFile file(fileName);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(document.save(&file));
-    }
-
-    Result run(const QStringList &arguments, const QString &program = kBinary, int timeoutMs = 60000)
-    {
-        QProcess process;
-        process.setProcessEnvironment(_environment);
-        process.setWorkingDirectory(_dir.path());
-        process.start(program, arguments);
-        Result result;
-        if (!process.waitForStarted(timeoutMs))
-            return result;
-        result.finished = process.waitForFinished(timeoutMs);
-        if (!result.finished) {
-            process.kill();
-            process.waitForFinished();
-        }
-        result.exitCode = process.exitCode();
-        result.exitStatus = process.exitStatus();
-        result.standardError = QString::fromUtf8(process.readAllStandardError());
-        return result;
-    }
-
-private:
-    QTemporaryDir _dir;
-    QProcessEnvironment _environment;
 };
-
-#define VERIFY_CLEAN_EXIT(result, code)                                                                      \
-    do {                                                                                                     \
-        QVERIFY2((result).finished, qPrintable((result).standardError));                                     \
-        QCOMPARE((result).exitStatus, QProcess::NormalExit);                                                 \
-        QCOMPARE((result).exitCode, code);                                                                   \
-    } while (false)
 
 } // namespace
 
@@ -213,10 +139,11 @@ void tst_Startup::applicationInfo()
     writeText(sandbox.debugLog(), "2020-01-01T00:00:00 : Debug: an earlier run\n");
     // A missing scheduling file gives a later diagnostic; the service mode still ends the run.
     const QString missing = sandbox.path("no schedule.xml");
-    const Result result = sandbox.run(debugOption + QStringList { "-auto", missing } + sandbox.quickExit());
-    VERIFY_CLEAN_EXIT(result, 0);
+    const cvRunResult result
+        = sandbox.run(debugOption + QStringList { "-auto", missing } + sandbox.quickExit());
+    CV_VERIFY_EXIT(result, 0);
 
-    QStringList lines = logMessages(sandbox.debugLog());
+    QStringList lines = Sandbox::logMessages(sandbox.debugLog());
     QCOMPARE(!lines.isEmpty() && lines.first() == QLatin1String("Debug: an earlier run"), keepsOld);
     if (keepsOld)
         lines.removeFirst();
@@ -240,8 +167,8 @@ void tst_Startup::eventLogEntries()
     Sandbox sandbox;
     writeText(sandbox.eventLog(), "stale entry of an earlier run\n");
     const QString missing = sandbox.path("no schedule.xml");
-    const Result result = sandbox.run(QStringList { "-auto", missing } + sandbox.quickExit());
-    VERIFY_CLEAN_EXIT(result, 0);
+    const cvRunResult result = sandbox.run(QStringList { "-auto", missing } + sandbox.quickExit());
+    CV_VERIFY_EXIT(result, 0);
     QVERIFY(!QFile::exists(sandbox.debugLog()));
 
     const QStringList lines = readText(sandbox.eventLog()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -295,9 +222,9 @@ void tst_Startup::unattendedDocuments()
         arguments << "-auto"
                   << "" << sandbox.quickExit();
 
-    const Result result = sandbox.run(arguments);
-    VERIFY_CLEAN_EXIT(result, 0);
-    const QStringList lines = logMessages(sandbox.debugLog());
+    const cvRunResult result = sandbox.run(arguments);
+    CV_VERIFY_EXIT(result, 0);
+    const QStringList lines = Sandbox::logMessages(sandbox.debugLog());
     if (!warning.isEmpty())
         QVERIFY2(lines.contains(warning.arg(missing)), qPrintable(lines.join(QLatin1Char('\n'))));
     else
@@ -305,7 +232,8 @@ void tst_Startup::unattendedDocuments()
     // The program still came up and ended through the document that did load.
     QVERIFY(mainWindowCameUp(sandbox.settingsFile()));
     if (kind == QLatin1String("request"))
-        QCOMPARE(logMessages(sandbox.path("auto.log")), (QStringList { "Batch Started", "Batch Ended" }));
+        QCOMPARE(
+            Sandbox::logMessages(sandbox.path("auto.log")), (QStringList { "Batch Started", "Batch Ended" }));
 }
 
 void tst_Startup::autoModeBatches()
@@ -324,17 +252,17 @@ void tst_Startup::autoModeBatches()
     schedule.aBatches.push_back(quoted);
     schedule.aBatches.push_back(plain);
     schedule.aBatches.push_back(server);
-    Sandbox::save(schedule, sandbox.path("schedule.xml"));
+    QVERIFY(Sandbox::save(schedule, sandbox.path("schedule.xml")));
 
-    const Result result = sandbox.run({ "-auto", sandbox.path("schedule.xml") });
+    const cvRunResult result = sandbox.run({ "-auto", sandbox.path("schedule.xml") });
     // Batches that never ran fail the run.
-    VERIFY_CLEAN_EXIT(result, 1);
+    CV_VERIFY_EXIT(result, 1);
     // Each failed open of a file says why first, with the whole path; a
     // server driver other than MySQL is refused without a word of its own.
     const auto why = [](const QString &path) {
         return QStringLiteral("Failed opening project. The project file does not exist. (%1)").arg(path);
     };
-    QCOMPARE(logMessages(sandbox.path("batches.log")),
+    QCOMPARE(Sandbox::logMessages(sandbox.path("batches.log")),
         (QStringList { "Batch Started", why(sandbox.path("\"/missing/folder/one.cvl\"")),
             "Stripped Quotes from Project Name: /missing/folder/one.cvl", why("/missing/folder/one.cvl"),
             "Failed to Open Project: /missing/folder/one.cvl", why("/missing/folder/two.cvl"),
@@ -362,9 +290,10 @@ void tst_Startup::autoRunLeavesTheWindowPlace()
         settings.setValue(QStringLiteral("geometry/app/width"), 5000);
         settings.setValue(QStringLiteral("geometry/app/height"), 700);
     }
-    const Result result = sandbox.run({ "-auto", sandbox.path("empty-schedule.xml") });
-    VERIFY_CLEAN_EXIT(result, 0);
-    QCOMPARE(logMessages(sandbox.path("auto.log")), (QStringList { "Batch Started", "Batch Ended" }));
+    const cvRunResult result = sandbox.run({ "-auto", sandbox.path("empty-schedule.xml") });
+    CV_VERIFY_EXIT(result, 0);
+    QCOMPARE(
+        Sandbox::logMessages(sandbox.path("auto.log")), (QStringList { "Batch Started", "Batch Ended" }));
 
     QSettings settings(sandbox.settingsFile(), QSettings::IniFormat);
     QCOMPARE(settings.value(QStringLiteral("geometry/app/x")).toInt(), -50);
@@ -430,9 +359,9 @@ void tst_Startup::unreadableDocuments()
         ? QStringList { "-debug", "-service", "-request", document, "-answer", sandbox.path("answer.xml") }
         : QStringList { "-debug", "-auto", document };
 
-    const Result result = sandbox.run(arguments, kBinary, 30000);
-    VERIFY_CLEAN_EXIT(result, exitCode);
-    const QStringList lines = logMessages(sandbox.debugLog());
+    const cvRunResult result = sandbox.run(arguments, kBinary, 30000);
+    CV_VERIFY_EXIT(result, exitCode);
+    const QStringList lines = Sandbox::logMessages(sandbox.debugLog());
     const QString warning = service ? QStringLiteral("Warning: Unable to open Request file: %1")
                                     : QStringLiteral("Warning: Scheduling file is missing: %1");
     if (!why.isEmpty()) {
@@ -458,15 +387,15 @@ void tst_Startup::serviceRequest()
     request._GUID = QStringLiteral("{guid}");
     request.rPressRelease.rDocument._Title = QStringLiteral("A press release");
     request.rPressRelease.rEngines.push_back(12);
-    Sandbox::save(request, sandbox.path("job.xml"));
+    QVERIFY(Sandbox::save(request, sandbox.path("job.xml")));
 
-    const Result result = sandbox.run({ "-debug", "-service", "-request", sandbox.path("job.xml"), "-answer",
-        sandbox.path("answer.xml"), "-queued", "2024-01-01T10:00:00" });
+    const cvRunResult result = sandbox.run({ "-debug", "-service", "-request", sandbox.path("job.xml"),
+        "-answer", sandbox.path("answer.xml"), "-queued", "2024-01-01T10:00:00" });
     // The request names no keyword: the run ends with the service code for
     // keywords that could not be stored, before any engine is stored or any
     // answer written.
-    VERIFY_CLEAN_EXIT(result, 3);
-    QVERIFY(logMessages(sandbox.debugLog()).contains(QStringLiteral("Debug: doPressRelease()")));
+    CV_VERIFY_EXIT(result, 3);
+    QVERIFY(Sandbox::logMessages(sandbox.debugLog()).contains(QStringLiteral("Debug: doPressRelease()")));
     QVERIFY(!QFile::exists(sandbox.path("answer.xml")));
 }
 
@@ -485,9 +414,9 @@ void tst_Startup::noSqlDrivers()
         QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
     sandbox.environment().remove(QStringLiteral("QT_PLUGIN_PATH"));
 
-    const Result result
+    const cvRunResult result
         = sandbox.run(QStringList { "-debug" } + sandbox.quickExit(), app + QStringLiteral("/corvelle"));
-    VERIFY_CLEAN_EXIT(result, 0);
+    CV_VERIFY_EXIT(result, 0);
     const QString log = readText(sandbox.debugLog());
     // Unattended, the box is written down and answered instead of waiting.
     QVERIFY2(log.contains(QLatin1String("\"SQL Driver Problem\" answered \"Terminate Application\"")),
@@ -544,14 +473,15 @@ void tst_Startup::badInput()
         arguments << QStringLiteral("/missing/folder/p.cvl");
     }
 
-    const Result result = sandbox.run(arguments);
-    VERIFY_CLEAN_EXIT(result, exitCode);
+    const cvRunResult result = sandbox.run(arguments);
+    CV_VERIFY_EXIT(result, exitCode);
     if (exitCode == 0) {
-        QCOMPARE(logMessages(sandbox.path("auto.log")), (QStringList { "Batch Started", "Batch Ended" }));
+        QCOMPARE(
+            Sandbox::logMessages(sandbox.path("auto.log")), (QStringList { "Batch Started", "Batch Ended" }));
     } else {
         // Unattended, the failure box is written down and answered; the
         // program ends before its start runs any batch.
-        const QStringList lines = logMessages(sandbox.path("auto.log"));
+        const QStringList lines = Sandbox::logMessages(sandbox.path("auto.log"));
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines.at(0).startsWith(QLatin1String("Message box \"Corvelle\" answered \"Terminate Application\" "
                                                       "(unattended): Failed loading the search engine packs!")),
@@ -583,9 +513,10 @@ void tst_Startup::secondInstance()
     // Up once it holds the instance lock.
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sandbox.path("run") + QStringLiteral("/bexmoor.corvelle.6.lock")), 60000);
 
-    const Result second = sandbox.run({ "-auto", sandbox.path("empty-schedule.xml") });
-    VERIFY_CLEAN_EXIT(second, 0);
-    QCOMPARE(logMessages(sandbox.path("auto.log")), (QStringList { "Batch Started", "Batch Ended" }));
+    const cvRunResult second = sandbox.run({ "-auto", sandbox.path("empty-schedule.xml") });
+    CV_VERIFY_EXIT(second, 0);
+    QCOMPARE(
+        Sandbox::logMessages(sandbox.path("auto.log")), (QStringList { "Batch Started", "Batch Ended" }));
     QCOMPARE(first.state(), QProcess::Running);
 }
 
@@ -646,7 +577,7 @@ void tst_Startup::leftoverCacheFolders()
     const timespec twoHoursAgo[2] = { { 0, UTIME_OMIT }, { time(nullptr) - 7200, 0 } };
     QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(oldMail).constData(), twoHoursAgo, 0) == 0);
 
-    VERIFY_CLEAN_EXIT(sandbox.run(sandbox.quickExit()), 0);
+    CV_VERIFY_EXIT(sandbox.run(sandbox.quickExit()), 0);
     QVERIFY(!QFileInfo::exists(oldMail));
     QVERIFY(QFile::exists(recentMail + QStringLiteral("/msg.txt")));
     QVERIFY(!QFileInfo::exists(ofEnded));
@@ -769,7 +700,8 @@ void tst_Startup::messageHandlers()
         debugMessageHandler(QtMsgType(type), QMessageLogContext(), message);
         debugLog = previous;
     }
-    QCOMPARE(logMessages(debugFile), debugLine.isEmpty() ? QStringList() : QStringList { debugLine });
+    QCOMPARE(
+        Sandbox::logMessages(debugFile), debugLine.isEmpty() ? QStringList() : QStringList { debugLine });
 
     vxFolders appFolders(vxFolders::Variant::Main);
     QVERIFY(registerEventSource(

@@ -426,9 +426,9 @@ void tst_vxReportManager::storageFailures()
     std::unique_ptr<vxReportBuilder> kept(storedCustomReport(1, QStringLiteral("Kept")));
     QVERIFY(kept);
     for (const char *event : { "INSERT", "UPDATE", "DELETE" })
-        QVERIFY(_project.exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON rk_custom_reports BEGIN "
-                                             "SELECT RAISE(ABORT, 'refused by the test'); END")
-                                  .arg(QLatin1String(event))));
+        QVERIFY(_project.refuse(QStringLiteral("refuse_%1").arg(QLatin1String(event)), QLatin1String(event),
+            QStringLiteral("rk_custom_reports"), QStringLiteral("1=1"),
+            QStringLiteral("refused by the test")));
 
     tAnswerer answerer;
     std::unique_ptr<vxReportBuilder> stock(kFactory.create(1, 1));
@@ -664,23 +664,10 @@ void tst_vxReportManager::reportFilesOneRefused()
     QFETCH(QString, backend);
     if (!openProject(backend))
         return;
-    QStringList refuse;
-    if (backend == QLatin1String("sqlite")) {
-        refuse << QStringLiteral("CREATE TRIGGER refuse_named BEFORE INSERT ON rk_custom_reports WHEN "
-                                 "NEW.name = 'Refused' BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
-    } else if (backend == QLatin1String("postgresql")) {
-        refuse << QStringLiteral("CREATE FUNCTION refuse_named() RETURNS trigger AS $$ BEGIN IF NEW.name = "
-                                 "'Refused' THEN RAISE EXCEPTION 'refused by the test'; END IF; RETURN NEW; END "
-                                 "$$ LANGUAGE plpgsql")
-               << QStringLiteral("CREATE TRIGGER refuse_named BEFORE INSERT ON rk_custom_reports FOR EACH ROW "
-                                 "EXECUTE FUNCTION refuse_named()");
-    } else {
-        refuse << QStringLiteral("CREATE TRIGGER refuse_named BEFORE INSERT ON rk_custom_reports FOR EACH ROW "
-                                 "BEGIN IF NEW.name = 'Refused' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
-                                 "'refused by the test'; END IF; END");
-    }
-    for (const QString &statement : std::as_const(refuse))
-        QVERIFY2(_project.exec(statement), qPrintable(_project.error()));
+    QVERIFY2(_project.refuse(QStringLiteral("refuse_named"), QStringLiteral("INSERT"),
+                 QStringLiteral("rk_custom_reports"), QStringLiteral("NEW.name = 'Refused'"),
+                 QStringLiteral("refused by the test")),
+        qPrintable(_project.error()));
     QVERIFY(documentOf(1, QStringLiteral("First")).writeFile(reportsFolder() + QStringLiteral("a.cr")));
     QVERIFY(documentOf(1, QStringLiteral("Refused")).writeFile(reportsFolder() + QStringLiteral("b.cr")));
     QVERIFY(documentOf(1, QStringLiteral("Third")).writeFile(reportsFolder() + QStringLiteral("c.cr")));

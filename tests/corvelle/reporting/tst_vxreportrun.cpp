@@ -72,6 +72,23 @@ struct Definition
     QStringList rows;
 };
 
+// The output of rc over the project's own domain, as the runs over the
+// ranking dates take it, with limit as the report's row limit; its SQL log in
+// log. "failed: <why>" when the run failed.
+QString runOverDates(const crPositionSummary &rc, int limit, QString *log)
+{
+    tStandardReport report;
+    report.initialize();
+    crReportFilters &f = report.filtersRef();
+    ownDomain(f);
+    f.crRankings.crByList._Use = 3;
+    report.settingsRef()._LimitResults = limit;
+    report.use(rc);
+    report.run(2);
+    *log = report.sqlLog();
+    return report.runFailed() ? QStringLiteral("failed: ") + report.failureText() : report.output();
+}
+
 QList<Definition> definitions()
 {
     QList<Definition> list;
@@ -638,34 +655,22 @@ void tst_vxReportRun::crosstabZeroRows()
         = layout({ tKeyword(QStringLiteral("rk_keyword0")), tEngine(QStringLiteral("se_name1")), title, date,
                      tRank(QStringLiteral("ri_item_rank4"), QStringLiteral("MIN")) },
             1, 2);
-    const auto run = [&rc](int limit, QString *log) {
-        tStandardReport report;
-        report.initialize();
-        crReportFilters &f = report.filtersRef();
-        ownDomain(f);
-        f.crRankings.crByList._Use = 3;
-        report.settingsRef()._LimitResults = limit;
-        report.use(rc);
-        report.run(2);
-        *log = report.sqlLog();
-        return report.runFailed() ? QStringLiteral("failed: ") + report.failureText() : report.output();
-    };
     QString log;
     QString full;
-    const QString shortened = run(0, &log);
+    const QString shortened = runOverDates(rc, 0, &log);
     QVERIFY2(shortened.contains(QStringLiteral(",\"2024-03-10")), qPrintable(shortened));
     QCOMPARE(
         log.contains(QStringLiteral("NOT IN (SELECT started FROM")), backend != QLatin1String("mariadb"));
-    QCOMPARE(run(100000, &full), shortened);
+    QCOMPARE(runOverDates(rc, 100000, &full), shortened);
     QVERIFY(!full.contains(QStringLiteral("NOT IN (SELECT started FROM")));
 
     // The same keyword in capitals: its rows and those of "widgets" sort
     // together and interleave by date, zero rows included; every zero row stays.
     const int january = keyword(1, "WIDGETS");
     QVERIFY(january > 0 && item(1, 10, january, 4) && keyword(2, "WIDGETS") > 0 && keyword(3, "WIDGETS") > 0);
-    const QString cased = run(0, &log);
+    const QString cased = runOverDates(rc, 0, &log);
     const bool shortenedAgain = log.contains(QStringLiteral("NOT IN (SELECT started FROM"));
-    QCOMPARE(run(100000, &full), cased);
+    QCOMPARE(runOverDates(rc, 100000, &full), cased);
     QVERIFY(!shortenedAgain);
     if (backend != QLatin1String("mariadb")) // which keeps them apart
         QVERIFY2(cased.count(QStringLiteral("\"WIDGETS\"")) > 1, qPrintable(cased));
@@ -732,26 +737,14 @@ void tst_vxReportRun::crosstabOneStatement()
         { sorted(tKeyword(QStringLiteral("rk_keyword0")), keywordSort), tEngine(QStringLiteral("se_name1")),
             title, date, tRank(QStringLiteral("ri_item_rank4"), QStringLiteral("MIN")) },
         1, style);
-    const auto run = [&rc](int limit, QString *log) {
-        tStandardReport report;
-        report.initialize();
-        crReportFilters &f = report.filtersRef();
-        ownDomain(f);
-        f.crRankings.crByList._Use = 3;
-        report.settingsRef()._LimitResults = limit;
-        report.use(rc);
-        report.run(2);
-        *log = report.sqlLog();
-        return report.runFailed() ? QStringLiteral("failed: ") + report.failureText() : report.output();
-    };
     QString log;
-    const QString made = run(0, &log);
+    const QString made = runOverDates(rc, 0, &log);
     QVERIFY2(made.contains(QStringLiteral("\"Widgets at Example\"")), qPrintable(made));
     // March is a column only where a result item of March lists the title.
     QCOMPARE(made.contains(QStringLiteral("3/10/24")),
         change.join(QLatin1Char(' ')).contains(QStringLiteral("SELECT 3, ")));
     QString workTableLog;
-    QCOMPARE(made, run(100000, &workTableLog));
+    QCOMPARE(made, runOverDates(rc, 100000, &workTableLog));
     QVERIFY(workTableLog.contains(QStringLiteral("CREATE TEMP TABLE")));
     QCOMPARE(!log.contains(QStringLiteral("CREATE TEMP TABLE")), oneStatement);
 }

@@ -206,6 +206,25 @@ bool tRkProject::exec(const QString &sql, const QVariantList &values)
     return false;
 }
 
+bool tRkProject::refuse(const QString &name, const QString &event, const QString &table,
+    const QString &condition, const QString &message)
+{
+    if (_backend == QLatin1String("sqlite"))
+        return exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW WHEN %4 BEGIN SELECT "
+                                   "RAISE(ABORT, '%5'); END")
+                        .arg(name, event, table, condition, message));
+    if (_backend == QLatin1String("postgresql"))
+        return exec(QStringLiteral("CREATE FUNCTION %1_f() RETURNS trigger AS $$ BEGIN IF %2 THEN RAISE "
+                                   "EXCEPTION '%3'; END IF; RETURN COALESCE(NEW, OLD); END $$ LANGUAGE "
+                                   "plpgsql")
+                        .arg(name, condition, message))
+            && exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1_f()")
+                        .arg(name, event, table));
+    return exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW BEGIN IF %4 THEN SIGNAL "
+                               "SQLSTATE '45000' SET MESSAGE_TEXT = '%5'; END IF; END")
+                    .arg(name, event, table, condition, message));
+}
+
 QVariant tRkProject::scalar(const QString &sql, const QVariantList &values)
 {
     vxDatabaseLocker locker;

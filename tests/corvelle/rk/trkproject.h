@@ -57,6 +57,12 @@ public:
     // Sets one engine_options column of an engine (its row made when missing).
     bool setOption(int engineId, const QString &column, const QVariant &value);
 
+    // Makes writes to table fail, for the tests of a failed write: a trigger
+    // named name refuses event ("INSERT", "UPDATE", "DELETE") on the rows
+    // where condition (on NEW or OLD) holds, with message as the error.
+    bool refuse(const QString &name, const QString &event, const QString &table,
+        const QString &condition = QStringLiteral("1=1"), const QString &message = QStringLiteral("refused"));
+
 private:
     QString _backend;
     QString _serverDatabase;

@@ -15,6 +15,7 @@
 #include "qrengineoptions.h"
 #include "re_report.h"
 #include "tqrpage.h"
+#include "tqrviewercloser.h"
 #include "trkproject.h"
 #include "vxquickreportdialog.h"
 #include "vxtaskengineoptions.h"
@@ -27,31 +28,6 @@ struct tGroup
 {
     QString heading;
     Rows rows;
-};
-
-// Closes each quick report viewer that opens, keeping its text.
-class tViewerCloser : public QObject
-{
-public:
-    tViewerCloser() { qApp->installEventFilter(this); }
-    ~tViewerCloser() override { qApp->removeEventFilter(this); }
-    QStringList texts;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *viewer = qobject_cast<vxQuickReportDialog *>(watched);
-        if (event->type() == QEvent::Show && viewer) {
-            QPointer<vxQuickReportDialog> guard(viewer);
-            QTimer::singleShot(0, viewer, [this, guard] {
-                if (!guard)
-                    return;
-                texts << guard->reportText();
-                guard->close();
-            });
-        }
-        return QObject::eventFilter(watched, event);
-    }
 };
 
 } // namespace
@@ -224,7 +200,7 @@ void tst_qrEngineOptions::quickReportButton()
     QVERIFY(open(project, QStringLiteral("sqlite")));
     vxTaskEngineOptions task;
     task.show();
-    tViewerCloser viewers;
+    tQrViewerCloser viewers;
     const QList<QAction *> entries = task.quickReportMenu->actions();
     QCOMPARE(entries.size(), 6);
     QTest::mouseClick(task.quickReportButton, Qt::LeftButton);

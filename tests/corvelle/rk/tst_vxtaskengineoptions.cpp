@@ -678,8 +678,8 @@ void tst_vxTaskEngineOptions::failedWritesShowWhatIsStored()
     OPEN_PROJECT(QStringLiteral("sqlite"));
     QVERIFY(_project.setOption(20, QStringLiteral("timeout"), QStringLiteral("15")));
     choose(engine(QStringLiteral("alpha")));
-    QVERIFY(_project.exec(QStringLiteral("CREATE TRIGGER frozen BEFORE UPDATE ON engine_options BEGIN SELECT "
-                                         "RAISE(ABORT, 'options are frozen'); END")));
+    QVERIFY(_project.refuse(QStringLiteral("frozen"), QStringLiteral("UPDATE"),
+        QStringLiteral("engine_options"), QStringLiteral("1=1"), QStringLiteral("options are frozen")));
 
     QTest::ignoreMessage(QtWarningMsg,
         QRegularExpression(QStringLiteral("^SQLError\\(vxTaskEngineOptions::itemEdited\\).*options are frozen")));
@@ -696,8 +696,9 @@ void tst_vxTaskEngineOptions::failedWritesShowWhatIsStored()
     QVERIFY(_project.exec(QStringLiteral("DROP TRIGGER frozen")));
     QVERIFY(_project.setOption(10, QStringLiteral("timeout"), QStringLiteral("11")));
     QVERIFY(_project.setOption(30, QStringLiteral("timeout"), QStringLiteral("33")));
-    QVERIFY(_project.exec(QStringLiteral("CREATE TRIGGER frozen BEFORE UPDATE ON engine_options WHEN "
-                                         "old.engine_id=30 BEGIN SELECT RAISE(ABORT, 'options are frozen'); END")));
+    QVERIFY(
+        _project.refuse(QStringLiteral("frozen"), QStringLiteral("UPDATE"), QStringLiteral("engine_options"),
+            QStringLiteral("old.engine_id=30"), QStringLiteral("options are frozen")));
     vxMessageBox::setResponder([](const vxMessageRequest &) { return 0; });
     QTest::ignoreMessage(QtWarningMsg,
         QRegularExpression(QStringLiteral("^SQLError\\(vxTaskEngineOptions::clearAllOptions\\).*options are frozen")));

@@ -196,8 +196,8 @@ void tst_AutoMode::twoBatches()
     home.setUserLayout();
     const QMap<QString, QString> layout = home.layout();
 
-    const tRunResult result = home.run({ "-debug", "-auto", home.path("schedule.xml") });
-    T_VERIFY_EXIT(result, 0);
+    const cvRunResult result = home.run({ "-debug", "-auto", home.path("schedule.xml") });
+    CV_VERIFY_EXIT(result, 0);
     // The run's windows are nobody's: the user's layout stays as it was.
     QCOMPARE(home.layout(), layout);
 
@@ -248,8 +248,8 @@ void tst_AutoMode::failedSearches()
             { task(QStringLiteral("1100"), { option(QStringLiteral("nr"), { { "name", "Mixed" } }) }) }) }));
     QVERIFY(tUnattendedHome::save(schedule, home.path("schedule.xml")));
 
-    const tRunResult result = home.run({ "-debug", "-auto", home.path("schedule.xml") });
-    T_VERIFY_EXIT(result, 1);
+    const cvRunResult result = home.run({ "-debug", "-auto", home.path("schedule.xml") });
+    CV_VERIFY_EXIT(result, 1);
     const QStringList lines = autoRunLines(home.path("auto.log"));
     QVERIFY2(lines.contains(QStringLiteral("Query failed: 2 of its searches stored no results")),
         qPrintable(lines.join('\n')));
@@ -375,9 +375,9 @@ void tst_AutoMode::badInput()
 
     tUnattendedHome home;
     QVERIFY(tWriteFile(home.path("schedule.xml"), schedule.replace("%LOG%", home.path("auto.log").toUtf8())));
-    const tRunResult result = home.run({ "-debug", "-auto", home.path("schedule.xml") },
+    const cvRunResult result = home.run({ "-debug", "-auto", home.path("schedule.xml") },
         QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 120000);
-    T_VERIFY_EXIT(result, exitCode);
+    CV_VERIFY_EXIT(result, exitCode);
     QCOMPARE(autoRunLines(home.path("auto.log")), lines);
     if (lines.isEmpty()) {
         const QString debug = tUnattendedHome::logMessages(home.debugLog()).join(QLatin1Char('\n'));

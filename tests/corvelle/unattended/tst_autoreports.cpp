@@ -147,9 +147,9 @@ void tst_AutoReports::saveMailAndFail()
         report({ { "custom_id", "9999" }, { "action", "save" }, { "filename", out + "none" } }));
     QVERIFY(!tSaveOneTaskSchedule(home, task, projectFile).isEmpty());
 
-    const tRunResult result = home.run({ "-debug", "-auto", home.path(QStringLiteral("schedule.xml")) });
+    const cvRunResult result = home.run({ "-debug", "-auto", home.path(QStringLiteral("schedule.xml")) });
     // The unknown report makes the run fail, after every other option ran.
-    T_VERIFY_EXIT(result, 1);
+    CV_VERIFY_EXIT(result, 1);
 
     const QStringList lines = tUnattendedHome::logMessages(home.path(QStringLiteral("auto.log")));
     QVERIFY2(lines.contains(QStringLiteral("No standard id supplied or found: group=1, custom_id=9999")),
@@ -192,9 +192,9 @@ void tst_AutoReports::chartOfRepeatedLabels()
     QVERIFY(scheduleChart(home, projectFile, out));
 
     // A run that never ends fails here; the work takes a few seconds.
-    const tRunResult result = home.run({ "-debug", "-auto", home.path(QStringLiteral("schedule.xml")) },
+    const cvRunResult result = home.run({ "-debug", "-auto", home.path(QStringLiteral("schedule.xml")) },
         QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 60000);
-    T_VERIFY_EXIT(result, 0);
+    CV_VERIFY_EXIT(result, 0);
     const QStringList lines = tUnattendedHome::logMessages(home.path(QStringLiteral("auto.log")));
     QCOMPARE(lines.last(), QStringLiteral("Batch Ended"));
     QCOMPARE(QImage(out).size(), QSize(800, 600));
@@ -236,9 +236,9 @@ void tst_AutoReports::chartTextStaysText()
 
     const cvOpenWatch watch(picture);
     QVERIFY(watch.isValid());
-    const tRunResult result = home.run({ "-debug", "-auto", home.path(QStringLiteral("schedule.xml")) },
+    const cvRunResult result = home.run({ "-debug", "-auto", home.path(QStringLiteral("schedule.xml")) },
         QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 60000);
-    T_VERIFY_EXIT(result, 0);
+    CV_VERIFY_EXIT(result, 0);
     QVERIFY2(!watch.opened(), "the chart opened a picture its texts name");
     QCOMPARE(QImage(out).size(), QSize(800, 600));
 }
@@ -313,20 +313,12 @@ void tst_AutoReports::timeLimit()
     task._Name = QStringLiteral("1200");
     task.aOptions.push_back(
         report({ { "standard_id", "12" }, { "action", "save" }, { "format", "csv" }, { "filename", out } }));
-    aModule module;
-    module._Name = QStringLiteral("1000");
-    module.aTasks.push_back(task);
-    aBatch batch;
-    batch._ProjectName = projectFile;
-    batch.aModules.push_back(module);
-    aAutoOptions schedule;
-    schedule._LogFile = home.path(QStringLiteral("auto.log"));
-    schedule.aBatches.push_back(batch);
-    QVERIFY(tUnattendedHome::save(schedule, home.path(QStringLiteral("schedule.xml"))));
+    const QString schedule = tSaveOneTaskSchedule(home, task, projectFile);
+    QVERIFY(!schedule.isEmpty());
 
-    const tRunResult result = home.run({ "-auto", home.path(QStringLiteral("schedule.xml")) },
-        QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 90000);
-    T_VERIFY_EXIT(result, 1);
+    const cvRunResult result
+        = home.run({ "-auto", schedule }, QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 90000);
+    CV_VERIFY_EXIT(result, 1);
     const QStringList lines = tUnattendedHome::logMessages(home.path(QStringLiteral("auto.log")));
     QVERIFY2(lines.contains(
                  QStringLiteral("Report failed: group_id=1, standard_id=12, custom_id=0: The report did "

@@ -156,9 +156,9 @@ void tst_ReportFiles::hostileFilesAtProjectOpen()
     // Twice: the second open finds the refusals remembered.
     for (const bool again : { false, true }) {
         // The limit only guards against a hang: the open takes seconds.
-        const tRunResult result = home.run({ "-debug", "-auto", home.path(QStringLiteral("schedule.xml")) },
+        const cvRunResult result = home.run({ "-debug", "-auto", home.path(QStringLiteral("schedule.xml")) },
             QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 120000);
-        T_VERIFY_EXIT(result, 0);
+        CV_VERIFY_EXIT(result, 0);
         // No file costs what it expands to (the 60 MB text took 450 MB).
         rusage children {};
         QCOMPARE(getrusage(RUSAGE_CHILDREN, &children), 0);
@@ -220,7 +220,7 @@ void tst_ReportFiles::knownFilesAtProjectOpen()
         if (!watch.isValid())
             return -1;
         // The limit only guards against a hang.
-        const tRunResult result = home.run({ "-debug", "-auto", home.path(QStringLiteral("schedule.xml")) },
+        const cvRunResult result = home.run({ "-debug", "-auto", home.path(QStringLiteral("schedule.xml")) },
             QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 120000);
         if (!result.finished || result.exitCode != 0)
             return -1;

@@ -245,9 +245,9 @@ void tst_ReportRichText::hostileDefinition()
         task.aOptions.push_back(reportOption(2, QStringLiteral("chart"), chartFile));
         QVERIFY(!tSaveOneTaskSchedule(home, task, projectFile).isEmpty());
         // A hung or crashed run fails here; the work itself takes a few seconds.
-        const tRunResult result = home.run({ "-debug", "-auto", home.path(QStringLiteral("schedule.xml")) },
+        const cvRunResult result = home.run({ "-debug", "-auto", home.path(QStringLiteral("schedule.xml")) },
             QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 60000);
-        T_VERIFY_EXIT(result, 0);
+        CV_VERIFY_EXIT(result, 0);
     }
     QVERIFY2(!fifoWatch.opened(), "the FIFO a definition names was opened");
     QVERIFY2(!secretWatch.opened(), "the outside picture a definition names was read");

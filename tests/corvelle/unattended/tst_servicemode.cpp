@@ -125,9 +125,9 @@ void tst_ServiceMode::answersTheRequest()
     home.setUserLayout();
     const QMap<QString, QString> layout = home.layout();
 
-    const tRunResult result = home.run({ "-debug", "-service", "-request", home.path("request.xml"),
+    const cvRunResult result = home.run({ "-debug", "-service", "-request", home.path("request.xml"),
         "-answer", home.path("answer.xml"), "-queued", "2026-12-01T08:00:00" });
-    T_VERIFY_EXIT(result, 0);
+    CV_VERIFY_EXIT(result, 0);
 
     const QByteArray bytes = tReadFile(home.path("answer.xml"));
     QVERIFY(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE aAnswer>"));
@@ -235,9 +235,9 @@ void tst_ServiceMode::exitCodes()
     if (!answerFolderMissing)
         QVERIFY(tWriteFile(answerFile, earlier));
 
-    const tRunResult result = home.run({ "-debug", "-logfile", home.path("main.log"), "-service", "-request",
+    const cvRunResult result = home.run({ "-debug", "-logfile", home.path("main.log"), "-service", "-request",
         home.path("request.xml"), "-answer", answerFile });
-    T_VERIFY_EXIT(result, exitCode);
+    CV_VERIFY_EXIT(result, exitCode);
 
     if (!answerWritten) {
         if (!answerFolderMissing)
@@ -288,9 +288,9 @@ void tst_ServiceMode::runWithoutResults()
     request._GUID = QStringLiteral("G-7");
     QVERIFY(tUnattendedHome::save(request, home.path("request.xml")));
 
-    const tRunResult result
+    const cvRunResult result
         = home.run({ "-service", "-request", home.path("request.xml"), "-answer", home.path("answer.xml") });
-    T_VERIFY_EXIT(result, 0);
+    CV_VERIFY_EXIT(result, 0);
 
     aAnswer answer;
     QVERIFY(loadAnswer(home.path("answer.xml"), answer));
@@ -336,9 +336,9 @@ void tst_ServiceMode::titleMatchedLiterally()
     rRequest request = demoRequest({ "alpha" }, { 100 });
     request.rPressRelease.rDocument._Title = title;
     QVERIFY(tUnattendedHome::save(request, home.path("request.xml")));
-    const tRunResult result
+    const cvRunResult result
         = home.run({ "-service", "-request", home.path("request.xml"), "-answer", home.path("answer.xml") });
-    T_VERIFY_EXIT(result, 0);
+    CV_VERIFY_EXIT(result, 0);
     aAnswer answer;
     QVERIFY(loadAnswer(home.path("answer.xml"), answer));
     QCOMPARE(int(answer.aPressRelease.aResults.size()), 1);
@@ -379,9 +379,9 @@ void tst_ServiceMode::requestsAnsweredOnce()
     rRequest request = demoRequest(keywords, engines);
     request.rPressRelease.rDocument._Title = title;
     QVERIFY(tUnattendedHome::save(request, home.path("request.xml")));
-    const tRunResult result = home.run(
+    const cvRunResult result = home.run(
         { "-debug", "-service", "-request", home.path("request.xml"), "-answer", home.path("answer.xml") });
-    T_VERIFY_EXIT(result, 0);
+    CV_VERIFY_EXIT(result, 0);
 
     aAnswer answer;
     QVERIFY(loadAnswer(home.path("answer.xml"), answer));

@@ -1,10 +1,9 @@
 #pragma once
 
-// A home of its own for runs of the real corvelle in the unattended modes:
-// HOME and the XDG folders in a temporary folder, the offscreen platform,
-// settings that keep the program off the network (no version or engine-pack
-// checks, the update host on a closed local port), the demo engine pack, and
-// the demo engine's definition pointed at a local cvhttpd.
+// A home of its own for runs of the real corvelle in the unattended modes (a
+// cvSandboxHome): settings that keep the program off the network (no version
+// or engine-pack checks, the update host on a closed local port), the demo
+// engine pack, and the demo engine's definition pointed at a local cvhttpd.
 
 #include <QDir>
 #include <QFile>
@@ -15,23 +14,9 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
-struct tRunResult
-{
-    bool finished = false;
-    int exitCode = -1;
-    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
-    QString standardError;
-};
-
-#define T_VERIFY_EXIT(result, code)                                                                          \
-    do {                                                                                                     \
-        QVERIFY2((result).finished, qPrintable((result).standardError));                                     \
-        QCOMPARE((result).exitStatus, QProcess::NormalExit);                                                 \
-        QCOMPARE((result).exitCode, code);                                                                   \
-    } while (false)
+#include "cvsandboxhome.h"
 
 inline QByteArray tReadFile(const QString &path)
 {
@@ -100,25 +85,12 @@ private:
     QString _port;
 };
 
-class tUnattendedHome
+class tUnattendedHome : public cvSandboxHome
 {
 public:
     tUnattendedHome()
     {
-        for (const char *sub : { "data", "config", "cache", "run" })
-            QDir(_dir.path()).mkpath(QLatin1String(sub));
-        QFile::setPermissions(
-            path("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QDir().mkpath(dataPath() + QStringLiteral("engines"));
-        _environment = QProcessEnvironment::systemEnvironment();
-        _environment.insert(QStringLiteral("HOME"), _dir.path());
-        _environment.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
-        _environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-        _environment.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
-        _environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("run"));
-        _environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        _environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        _environment.remove(QStringLiteral("BROWSER"));
         setSetting("app/checkVersion", false);
         setSetting("app/checkEnginePacks", false);
         setSetting("app/demoEnginePack", true);
@@ -148,19 +120,6 @@ public:
         return map;
     }
 
-    QString path(const QString &name) const { return _dir.filePath(name); }
-    QString dataPath() const { return path("data") + QStringLiteral("/Bexmoor/Corvelle/6/"); }
-    QString debugLog() const { return dataPath() + QStringLiteral("debug.log"); }
-    QString settingsFile() const { return path("config") + QStringLiteral("/Bexmoor/Corvelle/6.ini"); }
-    QProcessEnvironment &environment() { return _environment; }
-
-    // A "/pref" preference, key as in the settings file ("app/threads").
-    void setSetting(const char *key, const QVariant &value)
-    {
-        QSettings settings(settingsFile(), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("pref/") + QLatin1String(key), value);
-    }
-
     // The demo engine (id 100) against a server on 127.0.0.1 at port, in its
     // compressed form as the query program reads it.
     bool installDemoEngine(const QString &port)
@@ -177,45 +136,4 @@ public:
         run({ QStringLiteral("-to_edf"), QStringLiteral("100") }, QStringLiteral(CORVELLE_BIN_DIR "/trovik"));
         return QFileInfo::exists(edf);
     }
-
-    template <typename Document> static bool save(const Document &document, const QString &fileName)
-    {
-        QFile file(fileName);
-        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && document.save(&file);
-    }
-
-    tRunResult run(const QStringList &arguments,
-        const QString &program = QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), int timeoutMs = 180000)
-    {
-        QProcess process;
-        process.setProcessEnvironment(_environment);
-        process.setWorkingDirectory(_dir.path());
-        process.start(program, arguments);
-        tRunResult result;
-        if (!process.waitForStarted(timeoutMs))
-            return result;
-        result.finished = process.waitForFinished(timeoutMs);
-        if (!result.finished) {
-            process.kill();
-            process.waitForFinished();
-        }
-        result.exitCode = process.exitCode();
-        result.exitStatus = process.exitStatus();
-        result.standardError = QString::fromUtf8(process.readAllStandardError());
-        return result;
-    }
-
-    // The messages of a log file, without their date-time stamps.
-    static QStringList logMessages(const QString &fileName)
-    {
-        QStringList result;
-        const QString text = QString::fromUtf8(tReadFile(fileName));
-        for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            result << line.section(QStringLiteral(" : "), 1);
-        return result;
-    }
-
-private:
-    QTemporaryDir _dir;
-    QProcessEnvironment _environment;
 };

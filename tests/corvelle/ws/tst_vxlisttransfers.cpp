@@ -502,7 +502,7 @@ void tst_vxListTransfers::importInBatches()
     QVERIFY(mine > 0);
     QVERIFY(_project.addKeyword(QStringLiteral("known"), 1, 1));
     QVERIFY(_project.addKeyword(QStringLiteral("also known"), mine, 1));
-    QVERIFY(refuse(_project, QStringLiteral("vx_no_refused"), QStringLiteral("INSERT"),
+    QVERIFY(_project.refuse(QStringLiteral("vx_no_refused"), QStringLiteral("INSERT"),
         QStringLiteral("keywords"), QStringLiteral("NEW.name LIKE 'refused%'")));
     QStringList lines;
     QStringList expected;

@@ -23,6 +23,7 @@
 #include "vxkeywordlistview.h"
 #include "vxkeywordsourcelistview.h"
 #include "tqrpage.h"
+#include "tqrviewercloser.h"
 #include "vxbrowser.h"
 #include "vxquickreportdialog.h"
 #include "vxsearchenginelistview.h"
@@ -60,31 +61,6 @@ QLineEdit *editor(vxDetailListView *list)
             return edit;
     return nullptr;
 }
-
-// Keeps the text of each quick report viewer that opens, and closes it.
-class tViewerCloser : public QObject
-{
-public:
-    tViewerCloser() { qApp->installEventFilter(this); }
-    ~tViewerCloser() override { qApp->removeEventFilter(this); }
-    QStringList texts;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *viewer = qobject_cast<vxQuickReportDialog *>(watched);
-        if (event->type() == QEvent::Show && viewer) {
-            QPointer<vxQuickReportDialog> guard(viewer);
-            QTimer::singleShot(0, viewer, [this, guard] {
-                if (!guard)
-                    return;
-                texts << guard->reportText();
-                guard->close();
-            });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 } // namespace
 
@@ -386,7 +362,7 @@ void tst_vxWebsiteEntry::emptyEngineCategoryShowsInItsReport()
     const int mine = _project.addCategory(QStringLiteral("se_category"), QStringLiteral("Mine"), 3);
     QVERIFY(_project.addCategory(QStringLiteral("se_category"), QStringLiteral("Nothing yet"), 4));
     QVERIFY(_project.linkEngine(10, mine, 1));
-    tViewerCloser viewers;
+    tQrViewerCloser viewers;
     vxTaskSearchEngines task;
     task.resize(900, 500);
     task.show();

@@ -225,8 +225,8 @@ void tst_vxWebsiteLists::failuresLeaveNothingHalfDone()
     QVERIFY(lists.select(1));
 
     // A rename the project refuses leaves the old name, and nothing is reported.
-    QVERIFY(refuse(
-        _project, QStringLiteral("vx_no_rename"), QStringLiteral("UPDATE"), QStringLiteral("keywords")));
+    QVERIFY(_project.refuse(
+        QStringLiteral("vx_no_rename"), QStringLiteral("UPDATE"), QStringLiteral("keywords")));
     QSignalSpy edited(lists.detail, &vxDetailListView::detailEdited);
     QTest::ignoreMessage(
         QtWarningMsg, QRegularExpression(QStringLiteral("^SQLError\\(vxDetailListView::okRename\\)")));
@@ -238,7 +238,7 @@ void tst_vxWebsiteLists::failuresLeaveNothingHalfDone()
 
     // A typed name the project refuses is stored under no other name: the
     // new row goes again.
-    QVERIFY(refuse(_project, QStringLiteral("vx_no_insert"), QStringLiteral("INSERT"),
+    QVERIFY(_project.refuse(QStringLiteral("vx_no_insert"), QStringLiteral("INSERT"),
         QStringLiteral("keywords"), QStringLiteral("NEW.name = 'refused'")));
     QTest::ignoreMessage(
         QtWarningMsg, QRegularExpression(QStringLiteral("^SQLError\\(vxDetailListView::insertDetail_a\\)")));
@@ -261,7 +261,7 @@ void tst_vxWebsiteLists::failuresLeaveNothingHalfDone()
         QStringList({ "kept", "refused1" }));
 
     // Without its library link no detail is committed.
-    QVERIFY(refuse(_project, QStringLiteral("vx_no_library"), QStringLiteral("INSERT"),
+    QVERIFY(_project.refuse(QStringLiteral("vx_no_library"), QStringLiteral("INSERT"),
         QStringLiteral("keywords_link"), QStringLiteral("NEW.category_id = 1")));
     QSignalSpy added(lists.detail, &vxDetailListView::detailAdded);
     QString name = QStringLiteral("orphan");
@@ -510,7 +510,7 @@ void tst_vxWebsiteLists::addAndDuplicateCategories()
     QCOMPARE(lists.source->topLevelItemCount(), before);
 
     // A copy that cannot be written whole is not written at all.
-    QVERIFY(refuse(_project, QStringLiteral("vx_no_second"), QStringLiteral("INSERT"),
+    QVERIFY(_project.refuse(QStringLiteral("vx_no_second"), QStringLiteral("INSERT"),
         QStringLiteral("keywords_link"), QStringLiteral("NEW.display_order = 2")));
     dialogs.names << QStringLiteral("Broken");
     QTest::ignoreMessage(QtWarningMsg,
@@ -548,8 +548,8 @@ void tst_vxWebsiteLists::clearAndDeleteCategories()
     verifyCounts(lists);
 
     // A delete that fails halfway leaves the category and its links.
-    QVERIFY(refuse(_project, QStringLiteral("vx_keep_category"), QStringLiteral("DELETE"),
-        QStringLiteral("keywords_category")));
+    QVERIFY(_project.refuse(
+        QStringLiteral("vx_keep_category"), QStringLiteral("DELETE"), QStringLiteral("keywords_category")));
     QVERIFY(
         _project.exec(QStringLiteral("UPDATE keywords_link SET no_delete=0 WHERE category_id=?"), { mixed }));
     QTest::ignoreMessage(

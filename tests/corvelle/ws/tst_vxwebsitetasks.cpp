@@ -29,6 +29,7 @@
 #include "../../../trovik/trovikkeys.h"
 #include "cvtesthttpserver.h"
 #include "tqrpage.h"
+#include "tqrviewercloser.h"
 #include "twsfixture.h"
 #include "vxbrowser.h"
 #include "vxfolders.h"
@@ -105,33 +106,14 @@ QStringList withSelectAll(QStringList entries, bool focus)
     return entries;
 }
 
-// Closes each quick report viewer that opens, keeping its text.
-class tViewerCloser : public QObject
+// The subtitle of each quick report page: the first paragraph's second line on.
+QStringList subtitles(const QStringList &texts)
 {
-public:
-    tViewerCloser() { qApp->installEventFilter(this); }
-    ~tViewerCloser() override { qApp->removeEventFilter(this); }
-    QStringList subtitles;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *viewer = qobject_cast<vxQuickReportDialog *>(watched);
-        if (event->type() == QEvent::Show && viewer) {
-            QPointer<vxQuickReportDialog> guard(viewer);
-            QTimer::singleShot(0, viewer, [this, guard] {
-                if (!guard)
-                    return;
-                subtitles << tQrPage::parse(guard->reportText())
-                                 .paragraphs()
-                                 .value(0)
-                                 .section(QLatin1Char('\n'), 1);
-                guard->close();
-            });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
+    QStringList result;
+    for (const QString &text : texts)
+        result << tQrPage::parse(text).paragraphs().value(0).section(QLatin1Char('\n'), 1);
+    return result;
+}
 
 QByteArray readFile(const QString &path)
 {
@@ -589,7 +571,7 @@ void tst_vxWebsiteTasks::editActionsFollowTheShownTask()
 
 void tst_vxWebsiteTasks::quickReportButtonRepeatsTheLastReport()
 {
-    tViewerCloser viewers;
+    tQrViewerCloser viewers;
     vxTaskKeywords keywords;
     keywords.show();
     QTest::mouseClick(keywords.quickReportButton, Qt::LeftButton);
@@ -597,27 +579,27 @@ void tst_vxWebsiteTasks::quickReportButtonRepeatsTheLastReport()
     QTest::mouseClick(keywords.quickReportButton, Qt::LeftButton);
     keywords.quickReportMenu->actions().at(3)->trigger();
     QTest::mouseClick(keywords.quickReportButton, Qt::LeftButton);
-    QCOMPARE(viewers.subtitles,
+    QCOMPARE(subtitles(viewers.texts),
         QStringList({ "By Category/Keyword", "By Keyword/Category", "By Keyword/Category",
             "By Categories Only", "By Categories Only" }));
 
-    viewers.subtitles.clear();
+    viewers.texts.clear();
     vxTaskUrls domains;
     domains.show();
     for (QAction *entry : domains.quickReportMenu->actions())
         entry->trigger();
     QTest::mouseClick(domains.quickReportButton, Qt::LeftButton);
-    QCOMPARE(viewers.subtitles,
+    QCOMPARE(subtitles(viewers.texts),
         QStringList({ "By Category/Domain Name", "By Domain Name/Category", "By Domain Name Only",
             "By Categories Only", "By Orphaned Domain Name Only", "By Orphaned Domain Name Only" }));
 
-    viewers.subtitles.clear();
+    viewers.texts.clear();
     vxTaskSearchEngines engines;
     engines.show();
     for (QAction *entry : engines.quickReportMenu->actions())
         entry->trigger();
-    QCOMPARE(
-        viewers.subtitles, QStringList({ "By Category", "By Search Engines Only", "By Categories Only" }));
+    QCOMPARE(subtitles(viewers.texts),
+        QStringList({ "By Category", "By Search Engines Only", "By Categories Only" }));
 }
 
 void tst_vxWebsiteTasks::splitterComesBack()

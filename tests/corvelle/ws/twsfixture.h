@@ -152,31 +152,6 @@ protected:
     }
 };
 
-// Makes statements on a table fail: before the given event ("UPDATE",
-// "INSERT", "DELETE"), for the rows where condition (on NEW or OLD) holds.
-inline bool refuse(tRkProject &project, const QString &name, const QString &event, const QString &table,
-    const QString &condition = QStringLiteral("1=1"))
-{
-    if (project.backend() == QLatin1String("sqlite"))
-        return project.exec(
-            QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW WHEN %4 BEGIN SELECT "
-                           "RAISE(ABORT, 'refused'); END")
-                .arg(name, event, table, condition));
-    if (project.backend() == QLatin1String("postgresql"))
-        return project.exec(
-                   QStringLiteral("CREATE FUNCTION %1_f() RETURNS trigger AS $$ BEGIN IF %2 THEN RAISE "
-                                  "EXCEPTION 'refused'; END IF; RETURN COALESCE(NEW, OLD); END $$ LANGUAGE "
-                                  "plpgsql")
-                       .arg(name, condition))
-            && project.exec(
-                QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1_f()")
-                    .arg(name, event, table));
-    return project.exec(
-        QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW BEGIN IF %4 THEN SIGNAL "
-                       "SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; END IF; END")
-            .arg(name, event, table, condition));
-}
-
 // Opens a project of the backend or skips (fails when servers are required).
 #define TWS_OPEN(project, backend, folder)                                                                   \
     do {                                                                                                     \

@@ -6,8 +6,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QTemporaryDir>
 #include <QtTest>
+
+#include "cvsandboxhome.h"
 
 // A program killed in the middle of an import leaves the new project it was
 // building beside the target; the next start of corvelle removes it, and
@@ -91,7 +92,7 @@ private slots:
     void killedImportLeavesNothing();
 
 private:
-    QString path(const QString &name) const { return _dir.filePath(name); }
+    QString path(const QString &name) const { return _home.path(name); }
     QStringList building() const
     {
         return QDir(path("projects")).entryList({ QStringLiteral("*.cvl*") }, QDir::Files, QDir::Name);
@@ -102,35 +103,24 @@ private:
             .entryList({ QStringLiteral("corvelle-*") }, QDir::Dirs, QDir::Name);
     }
 
-    QTemporaryDir _dir;
-    QProcessEnvironment _environment;
+    cvSandboxHome _home;
 };
 
 void tst_ImportLeftovers::initTestCase()
 {
-    QVERIFY(_dir.isValid());
+    QVERIFY(_home.isValid());
     // What an installation puts beside a program: the table scripts.
     const QString sql = QFileInfo(kRunner).absolutePath() + QStringLiteral("/sql");
     if (!QFileInfo::exists(sql))
         QVERIFY(QFile::link(QStringLiteral(CORVELLE_BIN_DIR "/sql"), sql));
-    for (const char *sub : { "data", "config", "cache", "run", "projects" })
-        QVERIFY(QDir(_dir.path()).mkpath(QLatin1String(sub)));
-    QFile::setPermissions(
-        path("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    _environment = QProcessEnvironment::systemEnvironment();
-    _environment.insert(QStringLiteral("HOME"), _dir.path());
-    _environment.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
-    _environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-    _environment.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
-    _environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("run"));
-    _environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QVERIFY(QDir().mkpath(path("projects")));
     for (const char *name : { "killed.gml", "running.gml" })
         QVERIFY(QFile(path("projects/") + QLatin1String(name)).open(QIODevice::WriteOnly));
 }
 
 void tst_ImportLeftovers::killedImportLeavesNothing()
 {
-    Import killed(_environment, path("projects/killed.gml"), path("killed.log"));
+    Import killed(_home.environment(), path("projects/killed.gml"), path("killed.log"));
     QVERIFY(killed.waitForTool());
     const qint64 killedPid = killed.pid();
     killed.kill();
@@ -139,7 +129,7 @@ void tst_ImportLeftovers::killedImportLeavesNothing()
     QVERIFY2(left.at(0).startsWith(QLatin1String("killed.")), qPrintable(left.join(QLatin1Char(' '))));
     QCOMPARE(processFolders().filter(QStringLiteral("corvelle-%1-").arg(killedPid)).size(), 1);
 
-    Import running(_environment, path("projects/running.gml"), path("running.log"));
+    Import running(_home.environment(), path("projects/running.gml"), path("running.log"));
     QVERIFY(running.waitForTool());
     const QStringList both = building();
     QCOMPARE(both.size(), 2);
@@ -159,13 +149,12 @@ void tst_ImportLeftovers::killedImportLeavesNothing()
     QVERIFY(request.open(QIODevice::WriteOnly));
     request.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rRequest><_GUID>{g}</_GUID></rRequest>\n");
     request.close();
-    QProcess corvelle;
-    corvelle.setProcessEnvironment(_environment);
-    corvelle.start(kCorvelle,
-        { QStringLiteral("-service"), QStringLiteral("-request"), path("request.xml"),
-            QStringLiteral("-answer"), path("answer.xml") });
-    QVERIFY(corvelle.waitForFinished(60000));
-    QCOMPARE(corvelle.exitStatus(), QProcess::NormalExit);
+    const cvRunResult corvelle
+        = _home.run({ QStringLiteral("-service"), QStringLiteral("-request"), path("request.xml"),
+                        QStringLiteral("-answer"), path("answer.xml") },
+            kCorvelle, 60000);
+    QVERIFY2(corvelle.finished, qPrintable(corvelle.standardError));
+    QCOMPARE(corvelle.exitStatus, QProcess::NormalExit);
 
     QCOMPARE(building(), QStringList { runningFile });
     QCOMPARE(processFolders(), QStringList { runningFolder });
