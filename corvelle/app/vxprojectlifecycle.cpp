@@ -28,6 +28,7 @@
 #include "vxnewfileprojectdialog.h"
 #include "vxnewserverprojectdialog.h"
 #include "vxprogress.h"
+#include "vxsqldialect.h"
 #include "vxsqlscript.h"
 #include "vxtoolboxaction.h"
 
@@ -91,7 +92,7 @@ bool isLockedError(const QSqlError &error)
 // with "database is locked" then, which the modules take for missing tables.
 bool isProjectInUse(QSqlDatabase &db, const vxProject &project)
 {
-    if (project.isTemporary() || !db.driver() || db.driver()->dbmsType() != QSqlDriver::SQLite)
+    if (project.isTemporary() || !vxSqlIsNative(db, vxSqlDialect::SQLite))
         return false;
     QSqlQuery query(db);
     if (query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
@@ -129,11 +130,6 @@ void dropNewTables(QSqlDatabase &db, const QStringList &before)
         if (!query.exec(statement))
             checkSqlError(query, statement);
     }
-}
-
-bool isMySql(const QSqlDatabase &db)
-{
-    return db.driver() && db.driver()->dbmsType() == QSqlDriver::MySqlServer;
 }
 
 // The project's connection, opened if need be; false without one (nothing
@@ -305,7 +301,7 @@ bool vxMainWindow::addTables(vxProject &project)
         return false;
 
     const std::optional<QStringList> tablesBefore
-        = isMySql(db) ? std::optional<QStringList>(db.tables()) : std::nullopt;
+        = vxSqlDialectOf(db) == vxSqlDialect::MySql ? std::optional<QStringList>(db.tables()) : std::nullopt;
     if (!db.transaction())
         checkSqlError(db.lastError(), QStringLiteral("vxMainWindow::addTables"));
 

@@ -28,6 +28,7 @@
 #include "vxreportingfactory.h"
 #include "vxreportkeys.h"
 #include "vxreportslistview.h"
+#include "vxsqldialect.h"
 #include "vxsqlscript.h"
 #include "vxstandardreportitem.h"
 
@@ -86,7 +87,7 @@ constexpr int kRememberedRefusals = 50;
 bool isSqlite()
 {
     vxDatabaseLocker locker;
-    return locker && locker.database()->driverName() == QLatin1String("QSQLITE");
+    return locker && vxSqlIsNative(*locker.database(), vxSqlDialect::SQLite);
 }
 
 } // namespace

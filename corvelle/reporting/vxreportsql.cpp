@@ -27,7 +27,7 @@ Dialect projectDialect()
         && QSqlDatabase::contains(name)) {
         const QSqlDatabase db = QSqlDatabase::database(name, false);
         if (db.isOpen())
-            return vxDatabaseLock::dialect(db);
+            return vxSqlDialectOf(db);
     }
     return vxSqlDialectOf(currentProject.driver());
 }

@@ -197,7 +197,7 @@ QSqlDatabase vxDatabaseLock::addConnection(const vxProject &project, const QStri
         return db;
     }
     db.setDatabaseName(project.database());
-    if (db.driverName() == QLatin1String("QSQLITE"))
+    if (vxSqlIsNative(db, vxSqlDialect::SQLite))
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(sqliteBusyTimeoutMs));
     db.setUserName(project.user());
     db.setPassword(project.password());
@@ -217,8 +217,7 @@ bool vxDatabaseLock::openConnection(QSqlDatabase &db)
         checkSqlError(db.lastError(), QStringLiteral("vxDatabaseLock::openConnection"));
         return false;
     }
-    const QString driver = db.driverName();
-    if (driver == QLatin1String("QMYSQL") || driver == QLatin1String("QMARIADB")) {
+    if (vxSqlIsNative(db, vxSqlDialect::MySql)) {
         // The project's MySQL statements rely on zero dates and lenient comparisons.
         QSqlQuery query(db);
         query.exec(QStringLiteral("SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'"));
@@ -254,22 +253,4 @@ QString vxDatabaseLock::driverId(const QString &qtDriver)
         if (qtDriver == QLatin1String(qt))
             return QString::fromLatin1(id);
     return qtDriver;
-}
-
-vxSqlDialect vxDatabaseLock::dialect(const QSqlDatabase &db)
-{
-    QString dbms;
-    if (db.isOpen() && db.driver()) {
-        switch (db.driver()->dbmsType()) {
-        case QSqlDriver::MySqlServer:
-            dbms = QStringLiteral("MySQL");
-            break;
-        case QSqlDriver::PostgreSQL:
-            dbms = QStringLiteral("PostgreSQL");
-            break;
-        default:
-            break;
-        }
-    }
-    return vxSqlDialectOf(db.driverName(), dbms);
 }

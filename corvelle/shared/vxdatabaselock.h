@@ -77,9 +77,6 @@ public:
     // The driver id of a Qt 6 plugin, the inverse of qtDriverName ("QMARIADB"
     // -> "QMYSQL3").
     static QString driverId(const QString &qtDriver);
-    // The SQL dialect of a connection; over ODBC that of the server behind
-    // it once the connection is open.
-    static vxSqlDialect dialect(const QSqlDatabase &db);
 
     // Internal: which connections exist; reachable by the per-thread
     // bookkeeping in the source file.

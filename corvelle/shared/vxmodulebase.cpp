@@ -14,6 +14,7 @@
 #include "vxfolders.h"
 #include "vximages.h"
 #include "vxproject.h"
+#include "vxsqldialect.h"
 #include "vxsqlscript.h"
 #include "vxtaskwindow.h"
 
@@ -70,7 +71,7 @@ QIcon taskIcons(const vxTaskWindow *task)
 // PostgreSQL, directly or behind ODBC: a failed statement aborts the transaction.
 bool isPostgres(const QSqlDatabase &db)
 {
-    return db.driver() && db.driver()->dbmsType() == QSqlDriver::PostgreSQL;
+    return vxSqlDialectOf(db) == vxSqlDialect::PostgreSql;
 }
 
 vxTaskWindow *find(const std::map<int, vxTaskWindow *> &tasks, int key)

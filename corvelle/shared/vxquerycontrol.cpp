@@ -14,16 +14,12 @@
 #include <sqlite3.h>
 
 #include "vxdatabaselock.h"
+#include "vxsqldialect.h"
 #include "vxsqlscript.h"
 
 namespace {
 
 const QString kContext = QStringLiteral("vxQueryControl");
-
-bool isMySql(const QString &driver)
-{
-    return driver == QLatin1String("QMYSQL") || driver == QLatin1String("QMARIADB");
-}
 
 // The driver's native handle when Qt names it by typeName or structName, else
 // null. Debian builds Qt's SQLite and PostgreSQL drivers against the system
@@ -121,25 +117,24 @@ void vxQueryControl::cancel()
 void vxQueryControl::attach(const QSqlDatabase &db, qint64 serverId)
 {
     QMutexLocker guard(&_mutex);
-    const QString driver = db.driverName();
     if (_postgresCancel)
         PQfreeCancel(static_cast<PGcancel *>(_postgresCancel));
     _postgresCancel = nullptr;
     _kind = None;
     _sqlite = nullptr;
     _serverId = serverId;
-    if (driver == QLatin1String("QSQLITE")) {
+    if (vxSqlIsNative(db, vxSqlDialect::SQLite)) {
         if (void *handle = nativeHandle(db, "sqlite3*", "sqlite3*")) {
             _sqlite = handle;
             _kind = SQLite;
             sqlite3_busy_handler(static_cast<sqlite3 *>(_sqlite), busyWait, this);
         }
-    } else if (driver == QLatin1String("QPSQL")) {
+    } else if (vxSqlIsNative(db, vxSqlDialect::PostgreSql)) {
         if (void *conn = nativeHandle(db, "PGconn*", "pg_conn*")) {
             _postgresCancel = PQgetCancel(static_cast<PGconn *>(conn));
             _kind = PostgreSQL;
         }
-    } else if (isMySql(driver)) {
+    } else if (vxSqlIsNative(db, vxSqlDialect::MySql)) {
         _kind = MySQL;
     }
 }
@@ -159,11 +154,10 @@ void vxQueryControl::detach()
 
 qint64 vxQueryControl::serverId(QSqlDatabase &db)
 {
-    const QString driver = db.driverName();
     QString sql;
-    if (driver == QLatin1String("QPSQL"))
+    if (vxSqlIsNative(db, vxSqlDialect::PostgreSql))
         sql = QStringLiteral("SELECT pg_backend_pid()");
-    else if (isMySql(driver))
+    else if (vxSqlIsNative(db, vxSqlDialect::MySql))
         sql = QStringLiteral("SELECT CONNECTION_ID()");
     else
         return 0;
@@ -177,14 +171,13 @@ qint64 vxQueryControl::serverId(QSqlDatabase &db)
 bool vxQueryControl::limitServerTime(QSqlDatabase &db, qint64 ms)
 {
     ms = std::clamp<qint64>(ms, 1, std::numeric_limits<int>::max());
-    const QString driver = db.driverName();
     QSqlQuery query(db);
-    if (driver == QLatin1String("QPSQL")) {
+    if (vxSqlIsNative(db, vxSqlDialect::PostgreSql)) {
         query.prepare(QStringLiteral("SELECT set_config('statement_timeout', ?, false)"));
         query.addBindValue(QString::number(ms));
         return query.exec() || !checkSqlError(query, kContext);
     }
-    if (!isMySql(driver))
+    if (!vxSqlIsNative(db, vxSqlDialect::MySql))
         return false;
     // MariaDB counts seconds; MySQL has only its limit of SELECT, in milliseconds.
     if (query.exec(QStringLiteral("SET SESSION max_statement_time = %1").arg(double(ms) / 1000, 0, 'f', 3))
@@ -197,7 +190,7 @@ bool vxQueryControl::limitServerTime(QSqlDatabase &db, qint64 ms)
 void vxQueryControl::watchClient(QSqlDatabase &db)
 {
     void *conn
-        = db.driverName() == QLatin1String("QPSQL") ? nativeHandle(db, "PGconn*", "pg_conn*") : nullptr;
+        = vxSqlIsNative(db, vxSqlDialect::PostgreSql) ? nativeHandle(db, "PGconn*", "pg_conn*") : nullptr;
     if (!conn || PQserverVersion(static_cast<PGconn *>(conn)) < 140000)
         return;
     QSqlQuery query(db);

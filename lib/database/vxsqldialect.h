@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QSqlDatabase;
+
 // The SQL family of a project. Statements are written for SQLite; MySql
 // (MySQL and MariaDB) and PostgreSql get the small changes those servers
 // need. A project behind ODBC counts by the database the connection reaches.
@@ -17,3 +19,21 @@ enum class vxSqlDialect
 // odbcDbms names the server behind the connection ("MySQL", "PostgreSQL",
 // as QSqlDriver::dbmsType() tells it).
 vxSqlDialect vxSqlDialectOf(const QString &driver, const QString &odbcDbms = QString());
+// The dialect of a connection; over ODBC that of the server behind it once
+// the connection is open.
+vxSqlDialect vxSqlDialectOf(const QSqlDatabase &db);
+
+// How a connection reaches its server: through one of Qt's own drivers of
+// the three dialects (QSQLITE, QPSQL, QMYSQL, QMARIADB: the layer can reach
+// their native handles), through ODBC, or through any other driver.
+enum class vxSqlDriver
+{
+    Native,
+    Odbc,
+    Other
+};
+
+vxSqlDriver vxSqlDriverOf(const QSqlDatabase &db);
+
+// True when db goes through Qt's own driver of dialect (not ODBC).
+bool vxSqlIsNative(const QSqlDatabase &db, vxSqlDialect dialect);

@@ -3,6 +3,7 @@
 // Project Browser and the reports read every text the same way, through
 // their own entry points.
 
+#include <QSqlDatabase>
 #include <QtTest>
 
 #include "vxqueryworker.h"
@@ -150,7 +151,32 @@ void tst_vxStatementText::dialects()
     QCOMPARE(
         vxSqlDialectOf(QStringLiteral("QODBC3"), QStringLiteral("PostgreSQL")), vxSqlDialect::PostgreSql);
     QCOMPARE(vxSqlDialectOf(QStringLiteral("QODBC"), QStringLiteral("MySQL")), vxSqlDialect::MySql);
+
+    // Connections: Qt's own drivers of the three dialects are native, ODBC
+    // is not, whatever server it reaches.
+    const struct
+    {
+        const char *driver;
+        vxSqlDialect dialect;
+        vxSqlDriver kind;
+    } connections[] = {
+        { "QSQLITE", vxSqlDialect::SQLite, vxSqlDriver::Native },
+        { "QPSQL", vxSqlDialect::PostgreSql, vxSqlDriver::Native },
+        { "QMYSQL", vxSqlDialect::MySql, vxSqlDriver::Native },
+        { "QODBC", vxSqlDialect::SQLite, vxSqlDriver::Odbc },
+    };
+    for (const auto &c : connections) {
+        const QString name = QStringLiteral("dialect-") + QLatin1String(c.driver);
+        {
+            const QSqlDatabase db = QSqlDatabase::addDatabase(QLatin1String(c.driver), name);
+            QCOMPARE(vxSqlDialectOf(db), c.dialect);
+            QCOMPARE(vxSqlDriverOf(db), c.kind);
+            for (const auto dialect : { vxSqlDialect::SQLite, vxSqlDialect::MySql, vxSqlDialect::PostgreSql })
+                QCOMPARE(vxSqlIsNative(db, dialect), c.kind == vxSqlDriver::Native && dialect == c.dialect);
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
 }
 
-QTEST_APPLESS_MAIN(tst_vxStatementText)
+QTEST_GUILESS_MAIN(tst_vxStatementText)
 #include "tst_vxstatementtext.moc"

@@ -9,6 +9,7 @@
 #include "elenginefile.h"
 #include "vxdatabaselocker.h"
 #include "vximportprogress.h"
+#include "vxsqldialect.h"
 #include "vxsqlscript.h"
 
 namespace {
@@ -35,7 +36,7 @@ QString quoted(const QString &text)
 vxImportStore::vxImportStore(QSqlDatabase &db)
     : _db(db)
     , _today(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))
-    , _savepoints(db.driver() && db.driver()->dbmsType() == QSqlDriver::PostgreSQL)
+    , _savepoints(vxSqlDialectOf(db) == vxSqlDialect::PostgreSql)
 { }
 
 bool vxImportStore::exec(QSqlQuery &query)

@@ -7,6 +7,8 @@
 #include <QSqlError>
 #include <QVariant>
 
+#include "vxsqldialect.h"
+
 vxWaitCursor::vxWaitCursor()
 {
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
@@ -40,15 +42,12 @@ QSqlQuery &vxListStatements::prepared(const QString &sql)
 
 bool vxListStatements::abortsOnError() const
 {
-    const QString driver = _db.driverName();
-    return driver == QLatin1String("QPSQL") || driver == QLatin1String("QODBC");
+    return vxSqlIsNative(_db, vxSqlDialect::PostgreSql) || vxSqlDriverOf(_db) == vxSqlDriver::Odbc;
 }
 
 bool vxListStatements::comparesTextExactly() const
 {
-    const QString driver = _db.driverName();
-    return driver == QLatin1String("QSQLITE") || driver == QLatin1String("QPSQL")
-        || driver == QLatin1String("QMYSQL") || driver == QLatin1String("QMARIADB");
+    return vxSqlDriverOf(_db) == vxSqlDriver::Native;
 }
 
 QString vxListStatements::nameColumn() const
@@ -142,8 +141,7 @@ QString cleanName(const QString &text)
 
 QString nameColumn(const QSqlDatabase &db)
 {
-    const QString driver = db.driverName();
-    if (driver == QLatin1String("QMYSQL") || driver == QLatin1String("QMARIADB"))
+    if (vxSqlIsNative(db, vxSqlDialect::MySql))
         return QStringLiteral("name COLLATE utf8mb4_bin");
     return QStringLiteral("name");
 }

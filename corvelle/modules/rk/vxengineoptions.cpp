@@ -8,6 +8,7 @@
 #include <QSqlRecord>
 
 #include "vxranking.h"
+#include "vxsqldialect.h"
 #include "vxsqlscript.h"
 
 namespace {
@@ -58,7 +59,7 @@ bool vxEngineOptions::upgradeTable(QSqlDatabase &db, const QString &driver)
 
     // MySQL knows no "TEMP" and commits on every DROP TABLE that is not a
     // temporary one; its temporary copy needs the long words.
-    const bool mysql = db.driver() && db.driver()->dbmsType() == QSqlDriver::MySqlServer;
+    const bool mysql = vxSqlDialectOf(db) == vxSqlDialect::MySql;
     const QString temporary = mysql ? QStringLiteral("TEMPORARY") : QStringLiteral("TEMP");
     const QString dropCopy = mysql ? QStringLiteral("DROP TEMPORARY TABLE cp_engine_options")
                                    : QStringLiteral("DROP TABLE cp_engine_options");

@@ -18,6 +18,7 @@
 #include "vxglobals.h"
 #include "vxlog.h"
 #include "vxpreferenceskeys.h"
+#include "vxsqldialect.h"
 #include "vxsqlscript.h"
 #include "vxtrovikthread.h"
 
@@ -263,7 +264,7 @@ vxTrovikJobs vxQueryRun::batchCreateRanking(
         }
 
         // An engine in use has an empty date_inactive, the zero date on MySQL.
-        const bool mySql = vxDatabaseLock::driverId(db.driverName()) == QLatin1String("QMYSQL3");
+        const bool mySql = vxSqlIsNative(db, vxSqlDialect::MySql);
         const QString inUse = mySql ? QStringLiteral("0000-00-00") : QString(QLatin1String(""));
         rows.clear();
         query.prepare(QStringLiteral("SELECT se.engine_id, sl.display_order FROM se_link sl, se WHERE "

@@ -22,6 +22,7 @@
 #include "vxglobals.h"
 #include "vxlog.h"
 #include "vxmessagebox.h"
+#include "vxsqldialect.h"
 #include "vxtaskcheckpositionsprivate.h"
 
 namespace {
@@ -44,11 +45,6 @@ QString entryText(const QSqlQuery &query)
 QString textOf(const QSqlQuery &query, int column)
 {
     return query.isNull(column) ? QString() : query.value(column).toString();
-}
-
-bool isMySql(const QSqlDatabase &db)
-{
-    return vxDatabaseLock::driverId(db.driverName()) == QLatin1String("QMYSQL3");
 }
 
 } // namespace
@@ -123,7 +119,7 @@ void vxTaskCheckPositions::initializeRankingListView()
         vxDatabaseLocker locker;
         if (locker) {
             QSqlDatabase &db = *locker.database();
-            const QString withoutResults = isMySql(db)
+            const QString withoutResults = vxSqlIsNative(db, vxSqlDialect::MySql)
                 ? QStringLiteral("AND CONCAT(e.engine_id,'~',k.ranking_keyword_id) not in (select "
                                  "CONCAT(engine_id,'~',ranking_keyword_id) from engine_rankings) ")
                 : QStringLiteral("AND (e.engine_id || '~' || k.ranking_keyword_id) not in (select engine_id || '~' "

@@ -30,6 +30,7 @@
 #include "vxlog.h"
 #include "vxprocessfolder.h"
 #include "vxqueryrun.h"
+#include "vxsqldialect.h"
 #include "vxsqlname.h"
 #include "vxtrovikevents.h"
 #include "vxupdateserver.h"
@@ -601,8 +602,7 @@ int vxTrovikThread::storeResults()
     // store runs without savepoints first; only when a statement failed is
     // it run again with one savepoint per statement, so that the failed row
     // is missing and the rest is stored, as on the other drivers.
-    const QSqlDriver *driver = db->driver();
-    const bool spoils = driver && driver->dbmsType() == QSqlDriver::PostgreSQL;
+    const bool spoils = vxSqlDialectOf(*db) == vxSqlDialect::PostgreSql;
     QSet<QString> dropped;
     for (int pass = 0;; ++pass) {
         Store store(*db, dropped);

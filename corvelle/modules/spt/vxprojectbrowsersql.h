@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+#include "vxsqldialect.h"
 #include "vxsqlscript.h"
 
 // Statements of the project browser's own tables. Every value goes in bound;
@@ -12,16 +13,11 @@
 // compare text case- and trailing-blank-insensitively unless told not to).
 namespace vxProjectBrowserSql {
 
-inline bool isMySql(const QSqlDatabase &db)
-{
-    return db.driverName() == QLatin1String("QMYSQL") || db.driverName() == QLatin1String("QMARIADB");
-}
-
 // "column=?", exact on every driver.
 inline QString equals(const QSqlDatabase &db, const char *column)
 {
     const QString name = QString::fromLatin1(column);
-    return isMySql(db) ? QStringLiteral("BINARY %1=?").arg(name) : name + QStringLiteral("=?");
+    return vxSqlIsNative(db, vxSqlDialect::MySql) ? QStringLiteral("BINARY %1=?").arg(name) : name + QStringLiteral("=?");
 }
 
 // Prepares, binds and runs one statement; a failure is reported with where.

@@ -33,7 +33,7 @@ QString valueText(const QVariant &value)
 QSet<QString> mysqlTextColumns(QSqlDatabase &db, const QString &table)
 {
     QSet<QString> names;
-    if (db.driverName() != QLatin1String("QMYSQL") && db.driverName() != QLatin1String("QMARIADB"))
+    if (!vxSqlIsNative(db, vxSqlDialect::MySql))
         return names;
     QSqlQuery query(db);
     query.setForwardOnly(true);
@@ -106,7 +106,7 @@ std::unique_ptr<vxStatementCursor> vxQueryWorker::startStatement(
     // The back-end itself refuses a second statement where it can; the check
     // gives the clear message, and the only guard on other drivers.
     std::unique_ptr<vxStatementCursor> cursor = vxStatementCursor::create(db);
-    outcome.error = refusal(job.text, vxDatabaseLock::dialect(db), !cursor->refusesSecondStatement());
+    outcome.error = refusal(job.text, vxSqlDialectOf(db), !cursor->refusesSecondStatement());
     if (!outcome.error.isEmpty()) {
         outcome.ok = false;
         qWarning("SQLError(%s) %s", qPrintable(kContext), qPrintable(outcome.error));

@@ -11,6 +11,7 @@
 #include <mysql.h>
 
 #include "vxresultchunk.h"
+#include "vxsqldialect.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ public:
     explicit QtCursor(QSqlDatabase &db)
         : _db(db)
         , _query(db)
-        , _sqlite(db.driverName() == QLatin1String("QSQLITE"))
+        , _sqlite(vxSqlIsNative(db, vxSqlDialect::SQLite))
     {
         // The drivers then hand rows over as they come instead of keeping a
         // copy of the whole result.
@@ -564,13 +565,12 @@ void vxStatementCursor::addRow(vxResultChunk &chunk) const
 
 std::unique_ptr<vxStatementCursor> vxStatementCursor::create(QSqlDatabase &db)
 {
-    const QString driver = db.driverName();
-    if (driver == QLatin1String("QPSQL")) {
+    if (vxSqlIsNative(db, vxSqlDialect::PostgreSql)) {
         if (PGconn *conn = nativeHandle<PGconn>(db, "PGconn*", "pg_conn*"))
             return std::make_unique<PostgresCursor>(conn);
         return std::make_unique<ClosedCursor>();
     }
-    if (driver == QLatin1String("QMYSQL") || driver == QLatin1String("QMARIADB")) {
+    if (vxSqlIsNative(db, vxSqlDialect::MySql)) {
         if (MYSQL *mysql = nativeHandle<MYSQL>(db, "MYSQL*", "st_mysql*"))
             return std::make_unique<MySqlCursor>(mysql);
         return std::make_unique<ClosedCursor>();
