@@ -13,6 +13,7 @@
 
 #include "vxdatabaselock.h"
 #include "vxproject.h"
+#include "vxsqlnative.h"
 #include "vxreportstatements.h"
 #include "vxstatementtext.h"
 
@@ -187,30 +188,13 @@ bool isTextType(const QString &type)
     return lower.contains(QLatin1String("text")) || lower.contains(QLatin1String("char"));
 }
 
-namespace {
-
-// The libpq connection behind a QPSQL driver; null for other drivers.
-PGconn *postgresHandle(const QSqlDriver *driver)
-{
-    if (!driver)
-        return nullptr;
-    const QVariant handle = driver->handle();
-    // The type is registered under libpq's struct name.
-    if (!handle.isValid()
-        || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn *const *>(handle.constData());
-}
-
-} // namespace
-
 bool execOne(QSqlQuery &query, const QString &statement, QString *error)
 {
     vxReportStatements::Statement running;
     if (!running.start(error))
         return false;
     bool ok = false;
-    if (PGconn *connection = postgresHandle(query.driver())) {
+    if (PGconn *connection = vxSqlNative::postgres(query.driver())) {
         // The simple protocol (Qt's exec, and its prepare, which sends
         // "PREPARE ... AS" that way) runs every statement of a text; the
         // protocol's own prepared statement takes one. Parsed so, the text is

@@ -10,20 +10,9 @@
 #include <sqlite3.h>
 
 #include "vxreportstatements.h"
+#include "vxsqlnative.h"
 
 namespace {
-
-// Debian builds Qt's SQLite driver against the system library, the one this
-// program links, so the driver's handle belongs to this library.
-sqlite3 *handleOf(const QSqlDatabase &db)
-{
-    if (!db.isOpen() || !db.driver() || db.driverName() != QLatin1String("QSQLITE"))
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
 
 QString errorText(sqlite3 *handle)
 {
@@ -50,7 +39,7 @@ bool isBlank(const char *text)
 
 bool vxSqliteRows::canRead(const QSqlDatabase &db)
 {
-    return handleOf(db) != nullptr;
+    return vxSqlNative::sqlite(db) != nullptr;
 }
 
 bool vxSqliteRows::read(const QSqlDatabase &db, const QString &statement, int *columns,
@@ -77,7 +66,7 @@ bool vxSqliteRows::read(const QSqlDatabase &db, const QString &statement, int *c
 bool vxSqliteRows::read(const QSqlDatabase &db, const QString &statement, qsizetype batchRows,
     const std::function<bool(int columns, const QVariantList &values)> &take, QString *error)
 {
-    sqlite3 *handle = handleOf(db);
+    sqlite3 *handle = vxSqlNative::sqlite(db);
     if (!handle) {
         *error = QStringLiteral("No SQLite connection is open.");
         return false;

@@ -15,25 +15,12 @@
 
 #include "vxdatabaselock.h"
 #include "vxsqldialect.h"
+#include "vxsqlnative.h"
 #include "vxsqlscript.h"
 
 namespace {
 
 const QString kContext = QStringLiteral("vxQueryControl");
-
-// The driver's native handle when Qt names it by typeName or structName, else
-// null. Debian builds Qt's SQLite and PostgreSQL drivers against the system
-// libraries, the ones this program links.
-void *nativeHandle(const QSqlDatabase &db, const char *typeName, const char *structName)
-{
-    if (!db.driver())
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid()
-        || (qstrcmp(handle.typeName(), typeName) != 0 && qstrcmp(handle.typeName(), structName) != 0))
-        return nullptr;
-    return *static_cast<void *const *>(handle.constData());
-}
 
 // While a connection is attached, SQLite's wait for a lock of another
 // program (the driver's busy time-out) gives up once the control is
@@ -124,14 +111,14 @@ void vxQueryControl::attach(const QSqlDatabase &db, qint64 serverId)
     _sqlite = nullptr;
     _serverId = serverId;
     if (vxSqlIsNative(db, vxSqlDialect::SQLite)) {
-        if (void *handle = nativeHandle(db, "sqlite3*", "sqlite3*")) {
+        if (sqlite3 *handle = vxSqlNative::sqlite(db)) {
             _sqlite = handle;
             _kind = SQLite;
             sqlite3_busy_handler(static_cast<sqlite3 *>(_sqlite), busyWait, this);
         }
     } else if (vxSqlIsNative(db, vxSqlDialect::PostgreSql)) {
-        if (void *conn = nativeHandle(db, "PGconn*", "pg_conn*")) {
-            _postgresCancel = PQgetCancel(static_cast<PGconn *>(conn));
+        if (PGconn *conn = vxSqlNative::postgres(db)) {
+            _postgresCancel = PQgetCancel(conn);
             _kind = PostgreSQL;
         }
     } else if (vxSqlIsNative(db, vxSqlDialect::MySql)) {
@@ -189,9 +176,8 @@ bool vxQueryControl::limitServerTime(QSqlDatabase &db, qint64 ms)
 
 void vxQueryControl::watchClient(QSqlDatabase &db)
 {
-    void *conn
-        = vxSqlIsNative(db, vxSqlDialect::PostgreSql) ? nativeHandle(db, "PGconn*", "pg_conn*") : nullptr;
-    if (!conn || PQserverVersion(static_cast<PGconn *>(conn)) < 140000)
+    PGconn *conn = vxSqlNative::postgres(db);
+    if (!conn || PQserverVersion(conn) < 140000)
         return;
     QSqlQuery query(db);
     query.exec(QStringLiteral("SELECT set_config('client_connection_check_interval', '1000', false)"));

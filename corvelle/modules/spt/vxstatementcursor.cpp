@@ -12,23 +12,13 @@
 
 #include "vxresultchunk.h"
 #include "vxsqldialect.h"
+#include "vxsqlnative.h"
 
 namespace {
 
 QString tr(const char *text)
 {
     return QCoreApplication::translate("vxStatementCursor", text);
-}
-
-// The driver's native handle when it is of the named type (Qt names it by
-// its type or by the struct behind it), else null.
-template <typename T> T *nativeHandle(const QSqlDatabase &db, const char *typeName, const char *structName)
-{
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid()
-        || (qstrcmp(handle.typeName(), typeName) != 0 && qstrcmp(handle.typeName(), structName) != 0))
-        return nullptr;
-    return *static_cast<T *const *>(handle.constData());
 }
 
 QSqlError statementError(const QString &text, const QString &code = QString())
@@ -566,12 +556,12 @@ void vxStatementCursor::addRow(vxResultChunk &chunk) const
 std::unique_ptr<vxStatementCursor> vxStatementCursor::create(QSqlDatabase &db)
 {
     if (vxSqlIsNative(db, vxSqlDialect::PostgreSql)) {
-        if (PGconn *conn = nativeHandle<PGconn>(db, "PGconn*", "pg_conn*"))
+        if (PGconn *conn = vxSqlNative::postgres(db))
             return std::make_unique<PostgresCursor>(conn);
         return std::make_unique<ClosedCursor>();
     }
     if (vxSqlIsNative(db, vxSqlDialect::MySql)) {
-        if (MYSQL *mysql = nativeHandle<MYSQL>(db, "MYSQL*", "st_mysql*"))
+        if (MYSQL *mysql = vxSqlNative::mysql(db))
             return std::make_unique<MySqlCursor>(mysql);
         return std::make_unique<ClosedCursor>();
     }

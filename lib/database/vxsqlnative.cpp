@@ -1,0 +1,55 @@
+#include "vxsqlnative.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QVariant>
+
+namespace {
+
+// Qt names a handle's type by its typedef or by the struct behind it.
+template <typename T> T *handleOf(const QSqlDriver *driver, const char *typeName, const char *structName)
+{
+    if (!driver || !driver->isOpen())
+        return nullptr;
+    const QVariant handle = driver->handle();
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), typeName) != 0 && qstrcmp(handle.typeName(), structName) != 0))
+        return nullptr;
+    return *static_cast<T *const *>(handle.constData());
+}
+
+} // namespace
+
+namespace vxSqlNative {
+
+sqlite3 *sqlite(const QSqlDriver *driver)
+{
+    return handleOf<sqlite3>(driver, "sqlite3*", "sqlite3*");
+}
+
+sqlite3 *sqlite(const QSqlDatabase &db)
+{
+    return sqlite(db.driver());
+}
+
+pg_conn *postgres(const QSqlDriver *driver)
+{
+    return handleOf<pg_conn>(driver, "PGconn*", "pg_conn*");
+}
+
+pg_conn *postgres(const QSqlDatabase &db)
+{
+    return postgres(db.driver());
+}
+
+st_mysql *mysql(const QSqlDriver *driver)
+{
+    return handleOf<st_mysql>(driver, "MYSQL*", "st_mysql*");
+}
+
+st_mysql *mysql(const QSqlDatabase &db)
+{
+    return mysql(db.driver());
+}
+
+} // namespace vxSqlNative

@@ -1,0 +1,24 @@
+#pragma once
+
+class QSqlDatabase;
+class QSqlDriver;
+struct sqlite3;
+struct pg_conn;
+struct st_mysql;
+
+// The client library's connection behind Qt's own drivers, for what Qt's API
+// does not reach: exactly one statement, rows as they come, cancel. Debian
+// builds Qt's SQLite, PostgreSQL and MariaDB drivers against the system
+// libraries this program links, so the handles belong to those. Null unless
+// the connection is open through that driver (ODBC never gives one). Use it
+// on the connection's thread, under the database lock.
+namespace vxSqlNative {
+
+sqlite3 *sqlite(const QSqlDatabase &db);
+sqlite3 *sqlite(const QSqlDriver *driver);
+pg_conn *postgres(const QSqlDatabase &db);
+pg_conn *postgres(const QSqlDriver *driver);
+st_mysql *mysql(const QSqlDatabase &db);
+st_mysql *mysql(const QSqlDriver *driver);
+
+} // namespace vxSqlNative
