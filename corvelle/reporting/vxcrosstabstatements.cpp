@@ -241,7 +241,7 @@ QString vxCrosstabStatements::pivot(const vxReportRows &pivotValues) const
     for (int r = 0; r < pivotValues.count(); ++r)
         select << _columns.aggregateExpression(valueColumn,
             QStringLiteral("CASE WHEN (") + pivotExpression + QStringLiteral(") = ")
-                + vxReportSql::literal(pivotValues.text(r, 0), _dialect) + QStringLiteral(" THEN ")
+                + vxSqlLiteral(pivotValues.text(r, 0), _dialect) + QStringLiteral(" THEN ")
                 + valueText + QStringLiteral(" END"));
     select << QStringLiteral("COUNT(*) - COUNT(") + valueText + QLatin1Char(')');
     return QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QLatin1Char(' ')

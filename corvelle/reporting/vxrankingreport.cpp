@@ -284,7 +284,7 @@ QString vxRankingReport::conditionText(
     const auto literal = [dialect, bareNumbers, &collation](const QString &value) {
         if (bareNumbers && number.match(value).hasMatch())
             return value + QLatin1Char(' ');
-        return vxReportSql::literal(value, dialect) + QLatin1Char(' ') + collation;
+        return vxSqlLiteral(value, dialect) + QLatin1Char(' ') + collation;
     };
     // A set's items carry no collation: the field does.
     const QString setField = collation.isEmpty() ? fieldText : vxReportSql::binaryText(fieldText, dialect);
@@ -319,7 +319,7 @@ QString vxRankingReport::conditionText(
             break;
         case 5:
             text += fieldText + notOperator(c._Not) + QStringLiteral(" like ")
-                + vxReportSql::literal(c._Like, dialect) + QLatin1Char(' ') + collation;
+                + vxSqlLiteral(c._Like, dialect) + QLatin1Char(' ') + collation;
             break;
         default:
             text += QStringLiteral(" 1=1 ");

@@ -14,7 +14,7 @@
 //
 // Every condition is plain SQL text ending with one blank, empty when the
 // filter selects nothing. Ids come from the filters as numbers; texts of the
-// filters go in as literals (vxReportSql::literal: quotes doubled,
+// filters go in as literals (vxSqlLiteral: quotes doubled,
 // backslashes doubled on MySQL, E'' on PostgreSQL; "in the set" items bare
 // only when numeric); a custom date range is used only when both ends are ISO
 // dates. Field names go in as stored: the runs refuse a definition whose names

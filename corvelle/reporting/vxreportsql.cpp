@@ -33,24 +33,6 @@ Dialect projectDialect()
     return vxSqlDialectOf(currentProject.driver());
 }
 
-QString literalBody(const QString &value, Dialect dialect)
-{
-    QString body = value;
-    if (dialect == Dialect::MySql)
-        body.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    body.replace(QLatin1Char('\''), QLatin1String("''"));
-    return body;
-}
-
-QString literal(const QString &value, Dialect dialect)
-{
-    if (dialect == Dialect::PostgreSql && value.contains(QLatin1Char('\\'))) {
-        QString body = value;
-        body.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-        body.replace(QLatin1Char('\''), QLatin1String("''"));
-        return QStringLiteral("E'") + body + QLatin1Char('\'');
-    }
-    return QLatin1Char('\'') + literalBody(value, dialect) + QLatin1Char('\'');
 }
 
 QString columnType(const QString &type, Dialect dialect)
@@ -152,7 +134,7 @@ QString setItems(const QString &inSet, Dialect dialect)
         if (number.match(trimmed).hasMatch())
             items << trimmed;
         else
-            items << literal(part, dialect);
+            items << vxSqlLiteral(part, dialect);
     }
     return items.join(QLatin1Char(','));
 }

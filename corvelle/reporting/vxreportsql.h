@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "vxsqldialect.h"
+#include "vxsqlliteral.h"
 
 class QSqlQuery;
 
@@ -25,13 +26,6 @@ using Dialect = vxSqlDialect;
 // server when it is open). GUI thread.
 Dialect projectDialect();
 
-// The body of a string literal for value: every "'" doubled, on MySql every
-// backslash doubled too (MySQL reads a backslash as an escape).
-QString literalBody(const QString &value, Dialect dialect);
-// value as a whole string literal: '...' with the body above; on PostgreSQL a
-// value holding a backslash is written E'...' with the backslashes doubled,
-// which reads the same whatever standard_conforming_strings says.
-QString literal(const QString &value, Dialect dialect);
 
 // A column type of a definition ("VARCHAR(255)", "SMALLINT", "DATETIME", ...)
 // as the dialect writes it in a table of the report's own; an empty text when
@@ -55,7 +49,7 @@ bool isNumberType(const QString &type);
 // column values and 4096 characters more (replace lengthens by its
 // replacement's length over its search's, round and cast by their places and
 // size). True with *sql set to the expression as the dialect must read it
-// (its literals rewritten by literal()); false with *why set otherwise.
+// (its literals rewritten by vxSqlLiteral()); false with *why set otherwise.
 // columns, when given, receives the names the expression reads, as written
 // ("started", "r.started").
 bool expression(const QString &text, Dialect dialect, QString *sql, QString *why = nullptr,

@@ -731,7 +731,7 @@ bool Reader::read()
             }
             if (!closed)
                 return refuse(QStringLiteral("a text without its closing quote"));
-            _out += literal(value, _dialect);
+            _out += vxSqlLiteral(value, _dialect);
             i = j;
             if (!operand(QStringLiteral("'...'"), { 0, value.size() }, Item::Text, value))
                 return false;

@@ -238,7 +238,7 @@ QString vxReportStatementBuilder::caseExpression(
 {
     const vxReportSql::Dialect sql = _dialect;
     const auto quoted
-        = [sql](const QString &value) { return vxReportSql::literal(value, sql) + QLatin1Char(' '); };
+        = [sql](const QString &value) { return vxSqlLiteral(value, sql) + QLatin1Char(' '); };
     // A value that reads as an expression goes in as the expression the
     // dialect must read; one that is no expression a report may use is only
     // a text here (the run refuses the definition: definitionError).
@@ -247,7 +247,7 @@ QString vxReportStatementBuilder::caseExpression(
         QString text;
         return vxReportSql::expression(value, sql, &text, nullptr, nullptr, names)
             ? text
-            : vxReportSql::literal(value, sql);
+            : vxSqlLiteral(value, sql);
     };
     const bool noPairs = caseFunction.crWhenThens.empty();
     QString subject;
@@ -297,7 +297,7 @@ QString vxReportStatementBuilder::caseExpression(
     } else if (containsMarker(elseValue, false)) {
         text += QStringLiteral("ELSE ") + code(elseValue) + QStringLiteral(" END");
     } else {
-        text += QStringLiteral("ELSE ") + vxReportSql::literal(elseValue, sql) + QStringLiteral(" END");
+        text += QStringLiteral("ELSE ") + vxSqlLiteral(elseValue, sql) + QStringLiteral(" END");
     }
     return text;
 }

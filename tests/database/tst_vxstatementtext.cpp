@@ -1,14 +1,22 @@
 // Statement text read as each back-end reads it: which ";" ends the first
 // statement, and whether anything but blanks and comments follows. The
 // Project Browser and the reports read every text the same way, through
-// their own entry points.
+// their own entry points, and on the real servers run exactly what that
+// reading says; literals read back as the values they were made from.
+
+#include <map>
+#include <memory>
 
 #include <QSqlDatabase>
 #include <QtTest>
 
+#include "cvtestdatabase.h"
+#include "vxdatabaselock.h"
 #include "vxqueryworker.h"
 #include "vxreportsql.h"
 #include "vxsqldialect.h"
+#include "vxsqlliteral.h"
+#include "vxstatementcursor.h"
 #include "vxstatementtext.h"
 
 namespace {
@@ -50,10 +58,57 @@ class tst_vxStatementText : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void read_data();
     void read();
     void dialects();
+    void onServers_data();
+    void onServers();
+    void literals_data();
+    void literals();
+
+private:
+    // The open connection of a backend ("sqlite", "postgresql", "mariadb");
+    // invalid when its server is not there.
+    QSqlDatabase connection(const QString &backend) const;
+    // Why a backend is not there, as a failure where the servers are required.
+    bool missing(const QString &backend) const;
+
+    QTemporaryDir _dir;
+    std::map<QString, std::unique_ptr<cvTestDatabase>> _databases;
+    std::map<QString, QString> _skips;
 };
+
+void tst_vxStatementText::initTestCase()
+{
+    QVERIFY(_dir.isValid());
+    for (const QString &backend : cvTestDatabase::backends(false)) {
+        auto database = std::make_unique<cvTestDatabase>();
+        vxProject project;
+        if (!database->prepare(backend, _dir.path(), project)) {
+            QVERIFY2(database->error.isEmpty(), qPrintable(database->error));
+            _skips[backend] = database->skip;
+            continue;
+        }
+        QSqlDatabase db = vxDatabaseLock::addConnection(project, backend);
+        QVERIFY2(vxDatabaseLock::openConnection(db), qPrintable(db.lastError().text()));
+        _databases[backend] = std::move(database);
+    }
+}
+
+QSqlDatabase tst_vxStatementText::connection(const QString &backend) const
+{
+    return _databases.count(backend) ? QSqlDatabase::database(backend, false) : QSqlDatabase();
+}
+
+bool tst_vxStatementText::missing(const QString &backend) const
+{
+    if (_databases.count(backend))
+        return false;
+    if (cvTestDatabase::serversRequired())
+        qWarning("CORVELLE_TEST_SERVERS is set: %s", qPrintable(_skips.at(backend)));
+    return true;
+}
 
 void tst_vxStatementText::read_data()
 {
@@ -175,6 +230,157 @@ void tst_vxStatementText::dialects()
                 QCOMPARE(vxSqlIsNative(db, dialect), c.kind == vxSqlDriver::Native && dialect == c.dialect);
         }
         QSqlDatabase::removeDatabase(name);
+    }
+}
+
+namespace {
+
+// What the first value of a text's result reads on each backend (SQLite,
+// MySql, PostgreSql); a null text: the text does not run there.
+struct Outcome
+{
+    QString sqlite, mysql, postgres;
+};
+
+void addServerRows(const char *name, const QString &text, const Outcome &outcome)
+{
+    const char *backends[] = { "sqlite", "mariadb", "postgresql" };
+    const QString values[] = { outcome.sqlite, outcome.mysql, outcome.postgres };
+    for (int d : { kSQLite, kMySql, kPostgreSql })
+        QTest::addRow("%s, %s", name, backends[d]) << QString::fromLatin1(backends[d]) << d << text << values[d];
+}
+
+const QString kFails;
+
+// The first value of the console's run of text (its refusal, then its
+// cursor), or a null text when it does not run.
+QString consoleValue(QSqlDatabase &db, vxSqlDialect dialect, const QString &text)
+{
+    const std::unique_ptr<vxStatementCursor> cursor = vxStatementCursor::create(db);
+    if (!vxQueryWorker::refusal(text, dialect, !cursor->refusesSecondStatement()).isEmpty()
+        || !cursor->exec(text))
+        return QString();
+    const QString value = cursor->next() ? cursor->value(0) : QStringLiteral("<no row>");
+    cursor->finish();
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
+// The same through the reports' run of a statement.
+QString reportValue(QSqlDatabase &db, vxSqlDialect dialect, const QString &text)
+{
+    if (vxReportSql::hasStatementSeparator(text, dialect))
+        return QString();
+    QSqlQuery query(db);
+    QString error;
+    if (!vxReportSql::execOne(query, text, &error))
+        return QString();
+    const QString value = query.next() ? query.value(0).toString() : QStringLiteral("<no row>");
+    query.finish();
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
+} // namespace
+
+void tst_vxStatementText::onServers_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<int>("dialect");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("value");
+
+    const auto all = [](const QString &value) { return Outcome { value, value, value }; };
+    addServerRows("plain", QStringLiteral("SELECT 'x'"), all(QStringLiteral("x")));
+    addServerRows("semicolon in a text", QStringLiteral("SELECT 'a;b'"), all(QStringLiteral("a;b")));
+    addServerRows("doubled quote", QStringLiteral("SELECT 'it''s; fine'"), all(QStringLiteral("it's; fine")));
+    addServerRows("line comment", QStringLiteral("SELECT 'c' -- ; SELECT 2\n"), all(QStringLiteral("c")));
+    addServerRows("block comment", QStringLiteral("SELECT /* ; */ 'd'"), all(QStringLiteral("d")));
+    addServerRows("second statement", QStringLiteral("SELECT 1; SELECT 2"), all(kFails));
+    addServerRows("second statement after a comment", QStringLiteral("SELECT 1; /* x */ SELECT 2"), all(kFails));
+    addServerRows("comment hides a quote", QStringLiteral("SELECT 1 -- '\n; SELECT 2 --'"), all(kFails));
+    // PostgreSQL nests block comments.
+    addServerRows("nested comment", QStringLiteral("SELECT 'n' /* /* */ ; SELECT 2 */"),
+        { kFails, kFails, QStringLiteral("n") });
+    // MySQL reads a backslash as an escape, in double quotes too.
+    addServerRows("backslash in a text", QStringLiteral("SELECT 'a\\'; SELECT 2 -- '"),
+        { kFails, QStringLiteral("a'; SELECT 2 -- "), kFails });
+    addServerRows("backslash in double quotes", QStringLiteral("SELECT \"a\\\"; SELECT 2 -- \""),
+        { kFails, QStringLiteral("a\"; SELECT 2 -- "), kFails });
+    // E'' texts and dollar quotes are PostgreSQL's.
+    addServerRows("E text", QStringLiteral("SELECT E'a\\'; SELECT 2 -- '"),
+        { kFails, kFails, QStringLiteral("a'; SELECT 2 -- ") });
+    addServerRows("dollar quote", QStringLiteral("SELECT $$a; SELECT 2$$"),
+        { kFails, kFails, QStringLiteral("a; SELECT 2") });
+    addServerRows("tagged dollar quote", QStringLiteral("SELECT $q$;$q$; SELECT 2"), all(kFails));
+    // MySQL's "#" comments.
+    addServerRows("hash comment", QStringLiteral("SELECT 'h' # ; SELECT 2\n"), { kFails, QStringLiteral("h"), kFails });
+    addServerRows("multi-byte text", QStringLiteral("SELECT '\u00fc\u20ac\U0001F600;\u540d'"),
+        all(QStringLiteral("\u00fc\u20ac\U0001F600;\u540d")));
+    addServerRows("multi-byte text, then a statement",
+        QStringLiteral("SELECT '\u00fc\u20ac\U0001F600' ; SELECT '\u540d'"), all(kFails));
+}
+
+// The console and the reports run a text or refuse it alike, and what runs
+// is what the statement text reading says: one statement.
+void tst_vxStatementText::onServers()
+{
+    QFETCH(QString, backend);
+    QFETCH(int, dialect);
+    QFETCH(QString, text);
+    QFETCH(QString, value);
+    if (missing(backend)) {
+        QVERIFY(!cvTestDatabase::serversRequired());
+        QSKIP(qPrintable(_skips.at(backend)));
+    }
+    QSqlDatabase db = connection(backend);
+    const auto sql = vxSqlDialect(dialect);
+    QCOMPARE(vxSqlDialectOf(db), sql);
+    QCOMPARE(consoleValue(db, sql, text), value);
+    QCOMPARE(reportValue(db, sql, text), value);
+    if (!value.isNull())
+        QVERIFY(vxStatementText::isSingle(text, sql));
+}
+
+void tst_vxStatementText::literals_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("sqlite");
+    QTest::addColumn<QString>("mysql");
+    QTest::addColumn<QString>("postgres");
+    QTest::newRow("plain") << "plain" << "'plain'" << "'plain'" << "'plain'";
+    QTest::newRow("quote and backslash")
+        << "O'Brien\\" << "'O''Brien\\'" << "'O''Brien\\\\'" << "E'O''Brien\\\\'";
+    // A value ending in a backslash cannot end a MySQL literal early.
+    QTest::newRow("ends in a backslash") << "x\\" << "'x\\'" << "'x\\\\'" << "E'x\\\\'";
+    QTest::newRow("backslash before a quote")
+        << "\\'; DROP TABLE t; --" << "'\\''; DROP TABLE t; --'" << "'\\\\''; DROP TABLE t; --'"
+        << "E'\\\\''; DROP TABLE t; --'";
+    // PostgreSQL's E'' form reads the same whatever standard_conforming_strings says.
+    QTest::newRow("backslash and multi-byte")
+        << "it's \\ \u00d7" << "'it''s \\ \u00d7'" << "'it''s \\\\ \u00d7'" << "E'it''s \\\\ \u00d7'";
+    QTest::newRow("multi-byte") << "it's \u00d7" << "'it''s \u00d7'" << "'it''s \u00d7'" << "'it''s \u00d7'";
+    QTest::newRow("empty") << "" << "''" << "''" << "''";
+}
+
+// Each dialect's literal, and each server reads it back as the value.
+void tst_vxStatementText::literals()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, sqlite);
+    QFETCH(QString, mysql);
+    QFETCH(QString, postgres);
+    QCOMPARE(vxSqlLiteral(value, vxSqlDialect::SQLite), sqlite);
+    QCOMPARE(vxSqlLiteral(value, vxSqlDialect::MySql), mysql);
+    QCOMPARE(vxSqlLiteral(value, vxSqlDialect::PostgreSql), postgres);
+    for (const QString &backend : cvTestDatabase::backends(false)) {
+        if (missing(backend)) {
+            QVERIFY(!cvTestDatabase::serversRequired());
+            continue;
+        }
+        QSqlDatabase db = connection(backend);
+        QSqlQuery query(db);
+        const QString statement = QStringLiteral("SELECT ") + vxSqlLiteral(value, vxSqlDialectOf(db));
+        QVERIFY2(query.exec(statement) && query.next(), qPrintable(backend + QStringLiteral(": ") + statement));
+        QCOMPARE(query.value(0).toString(), value);
     }
 }
 

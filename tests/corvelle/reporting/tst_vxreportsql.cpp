@@ -14,8 +14,6 @@ class tst_vxReportSql : public QObject
 private slots:
     void setItems_data();
     void setItems();
-    void literalBody();
-    void literals();
     void namesAndTypes_data();
     void namesAndTypes();
     void expressions_data();
@@ -48,30 +46,6 @@ void tst_vxReportSql::setItems()
     QFETCH(int, dialect);
     QFETCH(QString, expected);
     QCOMPARE(vxReportSql::setItems(inSet, Dialect(dialect)), expected);
-}
-
-void tst_vxReportSql::literalBody()
-{
-    QCOMPARE(
-        vxReportSql::literalBody(QStringLiteral("O'Brien\\"), Dialect::SQLite), QStringLiteral("O''Brien\\"));
-    QCOMPARE(vxReportSql::literalBody(QStringLiteral("O'Brien\\"), Dialect::PostgreSql),
-        QStringLiteral("O''Brien\\"));
-    QCOMPARE(vxReportSql::literalBody(QStringLiteral("O'Brien\\"), Dialect::MySql),
-        QStringLiteral("O''Brien\\\\"));
-    // A value ending in a backslash cannot end a MySQL literal early.
-    QCOMPARE(QStringLiteral("'") + vxReportSql::literalBody(QStringLiteral("x\\"), Dialect::MySql)
-            + QStringLiteral("'"),
-        QStringLiteral("'x\\\\'"));
-}
-
-void tst_vxReportSql::literals()
-{
-    const QString value = QStringLiteral("it's \\ ×");
-    QCOMPARE(vxReportSql::literal(value, Dialect::SQLite), QStringLiteral("'it''s \\ ×'"));
-    QCOMPARE(vxReportSql::literal(value, Dialect::MySql), QStringLiteral("'it''s \\\\ ×'"));
-    // Read the same whatever standard_conforming_strings says.
-    QCOMPARE(vxReportSql::literal(value, Dialect::PostgreSql), QStringLiteral("E'it''s \\\\ ×'"));
-    QCOMPARE(vxReportSql::literal(QStringLiteral("plain"), Dialect::PostgreSql), QStringLiteral("'plain'"));
 }
 
 void tst_vxReportSql::namesAndTypes_data()
