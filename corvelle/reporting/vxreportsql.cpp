@@ -9,12 +9,10 @@
 #include <QSqlQuery>
 #include <QStringList>
 
-#include <libpq-fe.h>
-
 #include "vxdatabaselock.h"
 #include "vxproject.h"
-#include "vxsqlnative.h"
 #include "vxreportstatements.h"
+#include "vxsqlstatement.h"
 #include "vxstatementtext.h"
 
 namespace vxReportSql {
@@ -173,39 +171,8 @@ bool isTextType(const QString &type)
 bool execOne(QSqlQuery &query, const QString &statement, QString *error)
 {
     vxReportStatements::Statement running;
-    if (!running.start(error))
-        return false;
-    bool ok = false;
-    if (PGconn *connection = vxSqlNative::postgres(query.driver())) {
-        // The simple protocol (Qt's exec, and its prepare, which sends
-        // "PREPARE ... AS" that way) runs every statement of a text; the
-        // protocol's own prepared statement takes one. Parsed so, the text is
-        // known to be one statement, and only then runs as it is.
-        query.finish();
-        if (PQtransactionStatus(connection) == PQTRANS_ACTIVE) {
-            *error = QStringLiteral("The connection is busy with another statement.");
-            return false;
-        }
-        PGresult *parsed = PQprepare(connection, "", statement.toUtf8().constData(), 0, nullptr);
-        const bool single = PQresultStatus(parsed) == PGRES_COMMAND_OK;
-        if (!single)
-            *error = QString::fromUtf8(PQresultErrorMessage(parsed)).trimmed();
-        PQclear(parsed);
-        if (!single) {
-            if (error->isEmpty())
-                *error = QStringLiteral("The statement was refused.");
-            return false;
-        }
-        ok = query.exec(statement);
-    } else {
-        ok = query.prepare(statement) && query.exec();
-    }
-    if (!ok) {
-        *error = query.lastError().text();
-        if (error->isEmpty())
-            *error = QStringLiteral("The statement failed.");
-    }
-    return ok;
+    return vxSqlStatement::execOne(
+        query, statement, error, [&running](QString *refusal) { return running.start(refusal); });
 }
 
 } // namespace vxReportSql

@@ -1,45 +1,13 @@
 #include "vxsqliterows.h"
 
-#include <cstring>
 #include <limits>
-#include <string>
-
-#include <QSqlDatabase>
-#include <QSqlDriver>
-
-#include <sqlite3.h>
 
 #include "vxreportstatements.h"
-#include "vxsqlnative.h"
-
-namespace {
-
-QString errorText(sqlite3 *handle)
-{
-    return QString::fromUtf8(sqlite3_errmsg(handle));
-}
-
-bool isAscii(const char *text, size_t size)
-{
-    for (size_t i = 0; i < size; ++i)
-        if (static_cast<unsigned char>(text[i]) >= 0x80)
-            return false;
-    return true;
-}
-
-bool isBlank(const char *text)
-{
-    for (; *text; ++text)
-        if (!std::strchr(" \t\r\n\f\v;", *text))
-            return false;
-    return true;
-}
-
-} // namespace
+#include "vxsqlstatement.h"
 
 bool vxSqliteRows::canRead(const QSqlDatabase &db)
 {
-    return vxSqlNative::sqlite(db) != nullptr;
+    return vxSqlStatement::canReadRows(db);
 }
 
 bool vxSqliteRows::read(const QSqlDatabase &db, const QString &statement, int *columns,
@@ -66,96 +34,7 @@ bool vxSqliteRows::read(const QSqlDatabase &db, const QString &statement, int *c
 bool vxSqliteRows::read(const QSqlDatabase &db, const QString &statement, qsizetype batchRows,
     const std::function<bool(int columns, const QVariantList &values)> &take, QString *error)
 {
-    sqlite3 *handle = vxSqlNative::sqlite(db);
-    if (!handle) {
-        *error = QStringLiteral("No SQLite connection is open.");
-        return false;
-    }
     vxReportStatements::Statement running;
-    if (!running.start(error))
-        return false;
-    const QByteArray text = statement.toUtf8();
-    sqlite3_stmt *query = nullptr;
-    const char *tail = nullptr;
-    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &query, &tail) != SQLITE_OK) {
-        *error = errorText(handle);
-        sqlite3_finalize(query);
-        return false;
-    }
-    if (tail && !isBlank(tail)) {
-        sqlite3_finalize(query);
-        *error = QStringLiteral("The statement holds more than one SQL statement; it was not run.");
-        return false;
-    }
-    const int count = query ? sqlite3_column_count(query) : 0;
-    QVariantList values;
-    // The texts of the row above, to share equal values (group columns repeat
-    // down a whole group); its values too once its batch was handed over.
-    std::vector<std::string> above(static_cast<size_t>(count));
-    QVariantList aboveValues;
-    qsizetype rows = 0;
-    int status = SQLITE_DONE;
-    while (query && (status = sqlite3_step(query)) == SQLITE_ROW) {
-        const qsizetype rowStart = values.size();
-        for (int i = 0; i < count; ++i) {
-            switch (sqlite3_column_type(query, i)) {
-            case SQLITE_INTEGER:
-                values.emplace_back(qlonglong(sqlite3_column_int64(query, i)));
-                break;
-            case SQLITE_FLOAT:
-                values.emplace_back(sqlite3_column_double(query, i));
-                break;
-            case SQLITE_NULL:
-                values.emplace_back();
-                break;
-            case SQLITE_BLOB:
-                values.emplace_back(QByteArray(
-                    static_cast<const char *>(sqlite3_column_blob(query, i)), sqlite3_column_bytes(query, i)));
-                break;
-            default: {
-                const char *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(query, i));
-                const size_t size = utf8 ? size_t(sqlite3_column_bytes(query, i)) : 0;
-                std::string &previous = above[size_t(i)];
-                if (rows > 0 && previous.size() == size
-                    && (size == 0 || std::memcmp(previous.data(), utf8, size) == 0)) {
-                    const QVariant &same
-                        = rowStart >= qsizetype(count) ? values.at(rowStart - count + i) : aboveValues.at(i);
-                    if (same.typeId() == QMetaType::QString) {
-                        values.push_back(same);
-                        break;
-                    }
-                }
-                previous.assign(utf8 ? utf8 : "", size);
-                if (isAscii(utf8, size)) {
-                    values.emplace_back(QString::fromLatin1(utf8, qsizetype(size)));
-                    break;
-                }
-                // Through SQLite's own UTF-16 form, as Qt's driver reads text,
-                // so that stored bytes that are not UTF-8 read the same.
-                const auto *utf16 = static_cast<const QChar *>(sqlite3_column_text16(query, i));
-                values.emplace_back(QString(utf16, sqlite3_column_bytes16(query, i) / int(sizeof(QChar))));
-                break;
-            }
-            }
-        }
-        ++rows;
-        if (values.size() / qMax(count, 1) >= batchRows) {
-            aboveValues = values.mid(values.size() - count);
-            const bool more = take(count, values);
-            values.clear();
-            if (!more) {
-                sqlite3_finalize(query);
-                return true;
-            }
-        }
-    }
-    if (status != SQLITE_DONE) {
-        *error = errorText(handle);
-        sqlite3_finalize(query);
-        return false;
-    }
-    sqlite3_finalize(query);
-    if (!values.isEmpty() || batchRows == std::numeric_limits<qsizetype>::max())
-        take(count, values);
-    return true;
+    return vxSqlStatement::readRows(db, statement, batchRows, take, error,
+        [&running](QString *refusal) { return running.start(refusal); });
 }

@@ -8,10 +8,9 @@
 class QSqlDatabase;
 
 // Reads the rows of a report statement on an SQLite project straight from
-// the SQLite library, on the connection Qt's driver opened. Qt's driver caches
-// every value of a row as a QVariant and has SQLite convert every text to
-// UTF-16 first; on a report of many rows that costs about as much as the
-// statement itself.
+// the SQLite library (the database layer's vxSqlStatement::readRows), as a
+// statement of the report: it does not start once the report was told to
+// stop.
 namespace vxSqliteRows {
 
 // True when db is an open connection of Qt's SQLite driver.

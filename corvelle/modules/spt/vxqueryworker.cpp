@@ -22,6 +22,21 @@ namespace {
 const QString kContext = QStringLiteral("vxProjectBrowserManager::executeClicked");
 
 // The text of a value as the grid shows it; a null value is empty.
+// A row of the cursor into chunk, each text as the server sent it where the
+// cursor has that.
+void addRow(const vxStatementCursor &cursor, vxResultChunk &chunk)
+{
+    chunk.startRow();
+    for (int i = 0; i < cursor.record().count(); ++i) {
+        const char *utf8 = nullptr;
+        qsizetype size = 0;
+        if (cursor.utf8Value(i, &utf8, &size))
+            chunk.addCell(utf8, size);
+        else
+            chunk.addCell(cursor.value(i));
+    }
+}
+
 QString valueText(const QVariant &value)
 {
     return value.isNull() ? QString() : value.toString();
@@ -171,7 +186,7 @@ void vxQueryWorker::runStatement(QSqlDatabase &db, const vxQueryJob &job, vxQuer
                 _control->cancel();
                 break;
             }
-            cursor->addRow(*chunk);
+            addRow(*cursor, *chunk);
             ++outcome.rows;
             if (chunk->rowCount() >= limit || chunk->byteSize() >= (2 << 20) || since.elapsed() >= 100) {
                 emit rows(job.serial, chunk);

@@ -10,7 +10,6 @@
 #include <libpq-fe.h>
 #include <mysql.h>
 
-#include "vxresultchunk.h"
 #include "vxsqldialect.h"
 #include "vxsqlnative.h"
 
@@ -216,16 +215,13 @@ public:
         return QString::fromUtf8(text, PQgetlength(_row, 0, i));
     }
 
-    void addRow(vxResultChunk &chunk) const override
+    bool utf8Value(int i, const char **utf8, qsizetype *size) const override
     {
-        chunk.startRow();
-        const int count = int(_booleans.size());
-        for (int i = 0; i < count; ++i) {
-            if (_booleans[size_t(i)] || PQgetisnull(_row, 0, i))
-                chunk.addCell(value(i));
-            else
-                chunk.addCell(PQgetvalue(_row, 0, i), PQgetlength(_row, 0, i));
-        }
+        if (_booleans[size_t(i)] || PQgetisnull(_row, 0, i))
+            return false;
+        *utf8 = PQgetvalue(_row, 0, i);
+        *size = PQgetlength(_row, 0, i);
+        return true;
     }
 
     void finish() override
@@ -428,16 +424,13 @@ public:
         return QString::fromUtf8(_row[i], qsizetype(_lengths[i]));
     }
 
-    void addRow(vxResultChunk &chunk) const override
+    bool utf8Value(int i, const char **utf8, qsizetype *size) const override
     {
-        chunk.startRow();
-        const int count = int(_bits.size());
-        for (int i = 0; i < count; ++i) {
-            if (_bits[size_t(i)] || !_row[i])
-                chunk.addCell(value(i));
-            else
-                chunk.addCell(_row[i], qsizetype(_lengths[i]));
-        }
+        if (_bits[size_t(i)] || !_row[i])
+            return false;
+        *utf8 = _row[i];
+        *size = qsizetype(_lengths[i]);
+        return true;
     }
 
     void finish() override
@@ -545,13 +538,6 @@ public:
 };
 
 } // namespace
-
-void vxStatementCursor::addRow(vxResultChunk &chunk) const
-{
-    chunk.startRow();
-    for (int i = 0; i < _record.count(); ++i)
-        chunk.addCell(value(i));
-}
 
 std::unique_ptr<vxStatementCursor> vxStatementCursor::create(QSqlDatabase &db)
 {

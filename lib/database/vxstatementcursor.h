@@ -7,10 +7,10 @@
 #include <QString>
 
 class QSqlDatabase;
-class vxResultChunk;
 
 // One statement of the project browser on this thread's connection, its rows
-// read one by one as the server sends them. The back-end itself runs at most
+// read one by one as the server sends them (the database layer's runner of
+// exactly one statement, as vxSqlStatement is for the reports). The back-end itself runs at most
 // one statement, whatever the text holds: PostgreSQL through the extended
 // protocol (which refuses a second command), MySQL/MariaDB with
 // multi-statements off for the run, and SQLite's driver, which refuses a
@@ -35,8 +35,10 @@ public:
     virtual bool next() = 0;
     // The text of field i of the row, as the grid shows it; empty for null.
     virtual QString value(int i) const = 0;
-    // Starts a row in chunk with every field of the current row.
-    virtual void addRow(vxResultChunk &chunk) const;
+    // Field i of the row as the server sent it, in UTF-8, where value(i)
+    // would only decode it: saves a large result decoding every text twice.
+    // False for null and for values that value(i) rewrites.
+    virtual bool utf8Value(int, const char **, qsizetype *) const { return false; }
     // Rows a statement without result columns changed; -1 when unknown.
     qint64 affected() const { return _affected; }
     // Invalid while nothing failed.

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+
+#include <QString>
+#include <QVariant>
+
+class QSqlDatabase;
+class QSqlQuery;
+
+// Exactly one statement on a connection, whatever its text holds: the
+// back-end itself refuses a second one. The reports run their statements
+// here; the Project Browser reads its rows through vxStatementCursor, which
+// keeps to the same rule. Use on the connection's thread, under the lock.
+namespace vxSqlStatement {
+
+// Asked right before the statement goes to the database; false, with *error
+// set, keeps it from starting. Empty: every statement starts.
+using Gate = std::function<bool(QString *error)>;
+
+// Runs statement on query as exactly one statement: SQLite and MySQL prepare
+// it (neither prepares more than one statement); PostgreSQL first parses it
+// as a prepared statement of the protocol, which takes one statement only,
+// and then runs that very text. False with *error set when it was refused,
+// failed or start said no.
+bool execOne(QSqlQuery &query, const QString &statement, QString *error, const Gate &start = Gate());
+
+// True when db is an open connection of Qt's SQLite driver, whose rows
+// readRows() reads.
+bool canReadRows(const QSqlDatabase &db);
+
+// Runs statement (one statement, no bound values) on an SQLite connection
+// straight through the SQLite library, handing its rows over in batches of at
+// most batchRows rows as they are read: take() gets the column count and the
+// batch, which is emptied after it returns, and returns false to stop (the
+// read then succeeds with the rows so far). Qt's driver caches every value of
+// a row as a QVariant and has SQLite convert every text to UTF-16 first; on a
+// report of many rows that costs about as much as the statement itself.
+// Values come typed as Qt's driver gives them: integers qlonglong, reals
+// double, texts QString, blobs QByteArray; NULL is an invalid QVariant. A
+// text equal to the one above it in its column shares that value's data,
+// across batches too. False, with error set, when the statement fails, holds
+// a second statement or start said no.
+bool readRows(const QSqlDatabase &db, const QString &statement, qsizetype batchRows,
+    const std::function<bool(int columns, const QVariantList &values)> &take, QString *error,
+    const Gate &start = Gate());
+
+} // namespace vxSqlStatement
