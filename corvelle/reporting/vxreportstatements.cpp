@@ -111,7 +111,7 @@ bool vxReportStatements::run(const std::function<void(vxDatabaseLocker &locker)>
     State &s = state();
     if (!s.thread)
         startThread(s);
-    s.control.arm(currentProject);
+    s.control.arm();
     const qint64 timeLeft = vxReportBuilder::timeLeft();
 
     QMutex mutex;

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "vxsqldialect.h"
+#include "vxsqlnative.h"
 
 class vxProject;
 
@@ -55,10 +56,9 @@ public:
     // Grows whenever the project connection is added or removed.
     int generation() const;
 
-    // How long a statement on an SQLite project file waits for a lock that
-    // another program (a second instance, a scheduled run) holds before it
-    // fails: long enough for that program's writes and most of its reports.
-    static constexpr int sqliteBusyTimeoutMs = 30000;
+    // How long a statement on an SQLite project file waits for another
+    // program's lock (the database layer's).
+    static constexpr int sqliteBusyTimeoutMs = vxSqlNative::sqliteBusyTimeoutMs;
 
     // Sets up the SQLite library for this program; call before the first
     // SQLite connection of the process opens (later it does nothing).

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "vxsqlerror.h"
+
 class QSqlError;
 class QSqlQuery;
 
@@ -13,10 +15,3 @@ class QSqlQuery;
 // found and opens, statements is emptied and filled; otherwise it is returned
 // as passed and nothing is reported.
 QStringList &readSqlScript(QStringList &statements, const QString &fileName, const QString &driver);
-
-// True when the query has no error; otherwise writes the warning
-// "SQLError(<where>) <the database's error text, cut to 4096 characters>" and
-// returns false. where names the caller, by convention "class::method".
-bool checkSqlError(const QSqlQuery &query, const QString &where);
-// The same for an error of the connection itself (a failed commit or open).
-bool checkSqlError(const QSqlError &error, const QString &where);

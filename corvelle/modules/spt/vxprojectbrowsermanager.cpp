@@ -232,7 +232,7 @@ int vxProjectBrowserManager::beginRun(vxQueryJob::Kind kind)
     _running = true;
     _jobKind = kind;
     ++_serial;
-    _control->arm(currentProject);
+    _control->arm();
     _startClock.start();
     emit hasRecords(false);
     emit updateStopButton(true);

@@ -5,8 +5,6 @@
 #include <QMutex>
 #include <QString>
 
-#include "vxproject.h"
-
 class QSqlDatabase;
 
 // Lets the GUI thread stop the statement that a worker (the project
@@ -24,10 +22,9 @@ class QSqlDatabase;
 class vxQueryControl
 {
 public:
-    // GUI thread, before a job is handed to the worker: clears the flag,
-    // marks the worker busy and notes the project whose login a server-side
-    // cancel uses.
-    void arm(const vxProject &project);
+    // GUI thread, before a job is handed to the worker: clears the flag and
+    // marks the worker busy.
+    void arm();
     // Worker thread, once a job has let go of the database lock.
     void finish() { _busy = false; }
     // From arm() until finish().
@@ -38,9 +35,9 @@ public:
     bool isCancelled() const { return _cancelled.load(); }
 
     // Worker thread, holding the database lock: the connection that runs the
-    // next statement and its server-side id (0 when unknown). While attached,
-    // an SQLite statement that waits for another program's lock stops
-    // waiting once cancelled.
+    // next statement and its server-side id (0 when unknown); a server-side
+    // cancel logs in as db does. While attached, an SQLite statement that
+    // waits for another program's lock stops waiting once cancelled.
     void attach(const QSqlDatabase &db, qint64 serverId);
     void detach();
 
@@ -61,6 +58,13 @@ public:
     // session, so that the statement of a program that ended does not run on.
     static void watchClient(QSqlDatabase &db);
 
+    // The attached connection's login, for a cancel from a connection of its own.
+    struct Login
+    {
+        QString driver, database, user, password, host;
+        int port = -1;
+    };
+
 private:
     enum Kind
     {
@@ -77,5 +81,5 @@ private:
     void *_sqlite = nullptr; // guarded by _mutex
     void *_postgresCancel = nullptr; // guarded by _mutex: the attached connection's PGcancel
     qint64 _serverId = 0; // guarded by _mutex
-    vxProject _project; // guarded by _mutex
+    Login _login; // guarded by _mutex
 };

@@ -13,10 +13,9 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
-#include "vxdatabaselock.h"
 #include "vxsqldialect.h"
+#include "vxsqlerror.h"
 #include "vxsqlnative.h"
-#include "vxsqlscript.h"
 
 namespace {
 
@@ -29,7 +28,7 @@ int busyWait(void *control, int count)
 {
     constexpr int kSliceMs = 10;
     if (static_cast<const vxQueryControl *>(control)->isCancelled()
-        || qint64(count) * kSliceMs >= vxDatabaseLock::sqliteBusyTimeoutMs)
+        || qint64(count) * kSliceMs >= vxSqlNative::sqliteBusyTimeoutMs)
         return 0;
     QThread::msleep(kSliceMs);
     return 1;
@@ -37,12 +36,17 @@ int busyWait(void *control, int count)
 
 // Asks a MySQL/MariaDB server to stop the statement of connection id, over a
 // connection of its own (a few seconds at most to connect).
-void killQuery(const vxProject &project, qint64 id)
+void killQuery(const vxQueryControl::Login &login, qint64 id)
 {
     static int serial = 0;
     const QString name = QStringLiteral("project_browser_cancel_%1").arg(++serial);
     {
-        QSqlDatabase db = vxDatabaseLock::addConnection(project, name);
+        QSqlDatabase db = QSqlDatabase::addDatabase(login.driver, name);
+        db.setDatabaseName(login.database);
+        db.setUserName(login.user);
+        db.setPassword(login.password);
+        db.setHostName(login.host);
+        db.setPort(login.port);
         db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5"));
         if (db.open()) {
             QSqlQuery query(db);
@@ -60,12 +64,11 @@ void killQuery(const vxProject &project, qint64 id)
 
 } // namespace
 
-void vxQueryControl::arm(const vxProject &project)
+void vxQueryControl::arm()
 {
     QMutexLocker guard(&_mutex);
     _cancelled = false;
     _busy = true;
-    _project = project;
 }
 
 void vxQueryControl::cancel()
@@ -90,10 +93,10 @@ void vxQueryControl::cancel()
         break;
     case MySQL:
         if (_serverId > 0) {
-            const vxProject project = _project;
+            const Login login = _login;
             const qint64 id = _serverId;
             guard.unlock();
-            killQuery(project, id);
+            killQuery(login, id);
         }
         break;
     case None:
@@ -123,6 +126,7 @@ void vxQueryControl::attach(const QSqlDatabase &db, qint64 serverId)
         }
     } else if (vxSqlIsNative(db, vxSqlDialect::MySql)) {
         _kind = MySQL;
+        _login = { db.driverName(), db.databaseName(), db.userName(), db.password(), db.hostName(), db.port() };
     }
 }
 
@@ -130,7 +134,7 @@ void vxQueryControl::detach()
 {
     QMutexLocker guard(&_mutex);
     if (_sqlite)
-        sqlite3_busy_timeout(static_cast<sqlite3 *>(_sqlite), vxDatabaseLock::sqliteBusyTimeoutMs);
+        sqlite3_busy_timeout(static_cast<sqlite3 *>(_sqlite), vxSqlNative::sqliteBusyTimeoutMs);
     if (_postgresCancel)
         PQfreeCancel(static_cast<PGcancel *>(_postgresCancel));
     _kind = None;
