@@ -4,8 +4,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "vxquerycontrol.h"
 #include "vxsqldialect.h"
-#include "vxsqlnative.h"
 
 class vxProject;
 
@@ -58,7 +58,7 @@ public:
 
     // How long a statement on an SQLite project file waits for another
     // program's lock (the database layer's).
-    static constexpr int sqliteBusyTimeoutMs = vxSqlNative::sqliteBusyTimeoutMs;
+    static constexpr int sqliteBusyTimeoutMs = vxQueryControl::sqliteBusyTimeoutMs;
 
     // Sets up the SQLite library for this program; call before the first
     // SQLite connection of the process opens (later it does nothing).

@@ -28,7 +28,7 @@ int busyWait(void *control, int count)
 {
     constexpr int kSliceMs = 10;
     if (static_cast<const vxQueryControl *>(control)->isCancelled()
-        || qint64(count) * kSliceMs >= vxSqlNative::sqliteBusyTimeoutMs)
+        || qint64(count) * kSliceMs >= vxQueryControl::sqliteBusyTimeoutMs)
         return 0;
     QThread::msleep(kSliceMs);
     return 1;
@@ -134,7 +134,7 @@ void vxQueryControl::detach()
 {
     QMutexLocker guard(&_mutex);
     if (_sqlite)
-        sqlite3_busy_timeout(static_cast<sqlite3 *>(_sqlite), vxSqlNative::sqliteBusyTimeoutMs);
+        sqlite3_busy_timeout(static_cast<sqlite3 *>(_sqlite), vxQueryControl::sqliteBusyTimeoutMs);
     if (_postgresCancel)
         PQfreeCancel(static_cast<PGcancel *>(_postgresCancel));
     _kind = None;

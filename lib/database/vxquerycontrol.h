@@ -22,6 +22,12 @@ class QSqlDatabase;
 class vxQueryControl
 {
 public:
+    // How long a statement on an SQLite project file waits for a lock that
+    // another program (a second instance, a scheduled run) holds before it
+    // fails: long enough for that program's writes and most of its reports.
+    // While attached, the wait ends early once cancelled.
+    static constexpr int sqliteBusyTimeoutMs = 30000;
+
     // GUI thread, before a job is handed to the worker: clears the flag and
     // marks the worker busy.
     void arm();

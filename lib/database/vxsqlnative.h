@@ -14,11 +14,6 @@ struct st_mysql;
 // on the connection's thread, under the database lock.
 namespace vxSqlNative {
 
-// How long a statement on an SQLite project file waits for a lock that
-// another program (a second instance, a scheduled run) holds before it
-// fails: long enough for that program's writes and most of its reports.
-constexpr int sqliteBusyTimeoutMs = 30000;
-
 sqlite3 *sqlite(const QSqlDatabase &db);
 sqlite3 *sqlite(const QSqlDriver *driver);
 pg_conn *postgres(const QSqlDatabase &db);
