@@ -31,8 +31,6 @@ Dialect projectDialect()
     return vxSqlDialectOf(currentProject.driver());
 }
 
-}
-
 QString columnType(const QString &type, Dialect dialect)
 {
     // A name ("DOUBLE PRECISION" too), then a size, or a precision and a scale.

@@ -26,7 +26,6 @@ using Dialect = vxSqlDialect;
 // server when it is open). GUI thread.
 Dialect projectDialect();
 
-
 // A column type of a definition ("VARCHAR(255)", "SMALLINT", "DATETIME", ...)
 // as the dialect writes it in a table of the report's own; an empty text when
 // the type is not one of the types a report column may have.

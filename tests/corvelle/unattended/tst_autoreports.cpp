@@ -273,9 +273,9 @@ void tst_AutoReports::damagedReportFails()
             { "format", format }, { "filename", out + name } }));
     QVERIFY(!tSaveOneTaskSchedule(home, task, projectFile).isEmpty());
 
-    const tRunResult result = home.run({ "-debug", "-auto", home.path(QStringLiteral("schedule.xml")) },
+    const cvRunResult result = home.run({ "-debug", "-auto", home.path(QStringLiteral("schedule.xml")) },
         QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 60000);
-    T_VERIFY_EXIT(result, 1);
+    CV_VERIFY_EXIT(result, 1);
     const QStringList lines = tUnattendedHome::logMessages(home.path(QStringLiteral("auto.log")));
     QCOMPARE(lines.filter(QStringLiteral("Report failed: group_id=1, standard_id=1, custom_id=77: The custom "
                                          "report could not be read: "))
