@@ -159,10 +159,13 @@ void tst_ReportFiles::hostileFilesAtProjectOpen()
         const cvRunResult result = home.run({ "-debug", "-auto", home.path(QStringLiteral("schedule.xml")) },
             QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 120000);
         CV_VERIFY_EXIT(result, 0);
-        // No file costs what it expands to (the 60 MB text took 450 MB).
+#ifndef __SANITIZE_ADDRESS__
+        // No file costs what it expands to (the 60 MB text took 450 MB); a
+        // sanitizer's shadow memory alone takes more than this bound.
         rusage children {};
         QCOMPARE(getrusage(RUSAGE_CHILDREN, &children), 0);
         QVERIFY2(children.ru_maxrss < 256 * 1024, qPrintable(QString::number(children.ru_maxrss)));
+#endif
         const QStringList log = tUnattendedHome::logMessages(home.debugLog());
         const QString shown = log.join(QLatin1Char('\n'));
         if (!again) {
