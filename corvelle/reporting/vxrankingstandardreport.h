@@ -174,6 +174,9 @@ protected:
     void showErrorPage(const QString &errorText, const QString &title = QString());
     void showTroubleshootingPage(const QString &text);
     void setQueryText(const QString &statement);
+    // The run's statement into text, shown as the report's query; under
+    // troubleshooting it is shown as the page instead and false returned.
+    bool beginStatement(QString *text);
     void resetNoRecordsPage();
     // Why the definition cannot run, or empty: a name that is not a plain
     // name, an aggregate not in the list, a case value that is no expression a

@@ -205,6 +205,17 @@ void vxRankingStandardReport::setQueryText(const QString &statement)
     _query.replace(QLatin1Char('<'), QLatin1String("&lt;"));
 }
 
+bool vxRankingStandardReport::beginStatement(QString *text)
+{
+    *text = statement();
+    const QString shown = vxHtmlEscape(*text, vxHtmlQuote::keep);
+    setQueryText(shown);
+    if (_settings._Troubleshooting == 0)
+        return true;
+    showTroubleshootingPage(shown);
+    return false;
+}
+
 void vxRankingStandardReport::resetNoRecordsPage()
 {
     if (_report)
@@ -234,12 +245,9 @@ bool vxRankingStandardReport::doReport()
 
 bool vxRankingStandardReport::doColumnarReport()
 {
-    const QString text = statement();
-    setQueryText(vxHtmlEscape(text, vxHtmlQuote::keep));
-    if (_settings._Troubleshooting != 0) {
-        showTroubleshootingPage(vxHtmlEscape(text, vxHtmlQuote::keep));
+    QString text;
+    if (!beginStatement(&text))
         return true;
-    }
     Rows rows;
     QString error;
     if (!readStatement(text, "doColumnarReport", rows, &error)) {
@@ -312,12 +320,9 @@ bool vxRankingStandardReport::doReportInto(reVisitor &visitor)
 // need, so a report of millions of rows takes the memory of one batch.
 bool vxRankingStandardReport::printColumnarReport(reTreeStream &stream)
 {
-    const QString text = statement();
-    setQueryText(vxHtmlEscape(text, vxHtmlQuote::keep));
-    if (_settings._Troubleshooting != 0) {
-        showTroubleshootingPage(vxHtmlEscape(text, vxHtmlQuote::keep));
+    QString text;
+    if (!beginStatement(&text))
         return true;
-    }
     resetNoRecordsPage();
     vxReportBuilder::progressPass2(0);
     _emphasizeFormatter.loadCategories();
@@ -341,12 +346,9 @@ bool vxRankingStandardReport::printColumnarReport(reTreeStream &stream)
 
 bool vxRankingStandardReport::doChartReport()
 {
-    const QString text = statement();
-    setQueryText(vxHtmlEscape(text, vxHtmlQuote::keep));
-    if (_settings._Troubleshooting != 0) {
-        showTroubleshootingPage(vxHtmlEscape(text, vxHtmlQuote::keep));
+    QString text;
+    if (!beginStatement(&text))
         return true;
-    }
     Rows rows;
     QString error;
     if (!readStatement(text, "doChartReport", rows, &error)) {
