@@ -49,6 +49,7 @@
 #include "vxreportkeys.h"
 #include "vxreportmanager.h"
 #include "vxreportslistview.h"
+#include "vxsqlsession.h"
 #include "vxstandardreportitem.h"
 
 namespace {
@@ -209,7 +210,7 @@ int main(int argc, char **argv)
     // Settings of its own: the size check is switched off below.
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    vxDatabaseLock::configureSqlite();
+    vxSqlSession::setUpProcess();
     QApplication application(argc, argv);
     QStringList arguments = QCoreApplication::arguments().mid(1);
     char tierName = 'M';

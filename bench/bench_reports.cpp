@@ -83,6 +83,7 @@
 #include "vxproject.h"
 #include "vxrankingreportfactory.h"
 #include "vxrankingstandardreport.h"
+#include "vxsqlsession.h"
 
 namespace {
 
@@ -827,7 +828,7 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // As the program starts.
-    vxDatabaseLock::configureSqlite();
+    vxSqlSession::setUpProcess();
     QApplication application(argc, argv);
     // Each figure as soon as it is measured, also into a file.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);

@@ -37,6 +37,7 @@
 #include "vxprinter.h"
 #include "vxprocessfolder.h"
 #include "vxsplashscreen.h"
+#include "vxsqlsession.h"
 #include "vxtoolboxcentertextstyle.h"
 
 namespace {
@@ -240,7 +241,7 @@ QPixmap splashPixmap()
 int corvelleMain(int argc, char *argv[])
 {
     chooseHeadlessPlatform(argc, argv);
-    vxDatabaseLock::configureSqlite();
+    vxSqlSession::setUpProcess();
     QApplication application(argc, argv);
     QApplication::setStyle(new vxToolboxCenterTextStyle);
 

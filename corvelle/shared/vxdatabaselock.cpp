@@ -11,9 +11,8 @@
 #include <QSqlQuery>
 #include <QThread>
 
-#include <sqlite3.h>
-
 #include "vxproject.h"
+#include "vxsqlsession.h"
 #include "vxsqlscript.h"
 
 vxDatabaseLock databaseLock;
@@ -176,14 +175,6 @@ int vxDatabaseLock::generation() const
     return _registry->generation;
 }
 
-void vxDatabaseLock::configureSqlite()
-{
-    // SQLite's memory statistics take a process-wide lock on every allocation
-    // and nothing here reads them; a large report's statement runs about a
-    // quarter faster without them.
-    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-}
-
 QSqlDatabase vxDatabaseLock::addConnection(const vxProject &project, const QString &connectionName)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(qtDriverName(project.driver()), connectionName);
@@ -217,12 +208,7 @@ bool vxDatabaseLock::openConnection(QSqlDatabase &db)
         checkSqlError(db.lastError(), QStringLiteral("vxDatabaseLock::openConnection"));
         return false;
     }
-    if (vxSqlIsNative(db, vxSqlDialect::MySql)) {
-        // The project's MySQL statements rely on zero dates and lenient comparisons.
-        QSqlQuery query(db);
-        query.exec(QStringLiteral("SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'"));
-        checkSqlError(query, QStringLiteral("vxDatabaseLock::openConnection"));
-    }
+    checkSqlError(vxSqlSession::setUp(db), QStringLiteral("vxDatabaseLock::openConnection"));
     return true;
 }
 

@@ -60,16 +60,12 @@ public:
     // program's lock (the database layer's).
     static constexpr int sqliteBusyTimeoutMs = vxQueryControl::sqliteBusyTimeoutMs;
 
-    // Sets up the SQLite library for this program; call before the first
-    // SQLite connection of the process opens (later it does nothing).
-    static void configureSqlite();
-
     // Adds a connection of the given name set up for project (driver id
     // mapped, database, login, the SQLite busy time-out; a temporary project
     // as a new shared in-memory database), not opened; for "test" connections and the like.
     static QSqlDatabase addConnection(const vxProject &project, const QString &connectionName);
-    // Opens db unless it is open and prepares the session (MySQL/MariaDB:
-    // sql_mode 'NO_ENGINE_SUBSTITUTION'). False when it could not be opened.
+    // Opens db unless it is open and prepares its session (vxSqlSession).
+    // False when it could not be opened.
     static bool openConnection(QSqlDatabase &db);
     // The Qt 6 plugin of a driver id: "QMYSQL3" -> "QMYSQL", "QPSQL7" ->
     // "QPSQL", "QODBC3" -> "QODBC", "QOCI8" -> "QOCI"; others unchanged.

@@ -10,6 +10,7 @@
 
 #include "vxdatabaselock.h"
 #include "vxsqliterows.h"
+#include "vxsqlsession.h"
 
 class tst_vxSqliteRows : public QObject
 {
@@ -34,7 +35,7 @@ private:
 
 void tst_vxSqliteRows::initTestCase()
 {
-    vxDatabaseLock::configureSqlite();
+    vxSqlSession::setUpProcess();
     QVERIFY(_dir.isValid());
     _db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rows"));
     _db.setDatabaseName(_dir.filePath(QStringLiteral("rows.cvl")));
