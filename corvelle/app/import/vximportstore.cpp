@@ -10,6 +10,7 @@
 #include "vxdatabaselocker.h"
 #include "vximportprogress.h"
 #include "vxsqldialect.h"
+#include "vxsqlliteral.h"
 #include "vxsqlscript.h"
 
 namespace {
@@ -22,13 +23,6 @@ void bind(QSqlQuery &query, std::initializer_list<QVariant> values)
     int position = 0;
     for (const QVariant &value : values)
         query.bindValue(position++, value);
-}
-
-QString quoted(const QString &text)
-{
-    QString doubled = text;
-    doubled.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
 }
 
 } // namespace
@@ -184,10 +178,11 @@ int vxImportStore::addEngineCategory(
     return categoryId;
 }
 
-QString vxImportStore::executedText(const QSqlQuery &query)
+QString vxImportStore::executedText(const QSqlQuery &query) const
 {
     const QString sql = query.lastQuery();
     const QVariantList values = query.boundValues();
+    const vxSqlDialect dialect = vxSqlDialectOf(_db);
     QString out;
     int next = 0;
     for (const QChar c : sql) {
@@ -199,7 +194,7 @@ QString vxImportStore::executedText(const QSqlQuery &query)
         if (value.isNull())
             out += QStringLiteral("NULL");
         else if (value.typeId() == QMetaType::QString)
-            out += quoted(value.toString());
+            out += vxSqlLiteral(value.toString(), dialect);
         else
             out += value.toString();
     }

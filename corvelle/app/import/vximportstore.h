@@ -47,8 +47,8 @@ public:
         vxImportProgress &progress);
 
     // The statement of a prepared query with its bound values in place of
-    // the "?" (texts quoted, single quotes doubled): what a log line shows.
-    static QString executedText(const QSqlQuery &query);
+    // the "?" (texts as the project's server reads them): what a log line shows.
+    QString executedText(const QSqlQuery &query) const;
     // Text bound for a text column: a null text becomes the empty text.
     static QString text(const QString &value) { return value.isNull() ? QStringLiteral("") : value; }
 

@@ -629,7 +629,7 @@ void vxOldProjectImport::addRanking(vxImportStore &store, const QString &date,
         if (!store.exec(engineRanking)) {
             checkSqlError(engineRanking,
                 QStringLiteral("wqAddRankings::6 - %1, \"%2\"")
-                    .arg(name, vxImportStore::executedText(engineRanking)));
+                    .arg(name, store.executedText(engineRanking)));
             if (isCancelled())
                 break;
             continue;
@@ -680,11 +680,11 @@ void vxOldProjectImport::addRanking(vxImportStore &store, const QString &date,
                 qWarning().noquote() << QStringLiteral("SQLError(%1) rank, page and position must be whole "
                                                        "numbers")
                                             .arg(QStringLiteral("wqAddRankings::10 - %1, \"%2\"")
-                                                     .arg(name, vxImportStore::executedText(item)));
+                                                     .arg(name, store.executedText(item)));
             } else if (!store.exec(item)) {
                 checkSqlError(item,
                     QStringLiteral("wqAddRankings::10 - %1, \"%2\"")
-                        .arg(name, vxImportStore::executedText(item)));
+                        .arg(name, store.executedText(item)));
             }
             _progress.setProgress(++step, 0);
             return !isCancelled();
