@@ -109,6 +109,7 @@ class tst_AutoReports : public QObject
 
 private slots:
     void saveMailAndFail();
+    void textSavesLoadNoFonts();
     void chartOfRepeatedLabels();
     void chartTextStaysText();
     void damagedReportFails();
@@ -176,6 +177,49 @@ void tst_AutoReports::saveMailAndFail()
     const QList<cvTestSmtpSink::Part> parts = mail.parts();
     QCOMPARE(parts.last().parameter("Content-Disposition", "filename"), QByteArray("ranks.csv"));
     QCOMPARE(parts.last().body, tReadFile(out + "table.csv"));
+}
+
+// A run that only saves reports as text files (CSV, XML, SQL) reads no font
+// configuration: its fontconfig file stays unopened. It writes what a run
+// that also saves a chart writes, and that run still reads the fonts.
+void tst_AutoReports::textSavesLoadNoFonts()
+{
+    tUnattendedHome home;
+    const QString projectFile = sampleProjectFile(home.path(QStringLiteral("project")));
+    QVERIFY(QFile::exists(projectFile));
+    const QString fontConfig = home.path(QStringLiteral("fonts.conf"));
+    QVERIFY(tWriteFile(fontConfig,
+        "<?xml version=\"1.0\"?>\n<fontconfig><include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>"
+        "</fontconfig>\n"));
+    home.environment().insert(QStringLiteral("FONTCONFIG_FILE"), fontConfig);
+
+    const QString out = home.path(QStringLiteral("out/"));
+    QDir().mkpath(out);
+    const auto runSaving = [&](const QStringList &formats, const QString &folder) {
+        aTask task;
+        task._Name = QStringLiteral("1200");
+        for (const QString &format : formats)
+            task.aOptions.push_back(report({ { "standard_id", "1" }, { "action", "save" }, { "format", format },
+                { "filename", out + folder + QLatin1Char('/') + format } }));
+        QDir().mkpath(out + folder);
+        if (tSaveOneTaskSchedule(home, task, projectFile).isEmpty())
+            return cvRunResult();
+        return home.run({ "-auto", home.path(QStringLiteral("schedule.xml")) });
+    };
+
+    const cvOpenWatch fontWatch(fontConfig);
+    QVERIFY(fontWatch.isValid());
+    CV_VERIFY_EXIT(runSaving({ "csv", "xml", "sql" }, QStringLiteral("text")), 0);
+    QVERIFY2(!fontWatch.opened(), "a run that saves only text files read the font configuration");
+
+    CV_VERIFY_EXIT(runSaving({ "csv", "chart" }, QStringLiteral("chart")), 0);
+    QVERIFY2(fontWatch.opened(), "a run that saves a chart did not read the font configuration");
+    QCOMPARE(QImage(out + "chart/chart.png").size(), QSize(800, 600));
+    const QByteArray table = tReadFile(out + "text/csv.csv");
+    QVERIFY(table.startsWith("\"Engine\",\"Keyword\""));
+    QCOMPARE(table, tReadFile(out + "chart/csv.csv"));
+    QVERIFY(tReadFile(out + "text/xml.xml").startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"));
+    QVERIFY(tReadFile(out + "text/sql.sql").startsWith("---\n--- Table structure"));
 }
 
 // The chart has an X position per row of the report, but rows with the same
