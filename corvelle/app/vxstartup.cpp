@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <algorithm>
 #include <memory>
 
 #include <QApplication>
@@ -36,6 +37,7 @@
 #include "vxmessagebox.h"
 #include "vxprinter.h"
 #include "vxprocessfolder.h"
+#include "vxreportmanager.h"
 #include "vxsplashscreen.h"
 #include "vxsqlsession.h"
 #include "vxtoolboxcentertextstyle.h"
@@ -153,15 +155,54 @@ bool withoutDisplay()
     return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
 }
 
+// True when every task of the auto run's scheduling file saves a report as
+// a text file (CSV, XML, SQL): such a run neither draws nor measures text.
+// False for a file that cannot be read.
+bool schedulesOnlyTextSaves(const QString &fileName)
+{
+    QByteArray bytes;
+    if (fileName.isEmpty() || !readBoundedFile(fileName, vxMaxDocumentFileSize, bytes))
+        return false;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    aAutoOptions schedule;
+    (void)schedule.load(&buffer);
+    const auto savesText = [](const aOption &option) {
+        const auto value = [&option](const char *key) {
+            const auto it = option.aParams.find(QString::fromLatin1(key));
+            return it == option.aParams.end() ? QString() : it->second;
+        };
+        const int type = vxReportManager::outputTypeForFormat(value("format"));
+        return option._Name == QLatin1String("report") && value("action") == QLatin1String("save")
+            && (type == 2 || type == 3 || type == 4) && !value("filename").isEmpty();
+    };
+    for (const aBatch &batch : schedule.aBatches)
+        for (const aModule &module : batch.aModules)
+            for (const aTask &task : module.aTasks) {
+                if (module._Name != QLatin1String("1000") || task._Name != QLatin1String("1200")
+                    || !std::all_of(task.aOptions.begin(), task.aOptions.end(), savesText))
+                    return false;
+            }
+    return true;
+}
+
 // Nobody watches an unattended run: without a display it runs on the
-// offscreen platform instead of failing to start.
+// offscreen platform instead of failing to start. An auto run that only
+// saves reports as text files runs on the minimal platform without fonts
+// (offscreen where that plug-in is missing), also where offscreen was asked
+// for: it spares the scan of the whole font configuration and the loading
+// of fonts, a fifth of such a run.
 void chooseHeadlessPlatform(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY")
-        || qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+    const QByteArray asked = qgetenv("QT_QPA_PLATFORM");
+    const bool display = qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+    if (!asked.isEmpty() ? asked != "offscreen" : display)
         return;
     const vxCommandLine commandLine(argc, argv, vxCommandLine::Program::Corvelle);
-    if (commandLine.isServiceMode() || commandLine.hasOption(QStringLiteral("auto")))
+    const bool autoRun = commandLine.hasOption(QStringLiteral("auto"));
+    if (autoRun && schedulesOnlyTextSaves(commandLine.value(QStringLiteral("auto"))))
+        qputenv("QT_QPA_PLATFORM", "minimal;offscreen");
+    else if (asked.isEmpty() && (commandLine.isServiceMode() || autoRun))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 

@@ -10,14 +10,17 @@
 #include <QThread>
 #include <QVariant>
 
-#include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include "vxsqlclient.h"
 #include "vxsqldialect.h"
 #include "vxsqlerror.h"
 #include "vxsqlnative.h"
 
 namespace {
+
+// Bound once vxSqlNative gave a handle of that kind.
+const vxSqlClient::Pq &libpq = vxSqlClient::pq();
 
 const QString kContext = QStringLiteral("vxQueryControl");
 
@@ -86,7 +89,7 @@ void vxQueryControl::cancel()
         // Thread-safe too; the object stays while attached.
         if (_postgresCancel) {
             char error[256] = {};
-            if (!PQcancel(static_cast<PGcancel *>(_postgresCancel), error, int(sizeof error)))
+            if (!libpq.PQcancel(static_cast<PGcancel *>(_postgresCancel), error, int(sizeof error)))
                 checkSqlError(
                     QSqlError(QString(), QString::fromUtf8(error), QSqlError::ConnectionError), kContext);
         }
@@ -108,7 +111,7 @@ void vxQueryControl::attach(const QSqlDatabase &db, qint64 serverId)
 {
     QMutexLocker guard(&_mutex);
     if (_postgresCancel)
-        PQfreeCancel(static_cast<PGcancel *>(_postgresCancel));
+        libpq.PQfreeCancel(static_cast<PGcancel *>(_postgresCancel));
     _postgresCancel = nullptr;
     _kind = None;
     _sqlite = nullptr;
@@ -121,7 +124,7 @@ void vxQueryControl::attach(const QSqlDatabase &db, qint64 serverId)
         }
     } else if (vxSqlIsNative(db, vxSqlDialect::PostgreSql)) {
         if (PGconn *conn = vxSqlNative::postgres(db)) {
-            _postgresCancel = PQgetCancel(conn);
+            _postgresCancel = libpq.PQgetCancel(conn);
             _kind = PostgreSQL;
         }
     } else if (vxSqlIsNative(db, vxSqlDialect::MySql)) {
@@ -136,7 +139,7 @@ void vxQueryControl::detach()
     if (_sqlite)
         sqlite3_busy_timeout(static_cast<sqlite3 *>(_sqlite), vxQueryControl::sqliteBusyTimeoutMs);
     if (_postgresCancel)
-        PQfreeCancel(static_cast<PGcancel *>(_postgresCancel));
+        libpq.PQfreeCancel(static_cast<PGcancel *>(_postgresCancel));
     _kind = None;
     _sqlite = nullptr;
     _postgresCancel = nullptr;
@@ -181,7 +184,7 @@ bool vxQueryControl::limitServerTime(QSqlDatabase &db, qint64 ms)
 void vxQueryControl::watchClient(QSqlDatabase &db)
 {
     PGconn *conn = vxSqlNative::postgres(db);
-    if (!conn || PQserverVersion(conn) < 140000)
+    if (!conn || libpq.PQserverVersion(conn) < 140000)
         return;
     QSqlQuery query(db);
     query.exec(QStringLiteral("SELECT set_config('client_connection_check_interval', '1000', false)"));

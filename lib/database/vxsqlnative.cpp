@@ -4,6 +4,8 @@
 #include <QSqlDriver>
 #include <QVariant>
 
+#include "vxsqlclient.h"
+
 namespace {
 
 // Qt names a handle's type by its typedef or by the struct behind it.
@@ -34,7 +36,8 @@ sqlite3 *sqlite(const QSqlDatabase &db)
 
 pg_conn *postgres(const QSqlDriver *driver)
 {
-    return handleOf<pg_conn>(driver, "PGconn*", "pg_conn*");
+    pg_conn *handle = handleOf<pg_conn>(driver, "PGconn*", "pg_conn*");
+    return handle && vxSqlClient::loadPq() ? handle : nullptr;
 }
 
 pg_conn *postgres(const QSqlDatabase &db)
@@ -44,7 +47,8 @@ pg_conn *postgres(const QSqlDatabase &db)
 
 st_mysql *mysql(const QSqlDriver *driver)
 {
-    return handleOf<st_mysql>(driver, "MYSQL*", "st_mysql*");
+    st_mysql *handle = handleOf<st_mysql>(driver, "MYSQL*", "st_mysql*");
+    return handle && vxSqlClient::loadMysql() ? handle : nullptr;
 }
 
 st_mysql *mysql(const QSqlDatabase &db)

@@ -9,9 +9,11 @@ struct st_mysql;
 // The client library's connection behind Qt's own drivers, for what Qt's API
 // does not reach: exactly one statement, rows as they come, cancel. Debian
 // builds Qt's SQLite, PostgreSQL and MariaDB drivers against the system
-// libraries this program links, so the handles belong to those. Null unless
-// the connection is open through that driver (ODBC never gives one). Use it
-// on the connection's thread, under the database lock.
+// libraries, so the handles belong to those: SQLite's is linked, the client
+// functions of the other two are bound from the library Qt's driver loaded
+// (vxsqlclient.h). Null unless the connection is open through that driver
+// (ODBC never gives one) and its client functions could be bound. Use it on
+// the connection's thread, under the database lock.
 namespace vxSqlNative {
 
 sqlite3 *sqlite(const QSqlDatabase &db);

@@ -10,12 +10,15 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include "vxsqlclient.h"
 #include "vxsqlnative.h"
 
 namespace {
+
+// Bound once vxSqlNative gave a handle of that kind.
+const vxSqlClient::Pq &libpq = vxSqlClient::pq();
 
 QString errorText(sqlite3 *handle)
 {
@@ -53,15 +56,15 @@ bool execOne(QSqlQuery &query, const QString &statement, QString *error, const G
         // protocol's own prepared statement takes one. Parsed so, the text is
         // known to be one statement, and only then runs as it is.
         query.finish();
-        if (PQtransactionStatus(connection) == PQTRANS_ACTIVE) {
+        if (libpq.PQtransactionStatus(connection) == PQTRANS_ACTIVE) {
             *error = QStringLiteral("The connection is busy with another statement.");
             return false;
         }
-        PGresult *parsed = PQprepare(connection, "", statement.toUtf8().constData(), 0, nullptr);
-        const bool single = PQresultStatus(parsed) == PGRES_COMMAND_OK;
+        PGresult *parsed = libpq.PQprepare(connection, "", statement.toUtf8().constData(), 0, nullptr);
+        const bool single = libpq.PQresultStatus(parsed) == PGRES_COMMAND_OK;
         if (!single)
-            *error = QString::fromUtf8(PQresultErrorMessage(parsed)).trimmed();
-        PQclear(parsed);
+            *error = QString::fromUtf8(libpq.PQresultErrorMessage(parsed)).trimmed();
+        libpq.PQclear(parsed);
         if (!single) {
             if (error->isEmpty())
                 *error = QStringLiteral("The statement was refused.");

@@ -7,13 +7,15 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include <libpq-fe.h>
-#include <mysql.h>
-
+#include "vxsqlclient.h"
 #include "vxsqldialect.h"
 #include "vxsqlnative.h"
 
 namespace {
+
+// Bound once vxSqlNative gave a handle of that kind.
+const vxSqlClient::Pq &libpq = vxSqlClient::pq();
+const vxSqlClient::Mysql &libmysql = vxSqlClient::mysql();
 
 QString tr(const char *text)
 {
@@ -136,48 +138,48 @@ public:
 
     bool exec(const QString &text) override
     {
-        if (PQtransactionStatus(_conn) == PQTRANS_ACTIVE) {
+        if (libpq.PQtransactionStatus(_conn) == PQTRANS_ACTIVE) {
             _error = statementError(tr("The connection is still busy with another statement."));
             return false;
         }
         const QByteArray utf8 = text.toUtf8();
-        if (!PQsendQueryParams(_conn, utf8.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)) {
-            _error = statementError(QString::fromUtf8(PQerrorMessage(_conn)));
+        if (!libpq.PQsendQueryParams(_conn, utf8.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)) {
+            _error = statementError(QString::fromUtf8(libpq.PQerrorMessage(_conn)));
             return false;
         }
         _sent = true;
-        PQsetSingleRowMode(_conn);
-        PGresult *first = PQgetResult(_conn);
-        switch (first ? PQresultStatus(first) : PGRES_FATAL_ERROR) {
+        libpq.PQsetSingleRowMode(_conn);
+        PGresult *first = libpq.PQgetResult(_conn);
+        switch (first ? libpq.PQresultStatus(first) : PGRES_FATAL_ERROR) {
         case PGRES_SINGLE_TUPLE:
             describe(first);
             _pending = first;
             return true;
         case PGRES_TUPLES_OK:
             describe(first);
-            PQclear(first);
+            libpq.PQclear(first);
             drain();
             return true;
         case PGRES_COMMAND_OK:
         case PGRES_EMPTY_QUERY: {
             bool ok = false;
-            const qint64 rows = QByteArray(PQcmdTuples(first)).toLongLong(&ok);
+            const qint64 rows = QByteArray(libpq.PQcmdTuples(first)).toLongLong(&ok);
             _affected = ok ? rows : -1;
-            PQclear(first);
+            libpq.PQclear(first);
             drain();
             return _error.type() == QSqlError::NoError;
         }
         case PGRES_COPY_IN:
         case PGRES_COPY_OUT:
         case PGRES_COPY_BOTH:
-            PQclear(first);
+            libpq.PQclear(first);
             endCopy();
             _error = statementError(tr("COPY from or to the client cannot run here."));
             drain();
             return false;
         default:
             failWith(first);
-            PQclear(first);
+            libpq.PQclear(first);
             drain();
             return false;
         }
@@ -188,39 +190,39 @@ public:
         clearRow();
         if (!_sent)
             return false;
-        PGresult *result = _pending ? _pending : PQgetResult(_conn);
+        PGresult *result = _pending ? _pending : libpq.PQgetResult(_conn);
         _pending = nullptr;
         if (!result) {
             _sent = false;
             return false;
         }
-        if (PQresultStatus(result) == PGRES_SINGLE_TUPLE) {
+        if (libpq.PQresultStatus(result) == PGRES_SINGLE_TUPLE) {
             _row = result;
             return true;
         }
-        if (PQresultStatus(result) != PGRES_TUPLES_OK)
+        if (libpq.PQresultStatus(result) != PGRES_TUPLES_OK)
             failWith(result);
-        PQclear(result);
+        libpq.PQclear(result);
         drain();
         return false;
     }
 
     QString value(int i) const override
     {
-        if (!_row || PQgetisnull(_row, 0, i))
+        if (!_row || libpq.PQgetisnull(_row, 0, i))
             return QString();
-        const char *text = PQgetvalue(_row, 0, i);
+        const char *text = libpq.PQgetvalue(_row, 0, i);
         if (_booleans.at(size_t(i)))
             return text[0] == 't' ? QStringLiteral("true") : QStringLiteral("false");
-        return QString::fromUtf8(text, PQgetlength(_row, 0, i));
+        return QString::fromUtf8(text, libpq.PQgetlength(_row, 0, i));
     }
 
     bool utf8Value(int i, const char **utf8, qsizetype *size) const override
     {
-        if (_booleans[size_t(i)] || PQgetisnull(_row, 0, i))
+        if (_booleans[size_t(i)] || libpq.PQgetisnull(_row, 0, i))
             return false;
-        *utf8 = PQgetvalue(_row, 0, i);
-        *size = PQgetlength(_row, 0, i);
+        *utf8 = libpq.PQgetvalue(_row, 0, i);
+        *size = libpq.PQgetlength(_row, 0, i);
         return true;
     }
 
@@ -228,7 +230,7 @@ public:
     {
         clearRow();
         if (_pending) {
-            PQclear(_pending);
+            libpq.PQclear(_pending);
             _pending = nullptr;
         }
         // Reads what the server still sends; a statement stopped on the
@@ -239,7 +241,7 @@ public:
 
     bool beginReadOnly() override
     {
-        if (PQtransactionStatus(_conn) != PQTRANS_IDLE) {
+        if (libpq.PQtransactionStatus(_conn) != PQTRANS_IDLE) {
             _error = statementError(kInTransaction);
             return false;
         }
@@ -251,12 +253,12 @@ public:
 private:
     void describe(const PGresult *result)
     {
-        const int count = PQnfields(result);
+        const int count = libpq.PQnfields(result);
         _booleans.assign(size_t(count), false);
         for (int i = 0; i < count; ++i) {
-            const Oid type = PQftype(result, i);
+            const Oid type = libpq.PQftype(result, i);
             _booleans[size_t(i)] = type == 16;
-            _record.append(QSqlField(QString::fromUtf8(PQfname(result, i)), metaType(type)));
+            _record.append(QSqlField(QString::fromUtf8(libpq.PQfname(result, i)), metaType(type)));
         }
     }
 
@@ -295,20 +297,20 @@ private:
     {
         if (_error.type() != QSqlError::NoError)
             return;
-        const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+        const char *state = result ? libpq.PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
         _error
-            = statementError(QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(_conn)),
+            = statementError(QString::fromUtf8(result ? libpq.PQresultErrorMessage(result) : libpq.PQerrorMessage(_conn)),
                 QString::fromLatin1(state ? state : ""));
     }
 
     // Reads what is left of the statement, so that the connection is free.
     void drain()
     {
-        while (PGresult *result = PQgetResult(_conn)) {
-            const ExecStatusType status = PQresultStatus(result);
+        while (PGresult *result = libpq.PQgetResult(_conn)) {
+            const ExecStatusType status = libpq.PQresultStatus(result);
             if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE)
                 failWith(result);
-            PQclear(result);
+            libpq.PQclear(result);
             if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH)
                 endCopy();
         }
@@ -317,28 +319,28 @@ private:
 
     void endCopy()
     {
-        PQputCopyEnd(_conn, "not taken here");
+        libpq.PQputCopyEnd(_conn, "not taken here");
         char *data = nullptr;
-        while (PQgetCopyData(_conn, &data, 0) > 0) {
-            PQfreemem(data);
+        while (libpq.PQgetCopyData(_conn, &data, 0) > 0) {
+            libpq.PQfreemem(data);
             data = nullptr;
         }
     }
 
     bool command(const char *sql)
     {
-        PGresult *result = PQexec(_conn, sql);
-        const bool ok = result && PQresultStatus(result) == PGRES_COMMAND_OK;
+        PGresult *result = libpq.PQexec(_conn, sql);
+        const bool ok = result && libpq.PQresultStatus(result) == PGRES_COMMAND_OK;
         if (!ok)
             failWith(result);
-        PQclear(result);
+        libpq.PQclear(result);
         return ok;
     }
 
     void clearRow()
     {
         if (_row) {
-            PQclear(_row);
+            libpq.PQclear(_row);
             _row = nullptr;
         }
     }
@@ -362,32 +364,32 @@ public:
 
     bool exec(const QString &text) override
     {
-        if (mysql_set_server_option(_mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0) {
+        if (libmysql.mysql_set_server_option(_mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0) {
             fail();
             return false;
         }
         _optionOff = true;
         const QByteArray utf8 = text.toUtf8();
-        if (mysql_real_query(_mysql, utf8.constData(), static_cast<unsigned long>(utf8.size())) != 0) {
+        if (libmysql.mysql_real_query(_mysql, utf8.constData(), static_cast<unsigned long>(utf8.size())) != 0) {
             fail();
             finish();
             return false;
         }
         // Rows as the server sends them: Qt's driver stores a whole result
         // before it hands over the first row, even forward only.
-        _result = mysql_use_result(_mysql);
+        _result = libmysql.mysql_use_result(_mysql);
         if (!_result) {
-            if (mysql_field_count(_mysql) > 0) {
+            if (libmysql.mysql_field_count(_mysql) > 0) {
                 fail();
                 finish();
                 return false;
             }
-            _affected = qint64(mysql_affected_rows(_mysql));
+            _affected = qint64(libmysql.mysql_affected_rows(_mysql));
             finish();
             return true;
         }
-        const unsigned count = mysql_num_fields(_result);
-        const MYSQL_FIELD *fields = mysql_fetch_fields(_result);
+        const unsigned count = libmysql.mysql_num_fields(_result);
+        const MYSQL_FIELD *fields = libmysql.mysql_fetch_fields(_result);
         _bits.assign(count, false);
         for (unsigned i = 0; i < count; ++i) {
             _bits[i] = fields[i].type == MYSQL_TYPE_BIT;
@@ -400,13 +402,13 @@ public:
     {
         if (!_result)
             return false;
-        _row = mysql_fetch_row(_result);
+        _row = libmysql.mysql_fetch_row(_result);
         if (!_row) {
-            if (mysql_errno(_mysql))
+            if (libmysql.mysql_errno(_mysql))
                 fail();
             return false;
         }
-        _lengths = mysql_fetch_lengths(_result);
+        _lengths = libmysql.mysql_fetch_lengths(_result);
         return true;
     }
 
@@ -439,16 +441,16 @@ public:
         if (_result) {
             // Reads what the server still sends; a statement stopped on the
             // server sends little more.
-            mysql_free_result(_result);
+            libmysql.mysql_free_result(_result);
             _result = nullptr;
         }
         // A procedure's further results.
-        while (mysql_more_results(_mysql) && mysql_next_result(_mysql) == 0) {
-            if (MYSQL_RES *more = mysql_use_result(_mysql))
-                mysql_free_result(more);
+        while (libmysql.mysql_more_results(_mysql) && libmysql.mysql_next_result(_mysql) == 0) {
+            if (MYSQL_RES *more = libmysql.mysql_use_result(_mysql))
+                libmysql.mysql_free_result(more);
         }
         if (_optionOff) {
-            mysql_set_server_option(_mysql, MYSQL_OPTION_MULTI_STATEMENTS_ON);
+            libmysql.mysql_set_server_option(_mysql, MYSQL_OPTION_MULTI_STATEMENTS_ON);
             _optionOff = false;
         }
     }
@@ -460,21 +462,21 @@ public:
             _error = statementError(kInTransaction);
             return false;
         }
-        if (mysql_query(_mysql, "START TRANSACTION READ ONLY") != 0) {
+        if (libmysql.mysql_query(_mysql, "START TRANSACTION READ ONLY") != 0) {
             fail();
             return false;
         }
         return true;
     }
 
-    void endReadOnly() override { mysql_query(_mysql, "ROLLBACK"); }
+    void endReadOnly() override { libmysql.mysql_query(_mysql, "ROLLBACK"); }
 
 private:
     void fail()
     {
         if (_error.type() == QSqlError::NoError)
             _error = statementError(
-                QString::fromUtf8(mysql_error(_mysql)), QString::number(mysql_errno(_mysql)));
+                QString::fromUtf8(libmysql.mysql_error(_mysql)), QString::number(libmysql.mysql_errno(_mysql)));
     }
 
     static QMetaType metaType(const MYSQL_FIELD &field)

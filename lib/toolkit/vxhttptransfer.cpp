@@ -1,11 +1,52 @@
 #include "vxhttptransfer.h"
 
 #include <chrono>
-#include <mutex>
+#include <type_traits>
+
+#include <dlfcn.h>
 
 #include <curl/curl.h>
 
 namespace {
+
+// libcurl is loaded on the first exchange, not linked: binding it and what
+// it pulls in (TLS, Kerberos, LDAP, SSH ...) at start cost corvelle some 25
+// million instructions, also in a run that never fetches a page (the SQL
+// client libraries pull in the same; lib/database loads them on use too).
+struct CurlApi
+{
+    decltype(&::curl_global_init) globalInit = nullptr;
+    decltype(&::curl_easy_init) easyInit = nullptr;
+    decltype(&::curl_easy_cleanup) easyCleanup = nullptr;
+    decltype(&::curl_easy_setopt) easySetopt = nullptr;
+    decltype(&::curl_easy_perform) easyPerform = nullptr;
+    decltype(&::curl_easy_strerror) easyStrerror = nullptr;
+    decltype(&::curl_slist_append) slistAppend = nullptr;
+    decltype(&::curl_slist_free_all) slistFreeAll = nullptr;
+};
+
+// Null when the library cannot be loaded or lacks a function. Stays loaded.
+const CurlApi *curlApi()
+{
+    static const CurlApi *const api = []() -> const CurlApi * {
+        void *library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return nullptr;
+        static CurlApi bound;
+        const auto bind = [library](auto &function, const char *name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+            return function != nullptr;
+        };
+        if (!bind(bound.globalInit, "curl_global_init") || !bind(bound.easyInit, "curl_easy_init")
+            || !bind(bound.easyCleanup, "curl_easy_cleanup") || !bind(bound.easySetopt, "curl_easy_setopt")
+            || !bind(bound.easyPerform, "curl_easy_perform") || !bind(bound.easyStrerror, "curl_easy_strerror")
+            || !bind(bound.slistAppend, "curl_slist_append") || !bind(bound.slistFreeAll, "curl_slist_free_all"))
+            return nullptr;
+        bound.globalInit(CURL_GLOBAL_DEFAULT);
+        return &bound;
+    }();
+    return api;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -74,25 +115,24 @@ int onProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow)
 
 } // namespace
 
-vxHttpTransfer::vxHttpTransfer()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    _curl = curl_easy_init();
-}
+vxHttpTransfer::vxHttpTransfer() = default;
 
 vxHttpTransfer::~vxHttpTransfer()
 {
     if (_curl)
-        curl_easy_cleanup(static_cast<CURL *>(_curl));
+        curlApi()->easyCleanup(static_cast<CURL *>(_curl));
 }
 
 vxHttpTransfer::Result vxHttpTransfer::perform(const Request &request)
 {
     Result result;
+    const CurlApi *api = curlApi();
+    if (api && !_curl)
+        _curl = api->easyInit();
     CURL *curl = static_cast<CURL *>(_curl);
     if (!curl) {
-        result.error = QStringLiteral("libcurl could not start");
+        result.error = api ? QStringLiteral("libcurl could not start")
+                           : QStringLiteral("libcurl (libcurl.so.4) could not be loaded");
         return result;
     }
 
@@ -104,64 +144,64 @@ vxHttpTransfer::Result vxHttpTransfer::perform(const Request &request)
 
     curl_slist *headers = nullptr;
     for (const QByteArray &line : request.headers)
-        headers = curl_slist_append(headers, line.constData());
+        headers = api->slistAppend(headers, line.constData());
 
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_PROXY, ""); // never a proxy from the environment
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L); // bodies stay as sent; vxHttpBody inflates
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    api->easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    api->easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    api->easySetopt(curl, CURLOPT_PROXY, ""); // never a proxy from the environment
+    api->easySetopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    api->easySetopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    api->easySetopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L); // bodies stay as sent; vxHttpBody inflates
+    api->easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    api->easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     const QByteArray caFile = request.caFile.toLocal8Bit();
     if (!caFile.isEmpty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(request.totalTimeoutMs));
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.bodyLimit));
+        api->easySetopt(curl, CURLOPT_CAINFO, caFile.constData());
+    api->easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs));
+    api->easySetopt(curl, CURLOPT_TIMEOUT_MS, long(request.totalTimeoutMs));
+    api->easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.bodyLimit));
 
-    curl_easy_setopt(curl, CURLOPT_URL, request.url.constData());
-    curl_easy_setopt(curl, CURLOPT_REQUEST_TARGET, request.target.constData());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    api->easySetopt(curl, CURLOPT_URL, request.url.constData());
+    api->easySetopt(curl, CURLOPT_REQUEST_TARGET, request.target.constData());
+    api->easySetopt(curl, CURLOPT_HTTPHEADER, headers);
 
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, static_cast<const char *>(nullptr));
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    api->easySetopt(curl, CURLOPT_CUSTOMREQUEST, static_cast<const char *>(nullptr));
+    api->easySetopt(curl, CURLOPT_HTTPGET, 1L);
     if (request.method == "HEAD") {
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        api->easySetopt(curl, CURLOPT_NOBODY, 1L);
     } else if (request.method == "POST" || request.hasBody) {
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.constData());
+        api->easySetopt(curl, CURLOPT_POST, 1L);
+        api->easySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+        api->easySetopt(curl, CURLOPT_POSTFIELDS, request.body.constData());
         if (request.method != "POST")
-            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.constData());
+            api->easySetopt(curl, CURLOPT_CUSTOMREQUEST, request.method.constData());
     } else if (request.method != "GET") {
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.constData());
+        api->easySetopt(curl, CURLOPT_CUSTOMREQUEST, request.method.constData());
     }
 
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &x);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &x);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &x);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    api->easySetopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+    api->easySetopt(curl, CURLOPT_HEADERDATA, &x);
+    api->easySetopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+    api->easySetopt(curl, CURLOPT_WRITEDATA, &x);
+    api->easySetopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    api->easySetopt(curl, CURLOPT_XFERINFODATA, &x);
+    api->easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
 
     char errorText[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    api->easySetopt(curl, CURLOPT_ERRORBUFFER, errorText);
 
-    const CURLcode code = curl_easy_perform(curl);
+    const CURLcode code = api->easyPerform(curl);
 
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, static_cast<curl_slist *>(nullptr));
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, static_cast<const char *>(nullptr));
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, static_cast<char *>(nullptr));
-    curl_slist_free_all(headers);
+    api->easySetopt(curl, CURLOPT_HTTPHEADER, static_cast<curl_slist *>(nullptr));
+    api->easySetopt(curl, CURLOPT_POSTFIELDS, static_cast<const char *>(nullptr));
+    api->easySetopt(curl, CURLOPT_ERRORBUFFER, static_cast<char *>(nullptr));
+    api->slistFreeAll(headers);
 
     if (code == CURLE_OK) {
         result.outcome = Outcome::Complete;
         return result;
     }
-    result.error = QString::fromLocal8Bit(*errorText ? errorText : curl_easy_strerror(code));
+    result.error = QString::fromLocal8Bit(*errorText ? errorText : api->easyStrerror(code));
     if (x.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
         result.outcome = Outcome::TooLarge;
     else if (x.idle || code == CURLE_OPERATION_TIMEDOUT)

@@ -7,7 +7,8 @@
 #include <QString>
 
 // One libcurl easy handle: sockets, TLS and HTTP framing for vxHttp. Keeps its
-// connection open between exchanges to the same scheme, host and port.
+// connection open between exchanges to the same scheme, host and port. The
+// library is loaded and the handle made on the first perform().
 // perform() blocks; it may run on any thread, one exchange at a time.
 // abort() may be called from any thread while perform() runs.
 class vxHttpTransfer

@@ -6,9 +6,12 @@
 // Position Summary as a chart, whose engine labels repeat, ends and is saved;
 // markup in its texts names no file it would read.
 
+#include <dlfcn.h>
+#include <link.h>
 #include <sys/stat.h>
 
 #include <memory>
+#include <vector>
 
 #include <QDeadlineTimer>
 #include <QImage>
@@ -93,6 +96,19 @@ bool scheduleChart(const tUnattendedHome &home, const QString &project, const QS
     return !tSaveOneTaskSchedule(home, task, project).isEmpty();
 }
 
+// Where the dynamic loader finds soname; empty when it does not.
+QString libraryPath(const char *soname)
+{
+    void *library = dlopen(soname, RTLD_LAZY | RTLD_LOCAL);
+    link_map *map = nullptr;
+    const QString path = library && dlinfo(library, RTLD_DI_LINKMAP, &map) == 0 && map
+        ? QFile::decodeName(map->l_name)
+        : QString();
+    if (library)
+        dlclose(library);
+    return path;
+}
+
 // The first column of the first row of sql on the test's own connection to
 // the project; -1 when it failed.
 int count(const QString &sql)
@@ -109,6 +125,7 @@ class tst_AutoReports : public QObject
 
 private slots:
     void saveMailAndFail();
+    void textSavesLoadNoFonts();
     void chartOfRepeatedLabels();
     void chartTextStaysText();
     void damagedReportFails();
@@ -176,6 +193,68 @@ void tst_AutoReports::saveMailAndFail()
     const QList<cvTestSmtpSink::Part> parts = mail.parts();
     QCOMPARE(parts.last().parameter("Content-Disposition", "filename"), QByteArray("ranks.csv"));
     QCOMPARE(parts.last().body, tReadFile(out + "table.csv"));
+}
+
+// A run that only saves reports as text files (CSV, XML, SQL) reads no font
+// configuration and loads no client library of a database server or of
+// HTTP: its fontconfig file and the copies of libpq, libmariadb and libcurl
+// that the loader would find first stay unopened. It writes what a run that
+// also saves a chart writes, and that run still reads the fonts.
+void tst_AutoReports::textSavesLoadNoFonts()
+{
+    tUnattendedHome home;
+    const QString projectFile = sampleProjectFile(home.path(QStringLiteral("project")));
+    QVERIFY(QFile::exists(projectFile));
+    const QString fontConfig = home.path(QStringLiteral("fonts.conf"));
+    QVERIFY(tWriteFile(fontConfig,
+        "<?xml version=\"1.0\"?>\n<fontconfig><include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>"
+        "</fontconfig>\n"));
+    home.environment().insert(QStringLiteral("FONTCONFIG_FILE"), fontConfig);
+    const QString libraries = home.path(QStringLiteral("lib/"));
+    QVERIFY(QDir().mkpath(libraries));
+    QStringList copies;
+    for (const char *soname : { "libpq.so.5", "libmariadb.so.3", "libcurl.so.4" }) {
+        const QString found = libraryPath(soname);
+        QVERIFY2(!found.isEmpty(), soname);
+        copies << libraries + QLatin1String(soname);
+        QVERIFY(QFile::copy(found, copies.last()));
+    }
+    home.environment().insert(QStringLiteral("LD_LIBRARY_PATH"), libraries);
+    std::vector<std::unique_ptr<cvOpenWatch>> libraryWatches;
+    for (const QString &copy : std::as_const(copies)) {
+        libraryWatches.push_back(std::make_unique<cvOpenWatch>(copy));
+        QVERIFY(libraryWatches.back()->isValid());
+    }
+
+    const QString out = home.path(QStringLiteral("out/"));
+    QDir().mkpath(out);
+    const auto runSaving = [&](const QStringList &formats, const QString &folder) {
+        aTask task;
+        task._Name = QStringLiteral("1200");
+        for (const QString &format : formats)
+            task.aOptions.push_back(report({ { "standard_id", "1" }, { "action", "save" }, { "format", format },
+                { "filename", out + folder + QLatin1Char('/') + format } }));
+        QDir().mkpath(out + folder);
+        if (tSaveOneTaskSchedule(home, task, projectFile).isEmpty())
+            return cvRunResult();
+        return home.run({ "-auto", home.path(QStringLiteral("schedule.xml")) });
+    };
+
+    const cvOpenWatch fontWatch(fontConfig);
+    QVERIFY(fontWatch.isValid());
+    CV_VERIFY_EXIT(runSaving({ "csv", "xml", "sql" }, QStringLiteral("text")), 0);
+    QVERIFY2(!fontWatch.opened(), "a run that saves only text files read the font configuration");
+    for (size_t i = 0; i < libraryWatches.size(); ++i)
+        QVERIFY2(!libraryWatches[i]->opened(), qPrintable(copies.at(int(i)) + QStringLiteral(" was loaded")));
+
+    CV_VERIFY_EXIT(runSaving({ "csv", "chart" }, QStringLiteral("chart")), 0);
+    QVERIFY2(fontWatch.opened(), "a run that saves a chart did not read the font configuration");
+    QCOMPARE(QImage(out + "chart/chart.png").size(), QSize(800, 600));
+    const QByteArray table = tReadFile(out + "text/csv.csv");
+    QVERIFY(table.startsWith("\"Engine\",\"Keyword\""));
+    QCOMPARE(table, tReadFile(out + "chart/csv.csv"));
+    QVERIFY(tReadFile(out + "text/xml.xml").startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"));
+    QVERIFY(tReadFile(out + "text/sql.sql").startsWith("---\n--- Table structure"));
 }
 
 // The chart has an X position per row of the report, but rows with the same
