@@ -11,13 +11,12 @@
 
 #include <zlib.h>
 
+#include "vxxmlmarkup.h"
+
 namespace {
 
-// Qt's reader refuses element names such as "std::map" (valid XML 1.0, but
-// not namespace-well-formed). Colons in element names are re-spelt with this
-// letter before parsing (one code unit for one, so error positions stay) and
-// read back as colons by the item test; no class name holds either.
-constexpr char16_t colonStandIn = u'\u0138';
+using vxXml::colonStandIn;
+using vxXml::isNameEnd;
 
 constexpr qsizetype flushSize = 1 << 16;
 
@@ -83,11 +82,6 @@ void appendEscaped(QString &out, const QString &text, bool attribute)
     flushRun(n);
 }
 
-template <class Ch> bool isNameEnd(Ch c)
-{
-    return c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 // Whether some element name holds a colon. May answer true for text in
 // comments; the re-spelling pass then just finds nothing to change.
 template <class Ch> bool hasColonInElementName(const Ch *p, qsizetype n)
@@ -108,78 +102,20 @@ template <class Ch> bool hasColonInElementName(const Ch *p, qsizetype n)
     return false;
 }
 
-qsizetype skipPast(const QString &text, qsizetype from, QLatin1String end)
-{
-    const qsizetype at = text.indexOf(end, from);
-    return at < 0 ? text.size() : at + end.size();
-}
-
-// Past a comment, CDATA section or processing instruction starting at i
-// (rest: the text from i); i itself when none starts there.
-qsizetype skipNoElement(const QString &text, qsizetype i, QStringView rest)
-{
-    if (rest.startsWith(QLatin1String("<!--")))
-        return skipPast(text, i + 4, QLatin1String("-->"));
-    if (rest.startsWith(QLatin1String("<![CDATA[")))
-        return skipPast(text, i + 9, QLatin1String("]]>"));
-    if (rest.startsWith(QLatin1String("<?")))
-        return skipPast(text, i + 2, QLatin1String("?>"));
-    return i;
-}
-
 void respellColonNames(QString &text)
 {
-    const qsizetype n = text.size();
-    QChar *p = text.data();
-    qsizetype i = 0;
-    while ((i = text.indexOf(u'<', i)) >= 0) {
-        const QStringView rest = QStringView(text).mid(i);
-        if (const qsizetype next = skipNoElement(text, i, rest); next > i) {
-            i = next;
-            continue;
+    struct Respell
+    {
+        QChar *p;
+        void markup(qsizetype) { }
+        bool declaration(bool, int) { return true; }
+        bool tag(const vxXml::MarkupScanner::Tag &tag)
+        {
+            std::replace(p + tag.nameStart, p + tag.nameEnd, QChar(u':'), QChar(colonStandIn));
+            return true;
         }
-        qsizetype k = i + 1;
-        if (rest.startsWith(QLatin1String("<!"))) { // document type, maybe with an internal subset
-            int depth = 0;
-            char16_t quote = 0;
-            for (; k < n; ++k) {
-                const char16_t c = p[k].unicode();
-                if (quote) {
-                    if (c == quote)
-                        quote = 0;
-                } else if (c == u'"' || c == u'\'') {
-                    quote = c;
-                } else if (c == u'[') {
-                    ++depth;
-                } else if (c == u']') {
-                    --depth;
-                } else if (c == u'>' && depth <= 0) {
-                    break;
-                }
-            }
-            i = k + 1;
-            continue;
-        }
-        if (k < n && p[k] == u'/')
-            ++k;
-        for (; k < n && !isNameEnd(p[k].unicode()); ++k) {
-            if (p[k] == u':')
-                p[k] = QChar(colonStandIn);
-        }
-        char16_t quote = 0;
-        for (; k < n; ++k) { // attributes: skip quoted values up to the tag's end
-            const char16_t c = p[k].unicode();
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == u'"' || c == u'\'') {
-                quote = c;
-            } else if (c == u'>') {
-                break;
-            }
-        }
-        i = k + 1;
-    }
+    } respell { text.data() };
+    vxXml::MarkupScanner().scan(text, true, respell);
 }
 
 // Decoding of a document's bytes when they must be re-spelt before parsing:
@@ -464,81 +400,66 @@ bool BoundsCounter::scan(const QString &text, int maxDepth)
     // grow the tree past what the text shows. Without declarations the tags
     // of a well-formed text are its elements; a text that is not well-formed
     // is the parser's to refuse.
-    const qsizetype n = text.size();
-    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
-    // Per open element: the bound of its items, or -1.
-    std::vector<int> open;
-    const auto fail = [this](Exceeded exceeded) {
-        _exceeded = exceeded;
-        return false;
-    };
-    qsizetype i = 0;
-    while ((i = text.indexOf(u'<', i)) >= 0) {
-        const QStringView rest = QStringView(text).mid(i);
-        if (const qsizetype next = skipNoElement(text, i, rest); next > i) {
-            i = next;
-            continue;
+    struct Count
+    {
+        BoundsCounter &counter;
+        const char16_t *p;
+        int maxDepth;
+        // Per open element: the bound of its items, or -1.
+        std::vector<int> open;
+
+        bool fail(Exceeded exceeded)
+        {
+            counter._exceeded = exceeded;
+            return false;
         }
-        const bool docType = rest.startsWith(QLatin1String("<!"));
-        const bool closing = rest.startsWith(QLatin1String("</"));
-        qsizetype k = i + (closing ? 2 : 1);
-        const qsizetype nameStart = k;
-        while (k < n && !docType && !isNameEnd(p[k]))
-            ++k;
-        const QStringView name(p + nameStart, k - nameStart);
-        int attributes = 0;
-        char16_t quote = 0;
-        for (; k < n; ++k) {
-            const char16_t c = p[k];
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == u'"' || c == u'\'') {
-                quote = c;
-            } else if (c == u'>') {
-                break;
-            } else if (docType && c == u'[') {
-                return fail(Declarations);
-            } else if (c == u'=' && ++attributes > _maxAttributes) {
+        void markup(qsizetype) { }
+        // As the tags, "=" counts as an attribute, up to the first "[".
+        bool declaration(bool subset, int attributes)
+        {
+            if (attributes > counter._maxAttributes)
                 return fail(Attributes);
+            return !subset || fail(Declarations);
+        }
+        bool tag(const MarkupScanner::Tag &tag)
+        {
+            if (tag.attributes > counter._maxAttributes)
+                return fail(Attributes);
+            if (tag.closing) {
+                if (!open.empty())
+                    open.pop_back();
+                return true;
             }
-        }
-        const bool empty = k < n && p[k - 1] == u'/';
-        i = k + 1;
-        if (docType)
-            continue;
-        if (closing) {
-            if (!open.empty())
-                open.pop_back();
-            continue;
-        }
-        if (qsizetype(open.size()) >= maxDepth)
-            return fail(Depth);
-        if (++_elements > _maxElements)
-            return fail(Elements);
-        if (!open.empty() && open.back() >= 0) {
-            const ItemBound &bound = _bounds[std::size_t(open.back())];
-            // Items as the readers take them: tags that occur in the type name.
-            if (bound.typeName.contains(name, Qt::CaseInsensitive)) {
-                const std::size_t kind = std::size_t(bound.kind);
-                if (++_kindCount[kind] > _kindMax[kind]) {
-                    _exceededKind = bound.kind;
-                    return fail(Items);
+            if (qsizetype(open.size()) >= maxDepth)
+                return fail(Depth);
+            if (++counter._elements > counter._maxElements)
+                return fail(Elements);
+            const QStringView name(p + tag.nameStart, tag.nameEnd - tag.nameStart);
+            if (!open.empty() && open.back() >= 0) {
+                const ItemBound &bound = counter._bounds[std::size_t(open.back())];
+                // Items as the readers take them: tags that occur in the type name.
+                if (bound.typeName.contains(name, Qt::CaseInsensitive)) {
+                    const std::size_t kind = std::size_t(bound.kind);
+                    if (++counter._kindCount[kind] > counter._kindMax[kind]) {
+                        counter._exceededKind = bound.kind;
+                        return fail(Items);
+                    }
                 }
             }
-        }
-        if (empty)
-            continue;
-        int container = -1;
-        for (std::size_t b = 0; b < _bounds.size(); ++b) {
-            if (name == _bounds[b].container) {
-                container = int(b);
-                break;
+            if (tag.empty)
+                return true;
+            int container = -1;
+            for (std::size_t b = 0; b < counter._bounds.size(); ++b) {
+                if (name == counter._bounds[b].container) {
+                    container = int(b);
+                    break;
+                }
             }
+            open.push_back(container);
+            return true;
         }
-        open.push_back(container);
-    }
-    return true;
+    } count { *this, reinterpret_cast<const char16_t *>(text.constData()), maxDepth, {} };
+    return MarkupScanner().scan(text, true, count);
 }
 
 QByteArray compress(const QString &text, bool terminated)

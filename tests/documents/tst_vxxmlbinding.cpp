@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include "vxxmlbinding.h"
+#include "vxxmlmarkup.h"
 
 // Small classes that use every field kind, container kind and document form
 // the binding offers, as the document families do.
@@ -198,6 +199,8 @@ private slots:
     void domForm();
     void documentInsideDocument();
     void colonNamesInEncodedFiles();
+    void markupInPieces_data();
+    void markupInPieces();
 };
 
 void Tst_vxxmlbinding::writerForm()
@@ -831,6 +834,81 @@ void Tst_vxxmlbinding::colonNamesInEncodedFiles()
     QVERIFY(fromWide.load(&wide));
     QCOMPARE(fromWide._Name, QStringLiteral("\u00e9t\u00e9"));
     QCOMPARE(fromWide.tInts.count(5), size_t(1));
+}
+
+namespace {
+
+// What a scan tells, one line an event: "@<at>" markup begins, "!" or "![" a
+// document type without or with a subset, "<name", "</name" or "<name/",
+// each with " =<n>" attributes.
+struct tMarkupLog
+{
+    const QString *text;
+    QStringList events;
+
+    void markup(qsizetype at) { events << QStringLiteral("@%1").arg(at); }
+    bool declaration(bool subset, int attributes)
+    {
+        events << (subset ? QStringLiteral("![") : QStringLiteral("!")) + QStringLiteral(" =%1").arg(attributes);
+        return true;
+    }
+    bool tag(const vxXml::MarkupScanner::Tag &tag)
+    {
+        events << (tag.closing ? QStringLiteral("</") : QStringLiteral("<"))
+                + text->mid(tag.nameStart, tag.nameEnd - tag.nameStart)
+                + (tag.empty ? QStringLiteral("/") : QString()) + QStringLiteral(" =%1").arg(tag.attributes);
+        return true;
+    }
+};
+
+} // namespace
+
+// The one pre-scan of the binding's checks and the old-project reader's
+// stream: the same events whole and cut into two pieces anywhere.
+void Tst_vxxmlbinding::markupInPieces_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("events");
+
+    QTest::newRow("tags and quoted attributes")
+        << "<a x=\"1>2\" y='3'><b/></a>" << QStringList { "@0", "<a =2", "@17", "<b/ =0", "@21", "</a =0" };
+    QTest::newRow("comment holding tags")
+        << "<a><!-- <b> --></a>" << QStringList { "@0", "<a =0", "@3", "@15", "</a =0" };
+    QTest::newRow("CDATA holding tags")
+        << "<a><![CDATA[<b>]]></a>" << QStringList { "@0", "<a =0", "@3", "@18", "</a =0" };
+    QTest::newRow("instruction") << "<?xml version=\"1.0\"?><a/>" << QStringList { "@0", "@21", "<a/ =0" };
+    QTest::newRow("document type with a subset")
+        << "<!DOCTYPE a [<!ENTITY e \"]>\">]><a/>" << QStringList { "@0", "![ =0", "@31", "<a/ =0" };
+    QTest::newRow("document type without one")
+        << "<!DOCTYPE a SYSTEM \"b[1]\"><a/>" << QStringList { "@0", "! =0", "@26", "<a/ =0" };
+    QTest::newRow("signs in a document type")
+        << "<!DOCTYPE a x=1 y='=' [ z=2 ]><a/>" << QStringList { "@0", "![ =2", "@30", "<a/ =0" };
+    QTest::newRow("colon names") << "<std::map first=\"k\"></std::map>"
+                                 << QStringList { "@0", "<std::map =1", "@20", "</std::map =0" };
+    QTest::newRow("ends inside a tag") << "<a><b x=\"1" << QStringList { "@0", "<a =0", "@3", "<b =1" };
+    QTest::newRow("ends inside a name") << "<a><bc" << QStringList { "@0", "<a =0", "@3", "<bc =0" };
+    QTest::newRow("ends inside a document type") << "<!DOCTYPE a [" << QStringList { "@0", "![ =0" };
+    QTest::newRow("ends inside a comment") << "<a><!-- x" << QStringList { "@0", "<a =0", "@3" };
+    QTest::newRow("ends at a lone <") << "<a>x<" << QStringList { "@0", "<a =0", "@4", "< =0" };
+}
+
+void Tst_vxxmlbinding::markupInPieces()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, events);
+    tMarkupLog whole { &text, {} };
+    QVERIFY(vxXml::MarkupScanner().scan(text, true, whole));
+    QCOMPARE(whole.events, events);
+    for (qsizetype cut = 0; cut <= text.size(); ++cut) {
+        const QString first = text.left(cut);
+        tMarkupLog pieces { &first, {} };
+        vxXml::MarkupScanner scanner;
+        QVERIFY(scanner.scan(first, false, pieces));
+        pieces.text = &text;
+        QVERIFY(scanner.scan(text, true, pieces));
+        QVERIFY2(pieces.events == events,
+            qPrintable(QStringLiteral("cut at %1: ").arg(cut) + pieces.events.join(' ')));
+    }
 }
 
 QTEST_APPLESS_MAIN(Tst_vxxmlbinding)

@@ -10,6 +10,7 @@
 #include <QXmlStreamReader>
 
 #include "vxmaindocument.h"
+#include "vxxmlmarkup.h"
 #include "wqprojectfile.h"
 
 namespace {
@@ -45,15 +46,6 @@ QString openFaultText(wqProjectFileReader::OpenFault fault)
 constexpr qsizetype kMaxMarkup = 64 * 1024 * 1024;
 constexpr size_t kMaxTreeNodes = 25'000'000;
 
-// vxXml::parse re-spells colons in element names ("std::map") with this
-// letter before Qt's reader sees them, and its item test reads it back.
-constexpr char16_t kColonStandIn = u'\u0138';
-
-bool isNameEnd(QChar c)
-{
-    return c == u'>' || c == u'/' || c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
-}
-
 // vxXml::parse's re-spelling of colons in element names, on a text that
 // comes in pieces. It also chooses where the text is cut for the parser: only
 // where a piece of markup begins, so that a text run or a CDATA section
@@ -77,7 +69,7 @@ public:
             return QString();
         QString ready = _text.left(_cut);
         _text.remove(0, _cut);
-        _at -= _cut;
+        _scanner.shift(_cut);
         _cut = 0;
         return ready;
     }
@@ -88,166 +80,42 @@ public:
     {
         scan(true);
         _cut = 0;
-        _at = 0;
+        _scanner = vxXml::MarkupScanner();
         return std::exchange(_text, QString());
     }
 
-private:
-    enum class State
+    // The scanner's visitor.
+    void markup(qsizetype at)
     {
-        Text,
-        Comment,
-        CData,
-        Instruction,
-        Declaration,
-        TagStart,
-        TagName,
-        TagRest,
-    };
-
-    // Past terminator when the text holds it; else as far as a terminator
-    // cannot begin yet (to the end when the text is all there), and false:
-    // the rest of the text is to come.
-    bool skipPast(QLatin1String terminator, bool last)
-    {
-        const qsizetype found = _text.indexOf(terminator, _at);
-        if (found >= 0) {
-            _at = found + terminator.size();
-            _state = State::Text;
-            return true;
-        }
-        _at = last ? _text.size() : std::max(_at, _text.size() - (terminator.size() - 1));
-        return false;
+        if (!_rootClosed)
+            _cut = at;
     }
-
-    void scan(bool last)
+    bool declaration(bool, int) { return true; }
+    bool tag(const vxXml::MarkupScanner::Tag &tag)
     {
-        const qsizetype n = _text.size();
-        QChar *p = _text.data();
-        while (_at < n) {
-            switch (_state) {
-            case State::Text: {
-                const qsizetype open = _text.indexOf(u'<', _at);
-                if (open < 0) {
-                    _at = n;
-                    break;
-                }
-                _at = open;
-                const QStringView rest(p + open, n - open);
-                const QLatin1String comment("<!--");
-                const QLatin1String cdata("<![CDATA[");
-                // Not yet known which markup this is.
-                if (!last && rest.size() < cdata.size()
-                    && (cdata.startsWith(rest) || comment.startsWith(rest)))
-                    return;
-                if (!_rootClosed)
-                    _cut = open;
-                if (rest.startsWith(comment)) {
-                    _state = State::Comment;
-                    _at = open + comment.size();
-                } else if (rest.startsWith(cdata)) {
-                    _state = State::CData;
-                    _at = open + cdata.size();
-                } else if (rest.startsWith(QLatin1String("<?"))) {
-                    _state = State::Instruction;
-                    _at = open + 2;
-                } else if (rest.startsWith(QLatin1String("<!"))) {
-                    _state = State::Declaration;
-                    _brackets = 0;
-                    _quote = 0;
-                    _at = open + 1;
-                } else {
-                    _state = State::TagStart;
-                    _at = open + 1;
-                }
-                break;
-            }
-            case State::Comment:
-                if (!skipPast(QLatin1String("-->"), last))
-                    return;
-                break;
-            case State::CData:
-                if (!skipPast(QLatin1String("]]>"), last))
-                    return;
-                break;
-            case State::Instruction:
-                if (!skipPast(QLatin1String("?>"), last))
-                    return;
-                break;
-            case State::Declaration:
-                // A document type, maybe with an internal subset.
-                for (; _at < n; ++_at) {
-                    const char16_t c = p[_at].unicode();
-                    if (_quote) {
-                        if (c == _quote)
-                            _quote = 0;
-                    } else if (c == u'"' || c == u'\'') {
-                        _quote = c;
-                    } else if (c == u'[') {
-                        ++_brackets;
-                    } else if (c == u']') {
-                        --_brackets;
-                    } else if (c == u'>' && _brackets <= 0) {
-                        ++_at;
-                        _state = State::Text;
-                        break;
-                    }
-                }
-                break;
-            case State::TagStart:
-                _endTag = p[_at] == u'/';
-                if (_endTag)
-                    ++_at;
-                _quote = 0;
-                _state = State::TagName;
-                break;
-            case State::TagName:
-                for (; _at < n && !isNameEnd(p[_at]); ++_at) {
-                    if (p[_at] == u':')
-                        p[_at] = QChar(kColonStandIn);
-                }
-                if (_at < n)
-                    _state = State::TagRest;
-                break;
-            case State::TagRest:
-                for (; _at < n; ++_at) {
-                    const char16_t c = p[_at].unicode();
-                    if (_quote) {
-                        if (c == _quote)
-                            _quote = 0;
-                    } else if (c == u'"' || c == u'\'') {
-                        _quote = c;
-                    } else if (c == u'>') {
-                        closeTag(_at > 0 && p[_at - 1] == u'/');
-                        ++_at;
-                        _state = State::Text;
-                        break;
-                    }
-                }
-                break;
-            }
-        }
-    }
-
-    void closeTag(bool empty)
-    {
-        if (_endTag) {
+        std::replace(_p + tag.nameStart, _p + tag.nameEnd, QChar(u':'), QChar(vxXml::colonStandIn));
+        if (tag.closing) {
             if (--_depth <= 0)
                 _rootClosed = true;
-        } else if (!empty) {
+        } else if (!tag.empty) {
             ++_depth;
         } else if (_depth <= 0) {
             _rootClosed = true;
         }
+        return true;
+    }
+
+private:
+    void scan(bool last)
+    {
+        _p = _text.data();
+        _scanner.scan(_text, last, *this);
     }
 
     QString _text;
-    qsizetype _at = 0;
+    QChar *_p = nullptr;
+    vxXml::MarkupScanner _scanner;
     qsizetype _cut = 0;
-    State _state = State::Text;
-    int _brackets = 0;
-    char16_t _quote = 0;
-    bool _endTag = false;
     int _depth = 0;
     bool _rootClosed = false;
     bool _overflowed = false;

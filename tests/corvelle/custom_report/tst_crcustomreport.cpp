@@ -398,6 +398,16 @@ void Tst_crCustomReport::bounds_data()
         << QStringLiteral("<!DOCTYPE crCustomReport [<!ENTITY a \"aaaa\">]>\n<crCustomReport "
                           "_ModuleID=\"2000\"><_FileName>&a;</_FileName></crCustomReport>\n")
         << QStringLiteral("declarations in its document type");
+    // A document type's "=" count as a tag's attributes, up to its subset.
+    const QString body = QStringLiteral("<crCustomReport _ModuleID=\"2000\"/>\n");
+    const QString signs = QStringLiteral(" a='=' b=").repeated(33);
+    QTest::newRow("signs in a document type") << QStringLiteral("<!DOCTYPE crCustomReport%1>\n").arg(signs) + body
+                                              << QStringLiteral("more than 64 attributes in one element");
+    QTest::newRow("signs before a subset")
+        << QStringLiteral("<!DOCTYPE crCustomReport%1 [ ]>\n").arg(signs) + body
+        << QStringLiteral("more than 64 attributes in one element");
+    QTest::newRow("signs inside a subset") << QStringLiteral("<!DOCTYPE crCustomReport [%1]>\n").arg(signs) + body
+                                           << QStringLiteral("declarations in its document type");
 }
 
 // A definition past its bounds is not read at all, and says why; one within
