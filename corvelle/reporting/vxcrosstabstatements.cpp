@@ -248,3 +248,29 @@ QString vxCrosstabStatements::pivot(const vxReportRows &pivotValues) const
         + _columns.fromClause() + _columns.whereClause() + QStringLiteral("GROUP BY ")
         + group.join(QStringLiteral(", ")) + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
 }
+
+QString vxCrosstabStatements::insertKey(const QString &table) const
+{
+    QStringList names;
+    QStringList marks;
+    for (int i = 0; i < _columns.columnCount(); ++i) {
+        if (_columns.columnAt(i)._Hidden != 0)
+            continue;
+        names << _columns.workColumnName(i);
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(QStringLiteral(", "))
+        + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QString vxCrosstabStatements::selectZeroRows(const QString &table) const
+{
+    // The keys go in without a value; the zero rows carry their 0.
+    const int value = _report.crosstabValueColumn();
+    QStringList names;
+    for (int i = 0; i < value && i < _columns.columnCount(); ++i)
+        if (_columns.columnAt(i)._Hidden == 0)
+            names << _columns.workColumnName(i);
+    return QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table
+        + QStringLiteral(" WHERE ") + _columns.workColumnName(value) + QStringLiteral(" IS NOT NULL");
+}

@@ -46,6 +46,11 @@ public:
     QString pivotValues() const;
     // Row columns, one cell per pivot value, then the count of NULL values.
     QString pivot(const vxReportRows &pivotValues) const;
+    // A row of the work table's shown columns, every value bound: where the
+    // pivot way asks which zero rows the work table would hold for some keys.
+    QString insertKey(const QString &table) const;
+    // The zero rows a table filled by insertKey() was given: row columns, pivot.
+    QString selectZeroRows(const QString &table) const;
 
 private:
     const vxRankingStandardReport &_report;
