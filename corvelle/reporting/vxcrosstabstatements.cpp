@@ -244,9 +244,18 @@ QString vxCrosstabStatements::pivot(const vxReportRows &pivotValues) const
                 + vxSqlLiteral(pivotValues.text(r, 0), _dialect) + QStringLiteral(" THEN ")
                 + valueText + QStringLiteral(" END"));
     select << QStringLiteral("COUNT(*) - COUNT(") + valueText + QLatin1Char(')');
-    return QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QLatin1Char(' ')
-        + _columns.fromClause() + _columns.whereClause() + QStringLiteral("GROUP BY ")
-        + group.join(QStringLiteral(", ")) + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    // Left to itself SQLite reads every result item; with the rankings first
+    // it seeks those of the report's domains by ranking and host.
+    QString from = _columns.fromClause();
+    const QString items = QStringLiteral("FROM result_items ri, ");
+    const QString rankings = QStringLiteral(", rankings r ");
+    if (!_report.domainCondition().isEmpty() && _report.filters().crDomains._NotIn == 0
+        && from.startsWith(items) && from.endsWith(rankings))
+        from = QStringLiteral("FROM rankings r CROSS JOIN result_items ri, ")
+            + from.mid(items.size(), from.size() - items.size() - rankings.size()) + QLatin1Char(' ');
+    return QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QLatin1Char(' ') + from
+        + _columns.whereClause() + QStringLiteral("GROUP BY ") + group.join(QStringLiteral(", "))
+        + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
 }
 
 QString vxCrosstabStatements::insertKey(const QString &table) const
