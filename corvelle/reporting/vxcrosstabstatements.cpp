@@ -73,7 +73,7 @@ QString vxCrosstabStatements::dropKeys() const
     return dropTable(_report._workTable + vxReportStatementBuilder::keysSuffix());
 }
 
-QString vxCrosstabStatements::zeroRows(const QString &table, bool newPivotsOnly) const
+QString vxCrosstabStatements::zeroRows(const QString &table, bool newPivotsOnly, bool itemsByRanking) const
 {
     if (!_columns.usesTable(QStringLiteral("ranking_keywords")) && !_columns.usesTable(QStringLiteral("se")))
         return QString();
@@ -82,7 +82,8 @@ QString vxCrosstabStatements::zeroRows(const QString &table, bool newPivotsOnly)
         VX_REPORT_ASSERTION("index >= 0 && index < (int)_rc.columns().size()");
         return QString();
     }
-    return vxReportStatementBuilder(_report, vxStatementShape::zeroRowsOf(index, newPivotsOnly))
+    return vxReportStatementBuilder(
+        _report, vxStatementShape::zeroRowsOf(index, newPivotsOnly, itemsByRanking))
         .insertStatement(table);
 }
 

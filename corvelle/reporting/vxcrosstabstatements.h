@@ -32,7 +32,8 @@ public:
     QString rowKeys(const QString &table) const;
     QString dropKeys() const;
     // Empty when the report reads neither keywords nor engines.
-    QString zeroRows(const QString &table, bool newPivotsOnly) const;
+    // itemsByRanking: vxStatementShape::itemsByRanking.
+    QString zeroRows(const QString &table, bool newPivotsOnly, bool itemsByRanking = false) const;
     QString distinctValues(const QString &table) const;
     // The final read: the table's rows in report order.
     QString select(const QString &table) const;

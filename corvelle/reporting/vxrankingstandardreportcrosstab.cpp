@@ -345,7 +345,7 @@ bool vxRankingStandardReport::pivotZeroRows(QSqlDatabase &db, const Rows &rows, 
     if (!rowKeys.isEmpty() && !vxReportSql::execOne(keysQuery, logStatement(rowKeys), &error))
         return false;
     QSqlQuery zeroQuery(db);
-    const QString zeroRows = statements.zeroRows(_workTable, newPivotsOnly);
+    const QString zeroRows = statements.zeroRows(_workTable, newPivotsOnly, true);
     if (zeroRows.isEmpty() || !vxReportSql::execOne(zeroQuery, logStatement(zeroRows), &error))
         return false;
     return readWorkRows(db, statements.selectZeroRows(_workTable), zero, error)
