@@ -28,9 +28,16 @@
 // that gives the very file the program saves (checked byte for byte).
 // Last, how long Cancel takes to stop a run (pressed during pass 2).
 //
+// Each case first prints the statements the sqlite3 side runs (shortened
+// when long), and a cross-tab which way the program made it: the
+// one-statement pivot or the work table.
+//
 // Arguments: [S|M|L] [--seed N] [--only NAME] (cases whose name starts with
 // NAME) [--index "CREATE INDEX ..."] (extra index for a trial; the generated
-// file is copied first). BENCH_NO_E2E=1 leaves out the end-to-end view,
+// file is copied first) [--case-differing] (the generated project with one
+// result title changed so that two titles of one keyword and engine differ
+// in letter case only; a copy of the generated file, made once).
+// BENCH_NO_E2E=1 leaves out the end-to-end view,
 // BENCH_SCRIPT=1 only prints each case's statements, BENCH_CORVELLE=PATH
 // runs another build of the program (with the folders it needs beside it),
 // BENCH_BASELINE=PATH runs a second build as a third side of the same rounds
@@ -65,6 +72,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -692,6 +700,33 @@ tCase stockCase(int kind, int id)
         { kind, id, 0 }, {} };
 }
 
+// The statements on one line, their middle left out when long.
+QString shortened(const QString &sql)
+{
+    constexpr qsizetype kHead = 700;
+    constexpr qsizetype kTail = 300;
+    const QString line = sql.simplified();
+    if (line.size() <= kHead + kTail + 40)
+        return line;
+    return line.left(kHead) + QStringLiteral(" [... %1 characters ...] ").arg(line.size() - kHead - kTail)
+        + line.right(kTail);
+}
+
+// Which way a cross-tab run went, from its statements: the work table's
+// columns are its distinct pivot values.
+const char *crosstabPath(vxRankingStandardReport &report)
+{
+    const QString log = report.sqlLog();
+    const QString distinct = report.distinctValuesStatement(QStringLiteral("xtab"));
+    if (log.contains(distinct.left(distinct.indexOf(QLatin1String(" FROM ")) + 6)))
+        return log.contains(QLatin1String("COUNT(*) - COUNT("))
+            ? "work-table (the one-statement pivot declined)"
+            : "work-table";
+    return log.contains(QLatin1String("INSERT INTO"))
+        ? "one-statement pivot (with the zero rows of some keys)"
+        : "one-statement pivot";
+}
+
 void measure(const tCase &c, const QString &file)
 {
     std::unique_ptr<vxRankingStandardReport> made(c.make());
@@ -700,6 +735,7 @@ void measure(const tCase &c, const QString &file)
         std::printf("-- %s\n%s\n", qUtf8Printable(c.name), qUtf8Printable(sql));
         return;
     }
+    std::printf("  %-28s baseline (sqlite3): %s\n", qUtf8Printable(c.name), qUtf8Printable(shortened(sql)));
 
     // In process: the best build of the rounds; the longest lock hold seen.
     // Each round a fresh report, the previous one and its tree gone first, so
@@ -755,6 +791,8 @@ void measure(const tCase &c, const QString &file)
             out.write(csv);
     }
     const int rows = treeRows(report);
+    if (report.type() == 1)
+        std::printf("  %-28s path: %s\n", qUtf8Printable(c.name), crosstabPath(report));
     std::printf("  %-28s rows %8d  build %9.1f ms  lock %8.1f ms  rich text %8.1f ms (%lld kB)  csv %7.1f ms "
                 "(%lld kB)  tree %7lld kB (%.0f B/row)  build peak +%lld kB\n",
         qUtf8Printable(c.name), rows, buildMs, lockMs, htmlMs, htmlBytes / 1024, csvMs,
@@ -773,6 +811,54 @@ void measure(const tCase &c, const QString &file)
     } else {
         explain(made->statement());
     }
+}
+
+// A copy of the generated project with one title changed: a natural result
+// of the project's domain in the first ranking takes the title of another
+// one of its keyword and engine there, in capitals. Its row has data on the
+// first date alone, so it comes before the other title's row either way, and
+// the hand-written statement still gives the program's file.
+bool caseDifferingCopy(const QString &generated, const QString &copy, QString *error)
+{
+    const QString part = copy + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!QFile::copy(generated, part))
+        return *error = QStringLiteral("%1 could not be copied").arg(generated), false;
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("casecopy"));
+        db.setDatabaseName(part);
+        QSqlQuery query(db);
+        ok = db.open()
+            && query.exec(QStringLiteral(
+                "SELECT b.rowid, a.item_title FROM result_items a, result_items b WHERE a.ranking_id = 1 AND "
+                "b.ranking_id = 1 AND a.engine_id = b.engine_id AND a.ranking_keyword_id = "
+                "b.ranking_keyword_id AND a.set_type = 0 AND b.set_type = 0 AND a.item_host = "
+                "'example.com' AND b.item_host = 'example.com' AND a.rowid < b.rowid ORDER BY a.rowid "
+                "LIMIT 1"))
+            && query.next();
+        if (ok) {
+            const qint64 row = query.value(0).toLongLong();
+            const QString title = query.value(1).toString().toUpper();
+            QSqlQuery update(db);
+            ok = update.prepare(QStringLiteral("UPDATE result_items SET item_title = ? WHERE rowid = ?"));
+            update.addBindValue(title);
+            update.addBindValue(row);
+            ok = ok && update.exec() && update.numRowsAffected() == 1;
+            if (ok)
+                std::printf("case-differing copy: result item %lld is now titled \"%s\"\n", row,
+                    qUtf8Printable(title));
+        }
+        if (!ok)
+            *error = QStringLiteral("the case-differing copy failed: ") + query.lastError().text();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("casecopy"));
+    if (ok && !QFile::rename(part, copy))
+        ok = false, *error = QStringLiteral("%1 could not be written").arg(copy);
+    if (!ok)
+        QFile::remove(part);
+    return ok;
 }
 
 // Presses Cancel once pass 2 shows; the time from the press to the end of the run.
@@ -837,6 +923,7 @@ int main(int argc, char **argv)
     quint32 seed = 1;
     QStringList indexes;
     QString only;
+    bool caseDiffering = false;
     while (!arguments.isEmpty()) {
         const QString argument = arguments.takeFirst();
         if (argument == QLatin1String("--seed") && !arguments.isEmpty())
@@ -845,6 +932,8 @@ int main(int argc, char **argv)
             indexes << arguments.takeFirst();
         else if (argument == QLatin1String("--only") && !arguments.isEmpty())
             only = arguments.takeFirst();
+        else if (argument == QLatin1String("--case-differing"))
+            caseDiffering = true;
         else if (argument == QLatin1String("M") || argument == QLatin1String("S")
             || argument == QLatin1String("L"))
             tierName = argument.at(0).toLatin1();
@@ -870,10 +959,19 @@ int main(int argc, char **argv)
             timer.elapsed() / 1000.0);
     }
     QString file = generated;
+    if (caseDiffering) {
+        file = data + QStringLiteral("/tier-%1-seed-%2-case.cvl").arg(QLatin1Char(tier.name)).arg(seed);
+        QString error;
+        if (!QFile::exists(file) && !caseDifferingCopy(generated, file, &error)) {
+            std::fprintf(stderr, "bench_reports: %s\n", qUtf8Printable(error));
+            return 1;
+        }
+    }
     if (!indexes.isEmpty()) {
+        const QString from = file;
         file = data + QStringLiteral("/trial.cvl");
         QFile::remove(file);
-        QFile::copy(generated, file);
+        QFile::copy(from, file);
     }
     if (!qEnvironmentVariableIsSet("BENCH_SCRIPT"))
         openInProgram(file);

@@ -73,7 +73,7 @@ QString vxCrosstabStatements::dropKeys() const
     return dropTable(_report._workTable + vxReportStatementBuilder::keysSuffix());
 }
 
-QString vxCrosstabStatements::zeroRows(const QString &table, bool newPivotsOnly) const
+QString vxCrosstabStatements::zeroRows(const QString &table, bool newPivotsOnly, bool itemsByRanking) const
 {
     if (!_columns.usesTable(QStringLiteral("ranking_keywords")) && !_columns.usesTable(QStringLiteral("se")))
         return QString();
@@ -82,7 +82,8 @@ QString vxCrosstabStatements::zeroRows(const QString &table, bool newPivotsOnly)
         VX_REPORT_ASSERTION("index >= 0 && index < (int)_rc.columns().size()");
         return QString();
     }
-    return vxReportStatementBuilder(_report, vxStatementShape::zeroRowsOf(index, newPivotsOnly))
+    return vxReportStatementBuilder(
+        _report, vxStatementShape::zeroRowsOf(index, newPivotsOnly, itemsByRanking))
         .insertStatement(table);
 }
 
@@ -244,7 +245,42 @@ QString vxCrosstabStatements::pivot(const vxReportRows &pivotValues) const
                 + vxSqlLiteral(pivotValues.text(r, 0), _dialect) + QStringLiteral(" THEN ")
                 + valueText + QStringLiteral(" END"));
     select << QStringLiteral("COUNT(*) - COUNT(") + valueText + QLatin1Char(')');
-    return QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QLatin1Char(' ')
-        + _columns.fromClause() + _columns.whereClause() + QStringLiteral("GROUP BY ")
-        + group.join(QStringLiteral(", ")) + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    // Left to itself SQLite reads every result item; with the rankings first
+    // it seeks those of the report's domains by ranking and host.
+    QString from = _columns.fromClause();
+    const QString items = QStringLiteral("FROM result_items ri, ");
+    const QString rankings = QStringLiteral(", rankings r ");
+    if (!_report.domainCondition().isEmpty() && _report.filters().crDomains._NotIn == 0
+        && from.startsWith(items) && from.endsWith(rankings))
+        from = QStringLiteral("FROM rankings r CROSS JOIN result_items ri, ")
+            + from.mid(items.size(), from.size() - items.size() - rankings.size()) + QLatin1Char(' ');
+    return QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QLatin1Char(' ') + from
+        + _columns.whereClause() + QStringLiteral("GROUP BY ") + group.join(QStringLiteral(", "))
+        + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+}
+
+QString vxCrosstabStatements::insertKey(const QString &table) const
+{
+    QStringList names;
+    QStringList marks;
+    for (int i = 0; i < _columns.columnCount(); ++i) {
+        if (_columns.columnAt(i)._Hidden != 0)
+            continue;
+        names << _columns.workColumnName(i);
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(QStringLiteral(", "))
+        + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QString vxCrosstabStatements::selectZeroRows(const QString &table) const
+{
+    // The keys go in without a value; the zero rows carry their 0.
+    const int value = _report.crosstabValueColumn();
+    QStringList names;
+    for (int i = 0; i < value && i < _columns.columnCount(); ++i)
+        if (_columns.columnAt(i)._Hidden == 0)
+            names << _columns.workColumnName(i);
+    return QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table
+        + QStringLiteral(" WHERE ") + _columns.workColumnName(value) + QStringLiteral(" IS NOT NULL");
 }

@@ -32,7 +32,8 @@ public:
     QString rowKeys(const QString &table) const;
     QString dropKeys() const;
     // Empty when the report reads neither keywords nor engines.
-    QString zeroRows(const QString &table, bool newPivotsOnly) const;
+    // itemsByRanking: vxStatementShape::itemsByRanking.
+    QString zeroRows(const QString &table, bool newPivotsOnly, bool itemsByRanking = false) const;
     QString distinctValues(const QString &table) const;
     // The final read: the table's rows in report order.
     QString select(const QString &table) const;
@@ -46,6 +47,11 @@ public:
     QString pivotValues() const;
     // Row columns, one cell per pivot value, then the count of NULL values.
     QString pivot(const vxReportRows &pivotValues) const;
+    // A row of the work table's shown columns, every value bound: where the
+    // pivot way asks which zero rows the work table would hold for some keys.
+    QString insertKey(const QString &table) const;
+    // The zero rows a table filled by insertKey() was given: row columns, pivot.
+    QString selectZeroRows(const QString &table) const;
 
 private:
     const vxRankingStandardReport &_report;

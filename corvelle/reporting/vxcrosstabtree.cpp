@@ -18,9 +18,17 @@ vxCrosstabTree::vxCrosstabTree(const vxRankingStandardReport &report, reReport *
     : _report(report)
     , _root(root)
     , _keys(keys)
+    , _valueFormat(vxRankingStandardReport::displayFormat(
+          report.columns().crColumns.at(size_t(report.crosstabValueColumn()))))
 {
     for (const QString &key : keys)
         _cells.insert(key, QString());
+    const crPositionSummary &rc = report.columns();
+    const int pivot = report.crosstabPivotColumn();
+    for (int i = 0; i < pivot && i < int(rc.crColumns.size()); ++i)
+        if (rc.crColumns.at(size_t(i))._Hidden == 0)
+            _textRowColumns.push_back(
+                vxRankingStandardReport::isTextField(rc.crColumns.at(size_t(i)).crField));
 }
 
 vxCrosstabTree::Place vxCrosstabTree::firstPlace() const
@@ -98,6 +106,18 @@ void vxCrosstabTree::resetCells()
         it.value() = QStringLiteral("0");
 }
 
+void vxCrosstabTree::addToCell(const QString &pivotValue, const QString &value)
+{
+    QString &cell = _cells[pivotValue];
+    if (!cell.isEmpty()) {
+        if (cell == QLatin1String("0"))
+            cell.clear();
+        else
+            cell += QLatin1Char(',');
+    }
+    cell += value;
+}
+
 void vxCrosstabTree::emitCells(reNode *detail)
 {
     if (_keys.size() != _cells.size())
@@ -145,41 +165,212 @@ bool vxCrosstabTree::addRows(const vxReportRows &rows)
             previousRowKey = key;
             detail = addRow(place, rows, r);
         }
-        QString &cell = _cells[pivotValue];
-        if (!cell.isEmpty()) {
-            if (cell == QLatin1String("0"))
-                cell.clear();
-            else
-                cell += QLatin1Char(',');
-        }
-        cell += cellValue;
+        addToCell(pivotValue, cellValue);
     }
     if (read && detail)
         emitCells(detail);
     return read;
 }
 
-bool vxCrosstabTree::addPivotedRows(const vxReportRows &rows)
+bool vxCrosstabTree::interleaves(const vxReportRows &rows, int a, int b) const
 {
-    const crPositionSummary &rc = _report.columns();
-    const int valueFormat
-        = vxRankingStandardReport::displayFormat(rc.crColumns.at(size_t(_report.crosstabValueColumn())));
-    const int cells = int(_keys.size());
-    const int firstCell = rows.columns - cells - 1;
-    const QString zero = QStringLiteral("0");
+    // Rows of one run sort alike (text by lower(), which folds ASCII letters
+    // alone), or make one report row: their texts are the same, a NULL
+    // reading as an empty text.
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    bool alike = true;
+    bool same = true;
+    for (int k = 0; k < int(_textRowColumns.size()) && (alike || same); ++k) {
+        const QVariant &x = rows.at(a, k);
+        const QVariant &y = rows.at(b, k);
+        const bool xText = x.typeId() == QMetaType::QString;
+        const bool yText = y.typeId() == QMetaType::QString;
+        if (xText && yText) {
+            const QString &u = *static_cast<const QString *>(x.constData());
+            const QString &v = *static_cast<const QString *>(y.constData());
+            if (u == v)
+                continue;
+            same = false;
+            if (!_textRowColumns[size_t(k)] || u.size() != v.size()) {
+                alike = false;
+                continue;
+            }
+            const QChar *p = u.constData();
+            const QChar *q = v.constData();
+            for (qsizetype i = 0; i < u.size() && alike; ++i)
+                alike = p[i] == q[i] || lower(p[i].unicode()) == lower(q[i].unicode());
+            continue;
+        }
+        if (x.isValid() != y.isValid()) {
+            alike = false;
+            same = same && x.toString().isEmpty() && y.toString().isEmpty();
+            continue;
+        }
+        if (!x.isValid())
+            continue;
+        const bool equal = _textRowColumns[size_t(k)] ? x.toString() == y.toString() : x == y;
+        alike = alike && equal;
+        same = same && x.toString() == y.toString();
+    }
+    return alike || same;
+}
+
+bool vxCrosstabTree::sortAlike(const vxReportRows &rows, int a, int b) const
+{
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    for (int k = 0; k < int(_textRowColumns.size()); ++k) {
+        const QVariant &x = rows.at(a, k);
+        const QVariant &y = rows.at(b, k);
+        if (x.isValid() != y.isValid())
+            return false;
+        if (!x.isValid())
+            continue;
+        if (!_textRowColumns[size_t(k)]) {
+            if (x != y)
+                return false;
+            continue;
+        }
+        const QString u = x.toString();
+        const QString v = y.toString();
+        if (u.size() != v.size())
+            return false;
+        const QChar *p = u.constData();
+        const QChar *q = v.constData();
+        for (qsizetype i = 0; i < u.size(); ++i)
+            if (p[i] != q[i] && lower(p[i].unicode()) != lower(q[i].unicode()))
+                return false;
+    }
+    return true;
+}
+
+QString vxCrosstabTree::pivotedCell(const vxReportRows &rows, int row, int cell, bool zeroRow) const
+{
+    const QVariant &value = rows.at(row, cell);
+    if (!value.isValid())
+        return QStringLiteral("0");
+    // The work table's MAX over the value and its zero row's 0.
+    bool number = false;
+    if (zeroRow && value.toDouble(&number) < 0 && number)
+        return _report.formatValue(QStringLiteral("0"), _valueFormat);
+    return _report.formatValue(rows.text(row, cell), _valueFormat);
+}
+
+void vxCrosstabTree::addRun(
+    Place &place, const vxReportRows &rows, const vxPivotLayout &layout, int first, int end)
+{
+    // The work table groups its rows by the values as stored (text by its
+    // bytes) and sorts them by lower() and the pivot value; rows that sort
+    // alike keep the grouped order. A report row starts wherever the row key
+    // changes.
+    const int keys = int(_textRowColumns.size());
+    const int firstCell = keys;
+    const auto storedLess = [&](int a, int b) {
+        for (int k = 0; k < keys; ++k) {
+            const QVariant &x = rows.at(a, k);
+            const QVariant &y = rows.at(b, k);
+            if (x.isValid() != y.isValid())
+                return !x.isValid();
+            if (!x.isValid())
+                continue;
+            const bool xText = x.typeId() == QMetaType::QString;
+            const bool yText = y.typeId() == QMetaType::QString;
+            if (xText != yText)
+                return !xText;
+            if (!xText) {
+                const double u = x.toDouble();
+                const double v = y.toDouble();
+                if (u != v)
+                    return u < v;
+                continue;
+            }
+            const int order = x.toString().toUtf8().compare(y.toString().toUtf8());
+            if (order != 0)
+                return order < 0;
+        }
+        return false;
+    };
+    struct Cell
+    {
+        int sortClass;
+        int heading;
+        int rank;
+        int row;
+        int cell;
+        bool zeroRow;
+    };
+    std::vector<int> order;
+    std::vector<int> sortClass(size_t(end - first), 0);
+    for (int r = first; r < end; ++r) {
+        order.push_back(r);
+        if (r > first)
+            sortClass[size_t(r - first)]
+                = sortClass[size_t(r - first - 1)] + (sortAlike(rows, r - 1, r) ? 0 : 1);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const int ca = sortClass[size_t(a - first)];
+        const int cb = sortClass[size_t(b - first)];
+        return ca != cb ? ca < cb : storedLess(a, b);
+    });
+    std::vector<Cell> cells;
+    for (int rank = 0; rank < int(order.size()); ++rank) {
+        const int r = order[size_t(rank)];
+        for (int h = 0; h < int(layout.cells.size()); ++h) {
+            const int c = layout.cells[size_t(h)];
+            const bool zeroRow = layout.zeroRows.contains(qint64(r) * layout.statementCells + c);
+            if (zeroRow || rows.at(r, firstCell + c).isValid())
+                cells.push_back({ sortClass[size_t(r - first)], h, rank, r, c, zeroRow });
+        }
+    }
+    std::sort(cells.begin(), cells.end(), [](const Cell &a, const Cell &b) {
+        if (a.sortClass != b.sortClass)
+            return a.sortClass < b.sortClass;
+        return a.heading != b.heading ? a.heading < b.heading : a.rank < b.rank;
+    });
+    reDetail *detail = nullptr;
+    QString previousRowKey;
+    resetCells();
+    for (const Cell &cell : cells) {
+        const QString key = rowKey(rows, cell.row);
+        if (!detail || key != previousRowKey) {
+            if (detail) {
+                emitCells(detail);
+                resetCells();
+            }
+            previousRowKey = key;
+            detail = addRow(place, rows, cell.row);
+        }
+        addToCell(_keys.at(cell.heading), pivotedCell(rows, cell.row, firstCell + cell.cell, cell.zeroRow));
+    }
+    if (detail)
+        emitCells(detail);
+}
+
+bool vxCrosstabTree::addPivotedRows(const vxReportRows &rows, const vxPivotLayout &layout)
+{
+    const int firstCell = int(_textRowColumns.size());
+    const int keys = firstCell;
     Place place = firstPlace();
     bool read = false;
+    size_t nextRun = 0;
     for (int r = 0; r < rows.count(); ++r) {
         if (vxReportBuilder::canceled)
             break;
         vxReportBuilder::reportProgressStep();
         read = true;
-        reDetail *detail = addRow(place, rows, r);
-        for (int c = 0; c < cells; ++c) {
-            const QVariant &cell = rows.at(r, firstCell + c);
-            detail->_values.append(reValue(
-                cell.isValid() ? _report.formatValue(rows.text(r, firstCell + c), valueFormat) : zero));
+        if (nextRun < layout.runs.size() && layout.runs[nextRun].first == r) {
+            const int end = layout.runs[nextRun++].second;
+            addRun(place, rows, layout, r, end);
+            r = end - 1;
+            continue;
         }
+        // A row key with a NULL is joined to no zero row.
+        bool zeroRows = true;
+        for (int k = 0; k < keys && zeroRows; ++k)
+            zeroRows = rows.at(r, k).isValid();
+        reDetail *detail = addRow(place, rows, r);
+        detail->_values.reserve(detail->_values.size() + qsizetype(layout.cells.size()));
+        for (const int c : layout.cells)
+            detail->_values.append(reValue(pivotedCell(rows, r, firstCell + c, zeroRows)));
     }
     return read;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <vector>
+
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +14,24 @@ class reGroup;
 class reNode;
 class reReport;
 class vxRankingStandardReport;
+
+// What the pivot statement's rows need to give the work table's report: the
+// cells that are report columns, and where the work table would hold a row
+// that the pivot cannot tell.
+struct vxPivotLayout
+{
+    // Cells of the statement, one per pivot value it was given.
+    int statementCells = 0;
+    // The cells shown, in heading order.
+    std::vector<int> cells;
+    // Rows [first, end) whose report rows the work table would interleave:
+    // their row keys sort alike (they differ in case alone, or a NULL
+    // beside an empty text), so their rows mix by pivot value.
+    std::vector<std::pair<int, int>> runs;
+    // For rows of a run: the cells (row * statementCells + cell) where the
+    // work table holds a zero row.
+    QSet<qint64> zeroRows;
+};
 
 // The report rows of a cross-tab under root, in the report's style: the row
 // columns, then a cell per pivot value (keys, in heading order).
@@ -23,9 +44,16 @@ public:
     // key): a report row per row key, a cell's values joined by ",", "0"
     // where the pivot value has none. False when there was no row.
     bool addRows(const vxReportRows &rows);
-    // From the pivot statement's rows (row columns, a cell per key, the NULL
-    // count): a report row per row, "0" for a NULL cell.
-    bool addPivotedRows(const vxReportRows &rows);
+    // From the pivot statement's rows (row columns, a cell per pivot value,
+    // the NULL count), as addRows() makes the report of the work table with
+    // its zero rows: a report row per row, "0" for a NULL cell, a value below
+    // 0 as its zero row's 0 (a row key with a NULL has no zero rows); the
+    // rows of a run as the work table reads them.
+    bool addPivotedRows(const vxReportRows &rows, const vxPivotLayout &layout);
+
+    // Whether two rows of the pivot statement that follow each other belong
+    // to one run (vxPivotLayout::runs).
+    bool interleaves(const vxReportRows &rows, int a, int b) const;
 
 private:
     // Where the next report row goes: its groups so far, and how the
@@ -49,9 +77,19 @@ private:
     QString rowKey(const vxReportRows &rows, int row) const;
     void resetCells();
     void emitCells(reNode *detail);
+    // A value into the cell of the report row being built, as the work table's rows add up.
+    void addToCell(const QString &pivotValue, const QString &value);
+    // The rows [first, end) of a run, in the work table's order.
+    void addRun(Place &place, const vxReportRows &rows, const vxPivotLayout &layout, int first, int end);
+    // Whether two rows sort alike: the statement orders text by lower(),
+    // which folds ASCII letters alone.
+    bool sortAlike(const vxReportRows &rows, int a, int b) const;
+    QString pivotedCell(const vxReportRows &rows, int row, int cell, bool zeroRow) const;
 
     const vxRankingStandardReport &_report;
     reReport *const _root;
     const QStringList _keys;
+    const int _valueFormat;
+    std::vector<bool> _textRowColumns; // per shown row column: compared as text
     QMap<QString, QString> _cells; // pivot value -> cell text of the row being built
 };

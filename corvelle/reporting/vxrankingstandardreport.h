@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <QLocale>
 #include <QString>
@@ -14,6 +15,7 @@
 #include "vxreportsql.h"
 
 class QSqlDatabase;
+struct vxPivotLayout;
 class QSqlQuery;
 class reTreeStream;
 
@@ -231,10 +233,11 @@ private:
     // The cross-tab as one grouped statement with a column per pivot value
     // (MIN or MAX of the value where the row's pivot is that value), with no
     // work table: the data is read once. Only where that gives the report the
-    // work table gives (vxCrosstabStatements::pivotAllowed) and the data
-    // needs no zero row (every pivot value has data, no value is NULL or
-    // below 0, no two row keys differ in case alone). Declined when it does
-    // not apply or the rows show it would differ; the work table then makes
+    // work table gives (vxCrosstabStatements::pivotAllowed); what the work
+    // table's zero rows change (a NULL value or one below 0, a pivot value
+    // without data, row keys that sort alike) is made the same
+    // (pivotLayout). Declined when it does not apply or the rows cannot tell
+    // (a row key with a NULL beside a NULL value); the work table then makes
     // the report.
     enum class PivotRun
     {
@@ -243,6 +246,17 @@ private:
         Stopped
     };
     PivotRun runPivotCrosstab();
+    // The cells and runs that make the pivot statement's rows the work
+    // table's report (keys, the headings, left with the shown ones); false
+    // when they cannot be told.
+    bool pivotLayout(QSqlDatabase &db, const Rows &rows, const QStringList &pivotTexts, QStringList &keys,
+        vxPivotLayout &layout);
+    // The zero rows the work table would hold for the row keys of keyRows (each
+    // stored with its pivot value of pivots): of the pivot values not present
+    // when some are, else of all. Row columns and pivot value.
+    bool pivotZeroRows(QSqlDatabase &db, const Rows &rows, int keyColumns, const std::vector<int> &keyRows,
+        const std::vector<QVariant> &pivots, const std::vector<bool> &present, const QStringList &pivotTexts,
+        Rows &zero);
     // The headings of the row columns and of each pivot value; _crosstabKeys
     // set. The emphasis may read categories: not under the lock.
     void setCrosstabHeadings(const QStringList &keys);

@@ -146,8 +146,13 @@ vxRankingStandardReport::PivotRun vxRankingStandardReport::runPivotCrosstab()
         return PivotRun::Declined;
     const int pivot = crosstabPivotColumn();
     const int pivotFormat = displayFormat(_rc.crColumns.at(size_t(pivot)));
+    // A cell without data shows "0", whether or not the work table has a zero row there.
+    if (formatValue(QStringLiteral("0"), displayFormat(_rc.crColumns.at(size_t(crosstabValueColumn()))))
+        != QLatin1String("0"))
+        return PivotRun::Declined;
     Rows rows;
     QStringList keys;
+    vxPivotLayout layout;
     bool usable = false;
     const bool finished = vxReportStatements::run([&](vxDatabaseLocker &locker) {
         if (!locker.database() || !vxSqliteRows::canRead(*locker.database()))
@@ -162,6 +167,7 @@ vxRankingStandardReport::PivotRun vxRankingStandardReport::runPivotCrosstab()
         // Texts alone: the work table's column would turn a number-like
         // text into a number, which sorts and compares otherwise.
         QSet<QString> distinct;
+        QStringList pivotTexts;
         for (int r = 0; r < values.count(); ++r) {
             const QVariant &v = values.at(r, 0);
             bool number = false;
@@ -173,52 +179,177 @@ vxRankingStandardReport::PivotRun vxRankingStandardReport::runPivotCrosstab()
                 return;
             distinct.insert(key);
             keys << key;
+            pivotTexts << v.toString();
         }
         if (!vxSqliteRows::read(
-                db, logStatement(statements.pivot(values)), &rows.columns, &rows.values, &error))
+                db, logStatement(statements.pivot(values)), &rows.columns, &rows.values, &error)
+            || rows.count() == 0)
             return;
-        usable = true;
+        usable = pivotLayout(db, rows, pivotTexts, keys, layout);
     });
     if (!finished)
         return PivotRun::Stopped;
-    if (!usable || rows.count() == 0)
-        return PivotRun::Declined;
-    // Where the work table's zero rows would show: a pivot value of no data
-    // (a column they might bring), a NULL or negative value (their 0 would
-    // win); and row keys that differ in case alone (sorted together, their
-    // rows would interleave) or read the same.
-    const int cells = int(keys.size());
-    const int keyColumns = rows.columns - cells - 1;
-    std::vector<bool> seen(size_t(cells), false);
-    for (int r = 0; r < rows.count(); ++r) {
-        if (rows.at(r, rows.columns - 1).toLongLong() != 0)
-            return PivotRun::Declined;
-        for (int c = 0; c < cells; ++c) {
-            const QVariant &cell = rows.at(r, keyColumns + c);
-            if (!cell.isValid())
-                continue;
-            seen[size_t(c)] = true;
-            bool number = false;
-            if (cell.toDouble(&number) < 0 && number)
-                return PivotRun::Declined;
-        }
-        if (r == 0)
-            continue;
-        // (A NULL and an empty text read the same too.)
-        bool alike = true;
-        for (int k = 0; k < keyColumns && alike; ++k)
-            alike = rows.text(r - 1, k).compare(rows.text(r, k), Qt::CaseInsensitive) == 0;
-        if (alike)
-            return PivotRun::Declined;
-    }
-    if (std::find(seen.cbegin(), seen.cend(), false) != seen.cend())
+    if (!usable)
         return PivotRun::Declined;
     setCrosstabHeadings(keys);
     vxReportBuilder::progressPass2(rows.count());
-    if (!vxCrosstabTree(*this, _report, _crosstabKeys).addPivotedRows(rows))
+    if (!vxCrosstabTree(*this, _report, _crosstabKeys).addPivotedRows(rows, layout))
         resetNoRecordsPage();
     vxDisposeRowsLater(std::move(rows));
     return PivotRun::Built;
+}
+
+bool vxRankingStandardReport::pivotLayout(QSqlDatabase &db, const Rows &rows, const QStringList &pivotTexts,
+    QStringList &keys, vxPivotLayout &layout)
+{
+    // The work table adds a zero row of each pivot value that the rankings of
+    // a row key give it (a cell with data always has one): its 0 wins over a
+    // value that is NULL or below 0 (the tree makes that 0), it makes a
+    // column of a pivot value without data, and it takes a place among the
+    // rows of keys that sort alike. The zero rows of those last two are
+    // asked of the project here, for the keys concerned; a row key with a
+    // NULL gets no zero rows.
+    const int cells = int(pivotTexts.size());
+    const int keyColumns = rows.columns - cells - 1;
+    if (keyColumns < 1)
+        return false;
+    layout.statementCells = cells;
+    const vxCrosstabTree tree(*this, nullptr, keys);
+    std::vector<bool> seen(size_t(cells), false);
+    std::vector<bool> nullKey(size_t(rows.count()), false);
+    for (int r = 0; r < rows.count(); ++r) {
+        for (int k = 0; k < keyColumns; ++k)
+            if (!rows.at(r, k).isValid())
+                nullKey[size_t(r)] = true;
+        // Without zero rows a NULL value shows, but which cell holds it the
+        // rows do not tell.
+        if (nullKey[size_t(r)] && rows.at(r, rows.columns - 1).toLongLong() != 0)
+            return false;
+        for (int c = 0; c < cells; ++c)
+            if (rows.at(r, keyColumns + c).isValid())
+                seen[size_t(c)] = true;
+        if (r > 0 && tree.interleaves(rows, r - 1, r)) {
+            if (!layout.runs.empty() && layout.runs.back().second == r)
+                layout.runs.back().second = r + 1;
+            else
+                layout.runs.emplace_back(r - 1, r + 1);
+        }
+    }
+    QHash<QString, int> cellOf;
+    for (int c = 0; c < cells; ++c)
+        cellOf.insert(pivotTexts.at(c), c);
+    const auto keyText = [&](const Rows &from, int r) {
+        QString text;
+        for (int k = 0; k < keyColumns; ++k)
+            text += from.text(r, k) + QLatin1Char('\x1f');
+        return text;
+    };
+    std::vector<bool> shown = seen;
+    if (std::find(seen.cbegin(), seen.cend(), false) != seen.cend()) {
+        // Only the pivot values the data lacks: every row key, each with a value it has.
+        std::vector<int> keyRows;
+        std::vector<QVariant> pivots;
+        for (int r = 0; r < rows.count(); ++r) {
+            if (nullKey[size_t(r)])
+                continue;
+            for (int c = 0; c < cells; ++c) {
+                if (rows.at(r, keyColumns + c).isValid()) {
+                    keyRows.push_back(r);
+                    pivots.push_back(pivotTexts.at(c));
+                    break;
+                }
+            }
+        }
+        Rows zero;
+        if (!keyRows.empty() && !pivotZeroRows(db, rows, keyColumns, keyRows, pivots, seen, pivotTexts, zero))
+            return false;
+        for (int z = 0; z < zero.count(); ++z) {
+            const auto c = cellOf.constFind(zero.text(z, keyColumns));
+            if (c == cellOf.constEnd())
+                return false;
+            shown[size_t(*c)] = true;
+        }
+    }
+    if (!layout.runs.empty()) {
+        std::vector<int> keyRows;
+        QHash<QString, int> rowOf;
+        for (const auto &run : layout.runs) {
+            for (int r = run.first; r < run.second; ++r) {
+                if (nullKey[size_t(r)])
+                    continue;
+                keyRows.push_back(r);
+                rowOf.insert(keyText(rows, r), r);
+            }
+        }
+        Rows zero;
+        if (!keyRows.empty()
+            && !pivotZeroRows(db, rows, keyColumns, keyRows, std::vector<QVariant>(keyRows.size()),
+                std::vector<bool>(size_t(cells), false), pivotTexts, zero))
+            return false;
+        for (int z = 0; z < zero.count(); ++z) {
+            const auto r = rowOf.constFind(keyText(zero, z));
+            const auto c = cellOf.constFind(zero.text(z, keyColumns));
+            if (r == rowOf.constEnd() || c == cellOf.constEnd())
+                return false;
+            layout.zeroRows.insert(qint64(*r) * cells + *c);
+        }
+    }
+    QStringList shownKeys;
+    for (int c = 0; c < cells; ++c) {
+        if (!shown[size_t(c)])
+            continue;
+        layout.cells.push_back(c);
+        shownKeys << keys.at(c);
+    }
+    keys = shownKeys;
+    return !layout.cells.empty();
+}
+
+bool vxRankingStandardReport::pivotZeroRows(QSqlDatabase &db, const Rows &rows, int keyColumns,
+    const std::vector<int> &keyRows, const std::vector<QVariant> &pivots, const std::vector<bool> &present,
+    const QStringList &pivotTexts, Rows &zero)
+{
+    // The work table of those keys, with the pivot values present standing
+    // for the data's (new pivot values only) or none (every zero row).
+    const vxCrosstabStatements statements(*this);
+    const bool newPivotsOnly = std::find(present.cbegin(), present.cend(), true) != present.cend();
+    QString error;
+    for (const QString &statement : { statements.dropTable(_workTable), statements.dropKeys() }) {
+        if (statement.isEmpty())
+            continue;
+        QSqlQuery dropQuery(db);
+        QString ignored;
+        vxReportSql::execOne(dropQuery, logStatement(statement), &ignored);
+    }
+    QSqlQuery query(db);
+    if (!vxReportSql::execOne(query, logStatement(statements.createTable(_workTable)), &error))
+        return false;
+    QSqlQuery insert(db);
+    if (!insert.prepare(logStatement(statements.insertKey(_workTable))))
+        return false;
+    const auto add = [&](int row, const QVariant &pivotValue) {
+        for (int k = 0; k < keyColumns; ++k)
+            insert.bindValue(k, row < 0 ? QVariant() : rows.at(row, k));
+        insert.bindValue(keyColumns, pivotValue);
+        insert.bindValue(keyColumns + 1, QVariant());
+        return insert.exec();
+    };
+    for (size_t i = 0; i < keyRows.size(); ++i)
+        if (vxReportStatements::stopRequested() || !add(keyRows[i], pivots[i]))
+            return false;
+    for (int c = 0; c < int(present.size()); ++c)
+        if (present[size_t(c)] && !add(-1, pivotTexts.at(c)))
+            return false;
+    QSqlQuery keysQuery(db);
+    const QString rowKeys = statements.rowKeys(_workTable);
+    if (!rowKeys.isEmpty() && !vxReportSql::execOne(keysQuery, logStatement(rowKeys), &error))
+        return false;
+    QSqlQuery zeroQuery(db);
+    const QString zeroRows = statements.zeroRows(_workTable, newPivotsOnly, true);
+    if (zeroRows.isEmpty() || !vxReportSql::execOne(zeroQuery, logStatement(zeroRows), &error))
+        return false;
+    return readWorkRows(db, statements.selectZeroRows(_workTable), zero, error)
+        && zero.columns == keyColumns + 1;
 }
 
 bool vxRankingStandardReport::newPivotsSuffice(QSqlDatabase &db)

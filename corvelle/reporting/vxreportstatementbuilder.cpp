@@ -35,7 +35,7 @@ vxStatementShape vxStatementShape::workTableRows()
     return shape;
 }
 
-vxStatementShape vxStatementShape::zeroRowsOf(int valueColumn, bool newPivotsOnly)
+vxStatementShape vxStatementShape::zeroRowsOf(int valueColumn, bool newPivotsOnly, bool itemsByRanking)
 {
     vxStatementShape shape;
     shape.zeroRows = true;
@@ -43,6 +43,7 @@ vxStatementShape vxStatementShape::zeroRowsOf(int valueColumn, bool newPivotsOnl
     shape.zeroColumn = valueColumn;
     shape.groupByShownValues = true;
     shape.newPivotsOnly = newPivotsOnly;
+    shape.itemsByRanking = itemsByRanking;
     return shape;
 }
 

@@ -28,6 +28,10 @@ struct vxStatementShape
     bool groupByShownValues = false;
     // Zero rows of the pivot values the work table lacks only.
     bool newPivotsOnly = false;
+    // The result items the zero rows read are sought by ranking and host
+    // (on SQLite): for the few keys of the pivot way, where the zero rows'
+    // join costs little beside reading the items.
+    bool itemsByRanking = false;
 
     // The statement of the column list.
     static vxStatementShape plain();
@@ -37,7 +41,7 @@ struct vxStatementShape
     // The rows of the cross-tab's work table.
     static vxStatementShape workTableRows();
     // The zero rows of the work table, valueColumn the constant 0.
-    static vxStatementShape zeroRowsOf(int valueColumn, bool newPivotsOnly);
+    static vxStatementShape zeroRowsOf(int valueColumn, bool newPivotsOnly, bool itemsByRanking = false);
 };
 
 // The SQL text of the standard report's statements over the project's

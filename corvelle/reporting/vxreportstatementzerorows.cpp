@@ -183,6 +183,11 @@ QString vxReportStatementBuilder::zeroRowsItems(const QString &table, const QStr
     if (alias == QLatin1String("ri")) {
         if (_report.filters().crRankings.crByList._Use != 2)
             conditions << _report.rankingCondition(alias);
+        // Left to itself SQLite reads every result item; a ranking in the
+        // condition lets it seek those of the domains by ranking and host.
+        if (_shape.itemsByRanking && _dialect == vxReportSql::Dialect::SQLite
+            && !_report.domainCondition().isEmpty() && _report.filters().crDomains._NotIn == 0)
+            conditions << QStringLiteral("ri.ranking_id IN (SELECT ranking_id FROM rankings) ");
         conditions << _report.domainCondition() << _report.resultSetCondition();
     }
     const QString where = joinedWithAnd(conditions);

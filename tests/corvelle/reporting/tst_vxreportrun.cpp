@@ -665,44 +665,67 @@ void tst_vxReportRun::crosstabZeroRows()
     QVERIFY(!full.contains(QStringLiteral("NOT IN (SELECT started FROM")));
 
     // The same keyword in capitals: its rows and those of "widgets" sort
-    // together and interleave by date, zero rows included; every zero row stays.
+    // together and interleave by date, zero rows included; every zero row
+    // stays. (On SQLite the one-statement pivot makes it, the work table's
+    // zero rows of those keys asked for.)
     const int january = keyword(1, "WIDGETS");
     QVERIFY(january > 0 && item(1, 10, january, 4) && keyword(2, "WIDGETS") > 0 && keyword(3, "WIDGETS") > 0);
     const QString cased = runOverDates(rc, 0, &log);
     const bool shortenedAgain = log.contains(QStringLiteral("NOT IN (SELECT started FROM"));
+    const bool pivoted = log.contains(QStringLiteral("COUNT(*) - COUNT("));
     QCOMPARE(runOverDates(rc, 100000, &full), cased);
-    QVERIFY(!shortenedAgain);
+    QCOMPARE(pivoted, backend == QLatin1String("sqlite"));
+    QVERIFY(pivoted || !shortenedAgain);
     if (backend != QLatin1String("mariadb")) // which keeps them apart
         QVERIFY2(cased.count(QStringLiteral("\"WIDGETS\"")) > 1, qPrintable(cased));
 }
 
 // Keyword, engine and title over the ranking dates on SQLite: one grouped
-// statement with a column per date where that gives the report the work
-// table gives, the work table where the data needs its zero rows. A limit
-// above the row count always takes the work table, so the two runs agree.
+// statement with a column per date gives the report the work table gives,
+// zero rows and all. A limit above the row count always takes the work
+// table, so the two runs must agree.
 void tst_vxReportRun::crosstabOneStatement_data()
 {
     QTest::addColumn<QStringList>("change"); // statements run on the fixture first
     QTest::addColumn<int>("style");
     QTest::addColumn<int>("keywordSort");
     QTest::addColumn<bool>("oneStatement");
-    QTest::newRow("every date has data") << QStringList() << 2 << 0 << true;
-    QTest::newRow("flat, keywords descending") << QStringList() << 0 << 2 << true;
-    QTest::newRow("grouped") << QStringList() << 1 << 1 << true;
+    QTest::addColumn<bool>("marchColumn");
+    QTest::addColumn<QString>("rankCase"); // the rank column's value, when not the rank
+    const auto item = [](int ranking, int engine, const char *keyword, const char *rank, const char *title) {
+        return QStringLiteral(
+            "INSERT INTO result_items (ranking_id, engine_id, ranking_keyword_id, set_type, "
+            "item_rank, item_page, item_position, item_url, item_title, item_host) SELECT "
+            "%1, %2, MAX(ranking_keyword_id), 0, %3, 1, 1, 'http://example.com/a', %4, "
+            "'example.com' FROM ranking_keywords WHERE ranking_id = %1 AND keyword = '%5'")
+            .arg(ranking)
+            .arg(engine)
+            .arg(QLatin1String(rank), QLatin1String(title), QLatin1String(keyword));
+    };
+    QTest::newRow("every date has data") << QStringList() << 2 << 0 << true << false << QString();
+    QTest::newRow("flat, keywords descending") << QStringList() << 0 << 2 << true << false << QString();
+    QTest::newRow("grouped") << QStringList() << 1 << 1 << true << false << QString();
     const QString march = QStringLiteral(
         "INSERT INTO rankings (name, started, imported_from) VALUES ('March', '2024-03-10T09:00:00', 0)");
-    QTest::newRow("a ranking without the domain's results") << QStringList { march } << 2 << 0 << true;
-    // March is a column: a news engine (left out) listed the title.
-    QTest::newRow("a date without data") << QStringList { march,
+    QTest::newRow("a ranking without the domain's results")
+        << QStringList { march } << 2 << 0 << true << false << QString();
+    const QStringList marchRanked { march,
         QStringLiteral("INSERT INTO ranking_keywords (ranking_id, keyword, display_order) "
                        "VALUES (3, 'widgets', 9)"),
         QStringLiteral("INSERT INTO ranking_engines (ranking_id, engine_id, display_order) "
-                       "VALUES (3, 10, 1), (3, 30, 2)"),
-        QStringLiteral("INSERT INTO result_items (ranking_id, engine_id, ranking_keyword_id, set_type, "
-                       "item_rank, item_page, item_position, item_url, item_title, item_host) SELECT 3, "
-                       "30, MAX(ranking_keyword_id), 0, 1, 1, 1, 'http://example.com/a', 'Widgets at "
-                       "Example', 'example.com' FROM ranking_keywords") }
-                                         << 2 << 0 << false;
+                       "VALUES (3, 10, 1), (3, 30, 2)") };
+    // March is a column: a news engine (left out) listed the title.
+    QTest::newRow("a date without data") << marchRanked
+            + QStringList { QStringLiteral(
+                "INSERT INTO result_items (ranking_id, engine_id, ranking_keyword_id, set_type, "
+                "item_rank, item_page, item_position, item_url, item_title, item_host) SELECT 3, "
+                "30, MAX(ranking_keyword_id), 0, 1, 1, 1, 'http://example.com/a', 'Widgets at "
+                "Example', 'example.com' FROM ranking_keywords") }
+                                         << 2 << 0 << true << true << QString();
+    // March is no column: the news engine's title is no row's.
+    QTest::newRow("a date without data or zero rows")
+        << marchRanked + QStringList { item(3, 30, "widgets", "1", "'News of March'") } << 2 << 0 << true
+        << false << QString();
     // Its rows and those of "widgets" sort together and interleave by date.
     QTest::newRow("keywords that differ in case") << QStringList {
         QStringLiteral("INSERT INTO ranking_keywords (ranking_id, keyword, display_order) "
@@ -711,10 +734,38 @@ void tst_vxReportRun::crosstabOneStatement_data()
                        "item_rank, item_page, item_position, item_url, item_title, item_host) SELECT 2, "
                        "10, MAX(ranking_keyword_id), 0, 4, 1, 4, 'http://example.com/a', 'Widgets at "
                        "Example', 'example.com' FROM ranking_keywords")
-    } << 2 << 0 << false;
+    } << 2 << 0 << true << false << QString();
+    // Three titles alike: February's "WIDGETS AT EXAMPLE" of "blue widgets"
+    // gives the one of "widgets" a zero row there, between its own rows.
+    const QStringList titles { item(1, 10, "widgets", "5", "'WIDGETS AT EXAMPLE'"),
+        item(2, 10, "widgets", "6", "'widgets at example'"),
+        item(2, 20, "blue widgets", "9", "'WIDGETS AT EXAMPLE'") };
+    QTest::newRow("titles that differ in case") << titles << 2 << 0 << true << false << QString();
+    QTest::newRow("titles that differ in case, flat") << titles << 0 << 2 << true << false << QString();
+    QTest::newRow("titles that differ in case, grouped") << titles << 1 << 1 << true << false << QString();
     QTest::newRow("a rank below 0") << QStringList {
         QStringLiteral("UPDATE result_items SET item_rank = -1 WHERE ranking_id = 1 AND engine_id = 20")
-    } << 2 << 0 << false;
+    } << 2 << 0 << true << false << QString();
+    QTest::newRow("a NULL rank") << QStringList() << 2 << 0 << true << false
+                                 << QStringLiteral(
+                                        "case ri.item_rank when 6 then null else ri.item_rank end");
+    // No zero rows join a NULL title: its rank below 0 shows; it and the empty
+    // title make one report row.
+    QTest::newRow("a NULL title beside an empty one") << QStringList { item(1, 10, "widgets", "-2", "NULL"),
+        item(2, 10, "widgets", "8", "''"), item(2, 10, "widgets", "3", "NULL") }
+                                                      << 2 << 0 << true << false << QString();
+    QTest::newRow("all of them")
+        << marchRanked + titles
+            + QStringList { item(3, 30, "widgets", "1", "'Widgets at Example'"),
+                  item(3, 10, "widgets", "-4", "'widgets at example'"),
+                  item(2, 10, "widgets", "13", "'WIDGETS AT EXAMPLE'") }
+        << 2 << 0 << true << true
+        << QStringLiteral(
+               "case ri.item_rank when 3 then null when 5 then null when 13 then null else ri.item_rank end");
+    // Which cell of the NULL title holds the NULL rank the rows cannot tell.
+    QTest::newRow("a NULL rank of a NULL title")
+        << QStringList { item(1, 10, "widgets", "7", "NULL") } << 2 << 0 << false << false
+        << QStringLiteral("case ri.item_rank when 7 then null else ri.item_rank end");
 }
 
 void tst_vxReportRun::crosstabOneStatement()
@@ -723,6 +774,8 @@ void tst_vxReportRun::crosstabOneStatement()
     QFETCH(int, style);
     QFETCH(int, keywordSort);
     QFETCH(bool, oneStatement);
+    QFETCH(bool, marchColumn);
+    QFETCH(QString, rankCase);
     tRkProject project;
     T_OPEN_PROJECT(project, QStringLiteral("sqlite"));
     for (const QString &statement : std::as_const(change))
@@ -733,20 +786,23 @@ void tst_vxReportRun::crosstabOneStatement()
         QStringLiteral("started"), QStringLiteral("DATETIME"), QStringLiteral("r_started3"));
     date._Format = 5;
     date.crCaseFunction._ElseValue = QStringLiteral("substr(started, 1, 10)");
-    const crPositionSummary rc = layout(
-        { sorted(tKeyword(QStringLiteral("rk_keyword0")), keywordSort), tEngine(QStringLiteral("se_name1")),
-            title, date, tRank(QStringLiteral("ri_item_rank4"), QStringLiteral("MIN")) },
+    crColumn rank = tRank(QStringLiteral("ri_item_rank4"), QStringLiteral("MIN"));
+    rank.crCaseFunction._ElseValue = rankCase;
+    const crPositionSummary rc = layout({ sorted(tKeyword(QStringLiteral("rk_keyword0")), keywordSort),
+                                            tEngine(QStringLiteral("se_name1")), title, date, rank },
         1, style);
     QString log;
     const QString made = runOverDates(rc, 0, &log);
     QVERIFY2(made.contains(QStringLiteral("\"Widgets at Example\"")), qPrintable(made));
     // March is a column only where a result item of March lists the title.
-    QCOMPARE(made.contains(QStringLiteral("3/10/24")),
-        change.join(QLatin1Char(' ')).contains(QStringLiteral("SELECT 3, ")));
+    QCOMPARE(made.contains(QStringLiteral("3/10/24")), marchColumn);
     QString workTableLog;
     QCOMPARE(made, runOverDates(rc, 100000, &workTableLog));
     QVERIFY(workTableLog.contains(QStringLiteral("CREATE TEMP TABLE")));
-    QCOMPARE(!log.contains(QStringLiteral("CREATE TEMP TABLE")), oneStatement);
+    // The work table's columns are its distinct dates.
+    QVERIFY(workTableLog.contains(QStringLiteral("SELECT DISTINCT(started) FROM")));
+    QVERIFY(log.contains(QStringLiteral("COUNT(*) - COUNT(")));
+    QCOMPARE(!log.contains(QStringLiteral("SELECT DISTINCT(started) FROM")), oneStatement);
 }
 
 // A cross-tab works in temporary tables of its own: a project's own tables
