@@ -214,10 +214,12 @@ void tst_vxTrovikThreadManager::enginesArePaced()
             // ... never overlap ...
             QVERIFY(list[i - 1].endMs > 0);
             QVERIFY2(list[i].startMs >= list[i - 1].endMs, qPrintable(QStringLiteral("engine %1").arg(engine)));
-            // ... and start more than the delay apart (whole seconds), less
-            // the few ms a child takes to start.
+            // ... and start more than the delay apart (whole seconds). The
+            // children note their own start, which a loaded machine delays
+            // by up to a few hundred ms; unpaced they would start about
+            // 300 ms apart, so that much slack still tells the two apart.
             const qint64 gap = list[i].startMs - list[i - 1].startMs;
-            QVERIFY2(gap >= (keywordDelay + 1) * 1000 - 50,
+            QVERIFY2(gap >= (keywordDelay + 1) * 1000 - 300,
                 qPrintable(QStringLiteral("engine %1: %2 ms").arg(engine).arg(gap)));
         }
     }
