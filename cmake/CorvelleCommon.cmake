@@ -47,10 +47,18 @@ function(cv_add_test name)
   endif()
   add_test(NAME ${name} COMMAND ${name} ${args})
   set(home "${CMAKE_BINARY_DIR}/testhome/${name}")
+  set(environment "HOME=${home};XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;XDG_CACHE_HOME=${home}/cache;XDG_RUNTIME_DIR=${home}/run;QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+  set(timeout 600)
+  if(CORVELLE_SANITIZE)
+    # Sanitized programs run several times slower: a test function that
+    # starts real programs can pass Qt Test's 300 s limit on a loaded machine.
+    string(APPEND environment ";QTEST_FUNCTION_TIMEOUT=900000")
+    set(timeout 1800)
+  endif()
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "HOME=${home};XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;XDG_CACHE_HOME=${home}/cache;XDG_RUNTIME_DIR=${home}/run;QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+    ENVIRONMENT "${environment}"
     FIXTURES_REQUIRED "${T_FIXTURES}"
     LABELS "${T_LABELS}"
-    TIMEOUT 600)
+    TIMEOUT ${timeout})
   file(MAKE_DIRECTORY "${home}/data" "${home}/config" "${home}/cache" "${home}/run")
 endfunction()
