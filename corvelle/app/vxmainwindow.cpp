@@ -135,7 +135,11 @@ vxMainWindow::vxMainWindow(QWidget *parent, const QString &name)
     readSettings();
     splashMessage(QString());
 
-    if (vxToolBoxAction *action = actionByTaskId(100))
+    // Nobody works in the window of an unattended run: it builds only the
+    // tasks its batches or its request name, behind an empty page.
+    if (isAutoMode() || isServiceRun())
+        _taskStack->addWidget(new QWidget(_taskStack));
+    else if (vxToolBoxAction *action = actionByTaskId(100))
         action->clicked();
 
     if (splashScreen) {
@@ -629,6 +633,8 @@ void vxMainWindow::createModules()
             continue;
         }
         module->createTasks();
+        // A task window is built when first asked for; it joins the stack then.
+        module->setTaskBuiltHandler([this](vxTaskWindow *window) { _taskStack->addWidget(window); });
         _modulesById[module->moduleId()] = module;
     }
     initEnginePacks();
@@ -669,7 +675,7 @@ void vxMainWindow::createNavigatorPages()
             action->addedTo(page->widgetForAction(action), page);
             submenu->addAction(action);
             connect(action, qOverload<int>(&vxToolBoxAction::clicked), this, &vxMainWindow::taskClicked);
-            if (QWidget *taskWidget = module->taskWidgetAt(i))
+            if (QWidget *taskWidget = module->builtTaskAt(i))
                 _taskStack->addWidget(taskWidget);
         }
 

@@ -314,7 +314,7 @@ bool vxMainWindow::addTables(vxProject &project)
         QApplication::restoreOverrideCursor();
         if (committed) {
             const auto action = _actionsByTaskId.find(100);
-            if (action != _actionsByTaskId.end())
+            if (action != _actionsByTaskId.end() && !isAutoMode() && !isServiceRun())
                 action->second->clicked();
             return true;
         }

@@ -13,4 +13,6 @@ public:
     // A new report, initialised and prepared, or null for a kind and id the
     // factory does not know. The caller owns the report.
     virtual vxReportBuilder *create(int kind, int id) const = 0;
+    // Whether create makes a report of that kind and id, without preparing one.
+    virtual bool knows(int kind, int id) const = 0;
 };

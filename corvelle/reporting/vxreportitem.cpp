@@ -26,9 +26,19 @@ vxReportItem::~vxReportItem()
     _report = nullptr;
 }
 
+vxReportBuilder *vxReportItem::report() const
+{
+    if (!_report && _make) {
+        const Maker make = std::move(_make);
+        _make = nullptr;
+        _report = make();
+    }
+    return _report;
+}
+
 vxReportBuilder *vxReportItem::takeReport()
 {
-    vxReportBuilder *report = _report;
+    vxReportBuilder *report = this->report();
     _report = nullptr;
     return report;
 }

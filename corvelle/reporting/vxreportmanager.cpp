@@ -416,7 +416,7 @@ vxStandardReportItem *vxReportManager::findStandardItem(int standardReportId, in
     }
     for (int i = 0; i < _listView->topLevelItemCount(); ++i) {
         auto *item = dynamic_cast<vxStandardReportItem *>(_listView->topLevelItem(i));
-        if (item && item->groupId() == groupId && item->report() && item->report()->id() == standardReportId)
+        if (item && item->groupId() == groupId && item->standardReportId() == standardReportId)
             return item;
     }
     return nullptr;

@@ -104,7 +104,8 @@ public:
 
     // The tree of a new project (stock reports in display order), and of an
     // opened one (with its custom reports); both then load the custom report
-    // files of the folders "reports" and "custom reports".
+    // files of the folders "reports" and "custom reports". A stock report is
+    // made by factory when first asked for: factory must outlive the tree.
     void fillReportTree(const QString &prefix, const vxReportingFactory *factory);
     void fillReportTreeWithCustomReports(const QString &prefix, const vxReportingFactory *factory);
     // Stores each new custom report file of the folder as a custom report of

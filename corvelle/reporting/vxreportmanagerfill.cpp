@@ -84,6 +84,19 @@ QString refusedEntry(const QFileInfo &file)
 
 constexpr int kRememberedRefusals = 50;
 
+// Preparing a stock report is most of what a tree costs, and a run needs one
+// of them, if any: each is made when its item is first asked for it.
+vxReportItem::Maker stockReportMaker(const vxReportingFactory *factory, int groupId, int stockId,
+    const std::function<void(vxReportBuilder *)> &connect)
+{
+    return [factory, groupId, stockId, connect]() -> vxReportBuilder * {
+        vxReportBuilder *report = factory->create(groupId, stockId);
+        if (report)
+            connect(report);
+        return report;
+    };
+}
+
 bool isSqlite()
 {
     vxDatabaseLocker locker;
@@ -132,6 +145,7 @@ void vxReportManager::fillReportTree(const QString &prefix, const vxReportingFac
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     beginFill();
+    const auto connectMade = [this](vxReportBuilder *report) { connectReport(report); };
     QList<TreeRow> rows;
     // The lock covers the statement only: making the reports needs no
     // database, and query runs must not wait for it.
@@ -149,11 +163,10 @@ void vxReportManager::fillReportTree(const QString &prefix, const vxReportingFac
     for (const TreeRow &row : std::as_const(rows)) {
         if (haveLast && row.stockId == lastStockId)
             continue;
-        vxReportBuilder *report = factory ? factory->create(row.groupId, row.stockId) : nullptr;
-        if (!report)
+        if (!factory || !factory->knows(row.groupId, row.stockId))
             continue;
-        connectReport(report);
-        last = new vxStandardReportItem(_listView, last, row.stockName, row.groupId, report);
+        last = new vxStandardReportItem(_listView, last, row.stockName, row.groupId, row.stockId,
+            stockReportMaker(factory, row.groupId, row.stockId, connectMade));
         last->setExpanded(true);
         lastStockId = row.stockId;
         haveLast = true;
@@ -168,6 +181,7 @@ void vxReportManager::fillReportTreeWithCustomReports(const QString &prefix, con
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     beginFill();
+    const auto connectMade = [this](vxReportBuilder *report) { connectReport(report); };
     // The empty texts of the stock report rows stand in integer columns: a
     // NULL there keeps those columns integers where the server types the
     // union (PostgreSQL refuses '' as an integer; MySQL would sort the
@@ -201,10 +215,9 @@ void vxReportManager::fillReportTreeWithCustomReports(const QString &prefix, con
             haveLast = true;
             lastStockId = row.stockId;
             lastMade = false;
-            vxReportBuilder *report = factory ? factory->create(row.groupId, row.stockId) : nullptr;
-            if (report) {
-                connectReport(report);
-                last = new vxStandardReportItem(_listView, last, row.stockName, row.groupId, report);
+            if (factory && factory->knows(row.groupId, row.stockId)) {
+                last = new vxStandardReportItem(_listView, last, row.stockName, row.groupId, row.stockId,
+                    stockReportMaker(factory, row.groupId, row.stockId, connectMade));
                 lastMade = true;
                 if (!first)
                     first = last;

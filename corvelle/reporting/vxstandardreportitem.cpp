@@ -3,12 +3,30 @@
 #include <QCoreApplication>
 
 #include "vximages.h"
+#include "vxreportbuilder.h"
 
 vxStandardReportItem::vxStandardReportItem(
     QTreeWidget *listView, QTreeWidgetItem *after, const QString &name, int groupId, vxReportBuilder *report)
     : vxReportItem(listView, after, name, report)
     , _groupId(groupId)
+    , _standardReportId(report ? report->id() : 0)
     , _name(name)
+{
+    setLook();
+}
+
+vxStandardReportItem::vxStandardReportItem(QTreeWidget *listView, QTreeWidgetItem *after, const QString &name,
+    int groupId, int standardReportId, Maker make)
+    : vxReportItem(listView, after, name, nullptr)
+    , _groupId(groupId)
+    , _standardReportId(standardReportId)
+    , _name(name)
+{
+    setMaker(std::move(make));
+    setLook();
+}
+
+void vxStandardReportItem::setLook()
 {
     setFlags(flags() & ~Qt::ItemIsSelectable);
     setIcon(0, QIcon(loadPixmap(QStringLiteral("rpt_group_16.png"))));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QColor>
 #include <QIcon>
 #include <QString>
@@ -47,8 +49,13 @@ public:
     virtual vxTaskWindow *task(int taskId) const = 0;
     virtual vxTaskWindow *taskAt(int index) const = 0;
     virtual vxTaskWindow *taskByOffset(int offset) const = 0;
+    // The task window at index when it exists, without building it: a module
+    // may build a window only when one of the lookups above first asks for it.
+    virtual vxTaskWindow *builtTaskAt(int index) const { return taskAt(index); }
+    // Called with each task window the module builds after createTasks.
+    virtual void setTaskBuiltHandler(std::function<void(vxTaskWindow *)>) { }
 
-    // Builds the task windows; returns their count.
+    // Registers the tasks; returns their count.
     virtual int createTasks() = 0;
     // The module's share of creating or opening a project; both run inside
     // the main window's one transaction on the "project" connection.

@@ -32,13 +32,12 @@ QString errorText(const QSqlError &error)
 
 // The task's two images (key + "_off.png" / "_on.png", from the images
 // folder or built in); a task without a key shows its window icon.
-QIcon taskIcons(const vxTaskWindow *task)
+QIcon taskIcons(const QString &key, const std::function<vxTaskWindow *()> &window)
 {
-    if (!task)
-        return QIcon();
-    const QString key = task->taskName();
-    if (key.isNull())
-        return QIcon(task->windowIcon());
+    if (key.isNull()) {
+        const vxTaskWindow *task = window();
+        return task ? QIcon(task->windowIcon()) : QIcon();
+    }
     // A file of the images folder is read now; a built-in picture is drawn
     // when the navigator first shows it.
     struct Picture
@@ -74,12 +73,6 @@ bool isPostgres(const QSqlDatabase &db)
     return vxSqlDialectOf(db) == vxSqlDialect::PostgreSql;
 }
 
-vxTaskWindow *find(const std::map<int, vxTaskWindow *> &tasks, int key)
-{
-    const auto it = tasks.find(key);
-    return it == tasks.end() ? nullptr : it->second;
-}
-
 } // namespace
 
 vxModuleBase::vxModuleBase(QWidget *parent)
@@ -88,8 +81,8 @@ vxModuleBase::vxModuleBase(QWidget *parent)
 
 vxModuleBase::~vxModuleBase()
 {
-    for (const auto &entry : _tasksByIndex)
-        delete entry.second;
+    for (const Task &task : _tasks)
+        delete task.window;
 }
 
 bool vxModuleBase::initialize(int, int)
@@ -97,76 +90,147 @@ bool vxModuleBase::initialize(int, int)
     return true;
 }
 
+int vxModuleBase::indexOf(const std::map<int, int> &indexes, int key) const
+{
+    const auto it = indexes.find(key);
+    return it == indexes.end() ? -1 : it->second;
+}
+
+vxTaskWindow *vxModuleBase::window(int index) const
+{
+    if (index < 0 || index >= int(_tasks.size()))
+        return nullptr;
+    Task &task = _tasks[size_t(index)];
+    if (task.window || !task.build)
+        return task.window;
+    task.window = task.build(_parentWidget);
+    task.build = nullptr;
+    if (!task.window)
+        return nullptr;
+    if (_taskBuilt)
+        _taskBuilt(task.window);
+    openBuiltWindow(task.window);
+    return task.window;
+}
+
+void vxModuleBase::openBuiltWindow(vxTaskWindow *window) const
+{
+    if (!_projectReady || !QSqlDatabase::database(currentProject.connectionName(), false).isOpen())
+        return;
+    // Outside the transaction of the project's open, which has ended: a pass
+    // that stores something (Run Reports the reports folders' definitions)
+    // makes its own.
+    for (const auto pass :
+        { &vxTaskWindow::preOpenTables, &vxTaskWindow::openTables, &vxTaskWindow::postOpenTables }) {
+        if (!(window->*pass)()) {
+            qWarning().noquote()
+                << QStringLiteral("The task %1 refused the open project").arg(window->objectName());
+            return;
+        }
+    }
+}
+
+std::vector<vxTaskWindow *> vxModuleBase::builtWindows() const
+{
+    std::vector<vxTaskWindow *> built;
+    for (const Task &task : _tasks) {
+        if (task.window)
+            built.push_back(task.window);
+    }
+    return built;
+}
+
 int vxModuleBase::taskCount() const
 {
-    return int(_tasksByIndex.size());
+    return int(_tasks.size());
 }
 
 vxTaskWindow *vxModuleBase::taskAt(int index) const
 {
-    return find(_tasksByIndex, index);
+    return window(index);
 }
 
 vxTaskWindow *vxModuleBase::task(int taskId) const
 {
-    return find(_tasksById, taskId);
+    return window(indexOf(_indexById, taskId));
 }
 
 vxTaskWindow *vxModuleBase::taskByOffset(int offset) const
 {
-    return find(_tasksByOffset, offset);
+    return window(indexOf(_indexByOffset, offset));
+}
+
+vxTaskWindow *vxModuleBase::builtTaskAt(int index) const
+{
+    return index < 0 || index >= int(_tasks.size()) ? nullptr : _tasks[size_t(index)].window;
+}
+
+void vxModuleBase::setTaskBuiltHandler(std::function<void(vxTaskWindow *)> handler)
+{
+    _taskBuilt = std::move(handler);
 }
 
 int vxModuleBase::taskIdAt(int index) const
 {
-    const vxTaskWindow *window = taskAt(index);
-    return window ? window->id() : 0;
+    if (index < 0 || index >= int(_tasks.size()))
+        return 0;
+    const Task &task = _tasks[size_t(index)];
+    return task.info ? task.info->id : task.window->id();
 }
 
 int vxModuleBase::taskOffsetAt(int index) const
 {
-    const vxTaskWindow *window = taskAt(index);
-    return window ? window->offset() : 0;
+    if (index < 0 || index >= int(_tasks.size()))
+        return 0;
+    const Task &task = _tasks[size_t(index)];
+    return task.info ? task.info->offset : task.window->offset();
 }
 
 int vxModuleBase::taskOffset(int taskId) const
 {
-    const vxTaskWindow *window = task(taskId);
-    return window ? window->offset() : 0;
+    return taskOffsetAt(indexOf(_indexById, taskId));
 }
 
 QIcon vxModuleBase::taskIconSetAt(int index) const
 {
-    return taskIcons(taskAt(index));
+    if (index < 0 || index >= int(_tasks.size()))
+        return QIcon();
+    const Task &task = _tasks[size_t(index)];
+    const QString key = task.window ? task.window->taskName() : QString::fromLatin1(task.info->imageKey);
+    return taskIcons(key, [this, index] { return window(index); });
 }
 
 QIcon vxModuleBase::taskIconSet(int taskId) const
 {
-    return taskIcons(task(taskId));
+    return taskIconSetAt(indexOf(_indexById, taskId));
 }
 
+// A built window holds the texts it took from the registration, or its own
+// when it was registered built.
 QString vxModuleBase::taskCaptionAt(int index) const
 {
-    const vxTaskWindow *window = taskAt(index);
-    return window ? window->windowTitle() : QString();
+    if (index < 0 || index >= int(_tasks.size()))
+        return QString();
+    const Task &task = _tasks[size_t(index)];
+    return task.window ? task.window->windowTitle() : task.info->translatedCaption();
 }
 
 QString vxModuleBase::taskCaption(int taskId) const
 {
-    const vxTaskWindow *window = task(taskId);
-    return window ? window->windowTitle() : QString();
+    return taskCaptionAt(indexOf(_indexById, taskId));
 }
 
 QString vxModuleBase::taskIconTextAt(int index) const
 {
-    const vxTaskWindow *window = taskAt(index);
-    return window ? window->windowIconText() : QString();
+    if (index < 0 || index >= int(_tasks.size()))
+        return QString();
+    const Task &task = _tasks[size_t(index)];
+    return task.window ? task.window->windowIconText() : task.info->translatedIconText();
 }
 
 QString vxModuleBase::taskIconText(int taskId) const
 {
-    const vxTaskWindow *window = task(taskId);
-    return window ? window->windowIconText() : QString();
+    return taskIconTextAt(indexOf(_indexById, taskId));
 }
 
 QWidget *vxModuleBase::taskWidgetAt(int index) const
@@ -181,42 +245,55 @@ QWidget *vxModuleBase::taskWidget(int taskId) const
 
 QString vxModuleBase::taskHelpFileAt(int index) const
 {
-    const vxTaskWindow *window = taskAt(index);
-    return window ? window->helpFile() : QString();
+    if (index < 0 || index >= int(_tasks.size()))
+        return QString();
+    const Task &task = _tasks[size_t(index)];
+    return task.window ? task.window->helpFile() : task.info->helpFile();
 }
 
 QString vxModuleBase::taskHelpFile(int taskId) const
 {
-    const vxTaskWindow *window = task(taskId);
-    return window ? window->helpFile() : QString();
+    return taskHelpFileAt(indexOf(_indexById, taskId));
 }
 
 QString vxModuleBase::taskToolTipAt(int index) const
 {
-    const vxTaskWindow *window = taskAt(index);
-    return window ? window->toolTip() : QString();
+    if (index < 0 || index >= int(_tasks.size()))
+        return QString();
+    const Task &task = _tasks[size_t(index)];
+    return task.window ? task.window->toolTip() : task.info->translatedToolTip();
 }
 
 QString vxModuleBase::taskToolTip(int taskId) const
 {
-    const vxTaskWindow *window = task(taskId);
-    return window ? window->toolTip() : QString();
+    return taskToolTipAt(indexOf(_indexById, taskId));
+}
+
+void vxModuleBase::addTask(Task task, int id, int offset)
+{
+    const int index = int(_tasks.size());
+    _tasks.push_back(std::move(task));
+    _indexById[id] = index;
+    _indexByOffset[offset] = index;
+}
+
+void vxModuleBase::registerTask(const vxTaskInfo &info, TaskBuilder build)
+{
+    addTask({ &info, std::move(build), nullptr }, info.id, info.offset);
 }
 
 void vxModuleBase::registerTask(vxTaskWindow *task)
 {
     if (!task)
         return;
-    _tasksByIndex[int(_tasksByIndex.size())] = task;
-    _tasksById[task->id()] = task;
-    _tasksByOffset[task->offset()] = task;
+    addTask({ nullptr, nullptr, task }, task->id(), task->offset());
 }
 
 bool vxModuleBase::eachTask(bool (vxTaskWindow::*pass)())
 {
-    for (const auto &entry : _tasksByIndex) {
+    for (vxTaskWindow *window : builtWindows()) {
         processPendingEvents();
-        if (!(entry.second->*pass)())
+        if (!(window->*pass)())
             return false;
     }
     return true;
@@ -224,22 +301,25 @@ bool vxModuleBase::eachTask(bool (vxTaskWindow::*pass)())
 
 bool vxModuleBase::eachTablePass(bool (vxTaskWindow::*pass)())
 {
-    for (const auto &entry : _tasksByIndex) {
+    const bool last = pass == &vxTaskWindow::postAddTables || pass == &vxTaskWindow::postOpenTables;
+    _projectReady = false;
+    for (vxTaskWindow *window : builtWindows()) {
         processPendingEvents();
         QSqlDatabase db = QSqlDatabase::database(currentProject.connectionName(), false);
         const bool guarded
             = db.isOpen() && isPostgres(db) && QSqlQuery(db).exec(QStringLiteral("SAVEPOINT vx_task"));
-        const bool ok = (entry.second->*pass)();
+        const bool ok = (window->*pass)();
         if (guarded && !QSqlQuery(db).exec(QStringLiteral("RELEASE SAVEPOINT vx_task"))) {
             qWarning().noquote() << QStringLiteral(
                 "A table pass of the task %1 failed a statement; its changes are taken back")
-                                        .arg(entry.second->objectName());
+                                        .arg(window->objectName());
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK TO SAVEPOINT vx_task"));
             QSqlQuery(db).exec(QStringLiteral("RELEASE SAVEPOINT vx_task"));
         }
         if (!ok)
             return false;
     }
+    _projectReady = last;
     return true;
 }
 
@@ -250,17 +330,18 @@ bool vxModuleBase::canClose()
 
 void vxModuleBase::closeProject()
 {
-    for (const auto &entry : _tasksByIndex) {
+    _projectReady = false;
+    for (vxTaskWindow *window : builtWindows()) {
         processPendingEvents();
-        entry.second->closeProject();
+        window->closeProject();
     }
 }
 
 void vxModuleBase::tablesChanged(const QStringList &tables)
 {
-    for (const auto &entry : _tasksByIndex) {
+    for (vxTaskWindow *window : builtWindows()) {
         processPendingEvents();
-        entry.second->tablesChanged(tables);
+        window->tablesChanged(tables);
     }
 }
 

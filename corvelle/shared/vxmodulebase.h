@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <map>
+#include <vector>
 
 #include <QStringList>
 
@@ -10,12 +12,17 @@ class QSqlDatabase;
 class QSqlQuery;
 class QWidget;
 class vxTaskWindow;
+struct vxTaskInfo;
 
-// What every module shares: the registry of its task windows (by creation
-// index, task id and offset), the table passes handed on to each task in
+// What every module shares: the registry of its tasks (by creation index,
+// task id and offset), the table passes handed on to each task window in
 // creation order, and the running of the module's SQL scripts. A module
-// derives from it, creates its tasks with registerTask and adds its own
-// identity and tables. Owns the registered task windows. GUI thread only.
+// derives from it, registers its tasks with registerTask and adds its own
+// identity and tables. A task's window is built the first time something
+// asks for it (task, taskAt, taskByOffset, taskWidget, taskWidgetAt); the
+// texts, help file and icons come from its registration without it, and the
+// table passes, canClose, closeProject and tablesChanged reach only the
+// windows built. Owns the task windows. GUI thread only.
 class vxModuleBase : public ivxModule
 {
 public:
@@ -50,9 +57,24 @@ public:
     bool canClose() override;
     void closeProject() override;
     void tablesChanged(const QStringList &tables) override;
+    vxTaskWindow *builtTaskAt(int index) const override;
+    void setTaskBuiltHandler(std::function<void(vxTaskWindow *)> handler) override;
 
-    // Registers a task under its index, id and offset and takes it over; a
-    // null window is ignored.
+    using TaskBuilder = std::function<vxTaskWindow *(QWidget *parent)>;
+    // Registers a task under its index, id and offset; build makes its
+    // window (a child of the module's parent) when it is first asked for.
+    // A window built while a project is open gets the open passes then, so
+    // it shows what it would have shown had it been there all along.
+    void registerTask(const vxTaskInfo &info, TaskBuilder build);
+    // The same for a task window of class Task and that object name.
+    template <class Task> void registerTask(const QString &objectName)
+    {
+        registerTask(Task::taskInfo(), [objectName](QWidget *parent) -> vxTaskWindow * {
+            return new Task(parent, objectName, Qt::Window);
+        });
+    }
+    // Registers a window that exists already and takes it over; a null
+    // window is ignored.
     void registerTask(vxTaskWindow *task);
 
     // Executes statement on query (the prepared statement when it is empty)
@@ -86,8 +108,29 @@ protected:
     bool hasTables(const QStringList &required, const QString &script, const QString &kind) const;
 
 private:
+    struct Task
+    {
+        const vxTaskInfo *info; // null for a window registered built
+        TaskBuilder build;
+        vxTaskWindow *window;
+    };
+
+    void addTask(Task task, int id, int offset);
+    // The window at index, built now when it is not yet; null for no such task.
+    vxTaskWindow *window(int index) const;
+    // The window's open passes, when a project is open.
+    void openBuiltWindow(vxTaskWindow *window) const;
+    // The built windows in creation order.
+    std::vector<vxTaskWindow *> builtWindows() const;
+    int indexOf(const std::map<int, int> &indexes, int key) const;
+
     QWidget *_parentWidget;
-    std::map<int, vxTaskWindow *> _tasksByIndex;
-    std::map<int, vxTaskWindow *> _tasksById;
-    std::map<int, vxTaskWindow *> _tasksByOffset;
+    // Windows are built by lookups, which are const.
+    mutable std::vector<Task> _tasks;
+    std::map<int, int> _indexById;
+    std::map<int, int> _indexByOffset;
+    std::function<void(vxTaskWindow *)> _taskBuilt;
+    // The module's last table pass of a new or opened project succeeded and
+    // the project has not closed since.
+    bool _projectReady = false;
 };

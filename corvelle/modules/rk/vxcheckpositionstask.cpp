@@ -140,8 +140,6 @@ void vxCheckPositionsTask::changeEvent(QEvent *event)
 
 void vxCheckPositionsTask::languageChange()
 {
-    setWindowTitle(tr("  Query Engines"));
-    setWindowIconText(tr("Query Engines"));
     textLabel1->setText(tr("Project Queries:"));
     rankingComboBox->setWhatsThis(
         tr("<p>Displays a list of the rankings in this project. An empty list indicates there are no rankings in "

@@ -94,8 +94,6 @@ void vxEngineOptionsTask::changeEvent(QEvent *event)
 
 void vxEngineOptionsTask::languageChange()
 {
-    setWindowTitle(tr("  Engine Properties"));
-    setWindowIconText(tr("Engine Properties"));
     lvSource->setHeaderLabels({ tr("Search Engines") });
     toolBar->setWindowTitle(tr("Toolbar"));
     lvSource->setWhatsThis(

@@ -40,8 +40,8 @@ QColor vxRanking::color() const
 
 int vxRanking::createTasks()
 {
-    registerTask(new vxTaskEngineOptions(parentWidget(), QStringLiteral("vxTaskEngineOptions"), Qt::Window));
-    registerTask(new vxTaskProjectBrowser(parentWidget(), QStringLiteral("vxTaskProjectBrowser"), Qt::Window));
+    registerTask<vxTaskEngineOptions>(QStringLiteral("vxTaskEngineOptions"));
+    registerTask<vxTaskProjectBrowser>(QStringLiteral("vxTaskProjectBrowser"));
     return taskCount();
 }
 

@@ -1,5 +1,7 @@
 #include "vxrankingreportfactory.h"
 
+#include <memory>
+
 #include "vxarticlesummaryreport.h"
 #include "vxbestpositionsreport.h"
 #include "vxcompetitorsummaryreport.h"
@@ -13,7 +15,10 @@
 #include "vxtoppagesreport.h"
 #include "vxtoppositionsreport.h"
 
-vxReportBuilder *vxRankingReportFactory::create(int kind, int id) const
+namespace {
+
+// The bare report object of a kind and id, or null.
+vxReportBuilder *make(int kind, int id)
 {
     vxReportBuilder *report = nullptr;
     if (kind == 1) {
@@ -57,6 +62,19 @@ vxReportBuilder *vxRankingReportFactory::create(int kind, int id) const
     } else if (kind == 2 && id == 100) {
         report = new vxArticleSummaryReport;
     }
+    return report;
+}
+
+} // namespace
+
+bool vxRankingReportFactory::knows(int kind, int id) const
+{
+    return std::unique_ptr<vxReportBuilder>(make(kind, id)) != nullptr;
+}
+
+vxReportBuilder *vxRankingReportFactory::create(int kind, int id) const
+{
+    vxReportBuilder *report = make(kind, id);
     if (report) {
         report->initialize();
         // What the stock report is made of is what its copies restore.

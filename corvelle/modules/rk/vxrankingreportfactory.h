@@ -13,4 +13,5 @@ class vxRankingReportFactory : public vxReportingFactory
 {
 public:
     vxReportBuilder *create(int kind, int id) const override;
+    bool knows(int kind, int id) const override;
 };

@@ -125,8 +125,6 @@ void vxRankingReportsTask::changeEvent(QEvent *event)
 
 void vxRankingReportsTask::languageChange()
 {
-    setWindowTitle(tr("  Run Reports"));
-    setWindowIconText(tr("Run Reports"));
     if (reportListView->headerItem())
         reportListView->headerItem()->setText(0, tr("Reports"));
     reportListView->setWhatsThis(tr("Displays the list of available reports grouped by report category."));

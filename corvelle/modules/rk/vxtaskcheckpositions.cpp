@@ -42,16 +42,23 @@ const QString kLogTag = QStringLiteral("cp");
 
 } // namespace
 
+const vxTaskInfo &vxTaskCheckPositions::taskInfo()
+{
+    // Translated in the context of the window's form.
+    static const vxTaskInfo info { 1100, 1, "vxCheckPositionsTask",
+        QT_TRANSLATE_NOOP("vxCheckPositionsTask", "  Query Engines"),
+        QT_TRANSLATE_NOOP("vxCheckPositionsTask", "Query Engines"), nullptr, "rk_check_positions.html",
+        "queryengines" };
+    return info;
+}
+
 vxTaskCheckPositions::vxTaskCheckPositions(QWidget *parent, const QString &name, Qt::WindowFlags flags)
     : vxCheckPositionsTask(parent, name, flags)
 {
-    setId(1100);
-    setOffset(1);
     countDownLabel->hide();
     lvRanking->setSortingEnabled(false);
     lvRanking->setAllColumnsShowFocus(true);
-    setHelpFile(folders ? folders->localeFileName(QStringLiteral("help"), QStringLiteral("rk_check_positions.html"))
-                        : QStringLiteral("rk_check_positions.html"));
+    setTaskInfo(taskInfo());
 
     _progressBar = new QProgressBar(statusBar());
     _progressBar->setObjectName(QStringLiteral("check_positions_progress"));
@@ -586,9 +593,4 @@ bool vxTaskCheckPositions::postAddTables()
 bool vxTaskCheckPositions::canClose()
 {
     return _manager == nullptr;
-}
-
-QString vxTaskCheckPositions::taskName() const
-{
-    return QStringLiteral("queryengines");
 }

@@ -47,6 +47,9 @@ public:
     // A run still going is stopped and waited for (bounded) first.
     ~vxTaskCheckPositions() override;
 
+    // The task as the module registers it.
+    static const vxTaskInfo &taskInfo();
+
     // Task hooks.
     void connectActions() override;
     void disconnectActions() override;
@@ -57,7 +60,6 @@ public:
     // Stops a run in progress and waits (bounded) for its end, so that no
     // worker touches the project after it is gone.
     void closeProject() override;
-    QString taskName() const override;
 
     // Run API.
     // Stores a new query over the two categories, shows it and starts its

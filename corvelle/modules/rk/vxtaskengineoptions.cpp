@@ -130,15 +130,22 @@ vxEngineOptionsListViewItem *engineRow(QTreeWidgetItem *item)
 
 } // namespace
 
+const vxTaskInfo &vxTaskEngineOptions::taskInfo()
+{
+    // Translated in the context of the window's form.
+    static const vxTaskInfo info { 1000, 0, "vxEngineOptionsTask",
+        QT_TRANSLATE_NOOP("vxEngineOptionsTask", "  Engine Properties"),
+        QT_TRANSLATE_NOOP("vxEngineOptionsTask", "Engine Properties"), nullptr, "rk_engine_options.html",
+        "engineproperties" };
+    return info;
+}
+
 vxTaskEngineOptions::vxTaskEngineOptions(QWidget *parent, const QString &name, Qt::WindowFlags flags)
     : vxEngineOptionsTask(parent, name, flags)
 {
-    setId(1000);
-    setOffset(0);
     lvDetails->setRootIsDecorated(true);
     lvSource->setSortingEnabled(false);
-    const QString helpPage = QStringLiteral("rk_engine_options.html");
-    setHelpFile(folders ? folders->localeFileName(QStringLiteral("help"), helpPage) : helpPage);
+    setTaskInfo(taskInfo());
     statusBar()->hide();
 
     createPropertyRows();
@@ -180,11 +187,6 @@ void vxTaskEngineOptions::closeProject()
 }
 
 void vxTaskEngineOptions::tablesChanged(const QStringList &) { }
-
-QString vxTaskEngineOptions::taskName() const
-{
-    return QStringLiteral("engineproperties");
-}
 
 void vxTaskEngineOptions::updateActions()
 {

@@ -28,12 +28,14 @@ public:
         Qt::WindowFlags flags = Qt::WindowFlags());
     ~vxTaskEngineOptions() override;
 
+    // The task as the module registers it.
+    static const vxTaskInfo &taskInfo();
+
     // Both load the engine list of the new or opened project.
     bool postAddTables() override;
     bool postOpenTables() override;
     void closeProject() override;
     void tablesChanged(const QStringList &tables) override;
-    QString taskName() const override;
 
     // The lvSource row whose options lvDetails shows; null until the first one.
     QTreeWidgetItem *currentEngineItem() const { return _currentEngineItem; }

@@ -34,6 +34,15 @@ const QString kPrefix = QStringLiteral("rk_");
 
 } // namespace
 
+const vxTaskInfo &vxTaskRankingReports::taskInfo()
+{
+    // Translated in the context of the window's form.
+    static const vxTaskInfo info { 1200, 2, "vxRankingReportsTask",
+        QT_TRANSLATE_NOOP("vxRankingReportsTask", "  Run Reports"),
+        QT_TRANSLATE_NOOP("vxRankingReportsTask", "Run Reports"), nullptr, "rk_reports.html", "runreports" };
+    return info;
+}
+
 vxTaskRankingReports::vxTaskRankingReports(QWidget *parent, const QString &name, Qt::WindowFlags flags)
     : vxRankingReportsTask(parent, name, flags)
     , _manager(reportListView, reportStack, reportBrowser, chartBrowser, 2000, this, QStringLiteral("wq_ranking"))
@@ -43,10 +52,7 @@ vxTaskRankingReports::vxTaskRankingReports(QWidget *parent, const QString &name,
     languageChange();
     installReportDesigner();
 
-    setId(1200);
-    setOffset(2);
-    setHelpFile(folders ? folders->localeFileName(QStringLiteral("help"), QStringLiteral("rk_reports.html"))
-                        : QStringLiteral("rk_reports.html"));
+    setTaskInfo(taskInfo());
 
     reportNotes->setOpenLinks(false);
     connect(reportNotes, &QTextBrowser::anchorClicked, this,
@@ -128,11 +134,6 @@ void vxTaskRankingReports::setupToolBar()
     runReportButton->setMenu(_runReportMenu);
     runReportButton->setPopupMode(QToolButton::MenuButtonPopup);
     connect(_runReportMenu, &QMenu::aboutToShow, this, &vxTaskRankingReports::aboutToShowRunReport);
-}
-
-QString vxTaskRankingReports::taskName() const
-{
-    return QStringLiteral("runreports");
 }
 
 // The tree's fill

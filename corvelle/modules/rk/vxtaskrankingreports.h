@@ -30,6 +30,9 @@ public:
         QWidget *parent = nullptr, const QString &name = QString(), Qt::WindowFlags flags = Qt::WindowFlags());
     ~vxTaskRankingReports() override;
 
+    // The task as the module registers it.
+    static const vxTaskInfo &taskInfo();
+
     vxReportManager *manager() { return &_manager; }
     const vxRankingReportFactory &factory() const { return _factory; }
     QMenu *runReportMenu() const { return _runReportMenu; }
@@ -41,7 +44,6 @@ public:
     bool postAddTables() override;
     bool postOpenTables() override;
     void closeProject() override;
-    QString taskName() const override;
 
     // Fills the tree now when a fill is waiting and the report tables exist.
     void fillPendingTree();

@@ -174,8 +174,6 @@ void vxProjectBrowserTask::changeEvent(QEvent *event)
 
 void vxProjectBrowserTask::languageChange()
 {
-    setWindowTitle(tr("  SQL Project Browser"));
-    setWindowIconText(tr("SQL Project Browser"));
     textLabel1->setText(tr("Saved Queries:"));
     queriesComboBox->setWhatsThis(
         tr("Displays the list of saved queries allowing you to select one from the list to use."));

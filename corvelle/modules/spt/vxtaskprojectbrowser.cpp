@@ -20,16 +20,23 @@
 #include "vxsplittertext.h"
 #include "vxtextdocument.h"
 
+const vxTaskInfo &vxTaskProjectBrowser::taskInfo()
+{
+    // Translated in the context of the window's form.
+    static const vxTaskInfo info { 8000, 0, "vxProjectBrowserTask",
+        QT_TRANSLATE_NOOP("vxProjectBrowserTask", "  SQL Project Browser"),
+        QT_TRANSLATE_NOOP("vxProjectBrowserTask", "SQL Project Browser"), nullptr, "spt_pb.html",
+        "projectbrowser" };
+    return info;
+}
+
 vxTaskProjectBrowser::vxTaskProjectBrowser(QWidget *parent, const QString &name, Qt::WindowFlags flags)
     : vxProjectBrowserTask(parent, name, flags)
     , _manager(queryEdit, lvSnippets, lvResults, queriesComboBox, this, QStringLiteral("project_browser"))
 {
     // The manager put its own snippet list in place of the form's.
     lvSnippets = _manager.snippetList();
-    setId(8000);
-    setOffset(0);
-    const QString helpPage = QStringLiteral("spt_pb.html");
-    setHelpFile(folders ? folders->localeFileName(QStringLiteral("help"), helpPage) : helpPage);
+    setTaskInfo(taskInfo());
     createToolBar();
     createStatusBar();
     createConnections();
@@ -185,11 +192,6 @@ bool vxTaskProjectBrowser::postOpenTables()
 void vxTaskProjectBrowser::closeProject()
 {
     _manager.stopAndWait();
-}
-
-QString vxTaskProjectBrowser::taskName() const
-{
-    return QStringLiteral("projectbrowser");
 }
 
 void vxTaskProjectBrowser::readSettings()

@@ -20,6 +20,9 @@ public:
         Qt::WindowFlags flags = Qt::WindowFlags());
     ~vxTaskProjectBrowser() override;
 
+    // The task as the module registers it.
+    static const vxTaskInfo &taskInfo();
+
     void connectActions() override;
     void disconnectActions() override;
     // Both reload the saved queries, snippets and history of the project.
@@ -27,7 +30,6 @@ public:
     bool postOpenTables() override;
     // A statement still running is stopped before the project goes.
     void closeProject() override;
-    QString taskName() const override;
 
     vxProjectBrowserManager *manager() { return &_manager; }
 

@@ -32,8 +32,6 @@ vxKeywordsTask::~vxKeywordsTask() = default;
 
 void vxKeywordsTask::languageChange()
 {
-    setWindowTitle(tr("  Enter Keywords"));
-    setWindowIconText(tr("Enter Keywords"));
     lvSource->setWhatsThis(tr("<p>Displays the list of keyword categories in your project. This allows you "
                               "to organize your keywords "
                               "into logical groupings for reporting and other "

@@ -33,8 +33,6 @@ vxSearchEnginesTask::~vxSearchEnginesTask() = default;
 
 void vxSearchEnginesTask::languageChange()
 {
-    setWindowTitle(tr("  Select Engines"));
-    setWindowIconText(tr("Search Engines"));
     lvSource->setWhatsThis(tr(
         "<p>Displays the list of search engine categories in your project. This allows you to organize your "
         "search "

@@ -21,13 +21,19 @@
 
 using namespace vxWebsiteTask;
 
+const vxTaskInfo &vxTaskKeywords::taskInfo()
+{
+    // Translated in the context of the window's form.
+    static const vxTaskInfo info { 200, 1, "vxKeywordsTask",
+        QT_TRANSLATE_NOOP("vxKeywordsTask", "  Enter Keywords"),
+        QT_TRANSLATE_NOOP("vxKeywordsTask", "Enter Keywords"), nullptr, "ws_keywords.html", "keywords" };
+    return info;
+}
+
 vxTaskKeywords::vxTaskKeywords(QWidget *parent, const QString &name, Qt::WindowFlags flags)
     : vxKeywordsTask(parent, name, flags)
 {
-    setId(200);
-    setOffset(1);
-    const QString helpPage = QStringLiteral("ws_keywords.html");
-    setHelpFile(folders ? folders->localeFileName(QStringLiteral("help"), helpPage) : helpPage);
+    setTaskInfo(taskInfo());
     statusBar()->hide();
 
     lvSource->setDetailList(lvDetail);
@@ -205,11 +211,6 @@ void vxTaskKeywords::closeProject()
     lvDetail->clearDetails();
     lvSource->clearSource();
     updateActions();
-}
-
-QString vxTaskKeywords::taskName() const
-{
-    return QStringLiteral("keywords");
 }
 
 void vxTaskKeywords::message(const QString &text, int milliseconds)

@@ -56,13 +56,20 @@ QWidget *dialogParent(QWidget *fallback)
 
 } // namespace
 
+const vxTaskInfo &vxTaskSearchEngines::taskInfo()
+{
+    // Translated in the context of the window's form.
+    static const vxTaskInfo info { 300, 2, "vxSearchEnginesTask",
+        QT_TRANSLATE_NOOP("vxSearchEnginesTask", "  Select Engines"),
+        QT_TRANSLATE_NOOP("vxSearchEnginesTask", "Search Engines"), nullptr, "ws_search_engines.html",
+        "selectengines" };
+    return info;
+}
+
 vxTaskSearchEngines::vxTaskSearchEngines(QWidget *parent, const QString &name, Qt::WindowFlags flags)
     : vxSearchEnginesTask(parent, name, flags)
 {
-    setId(300);
-    setOffset(2);
-    const QString helpPage = QStringLiteral("ws_search_engines.html");
-    setHelpFile(folders ? folders->localeFileName(QStringLiteral("help"), helpPage) : helpPage);
+    setTaskInfo(taskInfo());
     statusBar()->hide();
 
     lvSource->setDetailList(lvDetail);
@@ -241,11 +248,6 @@ void vxTaskSearchEngines::closeProject()
     lvDetail->clearDetails();
     lvSource->clearSource();
     updateActions();
-}
-
-QString vxTaskSearchEngines::taskName() const
-{
-    return QStringLiteral("selectengines");
 }
 
 void vxTaskSearchEngines::message(const QString &text, int milliseconds)

@@ -25,12 +25,14 @@ public:
         Qt::WindowFlags flags = Qt::WindowFlags());
     ~vxTaskSearchEngines() override;
 
+    // The task as the module registers it.
+    static const vxTaskInfo &taskInfo();
+
     void connectActions() override;
     void disconnectActions() override;
     bool postAddTables() override;
     bool postOpenTables() override;
     void closeProject() override;
-    QString taskName() const override;
 
     // Whether the first showing of a search engines window in this run has
     // sorted its engines (tests reset it).

@@ -22,13 +22,18 @@
 
 using namespace vxWebsiteTask;
 
+const vxTaskInfo &vxTaskUrls::taskInfo()
+{
+    // Translated in the context of the window's form.
+    static const vxTaskInfo info { 100, 0, "vxUrlsTask", QT_TRANSLATE_NOOP("vxUrlsTask", "  Enter Domains"),
+        QT_TRANSLATE_NOOP("vxUrlsTask", "Enter Domains"), nullptr, "ws_urls.html", "domains" };
+    return info;
+}
+
 vxTaskUrls::vxTaskUrls(QWidget *parent, const QString &name, Qt::WindowFlags flags)
     : vxUrlsTask(parent, name, flags)
 {
-    setId(100);
-    setOffset(0);
-    const QString helpPage = QStringLiteral("ws_urls.html");
-    setHelpFile(folders ? folders->localeFileName(QStringLiteral("help"), helpPage) : helpPage);
+    setTaskInfo(taskInfo());
     statusBar()->hide();
 
     lvSource->setDetailList(lvDetail);
@@ -201,11 +206,6 @@ void vxTaskUrls::closeProject()
     lvDetail->clearDetails();
     lvSource->clearSource();
     updateActions();
-}
-
-QString vxTaskUrls::taskName() const
-{
-    return QStringLiteral("domains");
 }
 
 void vxTaskUrls::message(const QString &text, int milliseconds)

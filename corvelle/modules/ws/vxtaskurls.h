@@ -23,13 +23,15 @@ public:
         Qt::WindowFlags flags = Qt::WindowFlags());
     ~vxTaskUrls() override;
 
+    // The task as the module registers it.
+    static const vxTaskInfo &taskInfo();
+
     void connectActions() override;
     void disconnectActions() override;
     // Both reload the categories of the new or opened project.
     bool postAddTables() override;
     bool postOpenTables() override;
     void closeProject() override;
-    QString taskName() const override;
 
     QAction *add_url_action;
     QAction *edit_url_action;

@@ -39,8 +39,6 @@ vxUrlsTask::~vxUrlsTask() = default;
 
 void vxUrlsTask::languageChange()
 {
-    setWindowTitle(tr("  Enter Domains"));
-    setWindowIconText(tr("Enter Domains"));
     lvSource->setWhatsThis(tr("<p>Displays the list of domain name categories in your project. This allows "
                               "you to organize your domain "
                               "names into logical groupings for reporting and other "

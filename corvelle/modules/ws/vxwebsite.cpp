@@ -127,13 +127,11 @@ QColor vxWebsite::color() const
 
 int vxWebsite::createTasks()
 {
-    registerTask(new vxTaskUrls(parentWidget(), QStringLiteral("vxTaskUrls"), Qt::Window));
-    registerTask(new vxTaskKeywords(parentWidget(), QStringLiteral("vxTaskKeywords"), Qt::Window));
-    registerTask(new vxTaskSearchEngines(parentWidget(), QStringLiteral("vxTaskSearchEngines"), Qt::Window));
-    registerTask(
-        new vxTaskCheckPositions(parentWidget(), QStringLiteral("vxTaskCheckPositions"), Qt::Window));
-    registerTask(
-        new vxTaskRankingReports(parentWidget(), QStringLiteral("vxTaskRankingReports"), Qt::Window));
+    registerTask<vxTaskUrls>(QStringLiteral("vxTaskUrls"));
+    registerTask<vxTaskKeywords>(QStringLiteral("vxTaskKeywords"));
+    registerTask<vxTaskSearchEngines>(QStringLiteral("vxTaskSearchEngines"));
+    registerTask<vxTaskCheckPositions>(QStringLiteral("vxTaskCheckPositions"));
+    registerTask<vxTaskRankingReports>(QStringLiteral("vxTaskRankingReports"));
     return taskCount();
 }
 

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include "cvtestdatabase.h"
@@ -47,6 +48,21 @@ QSqlDatabase project()
     return QSqlDatabase::database(QStringLiteral("project"), false);
 }
 
+// The texts of a list of the window, every row and column.
+QStringList listRows(const QWidget *window, const char *list)
+{
+    QStringList rows;
+    const auto *view = window->findChild<const QTreeWidget *>(QLatin1String(list));
+    if (!view)
+        return { QStringLiteral("no list %1").arg(QLatin1String(list)) };
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(view)); *it; ++it) {
+        QStringList columns;
+        for (int column = 0; column < (*it)->columnCount(); ++column)
+            columns << (*it)->text(column);
+        rows << columns.join(QLatin1Char('|'));
+    }
+    return rows;
+}
 
 class RefusingTask : public vxTaskWindow
 {
@@ -81,6 +97,8 @@ private slots:
     void cleanup();
 
     void tasks();
+    void windowsMadeWhenFirstNeeded();
+    void windowMadeWithAProjectOpenShowsIt();
     void taskIcons();
     void newProject();
     void openedProjectFollowsTheCatalogue();
@@ -225,6 +243,76 @@ void tst_vxWebsite::tasks()
     QVERIFY(_module->taskCaption(400).isEmpty());
     QVERIFY(_module->taskIconSetAt(9).isNull());
     QCOMPARE(_module->taskCount(), 5);
+}
+
+void tst_vxWebsite::windowsMadeWhenFirstNeeded()
+{
+    QList<vxTaskWindow *> made;
+    _module->setTaskBuiltHandler([&made](vxTaskWindow *window) { made << window; });
+
+    // What the navigator shows needs no window.
+    QStringList captions, iconTexts, helpFiles;
+    for (int i = 0; i < _module->taskCount(); ++i) {
+        captions << _module->taskCaptionAt(i);
+        iconTexts << _module->taskIconTextAt(i);
+        helpFiles << _module->taskHelpFileAt(i);
+        QVERIFY(!_module->taskIconSetAt(i).isNull());
+        QVERIFY(_module->taskIdAt(i) > 0);
+    }
+    QCOMPARE(captions.at(4), QStringLiteral("  Run Reports"));
+    QCOMPARE(_module->taskCaption(300), QStringLiteral("  Select Engines"));
+    // Nor do the passes of a new project and its close.
+    QVERIFY(add());
+    QVERIFY(_module->canClose());
+    _module->tablesChanged({ QStringLiteral("se") });
+    _module->closeProject();
+    for (int i = 0; i < _module->taskCount(); ++i)
+        QVERIFY2(!_module->builtTaskAt(i), qPrintable(captions.at(i)));
+    QVERIFY(made.isEmpty());
+
+    // A lookup makes its window once and hands it to the handler.
+    vxTaskWindow *reports = _module->task(1200);
+    QVERIFY(reports);
+    QCOMPARE(made, QList<vxTaskWindow *> { reports });
+    QCOMPARE(_module->taskByOffset(2), reports);
+    QCOMPARE(_module->builtTaskAt(4), reports);
+    QVERIFY(!_module->builtTaskAt(2));
+    QCOMPARE(made.size(), 1);
+
+    // Each window carries the texts the navigator showed without it.
+    for (int i = 0; i < _module->taskCount(); ++i) {
+        vxTaskWindow *window = _module->taskAt(i);
+        QCOMPARE(window->windowTitle(), captions.at(i));
+        QCOMPARE(window->windowIconText(), iconTexts.at(i));
+        QCOMPARE(window->helpFile(), helpFiles.at(i));
+        QCOMPARE(window->id(), _module->taskIdAt(i));
+    }
+    QCOMPARE(made.size(), 5);
+}
+
+// A window made after the project opened shows what one made before it
+// shows after the project's passes.
+void tst_vxWebsite::windowMadeWithAProjectOpenShowsIt()
+{
+    QVERIFY(add());
+    vxTaskWindow *engines = _module->task(300);
+    QVERIFY(engines);
+    const QStringList categories = listRows(engines, "lvSource");
+    const QStringList rows = listRows(engines, "lvDetail");
+    QVERIFY2(categories.size() >= 2, qPrintable(categories.join('\n')));
+    QVERIFY2(rows.join('\n').contains(QLatin1String("Google")), qPrintable(rows.join('\n')));
+
+    // The same window through the module's passes of the project.
+    _module->closeProject();
+    QVERIFY(open());
+    QCOMPARE(listRows(engines, "lvSource"), categories);
+    QCOMPARE(listRows(engines, "lvDetail"), rows);
+
+    // Closed, a window made now shows nothing of the project.
+    _module->closeProject();
+    vxTaskWindow *keywords = _module->task(200);
+    QVERIFY(keywords);
+    QCOMPARE(listRows(keywords, "lvSource"), QStringList());
 }
 
 void tst_vxWebsite::taskIcons()

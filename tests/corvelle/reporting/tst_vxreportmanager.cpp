@@ -97,6 +97,7 @@ private slots:
 
     void fill_data();
     void fill();
+    void stockReportsMadeWhenAsked();
     void storage_data();
     void storage();
     void fileName_data();
@@ -328,6 +329,47 @@ void tst_vxReportManager::fill()
     QCOMPARE(manager.listView()->topLevelItemCount(), 0);
     QVERIFY(!manager.currentItem());
     QCOMPARE(none.count(), 1);
+}
+
+// Preparing the stock reports is most of what a tree costs: each is made the
+// first time its item is asked for it, so a run of one report makes that one
+// (and the custom reports the tree lists).
+void tst_vxReportManager::stockReportsMadeWhenAsked()
+{
+    if (!openProject(QStringLiteral("sqlite")))
+        return;
+    std::unique_ptr<vxReportBuilder> custom(storedCustomReport(8, QStringLiteral("Mine")));
+    QVERIFY(custom);
+    struct CountingFactory : vxRankingReportFactory
+    {
+        vxReportBuilder *create(int kind, int id) const override
+        {
+            made << id;
+            return vxRankingReportFactory::create(kind, id);
+        }
+        mutable QList<int> made;
+    } factory;
+    tManagerHost host;
+    vxReportManager &manager = *host.manager;
+    manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &factory);
+    QStringList expected = kNewTree;
+    expected.replace(expected.indexOf(QStringLiteral("Keyword Competition")),
+        QStringLiteral("Keyword Competition (1 report)"));
+    QCOMPARE(topLevelTexts(manager.listView()), expected);
+    QCOMPARE(factory.made, QList<int> { 8 });
+
+    vxReportBuilder *summary = manager.findReport(1, 10, 0);
+    QVERIFY(summary);
+    QCOMPARE(summary->id(), 10);
+    QCOMPARE(manager.findReport(1, 10, 0), summary);
+    QCOMPARE(factory.made, (QList<int> { 8, 10 }));
+    // A custom report is found below its stock report without making it.
+    vxReportBuilder *mine = manager.findReport(1, 8, custom->customReportId());
+    QVERIFY(mine);
+    QCOMPARE(mine->reportName(), QStringLiteral("Mine"));
+    QCOMPARE(factory.made, (QList<int> { 8, 10 }));
+    // Unknown stock ids have no item.
+    QVERIFY(!manager.findStandardItem(3, 1));
 }
 
 void tst_vxReportManager::storage_data()

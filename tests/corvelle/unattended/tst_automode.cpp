@@ -200,6 +200,8 @@ void tst_AutoMode::twoBatches()
     CV_VERIFY_EXIT(result, 0);
     // The run's windows are nobody's: the user's layout stays as it was.
     QCOMPARE(home.layout(), layout);
+    // Only the task the batches name gets a window, once for both projects.
+    QCOMPARE(tUnattendedHome::madeTaskWindows(home.debugLog()), QStringList { "vxTaskCheckPositions" });
 
     QCOMPARE(autoRunLines(home.path("auto.log")),
         (QStringList { "Batch Started", "Project Opened: " + alpha.path, "New Ranking: Morning run",

@@ -179,6 +179,8 @@ void tst_AutoReports::saveMailAndFail()
     QCOMPARE(QImage(out + "chart.png").size(), QSize(800, 600));
     QCOMPARE(QImage(out + "small.png").size(), QSize(320, 200));
     QVERIFY(!QFile::exists(out + "none") && !QFile::exists(out + "none.html"));
+    // A report run makes the Run Reports window and no other task window.
+    QCOMPARE(tUnattendedHome::madeTaskWindows(home.debugLog()), QStringList { "vxTaskRankingReports" });
 
     if (!mailer)
         QSKIP("the sendemail program is not installed: the mail was not tried");

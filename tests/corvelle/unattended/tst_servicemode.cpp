@@ -176,6 +176,8 @@ void tst_ServiceMode::answersTheRequest()
     QVERIFY(log.contains(QStringLiteral("Debug: addTitleSearchKeyword() : title = \"\"%1\"\"").arg(kTitle)));
     // The run's windows are nobody's: the user's layout stays as it was.
     QCOMPARE(home.layout(), layout);
+    // Of the task windows only Query Engines is made.
+    QCOMPARE(tUnattendedHome::madeTaskWindows(home.debugLog()), QStringList { "vxTaskCheckPositions" });
 }
 
 void tst_ServiceMode::exitCodes_data()

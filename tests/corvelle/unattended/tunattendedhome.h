@@ -98,6 +98,18 @@ public:
         setSetting("app/threads", 2);
     }
 
+    // The task windows a run made, in order, from its debug log.
+    static QStringList madeTaskWindows(const QString &debugLog)
+    {
+        QStringList made;
+        const QString prefix = QStringLiteral("Debug: Task window ");
+        for (const QString &line : logMessages(debugLog)) {
+            if (line.startsWith(prefix) && line.endsWith(QLatin1String(" made")))
+                made << line.mid(prefix.size()).chopped(5);
+        }
+        return made;
+    }
+
     // Window places, column widths and splitters a user left, as an
     // unattended run must find and leave them.
     void setUserLayout()
