@@ -1,5 +1,7 @@
 #include "vxcrosstabstatements.h"
 
+#include <limits>
+
 #include <QStringList>
 
 #include "vxrankingstandardreport.h"
@@ -73,7 +75,8 @@ QString vxCrosstabStatements::dropKeys() const
     return dropTable(_report._workTable + vxReportStatementBuilder::keysSuffix());
 }
 
-QString vxCrosstabStatements::zeroRows(const QString &table, bool newPivotsOnly, bool itemsByRanking) const
+QString vxCrosstabStatements::zeroRows(
+    const QString &table, bool newPivotsOnly, bool itemsByRanking, const QString &itemsTable) const
 {
     if (!_columns.usesTable(QStringLiteral("ranking_keywords")) && !_columns.usesTable(QStringLiteral("se")))
         return QString();
@@ -82,9 +85,9 @@ QString vxCrosstabStatements::zeroRows(const QString &table, bool newPivotsOnly,
         VX_REPORT_ASSERTION("index >= 0 && index < (int)_rc.columns().size()");
         return QString();
     }
-    return vxReportStatementBuilder(
-        _report, vxStatementShape::zeroRowsOf(index, newPivotsOnly, itemsByRanking))
-        .insertStatement(table);
+    vxStatementShape shape = vxStatementShape::zeroRowsOf(index, newPivotsOnly, itemsByRanking);
+    shape.itemsTable = itemsTable;
+    return vxReportStatementBuilder(_report, shape).insertStatement(table);
 }
 
 QString vxCrosstabStatements::select(const QString &table) const
@@ -194,9 +197,8 @@ bool vxCrosstabStatements::pivotAllowed() const
     return rowColumns > 0;
 }
 
-QString vxCrosstabStatements::pivotValues() const
+QString vxCrosstabStatements::pivotRankingCondition() const
 {
-    const crColumn &column = _columns.columnAt(_report.crosstabPivotColumn());
     QStringList conditions { _report.rankingCondition(QStringLiteral("r")) };
     // Data and zero rows alike come from the rankings that hold result
     // items of the report's domains and result sets.
@@ -206,7 +208,13 @@ QString vxCrosstabStatements::pivotValues() const
                 + vxReportStatementBuilder::joinedWithAnd({ QStringLiteral("ri.ranking_id = r.ranking_id "),
                     _report.domainCondition(), _report.resultSetCondition() })
                 + QStringLiteral(") ");
-    const QString condition = vxReportStatementBuilder::joinedWithAnd(conditions);
+    return vxReportStatementBuilder::joinedWithAnd(conditions);
+}
+
+QString vxCrosstabStatements::pivotValues() const
+{
+    const crColumn &column = _columns.columnAt(_report.crosstabPivotColumn());
+    const QString condition = pivotRankingCondition();
     return QStringLiteral("SELECT DISTINCT pv FROM (SELECT ") + _columns.valueExpression(column)
         + QStringLiteral(" AS pv FROM rankings r")
         + (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition)
@@ -283,4 +291,120 @@ QString vxCrosstabStatements::selectZeroRows(const QString &table) const
             names << _columns.workColumnName(i);
     return QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table
         + QStringLiteral(" WHERE ") + _columns.workColumnName(value) + QStringLiteral(" IS NOT NULL");
+}
+
+std::vector<std::pair<QString, int>> vxCrosstabStatements::pivotItemKeys() const
+{
+    const int value = _report.valueColumnIndex();
+    if (value < 0 || value >= _columns.columnCount())
+        return {};
+    std::vector<std::pair<QString, int>> keys
+        = vxReportStatementBuilder(_report, vxStatementShape::zeroRowsOf(value, false, true))
+              .zeroRowsItemKeys();
+    // The pivot statement's row columns are the shown ones.
+    for (auto &key : keys) {
+        int shown = 0;
+        for (int i = 0; i < key.second; ++i)
+            if (_columns.columnAt(i)._Hidden == 0)
+                ++shown;
+        key.second = shown;
+    }
+    return keys;
+}
+
+QString vxCrosstabStatements::pivotRankings() const
+{
+    const QString condition = pivotRankingCondition();
+    return QStringLiteral("SELECT r.ranking_id, ")
+        + _columns.valueExpression(_columns.columnAt(_report.crosstabPivotColumn()))
+        + QStringLiteral(" FROM rankings r")
+        + (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition);
+}
+
+QString vxCrosstabStatements::keywordsOutsidePivot() const
+{
+    // The items in the gaps between the project's keyword ids, one index
+    // seek each: every result item counts.
+    constexpr qint64 kBelow = -std::numeric_limits<qint64>::max();
+    constexpr qint64 kAbove = std::numeric_limits<qint64>::max();
+    return QStringLiteral(
+        "SELECT 1 FROM (SELECT ranking_keyword_id AS id, LAG(ranking_keyword_id, 1, %1) OVER (ORDER "
+        "BY ranking_keyword_id) AS below FROM ranking_keywords UNION ALL SELECT %2, COALESCE((SELECT "
+        "MAX(ranking_keyword_id) FROM ranking_keywords), %1)) AS g WHERE g.id > g.below + 1 AND "
+        "EXISTS (SELECT 1 FROM result_items ri WHERE ri.ranking_keyword_id > g.below AND "
+        "ri.ranking_keyword_id < g.id) LIMIT 1")
+        .arg(kBelow)
+        .arg(kAbove);
+}
+
+QString vxCrosstabStatements::enginesOutsidePivot() const
+{
+    // Each ranking's engines one index seek after the other: the items
+    // themselves are not read.
+    const QString engineTypes = _report.engineTypeCondition();
+    return QStringLiteral(
+               "WITH RECURSIVE e(ranking_id, engine_id) AS (SELECT r.ranking_id, (SELECT MIN(ri.engine_id) "
+               "FROM result_items ri WHERE ri.ranking_id = r.ranking_id) FROM rankings r UNION ALL SELECT "
+               "e.ranking_id, (SELECT MIN(ri.engine_id) FROM result_items ri WHERE ri.ranking_id = "
+               "e.ranking_id AND ri.engine_id > e.engine_id) FROM e WHERE e.engine_id IS NOT NULL) "
+               "SELECT ranking_id, engine_id FROM e WHERE engine_id IS NOT NULL AND engine_id NOT IN "
+               "(SELECT se.engine_id FROM se")
+        + (engineTypes.isEmpty() ? QString() : QStringLiteral(" WHERE ") + engineTypes) + QLatin1Char(')');
+}
+
+QString vxCrosstabStatements::createItems(const QString &table) const
+{
+    // Typed as the work table's columns, so the keys compare alike; unique,
+    // so the zero rows seek them (and a value met twice is stored once).
+    QStringList items { QStringLiteral("ranking_id INTEGER") };
+    QStringList unique;
+    const vxReportStatementBuilder zero(
+        _report, vxStatementShape::zeroRowsOf(_report.valueColumnIndex(), false, true));
+    for (const auto &key : zero.zeroRowsItemKeys()) {
+        const QString type = vxReportSql::columnType(_columns.columnAt(key.second).crField._Type, _dialect);
+        items << key.first + (type.isEmpty() ? QString() : QLatin1Char(' ') + type);
+        unique << key.first;
+    }
+    unique << QStringLiteral("ranking_id");
+    return QStringLiteral("CREATE TEMP TABLE ") + table + QStringLiteral(" ( ")
+        + items.join(QStringLiteral(", ")) + QStringLiteral(", UNIQUE (") + unique.join(QStringLiteral(", "))
+        + QStringLiteral(") )");
+}
+
+QString vxCrosstabStatements::insertItem(const QString &table) const
+{
+    const auto keys = pivotItemKeys();
+    QStringList names { QStringLiteral("ranking_id") };
+    QStringList marks { QStringLiteral("?") };
+    for (const auto &key : keys) {
+        names << key.first;
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT OR IGNORE INTO ") + table + QStringLiteral(" (")
+        + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", "))
+        + QLatin1Char(')');
+}
+
+QString vxCrosstabStatements::insertItemsOf(const QString &table) const
+{
+    const int value = _report.valueColumnIndex();
+    const vxReportStatementBuilder zero(_report, vxStatementShape::zeroRowsOf(value, false, true));
+    QStringList names { QStringLiteral("ranking_id") };
+    QStringList items { QStringLiteral("ri.ranking_id") };
+    QStringList keys;
+    for (const auto &key : zero.zeroRowsItemKeys()) {
+        names << key.first;
+        items << QStringLiteral("ri.") + key.first;
+        keys << QStringLiteral("xk.") + _columns.workColumnName(key.second) + QStringLiteral(" = ri.")
+                + key.first + QLatin1Char(' ');
+    }
+    // By ranking and engine: not through the items of the report's domains.
+    const QString where = vxReportStatementBuilder::joinedWithAnd({ QStringLiteral("ri.ranking_id = ? "),
+        QStringLiteral("ri.engine_id = ? "), _report.domainCondition(), _report.resultSetCondition(),
+        QStringLiteral("EXISTS (SELECT 1 FROM ") + _report._workTable + vxReportStatementBuilder::keysSuffix()
+            + QStringLiteral(" xk WHERE ") + vxReportStatementBuilder::joinedWithAnd(keys)
+            + QLatin1Char(')') });
+    return QStringLiteral("INSERT OR IGNORE INTO ") + table + QStringLiteral(" (")
+        + names.join(QStringLiteral(", ")) + QStringLiteral(") SELECT DISTINCT ")
+        + items.join(QStringLiteral(", ")) + QStringLiteral(" FROM result_items ri WHERE ") + where;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include <QString>
 
 #include "vxreportrows.h"
@@ -32,8 +35,9 @@ public:
     QString rowKeys(const QString &table) const;
     QString dropKeys() const;
     // Empty when the report reads neither keywords nor engines.
-    // itemsByRanking: vxStatementShape::itemsByRanking.
-    QString zeroRows(const QString &table, bool newPivotsOnly, bool itemsByRanking = false) const;
+    // itemsByRanking, itemsTable: vxStatementShape's.
+    QString zeroRows(const QString &table, bool newPivotsOnly, bool itemsByRanking = false,
+        const QString &itemsTable = QString()) const;
     QString distinctValues(const QString &table) const;
     // The final read: the table's rows in report order.
     QString select(const QString &table) const;
@@ -53,7 +57,30 @@ public:
     // The zero rows a table filled by insertKey() was given: row columns, pivot.
     QString selectZeroRows(const QString &table) const;
 
+    // Where the zero rows of some keys can be told from the pivot statement's
+    // rows (vxReportStatementBuilder::zeroRowsItemKeys): the item columns
+    // they read besides the ranking, each with its row column in those rows.
+    std::vector<std::pair<QString, int>> pivotItemKeys() const;
+    // The rankings that pivotValues() reads: ranking id, pivot value.
+    QString pivotRankings() const;
+    // A row where a result item has a keyword the project lacks, which the
+    // pivot statement's join leaves out.
+    QString keywordsOutsidePivot() const;
+    // The rankings and engines of result items whose engine the pivot
+    // statement leaves out (not one of the report's engine types, or none).
+    QString enginesOutsidePivot() const;
+    // A table of items for the zero rows (vxStatementShape::itemsTable) and
+    // one of its rows, every value bound: ranking, then pivotItemKeys().
+    QString createItems(const QString &table) const;
+    QString insertItem(const QString &table) const;
+    // Into that table, the items of one ranking and engine (bound) that the
+    // zero rows of the keys table's keys read.
+    QString insertItemsOf(const QString &table) const;
+
 private:
+    // The condition of the rankings with result items of the report's domains and result sets.
+    QString pivotRankingCondition() const;
+
     const vxRankingStandardReport &_report;
     const crPositionSummary &_rc;
     const vxReportStatementBuilder _columns;

@@ -257,6 +257,11 @@ private:
     bool pivotZeroRows(QSqlDatabase &db, const Rows &rows, int keyColumns, const std::vector<int> &keyRows,
         const std::vector<QVariant> &pivots, const std::vector<bool> &present, const QStringList &pivotTexts,
         Rows &zero);
+    // Where the rows hold every result item the zero rows of keyRows read (one
+    // ranking per pivot value, no item left out but by a join, no NULL value
+    // hiding one), a table of those items, named after table; else empty.
+    QString pivotItems(QSqlDatabase &db, const Rows &rows, const std::vector<int> &keyRows,
+        const QStringList &pivotTexts, const QString &table);
     // The headings of the row columns and of each pivot value; _crosstabKeys
     // set. The emphasis may read categories: not under the lock.
     void setCrosstabHeadings(const QStringList &keys);

@@ -344,12 +344,131 @@ bool vxRankingStandardReport::pivotZeroRows(QSqlDatabase &db, const Rows &rows, 
     const QString rowKeys = statements.rowKeys(_workTable);
     if (!rowKeys.isEmpty() && !vxReportSql::execOne(keysQuery, logStatement(rowKeys), &error))
         return false;
+    // Read from the rows where they tell it: the project's items have no
+    // index on what the keys hold, so the zero rows would read every item of
+    // the report's domains once more.
+    const QString itemsName = _workTable + QStringLiteral("_items");
+    const QString items = newPivotsOnly ? QString() : pivotItems(db, rows, keyRows, pivotTexts, itemsName);
     QSqlQuery zeroQuery(db);
-    const QString zeroRows = statements.zeroRows(_workTable, newPivotsOnly, true);
-    if (zeroRows.isEmpty() || !vxReportSql::execOne(zeroQuery, logStatement(zeroRows), &error))
-        return false;
-    return readWorkRows(db, statements.selectZeroRows(_workTable), zero, error)
+    const QString zeroRows = statements.zeroRows(_workTable, newPivotsOnly, true, items);
+    const bool made = !zeroRows.isEmpty() && vxReportSql::execOne(zeroQuery, logStatement(zeroRows), &error);
+    zeroQuery.finish();
+    if (!items.isEmpty()) {
+        QSqlQuery dropQuery(db);
+        QString ignored;
+        vxReportSql::execOne(dropQuery, logStatement(statements.dropTable(items)), &ignored);
+    }
+    return made && readWorkRows(db, statements.selectZeroRows(_workTable), zero, error)
         && zero.columns == keyColumns + 1;
+}
+
+QString vxRankingStandardReport::pivotItems(QSqlDatabase &db, const Rows &rows,
+    const std::vector<int> &keyRows, const QStringList &pivotTexts, const QString &table)
+{
+    const vxCrosstabStatements statements(*this);
+    const auto keys = statements.pivotItemKeys();
+    if (keys.empty())
+        return QString();
+    QString error;
+    Rows outside;
+    if (!vxSqliteRows::read(
+            db, logStatement(statements.keywordsOutsidePivot()), &outside.columns, &outside.values, &error)
+        || outside.count() != 0)
+        return QString();
+    Rows engines;
+    if (!vxSqliteRows::read(
+            db, logStatement(statements.enginesOutsidePivot()), &engines.columns, &engines.values, &error)
+        || engines.columns != 2)
+        return QString();
+    // Each pivot value a cell holds comes from one ranking.
+    Rows rankings;
+    if (!vxSqliteRows::read(
+            db, logStatement(statements.pivotRankings()), &rankings.columns, &rankings.values, &error)
+        || rankings.columns != 2)
+        return QString();
+    QHash<QString, qint64> rankingOf;
+    for (int r = 0; r < rankings.count(); ++r) {
+        const QVariant &pivot = rankings.at(r, 1);
+        if (pivot.typeId() != QMetaType::QString || rankingOf.contains(pivot.toString()))
+            return QString();
+        rankingOf.insert(pivot.toString(), rankings.at(r, 0).toLongLong());
+    }
+    std::vector<qint64> cellRanking;
+    for (const QString &text : pivotTexts) {
+        const auto ranking = rankingOf.constFind(text);
+        if (ranking == rankingOf.constEnd())
+            return QString();
+        cellRanking.push_back(*ranking);
+    }
+    // The item values a row holds: texts alone are told apart (a NULL
+    // matches nothing, so its row is passed over).
+    enum class Values
+    {
+        Texts,
+        Null,
+        Other
+    };
+    const auto itemValues = [&](int r, QStringList &values) {
+        values.clear();
+        for (const auto &key : keys) {
+            const QVariant &v = rows.at(r, key.second);
+            if (v.typeId() != QMetaType::QString)
+                return v.isValid() ? Values::Other : Values::Null;
+            values << *static_cast<const QString *>(v.constData());
+        }
+        return Values::Texts;
+    };
+    QSet<QStringList> wanted;
+    QStringList values;
+    for (const int r : keyRows) {
+        if (itemValues(r, values) != Values::Texts)
+            return QString();
+        wanted.insert(values);
+    }
+    const int cells = int(pivotTexts.size());
+    const int firstCell = rows.columns - cells - 1;
+    QSqlQuery query(db);
+    QString ignored;
+    vxReportSql::execOne(query, logStatement(statements.dropTable(table)), &ignored);
+    if (!vxReportSql::execOne(query, logStatement(statements.createItems(table)), &error))
+        return QString();
+    // Those of any row that match are items of the ranking of each cell
+    // where the row has a value, as long as no NULL value hides one.
+    QSqlQuery insert(db);
+    bool filled = insert.prepare(logStatement(statements.insertItem(table)));
+    for (int r = 0; r < rows.count() && filled; ++r) {
+        const Values read = itemValues(r, values);
+        if (read == Values::Null || (read == Values::Texts && !wanted.contains(values)))
+            continue;
+        if (read == Values::Other || rows.at(r, rows.columns - 1).toLongLong() != 0) {
+            filled = false;
+            break;
+        }
+        for (int c = 0; c < cells && filled; ++c) {
+            if (!rows.at(r, firstCell + c).isValid())
+                continue;
+            insert.bindValue(0, cellRanking[size_t(c)]);
+            for (int k = 0; k < int(values.size()); ++k)
+                insert.bindValue(k + 1, values.at(k));
+            filled = !vxReportStatements::stopRequested() && insert.exec();
+        }
+    }
+    // The items the rows leave out, of engines the report does not show.
+    QSqlQuery others(db);
+    filled
+        = filled && (engines.count() == 0 || others.prepare(logStatement(statements.insertItemsOf(table))));
+    for (int e = 0; e < engines.count() && filled; ++e) {
+        others.bindValue(0, engines.at(e, 0));
+        others.bindValue(1, engines.at(e, 1));
+        filled = !vxReportStatements::stopRequested() && others.exec();
+    }
+    others.finish();
+    if (!filled) {
+        insert.finish();
+        vxReportSql::execOne(query, logStatement(statements.dropTable(table)), &ignored);
+        return QString();
+    }
+    return table;
 }
 
 bool vxRankingStandardReport::newPivotsSuffice(QSqlDatabase &db)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +35,9 @@ struct vxStatementShape
     // (on SQLite): for the few keys of the pivot way, where the zero rows'
     // join costs little beside reading the items.
     bool itemsByRanking = false;
+    // Read in place of the result items: a table of their rankings and the
+    // columns zeroRowsItemKeys() names, where the pivot way knows those.
+    QString itemsTable;
 
     // The statement of the column list.
     static vxStatementShape plain();
@@ -109,6 +115,11 @@ public:
     // else the whole table. Known only for a statement with a zero column.
     QStringList zeroRowsColumns(const QString &alias, bool *known) const;
     QString zeroRowsItems(const QString &table, const QString &alias) const;
+    // Where the zero rows read of the result items no more than their ranking
+    // and row column values that the report's rows show as they are (plain
+    // fields), and the report's rows leave out no item they read but by a
+    // join: each such column's name and row column. Empty otherwise.
+    std::vector<std::pair<QString, int>> zeroRowsItemKeys() const;
     // The zero rows' restriction to the row keys of the work table.
     QString crosstabRestriction() const;
     // The row columns of the work table joined as one text, as the restriction compares them.

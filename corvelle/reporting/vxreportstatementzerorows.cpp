@@ -168,6 +168,8 @@ QStringList vxReportStatementBuilder::zeroRowsColumns(const QString &alias, bool
 
 QString vxReportStatementBuilder::zeroRowsItems(const QString &table, const QString &alias) const
 {
+    if (alias == QLatin1String("ri") && !_shape.itemsTable.isEmpty())
+        return _shape.itemsTable + QStringLiteral(" ri");
     bool known = false;
     const QStringList columns = zeroRowsColumns(alias, &known);
     if (!known)
@@ -194,6 +196,36 @@ QString vxReportStatementBuilder::zeroRowsItems(const QString &table, const QStr
     return QStringLiteral("(SELECT DISTINCT ") + items.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
         + table + QLatin1Char(' ') + alias + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where)
         + QStringLiteral(") ") + alias;
+}
+
+std::vector<std::pair<QString, int>> vxReportStatementBuilder::zeroRowsItemKeys() const
+{
+    // The report's rows then hold every item the zero rows read, save those
+    // of engines the report leaves out or of keywords the project lacks.
+    if (zeroRowsRead("page_items") || !zeroRowsRead("result_items") || !columnConditions().isEmpty()
+        || !_report.keywordCondition(QStringLiteral("ri")).isEmpty()
+        || !_report.engineCondition(QStringLiteral("ri")).isEmpty())
+        return {};
+    bool known = false;
+    const QStringList columns = zeroRowsColumns(QStringLiteral("ri"), &known);
+    if (!known)
+        return {};
+    const int pivot = _report.valueColumnIndex() - 1;
+    std::vector<std::pair<QString, int>> keys;
+    for (const QString &name : columns.mid(1)) {
+        int key = -1;
+        for (int i = 0; i < pivot && i < columnCount() && key < 0; ++i) {
+            const crColumn &column = columnAt(i);
+            if (column._Hidden == 0 && column.crCaseFunction.isDefault()
+                && column.crField._TableAlias == QLatin1String("ri")
+                && column.crField._Name.compare(name, Qt::CaseInsensitive) == 0)
+                key = i;
+        }
+        if (key < 0)
+            return {};
+        keys.emplace_back(name, key);
+    }
+    return keys;
 }
 
 QString vxReportStatementBuilder::crosstabRestriction() const

@@ -743,6 +743,26 @@ void tst_vxReportRun::crosstabOneStatement_data()
     QTest::newRow("titles that differ in case") << titles << 2 << 0 << true << false << QString();
     QTest::newRow("titles that differ in case, flat") << titles << 0 << 2 << true << false << QString();
     QTest::newRow("titles that differ in case, grouped") << titles << 1 << 1 << true << false << QString();
+    // February's capitals come from an item whose keyword the project lacks:
+    // no row of the report, but still a zero row of "widgets".
+    const QString lostKeyword
+        = QStringLiteral("INSERT INTO result_items (ranking_id, engine_id, ranking_keyword_id, set_type, "
+                         "item_rank, item_page, item_position, item_url, item_title, item_host) VALUES "
+                         "(2, 20, 99, 0, 9, 1, 1, 'http://example.com/a', 'WIDGETS AT EXAMPLE', "
+                         "'example.com')");
+    QTest::newRow("titles that differ in case, one of a lost keyword")
+        << QStringList { titles.at(0), titles.at(1), lostKeyword } << 2 << 0 << true << false << QString();
+    // A second ranking of February 10 without "widgets": the zero row of
+    // "widgets" there comes from the first one.
+    const QStringList laterFebruary { QStringLiteral("INSERT INTO rankings (name, started, imported_from) "
+                                                     "VALUES ('February, later', '2024-02-10T15:00:00', 0)"),
+        QStringLiteral("INSERT INTO ranking_keywords (ranking_id, keyword, display_order) "
+                       "VALUES (3, 'blue widgets', 9)"),
+        QStringLiteral(
+            "INSERT INTO ranking_engines (ranking_id, engine_id, display_order) VALUES (3, 20, 1)"),
+        item(3, 20, "blue widgets", "2", "'Blue'") };
+    QTest::newRow("titles that differ in case, two rankings of a day")
+        << titles + laterFebruary << 2 << 0 << true << false << QString();
     QTest::newRow("a rank below 0") << QStringList {
         QStringLiteral("UPDATE result_items SET item_rank = -1 WHERE ranking_id = 1 AND engine_id = 20")
     } << 2 << 0 << true << false << QString();
