@@ -152,7 +152,7 @@ void rePrinterCSV::begin_detail(reDetail *)
 
 void rePrinterCSV::cell(reDetail *detail, int index)
 {
-    if (!writing() || is_hidden(int(_group.size()) + index))
+    if (is_hidden(int(_group.size()) + index) || !writing())
         return;
     field(cell_field(detail, index, _text));
 }

@@ -5,11 +5,6 @@ void rePrinterHeadings::attach(reVisitorPrinter *printer)
     _printer = printer;
 }
 
-const rePrinterHeading &rePrinterHeadings::at(int index) const
-{
-    return index >= 0 && index < _items.size() ? _items.at(index) : _default;
-}
-
 bool rePrinterHeadings::is_last_visible(int index) const
 {
     for (qsizetype i = _items.size() - 1; i >= 0; --i) {

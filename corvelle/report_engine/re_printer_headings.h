@@ -22,7 +22,10 @@ public:
     void clear() { _items.clear(); }
     void append(const rePrinterHeading &heading) { _items.append(heading); }
     // The heading at index, or the default heading beyond the list.
-    const rePrinterHeading &at(int index) const;
+    const rePrinterHeading &at(int index) const
+    {
+        return index >= 0 && index < _items.size() ? _items.at(index) : _default;
+    }
     // Whether index is that of the last heading that is not hidden.
     bool is_last_visible(int index) const;
     int visible_count() const;

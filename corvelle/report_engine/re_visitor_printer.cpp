@@ -67,11 +67,6 @@ void reVisitorPrinter::set_formatter(rePrinterFormatter *formatter)
         _formatter->attach(this);
 }
 
-bool reVisitorPrinter::is_hidden(int index) const
-{
-    return _headings && _headings->at(index)._hidden;
-}
-
 QString reVisitorPrinter::group_field_text(reGroup *group) const
 {
     return _formatter ? _formatter->group_text(group) : group->value_at(0).toString();

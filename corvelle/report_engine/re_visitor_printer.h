@@ -2,11 +2,12 @@
 
 #include <QString>
 
+#include "re_printer_headings.h"
+
 class QTextStream;
 class reDetail;
 class reGroup;
 class rePrinterFormatter;
-class rePrinterHeadings;
 class reReport;
 class reVisitor;
 class reVisitorPrinter;
@@ -56,7 +57,8 @@ public:
 
 protected:
     // The column at heading index is hidden (never without headings).
-    bool is_hidden(int index) const;
+    // Asked for every cell of every row.
+    bool is_hidden(int index) const { return _headings && _headings->at(index)._hidden; }
     // A group's leading cell: the formatter's group_text, else value 0.
     QString group_field_text(reGroup *group) const;
     // Value index of a detail row: the formatter's cell_text, else the value.

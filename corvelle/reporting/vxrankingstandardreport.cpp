@@ -1,6 +1,7 @@
 #include "vxrankingstandardreport.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include <QDate>
 #include <QDateTime>
@@ -18,6 +19,38 @@ bool isDigits(const QString &text)
     return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
         return c.unicode() >= '0' && c.unicode() <= '9';
     });
+}
+
+// QString::toDouble() of a plain decimal as the database writes averages
+// ("3.5", "-0.25"), without the general parser, which costs several times
+// the rest of a cell; both round correctly. Any other text goes through it.
+double toNumber(const QString &value, bool *ok)
+{
+    char text[32];
+    const qsizetype size = value.size();
+    if (size < qsizetype(sizeof text)) {
+        qsizetype at = 0;
+        qsizetype dot = -1;
+        for (; at < size; ++at) {
+            const char16_t c = value.at(at).unicode();
+            if (c == '.' && dot < 0)
+                dot = at;
+            else if ((c < '0' || c > '9') && !(c == '-' && at == 0))
+                break;
+            text[at] = char(c);
+        }
+        const qsizetype whole = at > 0 && text[0] == '-' ? 1 : 0;
+        // Digits on both sides of the one dot, no leading zero before others.
+        if (at == size && dot > whole && dot < size - 1 && (text[whole] != '0' || dot == whole + 1)) {
+            double number = 0;
+            const auto [end, error] = std::from_chars(text, text + size, number);
+            if (error == std::errc() && end == text + size) {
+                *ok = true;
+                return number;
+            }
+        }
+    }
+    return value.toDouble(ok);
 }
 
 } // namespace
@@ -372,11 +405,11 @@ QString vxRankingStandardReport::formatValue(const QString &value, int format) c
     case 1: {
         bool ok = false;
         if (value.contains(QLatin1Char('.'))) {
-            const double number = value.toDouble(&ok);
+            const double number = toNumber(value, &ok);
             return ok ? _locale.toString(number, 'g', 6) : QStringLiteral("0");
         }
         // Small whole numbers read the same in every locale with Latin digits.
-        if (value.size() <= 3 && _locale.zeroDigit() == QLatin1Char('0') && !value.isEmpty()
+        if (value.size() <= 3 && _latinDigits && !value.isEmpty()
             && std::all_of(
                 value.cbegin(), value.cend(), [](QChar c) { return c.isDigit() && c.unicode() < 128; })
             && (value.size() == 1 || value.at(0) != QLatin1Char('0')))
@@ -389,7 +422,7 @@ QString vxRankingStandardReport::formatValue(const QString &value, int format) c
     }
     case 2: {
         bool ok = false;
-        const double number = value.toDouble(&ok);
+        const double number = toNumber(value, &ok);
         return ok ? _locale.toString(number, 'g', 6) : QStringLiteral("0");
     }
     case 3: {

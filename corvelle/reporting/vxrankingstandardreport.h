@@ -213,6 +213,8 @@ protected:
     crPositionSummary _rcDefault;
     vxEmphasizeFormatter _emphasizeFormatter;
     QLocale _locale;
+    // Asked once: the locale's digits are asked for every number a report shows.
+    const bool _latinDigits = _locale.zeroDigit() == QLatin1Char('0');
     int _crosstabColumnCount = 0;
     int _chartRecordCount = 0;
     QString _sqlLog;

@@ -1,5 +1,7 @@
 #include "vxreportrows.h"
 
+#include <cmath>
+
 #include <QStringList>
 #include <QThreadPool>
 
@@ -13,8 +15,9 @@ const QVariant &vxReportRows::at(int row, int column) const
 
 QString vxReportRows::text(int row, int column) const
 {
-    // Ranks, pages and positions fill most numeric cells: their texts are
-    // made once and shared, sparing the tree an allocation per cell.
+    // Ranks, pages and positions fill most numeric cells (averages of whole
+    // ranks come as whole reals): their texts are made once and shared,
+    // sparing the tree an allocation per cell.
     static const QStringList smallNumbers = [] {
         QStringList texts;
         for (int n = 0; n < 1024; ++n)
@@ -22,10 +25,26 @@ QString vxReportRows::text(int row, int column) const
         return texts;
     }();
     const QVariant &value = at(row, column);
-    if (value.typeId() == QMetaType::LongLong) {
-        const qlonglong number = value.toLongLong();
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        // Shared as it is; QVariant::toString() goes through a conversion.
+        return *static_cast<const QString *>(value.constData());
+    case QMetaType::LongLong: {
+        const qlonglong number = *static_cast<const qlonglong *>(value.constData());
         if (number >= 0 && number < smallNumbers.size())
             return smallNumbers.at(qsizetype(number));
+        break;
+    }
+    case QMetaType::Double: {
+        // The shortest form toString() gives a whole real is its digits
+        // (-0 reads "0").
+        const double number = *static_cast<const double *>(value.constData());
+        if (number >= 0 && number < double(smallNumbers.size()) && number == std::floor(number))
+            return smallNumbers.at(qsizetype(number));
+        break;
+    }
+    default:
+        break;
     }
     return value.toString();
 }

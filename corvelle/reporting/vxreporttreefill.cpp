@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr int kHidden = -1;
+
 int visibleColumnCount(const crPositionSummary &rc)
 {
     int count = 0;
@@ -34,7 +36,11 @@ vxReportTreeFill::vxReportTreeFill(
     , _pair(visibleColumnCount(report.columns()) == 2)
     , _format0(columnFormat(report.columns(), 0))
     , _format1(columnFormat(report.columns(), 1))
-{ }
+{
+    _formats.reserve(report.columns().crColumns.size());
+    for (const crColumn &column : report.columns().crColumns)
+        _formats.push_back(column._Hidden != 0 ? kHidden : vxRankingStandardReport::displayFormat(column));
+}
 
 void vxReportTreeFill::add(const vxReportRows &rows, int r)
 {
@@ -73,19 +79,25 @@ void vxReportTreeFill::addDetail(reGroup *parent, const vxReportRows &rows, int 
 
 void vxReportTreeFill::appendValues(reNode *node, const vxReportRows &rows, int row, int first) const
 {
-    const crPositionSummary &rc = _report.columns();
+    static const reValue hidden { QString() };
     int k = first;
-    const int count = int(rc.crColumns.size());
+    const int count = int(_formats.size());
     node->_values.reserve(node->_values.size() + count - first);
-    for (int i = first; i < count; ++i) {
-        const crColumn &column = rc.crColumns.at(size_t(i));
-        if (column._Hidden != 0) {
-            node->_values.append(reValue(QString()));
+    for (int i = first; i < count;) {
+        const int format = _formats[size_t(i)];
+        if (format != kHidden) {
+            node->_values.append(reValue(_report.formatValue(rows.text(row, k), format)));
+            ++k;
+            ++i;
             continue;
         }
-        node->_values.append(
-            reValue(_report.formatValue(rows.text(row, k), vxRankingStandardReport::displayFormat(column))));
-        ++k;
+        // Hidden columns come in runs (the standard ones at the end): a run
+        // goes in at once.
+        int end = i + 1;
+        while (end < count && _formats[size_t(end)] == kHidden)
+            ++end;
+        node->_values.insert(node->_values.size(), end - i, hidden);
+        i = end;
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <QString>
 
 #include "vxreportrows.h"
@@ -39,6 +41,8 @@ private:
     const bool _pair;
     const int _format0;
     const int _format1;
+    // Each column's display format, looked up once; kHidden for a hidden one.
+    std::vector<int> _formats;
     bool _previousNull = true;
     QString _previousKey;
     bool _previousSubForgotten = true;

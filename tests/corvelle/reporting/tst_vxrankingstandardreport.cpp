@@ -3,12 +3,16 @@
 // PostgreSQL need, the size estimate's statements, cell formatting
 // and reading a definition from XML. No database is touched.
 
+#include <cmath>
+#include <limits>
+
 #include <QtTest>
 
 #include "re_report.h"
 #include "treportcolumns.h"
 #include "treportfixture.h"
 #include "vxproject.h"
+#include "vxreportrows.h"
 
 namespace {
 
@@ -129,6 +133,8 @@ private slots:
     void groupedSeriesCharts();
     void formatValue_data();
     void formatValue();
+    void rowTexts_data();
+    void rowTexts();
     void displayFormat_data();
     void displayFormat();
     void columnsXml();
@@ -746,6 +752,20 @@ void tst_vxRankingStandardReport::formatValue_data()
         << "2024-02-10 09:30:00.000" << 5
         << QLocale().toString(QDateTime(QDate(2024, 2, 10), QTime(9, 30)), QLocale::ShortFormat);
     QTest::newRow("unknown code") << "x<y" << 9 << "x<y";
+    // Decimals as averages come, and texts only the general parser reads.
+    QTest::newRow("average") << "3.14159265358979" << 1 << "3.14159";
+    QTest::newRow("negative average") << "-0.25" << 1 << "-0.25";
+    QTest::newRow("large average") << "123456.75" << 2 << "123,457";
+    QTest::newRow("zero before the point") << "0.5" << 2 << "0.5";
+    QTest::newRow("leading zeros") << "007.5" << 1 << "7.5";
+    QTest::newRow("blanks around") << " 2.5 " << 1 << "2.5";
+    QTest::newRow("exponent") << "1.5e-07" << 1 << "1.5E-07";
+    QTest::newRow("exponent, no point") << "1e-07" << 2 << "1E-07";
+    QTest::newRow("no digit after the point") << "5." << 2 << "5";
+    QTest::newRow("no digit before the point") << ".5" << 2 << "0.5";
+    QTest::newRow("two points") << "1.2.3" << 1 << "0";
+    QTest::newRow("sign inside") << "1.-5" << 2 << "0";
+    QTest::newRow("minus alone with a point") << "-." << 1 << "0";
 }
 
 void tst_vxRankingStandardReport::formatValue()
@@ -755,6 +775,40 @@ void tst_vxRankingStandardReport::formatValue()
     QFETCH(QString, expected);
     tStandardReport report;
     QCOMPARE(report.formatValue(value, format), expected);
+}
+
+void tst_vxRankingStandardReport::rowTexts_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("small whole") << QVariant(qlonglong(7));
+    QTest::newRow("largest shared whole") << QVariant(qlonglong(1023));
+    QTest::newRow("large whole") << QVariant(qlonglong(1024));
+    QTest::newRow("negative whole") << QVariant(qlonglong(-1));
+    QTest::newRow("whole real") << QVariant(3.0);
+    QTest::newRow("zero real") << QVariant(0.0);
+    QTest::newRow("negative zero real") << QVariant(-0.0);
+    QTest::newRow("largest shared whole real") << QVariant(1023.0);
+    QTest::newRow("large whole real") << QVariant(1024.0);
+    QTest::newRow("huge whole real") << QVariant(1e20);
+    QTest::newRow("negative whole real") << QVariant(-2.0);
+    QTest::newRow("real") << QVariant(2.5);
+    QTest::newRow("real near a whole") << QVariant(std::nextafter(5.0, 6.0));
+    QTest::newRow("infinite real") << QVariant(std::numeric_limits<double>::infinity());
+    QTest::newRow("text") << QVariant(QStringLiteral("keyword 0001"));
+    QTest::newRow("empty text") << QVariant(QString());
+    QTest::newRow("blob") << QVariant(QByteArray("b\xc3\xa9"));
+    QTest::newRow("null") << QVariant();
+}
+
+// A cell's text is the one QVariant gives, however it is made.
+void tst_vxRankingStandardReport::rowTexts()
+{
+    QFETCH(QVariant, value);
+    vxReportRows rows;
+    rows.columns = 2;
+    rows.values = { QVariant(QStringLiteral("key")), value };
+    QCOMPARE(rows.text(0, 1), value.toString());
+    QCOMPARE(rows.text(0, 0), QStringLiteral("key"));
 }
 
 void tst_vxRankingStandardReport::displayFormat_data()
