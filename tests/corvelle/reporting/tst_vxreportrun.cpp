@@ -766,8 +766,9 @@ void tst_vxReportRun::crosstabOneStatement_data()
     row("titles that differ in case, flat") << titles << 0 << 2 << true << false << QString();
     row("titles that differ in case, grouped") << titles << 1 << 1 << true << false << QString();
     // The servers' lower() folds letters beyond ASCII too (SQLite's does not).
-    const QStringList accented { item(1, 10, "widgets", "5", "'Widgets \xe4t Example'"),
-        item(2, 10, "widgets", "6", "'widgets \xc4t example'"),
+    const QStringList accented { item(1, 10, "widgets", "5", "'WIDGETS \xc4T EXAMPLE'"),
+        item(2, 10, "widgets", "6", "'widgets \xe4t example'"), item(1, 10, "widgets", "7", "'Widgets \xe4t Example'"),
+        item(2, 10, "widgets", "8", "'Widgets \xe4t Example'"),
         item(2, 20, "blue widgets", "9", "'WIDGETS \xc4T EXAMPLE'") };
     row("titles that differ in the case of a letter beyond ASCII")
         << accented << 2 << 0 << true << false << QString();
