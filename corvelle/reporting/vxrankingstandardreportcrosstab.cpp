@@ -5,6 +5,7 @@
 #include "vxrankingstandardreport.h"
 
 #include <atomic>
+#include <functional>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -25,26 +26,33 @@ namespace {
 // The cross-tab's work table outside a run; a run names its own after it.
 const QString kTable = QStringLiteral("xtab");
 
-// Whether a MySQL work table column keeps value as the pivot statement
-// reads it: a sized text column cuts what is longer (CHAR also drops
-// trailing blanks), a date column turns text into its own form.
-bool mysqlKeeps(const crField &field, const QVariant &value)
+// Whether a MySQL work table column of field keeps a value as the pivot
+// statement reads it: a sized text column cuts what is longer (CHAR also
+// drops trailing blanks), a date column turns text into its own form.
+std::function<bool(const QVariant &)> mysqlKeeps(const crField &field)
 {
-    if (!value.isValid())
-        return true;
     const QString type = vxReportSql::columnType(field._Type, vxReportSql::Dialect::MySql).toUpper();
-    const QString text = value.toString();
     static const QRegularExpression sized(QStringLiteral("^(VAR)?CHAR\\((\\d+)\\)$"));
     const QRegularExpressionMatch match = sized.match(type);
-    if (match.hasMatch())
-        return text.size() <= match.captured(2).toInt()
-            && (!match.captured(1).isEmpty() || !text.endsWith(QLatin1Char(' ')));
+    if (match.hasMatch()) {
+        const qsizetype size = match.captured(2).toInt();
+        const bool padded = match.captured(1).isEmpty();
+        return [size, padded](const QVariant &value) {
+            const QString text = value.toString();
+            return text.size() <= size && !(padded && text.endsWith(QLatin1Char(' ')));
+        };
+    }
     if (type == QLatin1String("DATE"))
-        return vxReportSql::isIsoDate(text);
+        return [](const QVariant &value) { return !value.isValid() || vxReportSql::isIsoDate(value.toString()); };
     if (type == QLatin1String("DATETIME") || type == QLatin1String("TIMESTAMP"))
-        return vxReportSql::isIsoDate(text)
-            || (text.size() == 19 && QDateTime::fromString(text, Qt::ISODate).isValid());
-    return type != QLatin1String("TIME");
+        return [](const QVariant &value) {
+            const QString text = value.toString();
+            return !value.isValid() || vxReportSql::isIsoDate(text)
+                || (text.size() == 19 && QDateTime::fromString(text, Qt::ISODate).isValid());
+        };
+    if (type == QLatin1String("TIME"))
+        return [](const QVariant &value) { return !value.isValid(); };
+    return [](const QVariant &) { return true; };
 }
 
 } // namespace
@@ -196,6 +204,8 @@ vxRankingStandardReport::PivotRun vxRankingStandardReport::runPivotCrosstab()
     vxPivotLayout layout;
     bool usable = false;
     const bool mysql = dialect() == vxReportSql::Dialect::MySql;
+    const auto keepsPivot = mysql ? mysqlKeeps(_rc.crColumns.at(size_t(pivot)).crField)
+                                  : std::function<bool(const QVariant &)>();
     const bool finished = vxReportStatements::run([&](vxDatabaseLocker &locker) {
         if (!locker.database())
             return;
@@ -212,8 +222,7 @@ vxRankingStandardReport::PivotRun vxRankingStandardReport::runPivotCrosstab()
             const QVariant &v = values.at(r, 0);
             bool number = false;
             v.toString().trimmed().toDouble(&number);
-            if (v.typeId() != QMetaType::QString || number
-                || (mysql && !mysqlKeeps(_rc.crColumns.at(size_t(pivot)).crField, v)))
+            if (v.typeId() != QMetaType::QString || number || (mysql && !keepsPivot(v)))
                 return;
             const QString key = formatValue(v.toString(), pivotFormat);
             if (distinct.contains(key))
@@ -230,8 +239,9 @@ vxRankingStandardReport::PivotRun vxRankingStandardReport::runPivotCrosstab()
                 const crColumn &column = _rc.crColumns.at(size_t(i));
                 if (column._Hidden != 0)
                     continue;
+                const auto keeps = mysqlKeeps(column.crField);
                 for (int r = 0; r < rows.count(); ++r)
-                    if (!mysqlKeeps(column.crField, rows.at(r, k)))
+                    if (!keeps(rows.at(r, k)))
                         return;
                 ++k;
             }

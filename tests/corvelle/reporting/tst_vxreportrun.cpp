@@ -801,6 +801,13 @@ void tst_vxReportRun::crosstabOneStatement_data()
                   item(3, 10, "widgets", "-4", "'widgets at example'"), item(1, 10, "widgets", "-2", "NULL"),
                   item(2, 10, "widgets", "8", "''") }
         << 2 << 0 << true << true << QString();
+    // A MySQL work table cuts the title to its column's 255 characters: there
+    // the work table makes the report.
+    const QByteArray longTitle = "'" + QByteArray(300, 'w') + "'";
+    for (const char *backend : { "sqlite", "postgresql", "mariadb" })
+        QTest::addRow("%s: a title longer than its column", backend)
+            << QString::fromLatin1(backend) << QStringList { item(1, 10, "widgets", "5", longTitle.constData()) }
+            << 2 << 0 << (qstrcmp(backend, "mariadb") != 0) << false << QString();
     // Which cell of the NULL title holds the NULL rank the rows cannot tell.
     caseRow("a NULL rank of a NULL title")
         << QStringList { item(1, 10, "widgets", "7", "NULL") } << 2 << 0 << false << false
