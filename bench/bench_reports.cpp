@@ -46,6 +46,17 @@
 // system), which the load of the machine moves less than the wall time,
 // BENCH_CSV=FILE writes each case's in-process CSV there. The project is
 // generated into build/bench/data once and reused.
+//
+// --server postgresql|mariadb (the test servers started, see
+// scripts/test-servers.sh): stock Position Change on a server project
+// instead. The tier's project is copied table by table into a fresh
+// database of that server (dropped at the end); per round a fresh program
+// process (corvelle -auto on MariaDB; on PostgreSQL, which the auto mode
+// does not open, the test suite's cvreportrun, the same batch report in a
+// process of its own) against a fresh psql or mariadb client running the
+// hand-written statement in that dialect into a file, checked against the
+// program's byte for byte. BENCH_BASELINE names a build's corvelle as a
+// third side (on PostgreSQL that build's cvreportrun).
 
 #include <algorithm>
 #include <cstdio>
@@ -67,6 +78,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
 #include <QProgressDialog>
@@ -75,6 +87,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
@@ -400,7 +413,7 @@ QString scheduleFile(const tProgramHome &home, const char *side)
 // The scheduling file that opens the project and runs the report once,
 // saving it as CSV into side's file (no report: only opens the project).
 bool writeSchedule(const tProgramHome &home, const QString &project, const std::optional<tReportId> &id,
-    const char *side = "program")
+    const char *side = "program", const vxProject *server = nullptr)
 {
     aTask task;
     task._Name = QStringLiteral("1200");
@@ -419,7 +432,16 @@ bool writeSchedule(const tProgramHome &home, const QString &project, const std::
     module._Name = QStringLiteral("1000");
     module.aTasks.push_back(task);
     aBatch batch;
-    batch._ProjectName = project;
+    if (server) {
+        batch._DatabaseDriver = server->driver();
+        batch._DatabaseName = server->database();
+        batch._UserName = server->user();
+        batch._Password = server->password();
+        batch._HostName = server->host();
+        batch._HostPort = server->port();
+    } else {
+        batch._ProjectName = project;
+    }
     batch.aModules.push_back(module);
     aAutoOptions schedule;
     schedule._LogFile = home.path(QStringLiteral("auto.log"));
@@ -861,6 +883,347 @@ bool caseDifferingCopy(const QString &generated, const QString &copy, QString *e
     return ok;
 }
 
+// --- Position Change on a server project ---------------------------------------
+
+// The generated project's rows copied into the fresh server project, table
+// by table in batches, the columns both have; the rows the schema scripts
+// put in are replaced.
+bool copyToServer(const QString &file, tRkProject &project, QString *error)
+{
+    const QString connection = QStringLiteral("benchcopy");
+    bool ok = true;
+    {
+        QSqlDatabase source = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        source.setDatabaseName(file);
+        source.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QStringList tables;
+        QSqlQuery list(source);
+        if (!source.open()
+            || !list.exec(QStringLiteral(
+                "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"))) {
+            *error = file + QStringLiteral(": ") + source.lastError().text();
+            ok = false;
+        }
+        while (ok && list.next())
+            tables << list.value(0).toString();
+        vxDatabaseLocker locker;
+        QSqlDatabase &db = *locker.database();
+        for (const QString &table : std::as_const(tables)) {
+            const QSqlRecord target = db.record(table);
+            if (!ok || target.isEmpty())
+                continue;
+            const QSqlRecord from = source.record(table);
+            QStringList columns;
+            for (int i = 0; i < from.count(); ++i)
+                if (target.contains(from.fieldName(i)))
+                    columns << from.fieldName(i);
+            const int width = int(columns.size());
+            // A statement of many rows: a round trip per row would take longer than the runs.
+            const int perStatement = std::max(1, 20000 / width);
+            const QString row = QLatin1Char('(') + QStringList(width, QStringLiteral("?")).join(QStringLiteral(", "))
+                + QLatin1Char(')');
+            const auto insertOf = [&](qsizetype rows) {
+                return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", "))
+                    + QStringLiteral(") VALUES ") + QStringList(rows, row).join(QStringLiteral(", "));
+            };
+            QVariantList batch;
+            const auto flush = [&](QSqlQuery &insert) {
+                for (int i = 0; i < batch.size(); ++i)
+                    insert.bindValue(i, batch.at(i));
+                const bool done = insert.exec();
+                if (!done)
+                    *error = table + QStringLiteral(": ") + insert.lastError().text();
+                batch.clear();
+                return done;
+            };
+            QSqlQuery clear(db);
+            QSqlQuery read(source);
+            read.setForwardOnly(true);
+            QSqlQuery full(db);
+            ok = db.transaction() && clear.exec(QStringLiteral("DELETE FROM ") + table)
+                && read.exec(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+                    + table)
+                && full.prepare(insertOf(perStatement));
+            if (!ok)
+                *error = table + QStringLiteral(": ") + clear.lastError().text() + read.lastError().text()
+                    + full.lastError().text();
+            while (ok && read.next()) {
+                for (int i = 0; i < width; ++i)
+                    batch << (read.isNull(i) ? QVariant() : read.value(i));
+                if (batch.size() == qsizetype(perStatement) * width)
+                    ok = flush(full);
+            }
+            if (ok && !batch.isEmpty()) {
+                QSqlQuery rest(db);
+                ok = rest.prepare(insertOf(batch.size() / width)) && flush(rest);
+            }
+            if (ok && !db.commit()) {
+                *error = table + QStringLiteral(": ") + db.lastError().text();
+                ok = false;
+            }
+            if (!ok)
+                db.rollback();
+        }
+        // Serial columns go on after the copied ids.
+        if (ok && project.backend() == QLatin1String("postgresql")) {
+            QSqlQuery serials(db);
+            serials.exec(QStringLiteral("SELECT table_name, column_name FROM information_schema.columns WHERE "
+                                        "table_schema = 'public' AND column_default LIKE 'nextval%'"));
+            QList<QPair<QString, QString>> found;
+            while (serials.next())
+                found << qMakePair(serials.value(0).toString(), serials.value(1).toString());
+            for (const auto &[table, column] : std::as_const(found)) {
+                QSqlQuery next(db);
+                next.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), COALESCE((SELECT "
+                                         "MAX(%2) FROM %1), 0) + 1, false)")
+                              .arg(table, column));
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return ok;
+}
+
+// Position Change written by hand for psql (-A -t) or mariadb (--batch
+// --raw): positionChangeScript's statement in the dialect, each line one
+// value ending in a carriage return; keys that sort alike in the order of
+// their exact texts, as the program reads them on a server.
+QString serverPositionChangeScript(bool postgres, const QStringList &dates)
+{
+    const auto quoted = [postgres](const QString &expression) {
+        return (postgres ? QStringLiteral("'\"' || replace(CAST(%1 AS TEXT), '\"', '\"\"') || '\"'")
+                         : QStringLiteral("CONCAT('\"', REPLACE(CAST(%1 AS CHAR), '\"', '\"\"'), '\"')"))
+            .arg(expression);
+    };
+    const QString cr = postgres ? QStringLiteral("chr(13)") : QStringLiteral("CHAR(13 USING utf8mb4)");
+    QStringList headings { QStringLiteral("\"Keyword\""), QStringLiteral("\"Engine\""),
+        QStringLiteral("\"Title\"") };
+    QStringList cells { quoted(QStringLiteral("rk.keyword")), quoted(QStringLiteral("se.name")),
+        quoted(QStringLiteral("ri.item_title")) };
+    for (const QString &date : dates) {
+        const QDateTime day(QDate::fromString(date, Qt::ISODate), QTime(0, 0));
+        headings << QLatin1Char('"') + QLocale::c().toString(day, QLocale::ShortFormat) + QLatin1Char('"');
+        cells << quoted(QStringLiteral("COALESCE(MIN(CASE WHEN substr(r.started, 1, 10) = '%1' "
+                                       "THEN ri.item_rank END), 0)")
+                            .arg(date));
+    }
+    const QString heading = QLatin1Char('\'') + headings.join(QLatin1Char(',')) + QLatin1Char('\'');
+    const QString line = postgres ? cells.join(QStringLiteral(" || ',' || ")) + QStringLiteral(" || ") + cr
+                                  : QStringLiteral("CONCAT(") + cells.join(QStringLiteral(", ',', "))
+            + QStringLiteral(", ") + cr + QLatin1Char(')');
+    return QStringLiteral("SELECT ")
+        + (postgres ? heading + QStringLiteral(" || ") + cr
+                    : QStringLiteral("CONCAT(") + heading + QStringLiteral(", ") + cr + QLatin1Char(')'))
+        + QStringLiteral(";\nSELECT ") + line
+        + QStringLiteral("\nFROM result_items ri, se, ranking_keywords rk, rankings r\n"
+                         "WHERE ri.item_host IN (SELECT u.name FROM urls_link l, urls u WHERE l.url_id = "
+                         "u.url_id AND l.category_id IN (1)) AND ri.set_type IN (0) AND ri.engine_id = "
+                         "se.engine_id AND ri.ranking_keyword_id = rk.ranking_keyword_id AND ri.ranking_id = "
+                         "r.ranking_id AND se.engine_type IN (0,3,5,99)\n"
+                         "GROUP BY rk.keyword, se.name, ri.item_title\n"
+                         "ORDER BY lower(rk.keyword), lower(se.name), lower(ri.item_title), rk.keyword, se.name, "
+                         "ri.item_title;\n");
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed()) : QString();
+}
+
+// Stock Position Change of the generated project copied into a fresh
+// database of the test server: a fresh program process (corvelle -auto on
+// MariaDB; on PostgreSQL, which the auto mode does not open, cvreportrun,
+// the same batch report in a process of its own) against a fresh psql or
+// mariadb client running the hand-written statement, alternating; the
+// database is dropped at the end.
+int serverPositionChange(const QString &backend, const QString &file)
+{
+    const bool postgres = backend == QLatin1String("postgresql");
+    QTemporaryDir folder;
+    tRkProject project;
+    QElapsedTimer timer;
+    timer.start();
+    if (!project.open(backend, folder.path())) {
+        std::printf("%s: %s\n", qUtf8Printable(backend),
+            qUtf8Printable(project.skipReason().isEmpty() ? project.error() : project.skipReason()));
+        return 1;
+    }
+    QString error;
+    if (!copyToServer(file, project, &error)) {
+        std::printf("%s: the copy failed: %s\n", qUtf8Printable(backend), qUtf8Printable(error));
+        return 1;
+    }
+    const vxProject server = currentProject;
+    std::printf("%s: %s copied into database %s in %.1f s (%s result items)\n", qUtf8Printable(backend),
+        qUtf8Printable(QFileInfo(file).fileName()), qUtf8Printable(server.database()), timer.elapsed() / 1000.0,
+        qUtf8Printable(project.scalar(QStringLiteral("SELECT COUNT(*) FROM result_items")).toString()));
+    const QStringList dates
+        = project.rows(QStringLiteral("SELECT DISTINCT substr(started, 1, 10) FROM rankings ORDER BY 1"));
+    const QString sql = serverPositionChangeScript(postgres, dates);
+    const QString name = QStringLiteral("stock Position Change");
+    std::printf("  %-28s baseline (%s): %s\n", qUtf8Printable(name), postgres ? "psql" : "mariadb",
+        qUtf8Printable(shortened(sql)));
+
+    // The auto mode brings the engine table in step with the engine pack
+    // (openInProgram); cvreportrun leaves it.
+    if (!postgres) {
+        tProgramHome opener;
+        if (!writeSchedule(opener, QString(), std::nullopt, "program", &server)
+            || !runChild(QStringLiteral(CORVELLE_BIN_DIR "/corvelle"),
+                { QStringLiteral("-auto"), opener.path(QStringLiteral("schedule.xml")) }, opener.environmentList(),
+                opener.path(QString()), QString(), QString(), QString())
+                    .finished)
+            std::printf("the program did not open the project\n");
+    }
+    // In process once: which way the program goes, and the file it must save.
+    QByteArray csv;
+    {
+        std::unique_ptr<vxRankingStandardReport> report(
+            static_cast<vxRankingStandardReport *>(vxRankingReportFactory().create(1, 12)));
+        report->prepare();
+        timer.restart();
+        const bool ok = report->generateReport() && !report->runFailed();
+        const double buildMs = msSince(timer);
+        report->printReport(2);
+        csv = report->output().toUtf8();
+        if (qEnvironmentVariableIsSet("BENCH_CSV")) {
+            QFile out(qEnvironmentVariable("BENCH_CSV"));
+            if (out.open(QIODevice::WriteOnly))
+                out.write(csv);
+        }
+        std::printf("  %-28s path: %s\n", qUtf8Printable(name), crosstabPath(*report));
+        std::printf("  %-28s rows %8d  build %9.1f ms (in process)%s\n", qUtf8Printable(name), treeRows(*report),
+            buildMs, ok ? "" : "  THE RUN FAILED");
+    }
+    settleMemory();
+
+    tProgramHome home;
+    QStringList environment = home.environmentList();
+    environment << QStringLiteral("CV_REPORTRUN_PASSWORD=") + server.password()
+                << QStringLiteral("PGPASSWORD=") + server.password();
+    const QString scriptFile = home.path(QStringLiteral("script.sql"));
+    QFile script(scriptFile);
+    if (!script.open(QIODevice::WriteOnly) || script.write(sql.toUtf8()) < 0) {
+        std::printf("  the script could not be written\n");
+        return 1;
+    }
+    script.close();
+    // BENCH_BASELINE names a build's corvelle; on PostgreSQL its cvreportrun stands in.
+    QString baselineProgram = qEnvironmentVariable("BENCH_BASELINE");
+    if (postgres && !baselineProgram.isEmpty())
+        baselineProgram = QFileInfo(baselineProgram).absolutePath()
+            + QStringLiteral("/../tests/unattended/tst_autoreports/cvreportrun");
+    const bool withBaseline = !baselineProgram.isEmpty();
+    // Where a side's program saves its file.
+    const auto savedFile = [&](const char *side) {
+        return postgres ? home.path(QStringLiteral("%1/change.csv").arg(QLatin1String(side))) : csvFile(home, side);
+    };
+    for (const char *side : { "program", "baseline" }) {
+        QDir().mkpath(home.path(QLatin1String(side)));
+        if (!postgres && !writeSchedule(home, QString(), tReportId { 1, 12, 0 }, side, &server)) {
+            std::printf("  the scheduling file could not be written\n");
+            return 1;
+        }
+    }
+    const QString clientFile = csvFile(home, "client");
+    const QString client = postgres ? QStringLiteral("/usr/bin/psql") : QStringLiteral("/usr/bin/mariadb");
+    const QStringList clientArguments = postgres
+        ? QStringList { QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t"),
+              QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), server.host(),
+              QStringLiteral("-p"), server.port(), QStringLiteral("-U"), server.user(), QStringLiteral("-d"),
+              server.database() }
+        : QStringList { QStringLiteral("--no-defaults"), QStringLiteral("--batch"), QStringLiteral("--raw"),
+              QStringLiteral("--skip-column-names"), QStringLiteral("-h"), server.host(), QStringLiteral("-P"),
+              server.port(), QStringLiteral("-u"), server.user(), QStringLiteral("--password=") + server.password(),
+              server.database() };
+    tSide program, bare, baseline;
+    const auto runProgram = [&](const QString &path, const char *side, tSide &into, bool counted) {
+        QFile::remove(savedFile(side));
+        const QStringList arguments = postgres
+            ? QStringList { server.driver(), server.database(), server.user(), server.host(), server.port(),
+                  home.path(QStringLiteral("%1/auto.log").arg(QLatin1String(side))) }
+            : QStringList { QStringLiteral("-auto"), scheduleFile(home, side) };
+        const tChild run = runChild(path, arguments, environment, home.path(QString()), QString(), QString(),
+            home.path(QStringLiteral("%1.err").arg(QLatin1String(side))));
+        if (!run.finished || run.exitCode != 0 || !QFile::exists(savedFile(side)))
+            into.failed = true;
+        if (counted)
+            into.add(run);
+    };
+    const QString programPath
+        = postgres ? QStringLiteral(CV_REPORTRUN_PATH) : QStringLiteral(CORVELLE_BIN_DIR "/corvelle");
+    const auto once = [&](bool counted) {
+        runProgram(programPath, "program", program, counted);
+        if (withBaseline)
+            runProgram(baselineProgram, "baseline", baseline, counted);
+        const tChild run = runChild(client, clientArguments, environment, home.path(QString()), scriptFile,
+            clientFile, home.path(QStringLiteral("client.err")));
+        if (!run.finished || run.exitCode != 0)
+            bare.failed = true;
+        if (counted)
+            bare.add(run);
+    };
+    const QString loadBefore = loadAverage();
+    once(false);
+    for (int round = 0; round < rounds() && !program.failed && !bare.failed && !baseline.failed; ++round)
+        once(true);
+    const QString loadAfter = loadAverage();
+    for (const char *side : { "program", "baseline", "client" }) {
+        const tSide &failed = qstrcmp(side, "program") == 0 ? program : qstrcmp(side, "client") == 0 ? bare : baseline;
+        if (!failed.failed)
+            continue;
+        QFile log(qstrcmp(side, "client") == 0 ? home.path(QStringLiteral("client.err"))
+                : postgres ? home.path(QStringLiteral("%1/auto.log").arg(QLatin1String(side)))
+                           : home.path(QStringLiteral("auto.log")));
+        log.open(QIODevice::ReadOnly);
+        std::printf("  %-28s the %s side failed; its log ends:\n%s\n", "", side, log.readAll().right(600).constData());
+    }
+    QFile saved(savedFile("program"));
+    const QByteArray savedBytes = saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
+    QFile clientSaved(clientFile);
+    const QByteArray clientBytes = clientSaved.open(QIODevice::ReadOnly) ? clientSaved.readAll() : QByteArray();
+    const double programMedian = median(program.ms);
+    const double bareMedian = median(bare.ms);
+    const char *clientName = postgres ? "psql" : "mariadb";
+    std::printf("  %-28s end to end: program %8.1f ms (min %8.1f)  %s %8.1f ms (min %8.1f)  "
+                "ratio %5.2fx (min %5.2fx)\n",
+        qUtf8Printable(name), programMedian, minimum(program.ms), clientName, bareMedian, minimum(bare.ms),
+        bareMedian > 0 ? programMedian / bareMedian : 0.0,
+        minimum(bare.ms) > 0 ? minimum(program.ms) / minimum(bare.ms) : 0.0);
+    std::printf("  %-28s   cpu: program %8.1f ms (min %8.1f)  %s %8.1f ms (min %8.1f)\n", "",
+        median(program.cpuMs), minimum(program.cpuMs), clientName, median(bare.cpuMs), minimum(bare.cpuMs));
+    if (withBaseline) {
+        const double baselineMedian = median(baseline.ms);
+        QFile baselineSaved(savedFile("baseline"));
+        const bool equal = baselineSaved.open(QIODevice::ReadOnly) && baselineSaved.readAll() == savedBytes;
+        std::printf("  %-28s   baseline %8.1f ms (min %8.1f), cpu %8.1f ms (min %8.1f), peak %lld MB  "
+                    "ratio to %s %5.2fx (min %5.2fx)  program/baseline %5.2fx  %s\n",
+            "", baselineMedian, minimum(baseline.ms), median(baseline.cpuMs), minimum(baseline.cpuMs),
+            baseline.peakKb / 1024, clientName, bareMedian > 0 ? baselineMedian / bareMedian : 0.0,
+            minimum(bare.ms) > 0 ? minimum(baseline.ms) / minimum(bare.ms) : 0.0,
+            baselineMedian > 0 ? programMedian / baselineMedian : 0.0,
+            baseline.failed ? "(THE BASELINE FAILED)"
+                : equal     ? "(its file is the program's, byte for byte)"
+                            : "(ITS FILE DIFFERS from the program's)");
+    }
+    const tFileShape programShape = shapeOf(savedFile("program"));
+    const tFileShape clientShape = shapeOf(clientFile);
+    std::printf("  %-28s   csv: program %lld rows %lld kB, peak %lld MB  %s %lld rows %lld kB, peak %lld MB  %s\n",
+        "", programShape.rows, programShape.bytes / 1024, program.peakKb / 1024, clientName, clientShape.rows,
+        clientShape.bytes / 1024, bare.peakKb / 1024,
+        savedBytes == csv ? "(file as the in-process CSV)" : "(FILE DIFFERS from the in-process CSV)");
+    std::printf("  %-28s   %s's file %s\n", "", clientName,
+        clientBytes == savedBytes ? "is the program's, byte for byte" : "DIFFERS FROM THE PROGRAM'S");
+    std::printf("  %-28s   rounds %d, load average before %s, after %s\n", "", int(program.ms.size()),
+        qUtf8Printable(loadBefore), qUtf8Printable(loadAfter));
+    if (qEnvironmentVariableIsSet("BENCH_KEEP_HOME")) {
+        home.keep();
+        std::printf("  %-28s home %s\n", "", qUtf8Printable(home.path(QString())));
+    }
+    return program.failed || bare.failed || clientBytes != savedBytes ? 1 : 0;
+}
+
 // Presses Cancel once pass 2 shows; the time from the press to the end of the run.
 void cancelLatency()
 {
@@ -924,6 +1287,7 @@ int main(int argc, char **argv)
     QStringList indexes;
     QString only;
     bool caseDiffering = false;
+    QString serverBackend;
     while (!arguments.isEmpty()) {
         const QString argument = arguments.takeFirst();
         if (argument == QLatin1String("--seed") && !arguments.isEmpty())
@@ -934,6 +1298,8 @@ int main(int argc, char **argv)
             only = arguments.takeFirst();
         else if (argument == QLatin1String("--case-differing"))
             caseDiffering = true;
+        else if (argument == QLatin1String("--server") && !arguments.isEmpty())
+            serverBackend = arguments.takeFirst();
         else if (argument == QLatin1String("M") || argument == QLatin1String("S")
             || argument == QLatin1String("L"))
             tierName = argument.at(0).toLatin1();
@@ -957,6 +1323,10 @@ int main(int argc, char **argv)
         }
         std::printf("generated tier %c (%lld result items) in %.1f s\n", tier.name, tier.resultItems(),
             timer.elapsed() / 1000.0);
+    }
+    if (serverBackend == QLatin1String("postgresql") || serverBackend == QLatin1String("mariadb")) {
+        std::printf("tier %c, load average %s\n", tier.name, qUtf8Printable(loadAverage()));
+        return serverPositionChange(serverBackend, generated);
     }
     QString file = generated;
     if (caseDiffering) {

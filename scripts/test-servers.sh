@@ -42,8 +42,11 @@ _start_mariadb() {
   local port; port="$(_free_port)"
   mariadb-install-db --user=root --datadir="$MY_DIR/data" --auth-root-authentication-method=normal \
       --skip-test-db >"$MY_DIR/install.log" 2>&1 || { cat "$MY_DIR/install.log" >&2; return 1; }
+  # Its own folder for the temporary tables of large statements: a shared
+  # /tmp that someone tidies would fail them.
+  mkdir -p "$MY_DIR/tmp"
   /usr/sbin/mariadbd --no-defaults --user=root --datadir="$MY_DIR/data" --socket="$MY_DIR/sock" \
-      --port="$port" --bind-address=127.0.0.1 --pid-file="$MY_DIR/pid" \
+      --port="$port" --bind-address=127.0.0.1 --pid-file="$MY_DIR/pid" --tmpdir="$MY_DIR/tmp" \
       --innodb-flush-log-at-trx-commit=0 >"$MY_DIR/server.log" 2>&1 &
   local i
   for i in $(seq 1 100); do

@@ -162,8 +162,7 @@ bool vxCrosstabStatements::pivotAllowed() const
     const int value = _report.valueColumnIndex();
     const int pivot = value - 1;
     const int count = _columns.columnCount();
-    if (_dialect != vxReportSql::Dialect::SQLite || !_columns.zeroRowsFollowKeys()
-        || _report.settings()._LimitResults > 0 || _rc._Style < 0 || _rc._Style > 2 || pivot < 1
+    if (!_columns.zeroRowsFollowKeys() || _report.settings()._LimitResults > 0 || _rc._Style < 0 || _rc._Style > 2 || pivot < 1
         || value >= count)
         return false;
     if (!_report.extraCondition().isEmpty() || !_columns.havingClause().isEmpty())
@@ -234,6 +233,9 @@ QString vxCrosstabStatements::pivot(const vxReportRows &pivotValues) const
     QStringList select;
     QStringList group;
     QStringList order;
+    // The servers break ties of keys that sort alike by the exact keys, as
+    // the work table's final read does (select()).
+    QStringList ties;
     for (int i = 0; i < pivot; ++i) {
         const crColumn &column = _columns.columnAt(i);
         if (column._Hidden != 0)
@@ -241,11 +243,13 @@ QString vxCrosstabStatements::pivot(const vxReportRows &pivotValues) const
         const QString expression = _columns.valueExpression(column);
         select << expression;
         group << expression;
-        order << _report.orderDirection(vxReportStatementBuilder::isTextField(column.crField)
-                ? QStringLiteral("lower(") + expression + QLatin1Char(')')
-                : expression,
-            column);
+        const bool text = vxReportStatementBuilder::isTextField(column.crField);
+        order << _report.orderDirection(
+            text ? QStringLiteral("lower(") + expression + QLatin1Char(')') : expression, column);
+        if (text && _dialect != vxReportSql::Dialect::SQLite)
+            ties << _report.orderDirection(expression, column);
     }
+    order << ties;
     // The values were read from the project; they go in as literals.
     for (int r = 0; r < pivotValues.count(); ++r)
         select << _columns.aggregateExpression(valueColumn,

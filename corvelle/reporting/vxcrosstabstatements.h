@@ -42,9 +42,9 @@ public:
     // The final read: the table's rows in report order.
     QString select(const QString &table) const;
 
-    // Whether the pivot way applies: an SQLite project, a pivot over the
-    // rankings, MIN or MAX of a number, no limit, no aggregate filter, no
-    // category sort, shown row columns that aggregate nothing.
+    // Whether the pivot way applies: a pivot over the rankings, MIN or MAX
+    // of a number, no limit, no aggregate filter, no category sort, shown
+    // row columns that aggregate nothing.
     bool pivotAllowed() const;
     // The pivot values the rankings of the report can give, in heading order:
     // those of rankings with result items of its domains and result sets.

@@ -6,6 +6,7 @@
 #include "re_node_group.h"
 #include "re_report.h"
 #include "vxrankingstandardreport.h"
+#include "vxreportsql.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ vxCrosstabTree::vxCrosstabTree(const vxRankingStandardReport &report, reReport *
     , _keys(keys)
     , _valueFormat(vxRankingStandardReport::displayFormat(
           report.columns().crColumns.at(size_t(report.crosstabValueColumn()))))
+    , _server(vxReportSql::projectDialect() != vxReportSql::Dialect::SQLite)
 {
     for (const QString &key : keys)
         _cells.insert(key, QString());
@@ -172,12 +174,18 @@ bool vxCrosstabTree::addRows(const vxReportRows &rows)
     return read;
 }
 
+char16_t vxCrosstabTree::lower(char16_t c) const
+{
+    // SQLite's lower() folds ASCII letters alone, the servers' every letter.
+    if (c < 0x80 || !_server)
+        return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    return char16_t(QChar::toLower(char32_t(c)));
+}
+
 bool vxCrosstabTree::interleaves(const vxReportRows &rows, int a, int b) const
 {
-    // Rows of one run sort alike (text by lower(), which folds ASCII letters
-    // alone), or make one report row: their texts are the same, a NULL
-    // reading as an empty text.
-    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    // Rows of one run sort alike (text by lower()), or make one report row:
+    // their texts are the same, a NULL reading as an empty text.
     bool alike = true;
     bool same = true;
     for (int k = 0; k < int(_textRowColumns.size()) && (alike || same); ++k) {
@@ -217,7 +225,6 @@ bool vxCrosstabTree::interleaves(const vxReportRows &rows, int a, int b) const
 
 bool vxCrosstabTree::sortAlike(const vxReportRows &rows, int a, int b) const
 {
-    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
     for (int k = 0; k < int(_textRowColumns.size()); ++k) {
         const QVariant &x = rows.at(a, k);
         const QVariant &y = rows.at(b, k);
@@ -306,11 +313,14 @@ void vxCrosstabTree::addRun(
             sortClass[size_t(r - first)]
                 = sortClass[size_t(r - first - 1)] + (sortAlike(rows, r - 1, r) ? 0 : 1);
     }
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const int ca = sortClass[size_t(a - first)];
-        const int cb = sortClass[size_t(b - first)];
-        return ca != cb ? ca < cb : storedLess(a, b);
-    });
+    // The servers' statement breaks ties by the exact keys as the work
+    // table's read does: its order stands.
+    if (!_server)
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const int ca = sortClass[size_t(a - first)];
+            const int cb = sortClass[size_t(b - first)];
+            return ca != cb ? ca < cb : storedLess(a, b);
+        });
     std::vector<Cell> cells;
     for (int rank = 0; rank < int(order.size()); ++rank) {
         const int r = order[size_t(rank)];

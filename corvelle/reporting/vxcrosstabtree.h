@@ -81,15 +81,17 @@ private:
     void addToCell(const QString &pivotValue, const QString &value);
     // The rows [first, end) of a run, in the work table's order.
     void addRun(Place &place, const vxReportRows &rows, const vxPivotLayout &layout, int first, int end);
-    // Whether two rows sort alike: the statement orders text by lower(),
-    // which folds ASCII letters alone.
+    // Whether two rows sort alike: the statement orders text by lower().
     bool sortAlike(const vxReportRows &rows, int a, int b) const;
     QString pivotedCell(const vxReportRows &rows, int row, int cell, bool zeroRow) const;
+    // A letter as the statement's lower() makes it.
+    char16_t lower(char16_t c) const;
 
     const vxRankingStandardReport &_report;
     reReport *const _root;
     const QStringList _keys;
     const int _valueFormat;
+    const bool _server; // a PostgreSQL or MySQL project
     std::vector<bool> _textRowColumns; // per shown row column: compared as text
     QMap<QString, QString> _cells; // pivot value -> cell text of the row being built
 };

@@ -248,6 +248,9 @@ private:
         Stopped
     };
     PivotRun runPivotCrosstab();
+    // A statement of the pivot way on any back-end. A failure only declines
+    // the pivot: the work table runs next and reports what fails.
+    static bool readPivotRows(QSqlDatabase &db, const QString &statement, Rows &rows);
     // The cells and runs that make the pivot statement's rows the work
     // table's report (keys, the headings, left with the shown ones); false
     // when they cannot be told.

@@ -5,8 +5,11 @@
 #include "vxrankingstandardreport.h"
 
 #include <atomic>
+#include <functional>
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -22,6 +25,35 @@ namespace {
 
 // The cross-tab's work table outside a run; a run names its own after it.
 const QString kTable = QStringLiteral("xtab");
+
+// Whether a MySQL work table column of field keeps a value as the pivot
+// statement reads it: a sized text column cuts what is longer (CHAR also
+// drops trailing blanks), a date column turns text into its own form.
+std::function<bool(const QVariant &)> mysqlKeeps(const crField &field)
+{
+    const QString type = vxReportSql::columnType(field._Type, vxReportSql::Dialect::MySql).toUpper();
+    static const QRegularExpression sized(QStringLiteral("^(VAR)?CHAR\\((\\d+)\\)$"));
+    const QRegularExpressionMatch match = sized.match(type);
+    if (match.hasMatch()) {
+        const qsizetype size = match.captured(2).toInt();
+        const bool padded = match.captured(1).isEmpty();
+        return [size, padded](const QVariant &value) {
+            const QString text = value.toString();
+            return text.size() <= size && !(padded && text.endsWith(QLatin1Char(' ')));
+        };
+    }
+    if (type == QLatin1String("DATE"))
+        return [](const QVariant &value) { return !value.isValid() || vxReportSql::isIsoDate(value.toString()); };
+    if (type == QLatin1String("DATETIME") || type == QLatin1String("TIMESTAMP"))
+        return [](const QVariant &value) {
+            const QString text = value.toString();
+            return !value.isValid() || vxReportSql::isIsoDate(text)
+                || (text.size() == 19 && QDateTime::fromString(text, Qt::ISODate).isValid());
+        };
+    if (type == QLatin1String("TIME"))
+        return [](const QVariant &value) { return !value.isValid(); };
+    return [](const QVariant &) { return true; };
+}
 
 } // namespace
 
@@ -137,6 +169,23 @@ bool vxRankingStandardReport::runCrosstab()
     return fillCrosstab();
 }
 
+bool vxRankingStandardReport::readPivotRows(QSqlDatabase &db, const QString &statement, Rows &rows)
+{
+    QString error;
+    if (vxSqliteRows::canRead(db))
+        return vxSqliteRows::read(db, statement, &rows.columns, &rows.values, &error);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!vxReportSql::execOne(query, statement, &error) || !readRows(query, rows))
+        return false;
+    // MySQL sends a text that mixes a literal with a column's as bytes; the
+    // work table's columns give it back as text.
+    for (QVariant &value : rows.values)
+        if (value.typeId() == QMetaType::QByteArray)
+            value = QString::fromUtf8(value.toByteArray());
+    return true;
+}
+
 vxRankingStandardReport::PivotRun vxRankingStandardReport::runPivotCrosstab()
 {
     // More pivot values would each be tested on every row.
@@ -154,15 +203,16 @@ vxRankingStandardReport::PivotRun vxRankingStandardReport::runPivotCrosstab()
     QStringList keys;
     vxPivotLayout layout;
     bool usable = false;
+    const bool mysql = dialect() == vxReportSql::Dialect::MySql;
+    const auto keepsPivot = mysql ? mysqlKeeps(_rc.crColumns.at(size_t(pivot)).crField)
+                                  : std::function<bool(const QVariant &)>();
     const bool finished = vxReportStatements::run([&](vxDatabaseLocker &locker) {
-        if (!locker.database() || !vxSqliteRows::canRead(*locker.database()))
+        if (!locker.database())
             return;
         QSqlDatabase &db = *locker.database();
         Rows values;
-        QString error;
-        if (!vxSqliteRows::read(
-                db, logStatement(statements.pivotValues()), &values.columns, &values.values, &error)
-            || values.columns != 1 || values.count() == 0 || values.count() > kMostPivotValues)
+        if (!readPivotRows(db, logStatement(statements.pivotValues()), values) || values.columns != 1
+            || values.count() == 0 || values.count() > kMostPivotValues)
             return;
         // Texts alone: the work table's column would turn a number-like
         // text into a number, which sorts and compares otherwise.
@@ -172,7 +222,7 @@ vxRankingStandardReport::PivotRun vxRankingStandardReport::runPivotCrosstab()
             const QVariant &v = values.at(r, 0);
             bool number = false;
             v.toString().trimmed().toDouble(&number);
-            if (v.typeId() != QMetaType::QString || number)
+            if (v.typeId() != QMetaType::QString || number || (mysql && !keepsPivot(v)))
                 return;
             const QString key = formatValue(v.toString(), pivotFormat);
             if (distinct.contains(key))
@@ -181,10 +231,21 @@ vxRankingStandardReport::PivotRun vxRankingStandardReport::runPivotCrosstab()
             keys << key;
             pivotTexts << v.toString();
         }
-        if (!vxSqliteRows::read(
-                db, logStatement(statements.pivot(values)), &rows.columns, &rows.values, &error)
-            || rows.count() == 0)
+        if (!readPivotRows(db, logStatement(statements.pivot(values)), rows) || rows.count() == 0)
             return;
+        if (mysql) {
+            int k = 0;
+            for (int i = 0; i < pivot; ++i) {
+                const crColumn &column = _rc.crColumns.at(size_t(i));
+                if (column._Hidden != 0)
+                    continue;
+                const auto keeps = mysqlKeeps(column.crField);
+                for (int r = 0; r < rows.count(); ++r)
+                    if (!keeps(rows.at(r, k)))
+                        return;
+                ++k;
+            }
+        }
         usable = pivotLayout(db, rows, pivotTexts, keys, layout);
     });
     if (!finished)
@@ -235,9 +296,14 @@ bool vxRankingStandardReport::pivotLayout(QSqlDatabase &db, const Rows &rows, co
                 layout.runs.emplace_back(r - 1, r + 1);
         }
     }
+    // By heading: a MySQL work table stores a date in a form of its own.
+    const int pivotFormat = displayFormat(_rc.crColumns.at(size_t(crosstabPivotColumn())));
     QHash<QString, int> cellOf;
     for (int c = 0; c < cells; ++c)
-        cellOf.insert(pivotTexts.at(c), c);
+        cellOf.insert(keys.at(c), c);
+    const auto cellOfZeroRow = [&](const Rows &zero, int z) {
+        return cellOf.constFind(formatValue(zero.text(z, keyColumns), pivotFormat));
+    };
     const auto keyText = [&](const Rows &from, int r) {
         QString text;
         for (int k = 0; k < keyColumns; ++k)
@@ -264,7 +330,7 @@ bool vxRankingStandardReport::pivotLayout(QSqlDatabase &db, const Rows &rows, co
         if (!keyRows.empty() && !pivotZeroRows(db, rows, keyColumns, keyRows, pivots, seen, pivotTexts, zero))
             return false;
         for (int z = 0; z < zero.count(); ++z) {
-            const auto c = cellOf.constFind(zero.text(z, keyColumns));
+            const auto c = cellOfZeroRow(zero, z);
             if (c == cellOf.constEnd())
                 return false;
             shown[size_t(*c)] = true;
@@ -288,7 +354,7 @@ bool vxRankingStandardReport::pivotLayout(QSqlDatabase &db, const Rows &rows, co
             return false;
         for (int z = 0; z < zero.count(); ++z) {
             const auto r = rowOf.constFind(keyText(zero, z));
-            const auto c = cellOf.constFind(zero.text(z, keyColumns));
+            const auto c = cellOfZeroRow(zero, z);
             if (r == rowOf.constEnd() || c == cellOf.constEnd())
                 return false;
             layout.zeroRows.insert(qint64(*r) * cells + *c);
@@ -312,7 +378,10 @@ bool vxRankingStandardReport::pivotZeroRows(QSqlDatabase &db, const Rows &rows, 
     // The work table of those keys, with the pivot values present standing
     // for the data's (new pivot values only) or none (every zero row).
     const vxCrosstabStatements statements(*this);
-    const bool newPivotsOnly = std::find(present.cbegin(), present.cend(), true) != present.cend();
+    // A MySQL statement may not read the table it fills: there every zero
+    // row of the keys, those of the values present too (which change nothing).
+    const bool newPivotsOnly = dialect() != vxReportSql::Dialect::MySql
+        && std::find(present.cbegin(), present.cend(), true) != present.cend();
     QString error;
     for (const QString &statement : { statements.dropTable(_workTable), statements.dropKeys() }) {
         if (statement.isEmpty())
@@ -337,7 +406,7 @@ bool vxRankingStandardReport::pivotZeroRows(QSqlDatabase &db, const Rows &rows, 
     for (size_t i = 0; i < keyRows.size(); ++i)
         if (vxReportStatements::stopRequested() || !add(keyRows[i], pivots[i]))
             return false;
-    for (int c = 0; c < int(present.size()); ++c)
+    for (int c = 0; c < int(present.size()) && newPivotsOnly; ++c)
         if (present[size_t(c)] && !add(-1, pivotTexts.at(c)))
             return false;
     QSqlQuery keysQuery(db);

@@ -64,6 +64,28 @@ void ownDomain(crReportFilters &f)
     f.crDomains.crCategories.insert(2);
 }
 
+// A data row per back-end, "<backend>: <name>", the back-end its first
+// column; what follows goes into each.
+struct tEachBackend
+{
+    QList<QTestData *> rows;
+    template<typename T> tEachBackend &operator<<(const T &value)
+    {
+        for (QTestData *row : std::as_const(rows))
+            *row << value;
+        return *this;
+    }
+};
+
+tEachBackend rowPerBackend(const char *name, bool postgresql = true)
+{
+    tEachBackend each;
+    for (const char *backend : { "sqlite", "postgresql", "mariadb" })
+        if (postgresql || qstrcmp(backend, "postgresql") != 0)
+            each.rows << &(QTest::addRow("%s: %s", backend, name) << QString::fromLatin1(backend));
+    return each;
+}
+
 struct Definition
 {
     const char *name;
@@ -666,32 +688,32 @@ void tst_vxReportRun::crosstabZeroRows()
 
     // The same keyword in capitals: its rows and those of "widgets" sort
     // together and interleave by date, zero rows included; every zero row
-    // stays. (On SQLite the one-statement pivot makes it, the work table's
-    // zero rows of those keys asked for.)
+    // stays. (The one-statement pivot makes it, the work table's zero rows
+    // of those keys asked for.)
     const int january = keyword(1, "WIDGETS");
     QVERIFY(january > 0 && item(1, 10, january, 4) && keyword(2, "WIDGETS") > 0 && keyword(3, "WIDGETS") > 0);
     const QString cased = runOverDates(rc, 0, &log);
-    const bool shortenedAgain = log.contains(QStringLiteral("NOT IN (SELECT started FROM"));
     const bool pivoted = log.contains(QStringLiteral("COUNT(*) - COUNT("));
     QCOMPARE(runOverDates(rc, 100000, &full), cased);
-    QCOMPARE(pivoted, backend == QLatin1String("sqlite"));
-    QVERIFY(pivoted || !shortenedAgain);
+    QVERIFY(pivoted);
     if (backend != QLatin1String("mariadb")) // which keeps them apart
         QVERIFY2(cased.count(QStringLiteral("\"WIDGETS\"")) > 1, qPrintable(cased));
 }
 
-// Keyword, engine and title over the ranking dates on SQLite: one grouped
-// statement with a column per date gives the report the work table gives,
-// zero rows and all. A limit above the row count always takes the work
-// table, so the two runs must agree.
+// Keyword, engine and title over the ranking dates on every back-end: one
+// grouped statement with a column per date gives the report the work table
+// gives, zero rows and all. A limit above the row count always takes the
+// work table, so the two runs must agree.
 void tst_vxReportRun::crosstabOneStatement_data()
 {
+    QTest::addColumn<QString>("backend");
     QTest::addColumn<QStringList>("change"); // statements run on the fixture first
     QTest::addColumn<int>("style");
     QTest::addColumn<int>("keywordSort");
     QTest::addColumn<bool>("oneStatement");
     QTest::addColumn<bool>("marchColumn");
     QTest::addColumn<QString>("rankCase"); // the rank column's value, when not the rank
+    const auto row = [](const char *name) { return rowPerBackend(name); };
     const auto item = [](int ranking, int engine, const char *keyword, const char *rank, const char *title) {
         return QStringLiteral(
             "INSERT INTO result_items (ranking_id, engine_id, ranking_keyword_id, set_type, "
@@ -702,12 +724,12 @@ void tst_vxReportRun::crosstabOneStatement_data()
             .arg(engine)
             .arg(QLatin1String(rank), QLatin1String(title), QLatin1String(keyword));
     };
-    QTest::newRow("every date has data") << QStringList() << 2 << 0 << true << false << QString();
-    QTest::newRow("flat, keywords descending") << QStringList() << 0 << 2 << true << false << QString();
-    QTest::newRow("grouped") << QStringList() << 1 << 1 << true << false << QString();
+    row("every date has data") << QStringList() << 2 << 0 << true << false << QString();
+    row("flat, keywords descending") << QStringList() << 0 << 2 << true << false << QString();
+    row("grouped") << QStringList() << 1 << 1 << true << false << QString();
     const QString march = QStringLiteral(
         "INSERT INTO rankings (name, started, imported_from) VALUES ('March', '2024-03-10T09:00:00', 0)");
-    QTest::newRow("a ranking without the domain's results")
+    row("a ranking without the domain's results")
         << QStringList { march } << 2 << 0 << true << false << QString();
     const QStringList marchRanked { march,
         QStringLiteral("INSERT INTO ranking_keywords (ranking_id, keyword, display_order) "
@@ -715,7 +737,7 @@ void tst_vxReportRun::crosstabOneStatement_data()
         QStringLiteral("INSERT INTO ranking_engines (ranking_id, engine_id, display_order) "
                        "VALUES (3, 10, 1), (3, 30, 2)") };
     // March is a column: a news engine (left out) listed the title.
-    QTest::newRow("a date without data") << marchRanked
+    row("a date without data") << marchRanked
             + QStringList { QStringLiteral(
                 "INSERT INTO result_items (ranking_id, engine_id, ranking_keyword_id, set_type, "
                 "item_rank, item_page, item_position, item_url, item_title, item_host) SELECT 3, "
@@ -723,11 +745,11 @@ void tst_vxReportRun::crosstabOneStatement_data()
                 "Example', 'example.com' FROM ranking_keywords") }
                                          << 2 << 0 << true << true << QString();
     // March is no column: the news engine's title is no row's.
-    QTest::newRow("a date without data or zero rows")
+    row("a date without data or zero rows")
         << marchRanked + QStringList { item(3, 30, "widgets", "1", "'News of March'") } << 2 << 0 << true
         << false << QString();
     // Its rows and those of "widgets" sort together and interleave by date.
-    QTest::newRow("keywords that differ in case") << QStringList {
+    row("keywords that differ in case") << QStringList {
         QStringLiteral("INSERT INTO ranking_keywords (ranking_id, keyword, display_order) "
                        "VALUES (2, 'WIDGETS', 9)"),
         QStringLiteral("INSERT INTO result_items (ranking_id, engine_id, ranking_keyword_id, set_type, "
@@ -740,9 +762,9 @@ void tst_vxReportRun::crosstabOneStatement_data()
     const QStringList titles { item(1, 10, "widgets", "5", "'WIDGETS AT EXAMPLE'"),
         item(2, 10, "widgets", "6", "'widgets at example'"),
         item(2, 20, "blue widgets", "9", "'WIDGETS AT EXAMPLE'") };
-    QTest::newRow("titles that differ in case") << titles << 2 << 0 << true << false << QString();
-    QTest::newRow("titles that differ in case, flat") << titles << 0 << 2 << true << false << QString();
-    QTest::newRow("titles that differ in case, grouped") << titles << 1 << 1 << true << false << QString();
+    row("titles that differ in case") << titles << 2 << 0 << true << false << QString();
+    row("titles that differ in case, flat") << titles << 0 << 2 << true << false << QString();
+    row("titles that differ in case, grouped") << titles << 1 << 1 << true << false << QString();
     // February's capitals come from an item whose keyword the project lacks:
     // no row of the report, but still a zero row of "widgets".
     const QString lostKeyword
@@ -750,7 +772,7 @@ void tst_vxReportRun::crosstabOneStatement_data()
                          "item_rank, item_page, item_position, item_url, item_title, item_host) VALUES "
                          "(2, 20, 99, 0, 9, 1, 1, 'http://example.com/a', 'WIDGETS AT EXAMPLE', "
                          "'example.com')");
-    QTest::newRow("titles that differ in case, one of a lost keyword")
+    row("titles that differ in case, one of a lost keyword")
         << QStringList { titles.at(0), titles.at(1), lostKeyword } << 2 << 0 << true << false << QString();
     // A second ranking of February 10 without "widgets": the zero row of
     // "widgets" there comes from the first one.
@@ -761,20 +783,31 @@ void tst_vxReportRun::crosstabOneStatement_data()
         QStringLiteral(
             "INSERT INTO ranking_engines (ranking_id, engine_id, display_order) VALUES (3, 20, 1)"),
         item(3, 20, "blue widgets", "2", "'Blue'") };
-    QTest::newRow("titles that differ in case, two rankings of a day")
+    row("titles that differ in case, two rankings of a day")
         << titles + laterFebruary << 2 << 0 << true << false << QString();
-    QTest::newRow("a rank below 0") << QStringList {
+    // The servers' lower() folds letters beyond ASCII too (SQLite's does not).
+    const QStringList accented { item(1, 10, "widgets", "5", "'WIDGETS \xc4T EXAMPLE'"),
+        item(2, 10, "widgets", "6", "'widgets \xe4t example'"), item(1, 10, "widgets", "7", "'Widgets \xe4t Example'"),
+        item(2, 10, "widgets", "8", "'Widgets \xe4t Example'"),
+        item(2, 20, "blue widgets", "9", "'WIDGETS \xc4T EXAMPLE'") };
+    row("titles that differ in the case of a letter beyond ASCII")
+        << accented << 2 << 0 << true << false << QString();
+    row("a rank below 0") << QStringList {
         QStringLiteral("UPDATE result_items SET item_rank = -1 WHERE ranking_id = 1 AND engine_id = 20")
     } << 2 << 0 << true << false << QString();
-    QTest::newRow("a NULL rank") << QStringList() << 2 << 0 << true << false
+    // A rank made NULL by a case value (the column holds none). PostgreSQL
+    // refuses the statements such a case value gives (the empty text beside
+    // a number), whichever way the cross-tab runs.
+    const auto caseRow = [](const char *name) { return rowPerBackend(name, false); };
+    caseRow("a NULL rank") << QStringList() << 2 << 0 << true << false
                                  << QStringLiteral(
                                         "case ri.item_rank when 6 then null else ri.item_rank end");
     // No zero rows join a NULL title: its rank below 0 shows; it and the empty
     // title make one report row.
-    QTest::newRow("a NULL title beside an empty one") << QStringList { item(1, 10, "widgets", "-2", "NULL"),
+    row("a NULL title beside an empty one") << QStringList { item(1, 10, "widgets", "-2", "NULL"),
         item(2, 10, "widgets", "8", "''"), item(2, 10, "widgets", "3", "NULL") }
                                                       << 2 << 0 << true << false << QString();
-    QTest::newRow("all of them")
+    caseRow("all of them")
         << marchRanked + titles
             + QStringList { item(3, 30, "widgets", "1", "'Widgets at Example'"),
                   item(3, 10, "widgets", "-4", "'widgets at example'"),
@@ -782,8 +815,21 @@ void tst_vxReportRun::crosstabOneStatement_data()
         << 2 << 0 << true << true
         << QStringLiteral(
                "case ri.item_rank when 3 then null when 5 then null when 13 then null else ri.item_rank end");
+    row("all of them but NULL ranks")
+        << marchRanked + titles + accented
+            + QStringList { item(3, 30, "widgets", "1", "'Widgets at Example'"),
+                  item(3, 10, "widgets", "-4", "'widgets at example'"), item(1, 10, "widgets", "-2", "NULL"),
+                  item(2, 10, "widgets", "8", "''") }
+        << 2 << 0 << true << true << QString();
+    // A MySQL work table cuts the title to its column's 255 characters: there
+    // the work table makes the report.
+    const QByteArray longTitle = "'" + QByteArray(300, 'w') + "'";
+    for (const char *backend : { "sqlite", "postgresql", "mariadb" })
+        QTest::addRow("%s: a title longer than its column", backend)
+            << QString::fromLatin1(backend) << QStringList { item(1, 10, "widgets", "5", longTitle.constData()) }
+            << 2 << 0 << (qstrcmp(backend, "mariadb") != 0) << false << QString();
     // Which cell of the NULL title holds the NULL rank the rows cannot tell.
-    QTest::newRow("a NULL rank of a NULL title")
+    caseRow("a NULL rank of a NULL title")
         << QStringList { item(1, 10, "widgets", "7", "NULL") } << 2 << 0 << false << false
         << QStringLiteral("case ri.item_rank when 7 then null else ri.item_rank end");
 }
@@ -796,8 +842,9 @@ void tst_vxReportRun::crosstabOneStatement()
     QFETCH(bool, oneStatement);
     QFETCH(bool, marchColumn);
     QFETCH(QString, rankCase);
+    QFETCH(QString, backend);
     tRkProject project;
-    T_OPEN_PROJECT(project, QStringLiteral("sqlite"));
+    T_OPEN_PROJECT(project, backend);
     for (const QString &statement : std::as_const(change))
         QVERIFY2(project.exec(statement), qPrintable(project.error()));
     crColumn title = tResultField(
@@ -818,11 +865,15 @@ void tst_vxReportRun::crosstabOneStatement()
     QCOMPARE(made.contains(QStringLiteral("3/10/24")), marchColumn);
     QString workTableLog;
     QCOMPARE(made, runOverDates(rc, 100000, &workTableLog));
-    QVERIFY(workTableLog.contains(QStringLiteral("CREATE TEMP TABLE")));
+    const bool mysql = backend == QLatin1String("mariadb");
+    QVERIFY(workTableLog.contains(mysql ? QStringLiteral("CREATE TEMPORARY TABLE") : QStringLiteral("CREATE TEMP TABLE")));
     // The work table's columns are its distinct dates.
-    QVERIFY(workTableLog.contains(QStringLiteral("SELECT DISTINCT(started) FROM")));
-    QVERIFY(log.contains(QStringLiteral("COUNT(*) - COUNT(")));
-    QCOMPARE(!log.contains(QStringLiteral("SELECT DISTINCT(started) FROM")), oneStatement);
+    const QString distinctDates = backend == QLatin1String("postgresql")
+        ? QStringLiteral(" GROUP BY started ORDER BY started")
+        : QStringLiteral("SELECT DISTINCT(started) FROM");
+    QVERIFY(workTableLog.contains(distinctDates));
+    QVERIFY2(log.contains(QStringLiteral("COUNT(*) - COUNT(")), qPrintable(log));
+    QCOMPARE(!log.contains(distinctDates), oneStatement);
 }
 
 // A cross-tab works in temporary tables of its own: a project's own tables
