@@ -434,6 +434,9 @@ bool vxRankingStandardReport::pivotZeroRows(QSqlDatabase &db, const Rows &rows, 
 QString vxRankingStandardReport::pivotItems(QSqlDatabase &db, const Rows &rows,
     const std::vector<int> &keyRows, const QStringList &pivotTexts, const QString &table)
 {
+    // Its statements and reads are SQLite's; the servers ask the project.
+    if (dialect() != vxReportSql::Dialect::SQLite)
+        return QString();
     const vxCrosstabStatements statements(*this);
     const auto keys = statements.pivotItemKeys();
     if (keys.empty())
