@@ -60,6 +60,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 #include <fcntl.h>
@@ -635,6 +636,37 @@ struct tCase
     std::function<QString(vxRankingStandardReport &)> bareScript;
 };
 
+// The hand-written Position Change statement's columns in any dialect: the
+// headings as the report prints them (dates in the C locale) and a cell per
+// key and date, each quoted by quoted.
+void positionChangeColumns(const std::function<QString(const QString &)> &quoted, const QStringList &dates,
+    QStringList &headings, QStringList &cells)
+{
+    headings = QStringList { QStringLiteral("\"Keyword\""), QStringLiteral("\"Engine\""),
+        QStringLiteral("\"Title\"") };
+    cells = QStringList { quoted(QStringLiteral("rk.keyword")), quoted(QStringLiteral("se.name")),
+        quoted(QStringLiteral("ri.item_title")) };
+    for (const QString &date : dates) {
+        const QDateTime day(QDate::fromString(date, Qt::ISODate), QTime(0, 0));
+        headings << QLatin1Char('"') + QLocale::c().toString(day, QLocale::ShortFormat) + QLatin1Char('"');
+        cells << quoted(QStringLiteral("COALESCE(MIN(CASE WHEN substr(r.started, 1, 10) = '%1' "
+                                       "THEN ri.item_rank END), 0)")
+                            .arg(date));
+    }
+}
+
+// Its FROM, WHERE, GROUP BY and the start of its ORDER BY, the same in every dialect.
+QString positionChangeFrom()
+{
+    return QStringLiteral("\nFROM result_items ri, se, ranking_keywords rk, rankings r\n"
+                          "WHERE ri.item_host IN (SELECT u.name FROM urls_link l, urls u WHERE l.url_id = "
+                          "u.url_id AND l.category_id IN (1)) AND ri.set_type IN (0) AND ri.engine_id = "
+                          "se.engine_id AND ri.ranking_keyword_id = rk.ranking_keyword_id AND ri.ranking_id = "
+                          "r.ranking_id AND se.engine_type IN (0,3,5,99)\n"
+                          "GROUP BY rk.keyword, se.name, ri.item_title\n"
+                          "ORDER BY lower(rk.keyword), lower(se.name), lower(ri.item_title)");
+}
+
 // Position Change written by hand: one grouped statement with a column per
 // ranking date, its CSV made as the report prints it (headings, every value
 // quoted, CRLF).
@@ -648,31 +680,16 @@ QString positionChangeScript(vxRankingStandardReport &)
         while (query.next())
             dates << query.value(0).toString();
     }
-    const auto quoted = [](const QString &expression) {
-        return QStringLiteral("'\"' || replace(%1, '\"', '\"\"') || '\"'").arg(expression);
-    };
-    QStringList headings { QStringLiteral("\"Keyword\""), QStringLiteral("\"Engine\""),
-        QStringLiteral("\"Title\"") };
-    QStringList cells { quoted(QStringLiteral("rk.keyword")), quoted(QStringLiteral("se.name")),
-        quoted(QStringLiteral("ri.item_title")) };
-    for (const QString &date : std::as_const(dates)) {
-        // The date column as the report shows it in the C locale.
-        const QDateTime day(QDate::fromString(date, Qt::ISODate), QTime(0, 0));
-        headings << QLatin1Char('"') + QLocale::c().toString(day, QLocale::ShortFormat) + QLatin1Char('"');
-        cells << quoted(QStringLiteral("COALESCE(MIN(CASE WHEN substr(r.started, 1, 10) = '%1' "
-                                       "THEN ri.item_rank END), 0)")
-                            .arg(date));
-    }
+    QStringList headings;
+    QStringList cells;
+    positionChangeColumns(
+        [](const QString &expression) {
+            return QStringLiteral("'\"' || replace(%1, '\"', '\"\"') || '\"'").arg(expression);
+        },
+        dates, headings, cells);
     return QStringLiteral(".headers off\n.mode list\n.separator \",\" \"\\r\\n\"\n")
         + QStringLiteral("SELECT '%1';\n").arg(headings.join(QLatin1Char(','))) + QStringLiteral("SELECT ")
-        + cells.join(QStringLiteral(" || ',' || "))
-        + QStringLiteral("\nFROM result_items ri, se, ranking_keywords rk, rankings r\n"
-                         "WHERE ri.item_host IN (SELECT u.name FROM urls_link l, urls u WHERE l.url_id = "
-                         "u.url_id AND l.category_id IN (1)) AND ri.set_type IN (0) AND ri.engine_id = "
-                         "se.engine_id AND ri.ranking_keyword_id = rk.ranking_keyword_id AND ri.ranking_id = "
-                         "r.ranking_id AND se.engine_type IN (0,3,5,99)\n"
-                         "GROUP BY rk.keyword, se.name, ri.item_title\n"
-                         "ORDER BY lower(rk.keyword), lower(se.name), lower(ri.item_title);\n");
+        + cells.join(QStringLiteral(" || ',' || ")) + positionChangeFrom() + QStringLiteral(";\n");
 }
 
 // A definition stored as a custom report of the Position Summary (with its
@@ -996,17 +1013,9 @@ QString serverPositionChangeScript(bool postgres, const QStringList &dates)
             .arg(expression);
     };
     const QString cr = postgres ? QStringLiteral("chr(13)") : QStringLiteral("CHAR(13 USING utf8mb4)");
-    QStringList headings { QStringLiteral("\"Keyword\""), QStringLiteral("\"Engine\""),
-        QStringLiteral("\"Title\"") };
-    QStringList cells { quoted(QStringLiteral("rk.keyword")), quoted(QStringLiteral("se.name")),
-        quoted(QStringLiteral("ri.item_title")) };
-    for (const QString &date : dates) {
-        const QDateTime day(QDate::fromString(date, Qt::ISODate), QTime(0, 0));
-        headings << QLatin1Char('"') + QLocale::c().toString(day, QLocale::ShortFormat) + QLatin1Char('"');
-        cells << quoted(QStringLiteral("COALESCE(MIN(CASE WHEN substr(r.started, 1, 10) = '%1' "
-                                       "THEN ri.item_rank END), 0)")
-                            .arg(date));
-    }
+    QStringList headings;
+    QStringList cells;
+    positionChangeColumns(quoted, dates, headings, cells);
     const QString heading = QLatin1Char('\'') + headings.join(QLatin1Char(',')) + QLatin1Char('\'');
     const QString line = postgres ? cells.join(QStringLiteral(" || ',' || ")) + QStringLiteral(" || ") + cr
                                   : QStringLiteral("CONCAT(") + cells.join(QStringLiteral(", ',', "))
@@ -1014,15 +1023,8 @@ QString serverPositionChangeScript(bool postgres, const QStringList &dates)
     return QStringLiteral("SELECT ")
         + (postgres ? heading + QStringLiteral(" || ") + cr
                     : QStringLiteral("CONCAT(") + heading + QStringLiteral(", ") + cr + QLatin1Char(')'))
-        + QStringLiteral(";\nSELECT ") + line
-        + QStringLiteral("\nFROM result_items ri, se, ranking_keywords rk, rankings r\n"
-                         "WHERE ri.item_host IN (SELECT u.name FROM urls_link l, urls u WHERE l.url_id = "
-                         "u.url_id AND l.category_id IN (1)) AND ri.set_type IN (0) AND ri.engine_id = "
-                         "se.engine_id AND ri.ranking_keyword_id = rk.ranking_keyword_id AND ri.ranking_id = "
-                         "r.ranking_id AND se.engine_type IN (0,3,5,99)\n"
-                         "GROUP BY rk.keyword, se.name, ri.item_title\n"
-                         "ORDER BY lower(rk.keyword), lower(se.name), lower(ri.item_title), rk.keyword, se.name, "
-                         "ri.item_title;\n");
+        + QStringLiteral(";\nSELECT ") + line + positionChangeFrom()
+        + QStringLiteral(", rk.keyword, se.name, ri.item_title;\n");
 }
 
 QString loadAverage()
