@@ -63,9 +63,14 @@ QString fileVersion(const QString &fileName, int part)
         }
         return -1;
     };
+    // Stop at the first version: a further search would pass over the rest of
+    // the file, most of a program built with debugging data.
     QStringList numbers;
-    for (qsizetype at = find(0); at >= 0 && numbers.isEmpty(); at = find(at + 1))
+    for (qsizetype at = find(0); at >= 0 && numbers.isEmpty();) {
         numbers = versionAt(data, at + prefix.size());
+        if (numbers.isEmpty())
+            at = find(at + 1);
+    }
     file.unmap(mapped);
     if (numbers.isEmpty())
         return QString();
