@@ -394,9 +394,16 @@ QStringList vxModuleBase::missingTables(QStringList required, const QString &scr
     vxDatabaseLocker locker;
     if (!locker)
         return required;
+    // One read of the database's list of tables answers for the names it
+    // holds; a name it lacks (a view, a table of another schema) is asked
+    // for alone, as every name once was.
+    const QSqlDatabase &db = *locker.database();
+    const Qt::CaseSensitivity spelling
+        = vxSqlDialectOf(db) == vxSqlDialect::SQLite ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const QStringList present = db.tables();
     QStringList missing;
     for (const QString &table : std::as_const(required)) {
-        if (locker.database()->record(table).isEmpty())
+        if (!present.contains(table, spelling) && db.record(table).isEmpty())
             missing << table;
     }
     return missing;

@@ -106,6 +106,8 @@ private slots:
     void incompleteScriptFails_data();
     void incompleteScriptFails();
     void notAProjectFails();
+    void lostTable_data();
+    void lostTable();
     void taskRefusal_data();
     void taskRefusal();
 
@@ -483,6 +485,30 @@ void tst_vxWebsite::notAProjectFails()
     // An empty file (a creation that failed left it behind) opens as nothing.
     QVERIFY(!open());
     QVERIFY(project().tables().isEmpty());
+}
+
+// The table check reads the project's list of tables once; a name missing
+// from it is still asked for alone, so a view standing in for a table
+// passes as it always did.
+void tst_vxWebsite::lostTable_data()
+{
+    QTest::addColumn<QStringList>("change");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("as made") << QStringList() << true;
+    QTest::newRow("a table dropped") << QStringList { QStringLiteral("DROP TABLE urls_category") } << false;
+    QTest::newRow("a view in its place") << QStringList { QStringLiteral("DROP TABLE urls_category"),
+        QStringLiteral("CREATE VIEW urls_category AS SELECT 1 AS category_id") } << true;
+}
+
+void tst_vxWebsite::lostTable()
+{
+    QFETCH(QStringList, change);
+    QFETCH(bool, opens);
+    QVERIFY(add());
+    QSqlQuery query(project());
+    for (const QString &statement : std::as_const(change))
+        QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+    QCOMPARE(open(), opens);
 }
 
 void tst_vxWebsite::taskRefusal_data()
