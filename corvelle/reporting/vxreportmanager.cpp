@@ -130,7 +130,7 @@ QString vxReportManager::askFileName(QWidget *parent, const QString &objectName,
     return dialog.selectedFiles().constFirst();
 }
 
-vxReportManager::vxReportManager(QTreeWidget *lv, QStackedWidget *stack, QTextBrowser *rv, vxChartWidget *chart,
+vxReportManager::vxReportManager(QWidget *lv, QStackedWidget *stack, QTextBrowser *rv, vxChartWidget *chart,
     int moduleId, QObject *parent, const QString &name)
     : QObject(parent)
     , _reportView(rv)

@@ -64,10 +64,10 @@ class vxReportManager : public QObject
     Q_OBJECT
 
 public:
-    // lv: a placeholder list view on the form, replaced (and deleted) by the
-    // manager's own report tree in the same layout place. stack: page 0 holds
-    // the report browser rv, page 1 the chart widget.
-    vxReportManager(QTreeWidget *lv, QStackedWidget *stack, QTextBrowser *rv, vxChartWidget *chart, int moduleId,
+    // lv: a placeholder on the form, replaced (and deleted) by the manager's
+    // own report tree in the same layout place. stack: page 0 holds the
+    // report browser rv, page 1 the chart widget.
+    vxReportManager(QWidget *lv, QStackedWidget *stack, QTextBrowser *rv, vxChartWidget *chart, int moduleId,
         QObject *parent = nullptr, const QString &name = QString());
     ~vxReportManager() override;
 

@@ -240,6 +240,9 @@ void tst_vxTaskRankingReports::form()
     QCOMPARE(task.reportListView->whatsThis(),
         QStringLiteral("Displays the list of available reports grouped by report category."));
     QCOMPARE(task.findChildren<QTreeWidget *>().size(), 1);
+    // The form alone makes no list: the manager's tree is the only one made.
+    QVERIFY(
+        vxRankingReportsTask().findChildren<QAbstractItemView *>(QStringLiteral("reportListView")).isEmpty());
     QCOMPARE(task.reportListView->topLevelItemCount(), 0);
     QVERIFY(task.reportNotes->toPlainText().isEmpty());
     QVERIFY(task.reportBrowser->toPlainText().isEmpty());
