@@ -13,6 +13,26 @@ vxCustomReportItem::vxCustomReportItem(
     setTypeIcon(report);
 }
 
+vxCustomReportItem::vxCustomReportItem(
+    QTreeWidgetItem *parent, QTreeWidgetItem *after, const QString &name, int customReportId, Maker make)
+    : vxReportItem(parent, after, QString(), nullptr)
+    , _customReportId(customReportId)
+{
+    setText(0, itemText(name, false));
+    setMaker([this, name, make = std::move(make)]() -> vxReportBuilder * {
+        vxReportBuilder *report = make();
+        _report = report;
+        showName(name);
+        setTypeIcon(report);
+        return report;
+    });
+}
+
+int vxCustomReportItem::customReportId() const
+{
+    return _report ? _report->customReportId() : _customReportId;
+}
+
 QString vxCustomReportItem::itemText(const QString &name, bool damaged)
 {
     const QString shown = name.trimmed().isEmpty() ? QCoreApplication::translate("vxReportBuilder", "(no name)") : name;

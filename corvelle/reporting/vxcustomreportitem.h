@@ -10,7 +10,15 @@ class vxCustomReportItem : public vxReportItem
 {
 public:
     vxCustomReportItem(QTreeWidgetItem *parent, QTreeWidgetItem *after, const QString &name, vxReportBuilder *report);
+    // Custom report customReportId, whose definition make reads when the
+    // report is first asked for: until then the item shows the name alone,
+    // without the picture or the damage that reading tells.
+    vxCustomReportItem(
+        QTreeWidgetItem *parent, QTreeWidgetItem *after, const QString &name, int customReportId, Maker make);
     ~vxCustomReportItem() override;
+
+    // Known without making the report.
+    int customReportId() const;
 
     // Shows the report's name (as above).
     void showName(const QString &name);
@@ -24,4 +32,7 @@ public:
     void setTypeIcon(vxReportBuilder *report);
     // The picture name of a layout type, empty for an unknown one.
     static QString typeImage(int type);
+
+private:
+    int _customReportId = 0; // of a report not made yet
 };

@@ -130,7 +130,7 @@ QString vxReportManager::askFileName(QWidget *parent, const QString &objectName,
     return dialog.selectedFiles().constFirst();
 }
 
-vxReportManager::vxReportManager(QTreeWidget *lv, QStackedWidget *stack, QTextBrowser *rv, vxChartWidget *chart,
+vxReportManager::vxReportManager(QWidget *lv, QStackedWidget *stack, QTextBrowser *rv, vxChartWidget *chart,
     int moduleId, QObject *parent, const QString &name)
     : QObject(parent)
     , _reportView(rv)
@@ -160,6 +160,7 @@ vxReportManager::vxReportManager(QTreeWidget *lv, QStackedWidget *stack, QTextBr
         _reportView->setUndoRedoEnabled(false);
 
     connectListView();
+    _listView->installEventFilter(this);
     createActions();
 
     const bool autoMode = cmdLine && cmdLine->hasOption(QStringLiteral("auto"));
@@ -402,7 +403,8 @@ vxCustomReportItem *vxReportManager::findCustomItem(int customReportId, vxStanda
         return nullptr;
     for (int i = 0; i < item->childCount(); ++i) {
         auto *custom = dynamic_cast<vxCustomReportItem *>(item->child(i));
-        if (custom && custom->report() && custom->report()->customReportId() == customReportId)
+        // The id first: only the report asked for is made.
+        if (custom && custom->customReportId() == customReportId && custom->report())
             return custom;
     }
     return nullptr;

@@ -64,10 +64,10 @@ class vxReportManager : public QObject
     Q_OBJECT
 
 public:
-    // lv: a placeholder list view on the form, replaced (and deleted) by the
-    // manager's own report tree in the same layout place. stack: page 0 holds
-    // the report browser rv, page 1 the chart widget.
-    vxReportManager(QTreeWidget *lv, QStackedWidget *stack, QTextBrowser *rv, vxChartWidget *chart, int moduleId,
+    // lv: a placeholder on the form, replaced (and deleted) by the manager's
+    // own report tree in the same layout place. stack: page 0 holds the
+    // report browser rv, page 1 the chart widget.
+    vxReportManager(QWidget *lv, QStackedWidget *stack, QTextBrowser *rv, vxChartWidget *chart, int moduleId,
         QObject *parent = nullptr, const QString &name = QString());
     ~vxReportManager() override;
 
@@ -106,6 +106,9 @@ public:
     // opened one (with its custom reports); both then load the custom report
     // files of the folders "reports" and "custom reports". A stock report is
     // made by factory when first asked for: factory must outlive the tree.
+    // In an unattended run, while the tree is not on screen, a custom report
+    // too is made (its definition read) only when first asked for, and the
+    // first item is selected only once the tree shows, when the rest are made.
     void fillReportTree(const QString &prefix, const vxReportingFactory *factory);
     void fillReportTreeWithCustomReports(const QString &prefix, const vxReportingFactory *factory);
     // Stores each new custom report file of the folder as a custom report of
@@ -200,6 +203,9 @@ public slots:
     void collapseAll();
     void emailDone();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
     void standardReportSelected(QTreeWidgetItem *item);
     void customReportSelected(QTreeWidgetItem *item);
@@ -224,6 +230,9 @@ private:
     // Starts a fill: cursor, display record, tree, browser and chart cleared.
     void beginFill();
     void endFill(vxStandardReportItem *first, const vxReportingFactory *factory);
+    void selectFirst(vxStandardReportItem *first);
+    // What a deferred fill left until the tree shows.
+    void finishDeferredFill();
     // Writes text (UTF-8) or the chart as PNG; false when it could not.
     bool writeOutputFile(const QString &path, const QString &text);
     // Commits a file only when every byte given to it reached it (a short
@@ -251,6 +260,7 @@ private:
     vxReportProgress _progress;
     int _moduleId = 0;
     bool _loadingReportFiles = false;
+    bool _fillDeferred = false;
     QPointer<QProcess> _emailer; // child of the manager
     int _displayedGroupId = 0;
     int _displayedReportId = 0;

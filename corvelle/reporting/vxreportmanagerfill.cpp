@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTextBrowser>
+#include <QTreeWidgetItemIterator>
 #include <QVariant>
 
 #include "crcustomreport.h"
@@ -21,6 +22,7 @@
 #include "vxcustomreportitem.h"
 #include "vxdatabaselocker.h"
 #include "vxfolders.h"
+#include "vxglobals.h"
 #include "vxmainwidget.h"
 #include "vxmessagebox.h"
 #include "vxreportbuilder.h"
@@ -97,6 +99,46 @@ vxReportItem::Maker stockReportMaker(const vxReportingFactory *factory, int grou
     };
 }
 
+// A custom report of the row: its stock report with the stored definition
+// read and prepared, or null when the factory makes no such stock report. A
+// definition that does not load is kept as it is stored: listed as damaged,
+// never read further or written back.
+vxReportBuilder *customReport(const vxReportingFactory *factory, const TreeRow &row,
+    const std::function<void(vxReportBuilder *)> &connect)
+{
+    vxReportBuilder *report = factory->create(row.groupId, row.stockId);
+    if (!report)
+        return nullptr;
+    connect(report);
+    report->setCustomReportId(row.customId);
+    crCustomReport::Check check;
+    QString damage;
+    if (!check.add<crReportSettings>(row.rs) || !check.add<crReportFilters>(row.rf)
+        || !check.add<crPositionSummary>(row.rc)) {
+        damage = vxReportManager::tr("it holds %1").arg(check.refusal());
+    } else {
+        const bool settingsRead = report->setReportSettingsXml(row.rs);
+        const bool filtersRead = report->setReportFiltersXml(row.rf);
+        const bool columnsRead = report->setReportColumnsXml(row.rc);
+        if (!settingsRead)
+            damage = vxReportManager::tr("its settings do not parse");
+        else if (!filtersRead)
+            damage = vxReportManager::tr("its filters do not parse");
+        else if (!columnsRead)
+            damage = vxReportManager::tr("its columns do not parse");
+    }
+    if (!damage.isEmpty()) {
+        qWarning("Damaged custom report %d: %s", row.customId, qUtf8Printable(damage));
+        report->setDamaged(damage);
+        // Messages name it as the table does.
+        crReportSettings named = report->settings();
+        named._Name = row.customName;
+        report->setSettings(named);
+    }
+    report->prepare();
+    return report;
+}
+
 bool isSqlite()
 {
     vxDatabaseLocker locker;
@@ -107,6 +149,9 @@ bool isSqlite()
 
 void vxReportManager::beginFill()
 {
+    // Nobody looks at a hidden tree of an unattended run: its custom reports
+    // are read as a batch asks for them, or all once the tree shows.
+    _fillDeferred = (isAutoMode() || isServiceRun()) && !_listView->isVisible();
     _displayedReport = nullptr;
     _displayedType = 0;
     _currentItem = nullptr;
@@ -130,6 +175,12 @@ void vxReportManager::endFill(vxStandardReportItem *first, const vxReportingFact
 {
     loadCustomReportFiles(QStringLiteral("reports"), factory);
     loadCustomReportFiles(QStringLiteral("custom reports"), factory);
+    if (!_fillDeferred)
+        selectFirst(first);
+}
+
+void vxReportManager::selectFirst(vxStandardReportItem *first)
+{
     if (first) {
         _listView->setCurrentItem(first);
         _listView->scrollToItem(first);
@@ -139,6 +190,28 @@ void vxReportManager::endFill(vxStandardReportItem *first, const vxReportingFact
     } else {
         currentChanged(nullptr);
     }
+}
+
+void vxReportManager::finishDeferredFill()
+{
+    if (!_fillDeferred)
+        return;
+    _fillDeferred = false;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    // In tree order, as a fill on screen reads them.
+    for (QTreeWidgetItemIterator it(_listView); *it; ++it) {
+        if (auto *custom = dynamic_cast<vxCustomReportItem *>(*it))
+            (void)custom->report();
+    }
+    selectFirst(dynamic_cast<vxStandardReportItem *>(_listView->topLevelItem(0)));
+    QGuiApplication::restoreOverrideCursor();
+}
+
+bool vxReportManager::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _listView && event->type() == QEvent::Show)
+        finishDeferredFill();
+    return QObject::eventFilter(watched, event);
 }
 
 void vxReportManager::fillReportTree(const QString &prefix, const vxReportingFactory *factory)
@@ -231,39 +304,15 @@ void vxReportManager::fillReportTreeWithCustomReports(const QString &prefix, con
             qWarning("ASSERT: \"%s\" in %s (%d)", "lastStandardItem", __FILE__, __LINE__);
         if (!lastMade)
             continue;
-        vxReportBuilder *report = factory->create(row.groupId, row.stockId);
+        QTreeWidgetItem *after = last->childCount() > 0 ? last->child(last->childCount() - 1) : nullptr;
+        if (_fillDeferred) {
+            new vxCustomReportItem(last, after, row.customName, row.customId,
+                [factory, row, connectMade] { return customReport(factory, row, connectMade); });
+            continue;
+        }
+        vxReportBuilder *report = customReport(factory, row, connectMade);
         if (!report)
             continue;
-        connectReport(report);
-        report->setCustomReportId(row.customId);
-        // A definition that does not load is kept as it is stored: listed as
-        // damaged, never read further or written back.
-        crCustomReport::Check check;
-        QString damage;
-        if (!check.add<crReportSettings>(row.rs) || !check.add<crReportFilters>(row.rf)
-            || !check.add<crPositionSummary>(row.rc)) {
-            damage = tr("it holds %1").arg(check.refusal());
-        } else {
-            const bool settingsRead = report->setReportSettingsXml(row.rs);
-            const bool filtersRead = report->setReportFiltersXml(row.rf);
-            const bool columnsRead = report->setReportColumnsXml(row.rc);
-            if (!settingsRead)
-                damage = tr("its settings do not parse");
-            else if (!filtersRead)
-                damage = tr("its filters do not parse");
-            else if (!columnsRead)
-                damage = tr("its columns do not parse");
-        }
-        if (!damage.isEmpty()) {
-            qWarning("Damaged custom report %d: %s", row.customId, qUtf8Printable(damage));
-            report->setDamaged(damage);
-            // Messages name it as the table does.
-            crReportSettings named = report->settings();
-            named._Name = row.customName;
-            report->setSettings(named);
-        }
-        report->prepare();
-        QTreeWidgetItem *after = last->childCount() > 0 ? last->child(last->childCount() - 1) : nullptr;
         new vxCustomReportItem(last, after, row.customName, report);
     }
     if (last)

@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QFrame>
-#include <QHeaderView>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -56,16 +55,10 @@ vxRankingReportsTask::vxRankingReportsTask(QWidget *parent, const QString &name,
     leftFrameSplitter->setObjectName(QStringLiteral("leftFrameSplitter"));
 
     leftTopFrame = sunkenBox(leftFrameSplitter, "leftTopFrame");
-    reportListView = new QTreeWidget(leftTopFrame);
-    reportListView->setObjectName(QStringLiteral("reportListView"));
-    reportListView->setColumnCount(1);
-    reportListView->setRootIsDecorated(true);
-    reportListView->setFrameShape(QFrame::NoFrame);
-    reportListView->header()->setSectionsClickable(false);
-    reportListView->header()->setSectionResizeMode(QHeaderView::Stretch);
-    reportListView->header()->setStretchLastSection(true);
+    reportListPlaceholder = new QWidget(leftTopFrame);
+    reportListPlaceholder->setObjectName(QStringLiteral("reportListView"));
     leftTopFrameLayout = tightLayout(leftTopFrame, "leftTopFrameLayout");
-    leftTopFrameLayout->addWidget(reportListView);
+    leftTopFrameLayout->addWidget(reportListPlaceholder);
 
     leftBottomFrame = sunkenBox(leftFrameSplitter, "leftBottomFrame");
     reportNotes = new vxTextBrowser(leftBottomFrame);
@@ -110,7 +103,7 @@ vxRankingReportsTask::vxRankingReportsTask(QWidget *parent, const QString &name,
     toolBar->setFloatable(false);
 
     languageChange();
-    setTabOrder(reportListView, reportNotes);
+    setTabOrder(reportListPlaceholder, reportNotes);
     resize(QSize(850, 480).expandedTo(minimumSizeHint()));
 }
 
@@ -125,9 +118,12 @@ void vxRankingReportsTask::changeEvent(QEvent *event)
 
 void vxRankingReportsTask::languageChange()
 {
-    if (reportListView->headerItem())
-        reportListView->headerItem()->setText(0, tr("Reports"));
-    reportListView->setWhatsThis(tr("Displays the list of available reports grouped by report category."));
+    if (reportListView) {
+        if (reportListView->headerItem())
+            reportListView->headerItem()->setText(0, tr("Reports"));
+        reportListView->setWhatsThis(
+            tr("Displays the list of available reports grouped by report category."));
+    }
     reportNotes->setWhatsThis(tr("Displays helpful information about the selected report."));
     reportBrowser->setWhatsThis(tr("Displays report data."));
     chartBrowser->setWhatsThis(tr("Displays report data as a chart."));

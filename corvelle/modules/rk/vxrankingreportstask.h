@@ -15,7 +15,9 @@ class vxChartWidget;
 // The form of the Run Reports task: the report list above the notes of the
 // chosen report on the left, and on the right a stack of the report page
 // (page 0) and the chart (page 1), under a tool bar. It only lays the
-// widgets out and names them; vxTaskRankingReports does the rest.
+// widgets out and names them; vxTaskRankingReports does the rest. The list's
+// place holds a bare widget until the task's report manager puts its own
+// tree there: a list made only to be replaced would cost as much as the tree.
 class vxRankingReportsTask : public vxTaskWindow
 {
     Q_OBJECT
@@ -28,7 +30,8 @@ public:
     QSplitter *splitter;
     QSplitter *leftFrameSplitter;
     QFrame *leftTopFrame;
-    QTreeWidget *reportListView;
+    QWidget *reportListPlaceholder; // the manager deletes it
+    QTreeWidget *reportListView = nullptr; // the manager's tree
     QFrame *leftBottomFrame;
     QTextBrowser *reportNotes;
     QFrame *rightFrame;

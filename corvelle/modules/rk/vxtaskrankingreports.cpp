@@ -45,9 +45,11 @@ const vxTaskInfo &vxTaskRankingReports::taskInfo()
 
 vxTaskRankingReports::vxTaskRankingReports(QWidget *parent, const QString &name, Qt::WindowFlags flags)
     : vxRankingReportsTask(parent, name, flags)
-    , _manager(reportListView, reportStack, reportBrowser, chartBrowser, 2000, this, QStringLiteral("wq_ranking"))
+    , _manager(reportListPlaceholder, reportStack, reportBrowser, chartBrowser, 2000, this,
+          QStringLiteral("wq_ranking"))
 {
     // The manager put its own report tree in the placeholder's place.
+    reportListPlaceholder = nullptr;
     reportListView = _manager.listView();
     languageChange();
     installReportDesigner();

@@ -2,7 +2,7 @@
 // of the demo engine), offscreen: its form, the buttons as the selection
 // changes, the Run Report menu, the shared File and Edit actions, the notes
 // and their links, the splitters, the tree of a new project, the batch entry,
-// definition texts that name files outside the program, a damaged
+// the tree of an unattended run, definition texts that name files outside the program, a damaged
 // definition's page, and a chart copy of Position Summary as it reads on
 // screen, saved and printed.
 //
@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QImage>
 #include <QMenu>
 #include <QPainter>
 #include <QPrintDialog>
@@ -35,6 +36,7 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
@@ -104,6 +106,22 @@ QStringList enabledButtons(const vxTaskRankingReports &task)
     return names;
 }
 
+// What the tree shows, a line an item: its text, tip, picture, whether it is
+// open, and the current item.
+QStringList treeLook(const QTreeWidget *tree)
+{
+    QStringList lines;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tree)); *it; ++it) {
+        const QTreeWidgetItem *row = *it;
+        lines << QStringLiteral("%1%2 | %3 | %4 | %5%6")
+                     .arg(row->parent() ? QStringLiteral("  ") : QString(), row->text(0), row->toolTip(0),
+                         row->data(0, Qt::UserRole).toString(),
+                         row->isExpanded() ? QStringLiteral("open") : QStringLiteral("closed"),
+                         row == tree->currentItem() ? QStringLiteral(" | current") : QString());
+    }
+    return lines;
+}
+
 } // namespace
 
 class tst_vxTaskRankingReports : public QObject
@@ -125,6 +143,7 @@ private slots:
     void reportNamesFit();
     void newProjectTree();
     void batchEntry();
+    void unattendedReadsAskedReports();
     void definitionTextsReadNoFile();
     void positionSummaryChart();
     void damagedReportShowsItsPage();
@@ -221,6 +240,9 @@ void tst_vxTaskRankingReports::form()
     QCOMPARE(task.reportListView->whatsThis(),
         QStringLiteral("Displays the list of available reports grouped by report category."));
     QCOMPARE(task.findChildren<QTreeWidget *>().size(), 1);
+    // The form alone makes no list: the manager's tree is the only one made.
+    QVERIFY(
+        vxRankingReportsTask().findChildren<QAbstractItemView *>(QStringLiteral("reportListView")).isEmpty());
     QCOMPARE(task.reportListView->topLevelItemCount(), 0);
     QVERIFY(task.reportNotes->toPlainText().isEmpty());
     QVERIFY(task.reportBrowser->toPlainText().isEmpty());
@@ -467,6 +489,76 @@ void tst_vxTaskRankingReports::batchEntry()
     QCOMPARE(_log.lines().first(), QStringLiteral("Running Batch: report"));
     QCOMPARE(_log.lines().last(), QStringLiteral("No standard id supplied or found: group=1, custom_id=9999"));
     QVERIFY(hadBatchFailure());
+}
+
+// Nobody looks at the hidden tree of an unattended run: a custom report's
+// definition is read when a batch asks for that report, a damaged one still
+// failing as before, and once shown the tree is the one an attended open
+// gives.
+void tst_vxTaskRankingReports::unattendedReadsAskedReports()
+{
+    QVERIFY(_sample.project().exec(
+        QStringLiteral("INSERT INTO rk_custom_reports (standard_report_id, name, display_order, rs, rf, rc) "
+                       "VALUES (2, 'Broken', 0, 'no settings <at all', '', '')")));
+    const auto removeBroken = qScopeGuard([this] {
+        QVERIFY(_sample.project().exec(QStringLiteral("DELETE FROM rk_custom_reports WHERE name='Broken'")));
+    });
+    const QRegularExpression damagedWarning(QStringLiteral("^Damaged custom report \\d+: "));
+
+    QStringList attendedTree;
+    QString attendedNotes;
+    QStringList attendedButtons;
+    int chartId = 0;
+    int brokenId = 0;
+    {
+        QTest::ignoreMessage(QtWarningMsg, damagedWarning);
+        auto attended = openTask();
+        attended->show();
+        QVERIFY(QTest::qWaitForWindowExposed(attended.get()));
+        attendedTree = treeLook(attended->manager()->listView());
+        attendedNotes = attended->reportNotes->toHtml();
+        attendedButtons = enabledButtons(*attended);
+        chartId = static_cast<vxReportItem *>(item(*attended, 0, 0))->report()->customReportId();
+        brokenId = static_cast<vxReportItem *>(item(*attended, 1, 0))->report()->customReportId();
+    }
+    QVERIFY(attendedTree.filter(QStringLiteral("Broken (damaged)")).size() == 1);
+
+    aAutoOptions schedule;
+    autoOptions = &schedule;
+    const auto attendedAgain = qScopeGuard([] { autoOptions = nullptr; });
+    QTest::failOnWarning(damagedWarning);
+    auto task = openTask();
+    QCOMPARE(task->manager()->listView()->currentItem(), nullptr);
+
+    aOptions chart;
+    chart.push_back(option(QStringLiteral("report"),
+        { { "group_id", "1" }, { "standard_id", "1" }, { "custom_id", QString::number(chartId) },
+            { "action", "save" }, { "format", "chart" },
+            { "filename", _dir.filePath(QStringLiteral("unattended-chart")) } }));
+    task->runBatch(chart);
+    QCOMPARE(QImage(_dir.filePath(QStringLiteral("unattended-chart.png"))).size(), QSize(800, 600));
+
+    _log.clear();
+    QTest::ignoreMessage(QtWarningMsg, damagedWarning);
+    aOptions broken;
+    broken.push_back(option(QStringLiteral("report"),
+        { { "group_id", "1" }, { "standard_id", "2" }, { "custom_id", QString::number(brokenId) },
+            { "action", "save" }, { "format", "csv" },
+            { "filename", _dir.filePath(QStringLiteral("unattended-broken")) } }));
+    task->runBatch(broken);
+    QCOMPARE(_log.lines().size(), 2);
+    QVERIFY2(_log.lines().at(1).startsWith(
+                 QStringLiteral("Report failed: group_id=1, standard_id=2, custom_id=%1: "
+                                "The custom report could not be read: ")
+                     .arg(brokenId)),
+        qPrintable(_log.lines().join('\n')));
+    QVERIFY(!QFile::exists(_dir.filePath(QStringLiteral("unattended-broken.csv"))));
+
+    task->show();
+    QVERIFY(QTest::qWaitForWindowExposed(task.get()));
+    QCOMPARE(treeLook(task->manager()->listView()), attendedTree);
+    QCOMPARE(task->reportNotes->toHtml(), attendedNotes);
+    QCOMPARE(enabledButtons(*task), attendedButtons);
 }
 
 // A definition's notes, header, footer, legend and column names may name any

@@ -326,7 +326,8 @@ void tst_AutoReports::chartTextStaysText()
 
 // A custom report whose stored definition does not read is no report: saved
 // as text (printed as it is read) or as a page, the run fails saying why and
-// the file there before stays as it was.
+// the file there before stays as it was. A sound custom report beside it, a
+// copy of its stock report, runs as that report does.
 void tst_AutoReports::damagedReportFails()
 {
     tUnattendedHome home;
@@ -341,6 +342,14 @@ void tst_AutoReports::damagedReportFails()
                      "INSERT INTO rk_custom_reports (custom_report_id, standard_report_id, name, display_order, "
                      "rs, rf, rc) VALUES (77, 1, 'Broken', 0, 'no settings <at all', '', '')")),
             qPrintable(query.lastError().text()));
+        std::unique_ptr<vxReportBuilder> stock(vxRankingReportFactory().create(1, 1));
+        QVERIFY(query.prepare(QStringLiteral("INSERT INTO rk_custom_reports (custom_report_id, "
+                                             "standard_report_id, name, display_order, rs, rf, rc) "
+                                             "VALUES (78, 1, 'Sound', 1, ?, ?, ?)")));
+        query.addBindValue(stock->reportSettingsXml());
+        query.addBindValue(stock->reportFiltersXml());
+        query.addBindValue(stock->reportColumnsXml());
+        QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("damaged"));
@@ -349,6 +358,9 @@ void tst_AutoReports::damagedReportFails()
     QVERIFY(tWriteFile(out + "table.csv", "kept"));
     aTask task;
     task._Name = QStringLiteral("1200");
+    for (const auto &[custom, name] : { std::pair { "0", "stock" }, std::pair { "78", "sound" } })
+        task.aOptions.push_back(report({ { "standard_id", "1" }, { "custom_id", custom },
+            { "action", "save" }, { "format", "csv" }, { "filename", out + name } }));
     for (const auto &[format, name] : { std::pair { "csv", "table" }, std::pair { "html", "page" } })
         task.aOptions.push_back(report({ { "standard_id", "1" }, { "custom_id", "77" }, { "action", "save" },
             { "format", format }, { "filename", out + name } }));
@@ -364,6 +376,8 @@ void tst_AutoReports::damagedReportFails()
         2);
     QCOMPARE(tReadFile(out + "table.csv"), QByteArray("kept"));
     QVERIFY(!QFile::exists(out + "page.html"));
+    QVERIFY(tReadFile(out + "stock.csv").contains("example shop"));
+    QCOMPARE(tReadFile(out + "sound.csv"), tReadFile(out + "stock.csv"));
 }
 
 // A report whose statement never ends is stopped at its time limit (the
