@@ -251,6 +251,10 @@ QString vxReportStatementBuilder::caseExpression(
             : vxSqlLiteral(value, sql);
     };
     const bool noPairs = caseFunction.crWhenThens.empty();
+    const QString &elseValue = caseFunction._ElseValue;
+    // What the case tests is a number or a condition's truth, never an
+    // empty text.
+    const bool numberSubject = !caseFunction.crFilter.empty() || vxReportSql::isNumberType(field._Type);
     QString subject;
     if (caseFunction.crFilter.empty()) {
         subject
@@ -262,10 +266,17 @@ QString vxReportStatementBuilder::caseExpression(
         if (sql == vxReportSql::Dialect::SQLite)
             subject = QStringLiteral("CAST(") + subject + QStringLiteral("AS INTEGER) ");
     }
-    // PostgreSQL reads the '' of a case without pairs as a value of the
-    // subject's type.
-    if (noPairs && sql == vxReportSql::Dialect::PostgreSql)
-        subject = QStringLiteral("CAST(") + subject + QStringLiteral("AS TEXT) ");
+    if (noPairs && sql == vxReportSql::Dialect::PostgreSql && !elseValue.isEmpty()
+        && elseValue != field._Name) {
+        // An empty field stays empty: only a text can be one. PostgreSQL
+        // reads that '' as a value of the ELSE's type, so beside a number
+        // (or a condition) the case is its ELSE as it is, and beside a text
+        // its ELSE as a text.
+        if (numberSubject)
+            return QLatin1Char('(') + code(elseValue) + QLatin1Char(')');
+        return QStringLiteral("CASE CAST(") + subject + QStringLiteral("AS TEXT) WHEN '' THEN '' ELSE CAST(")
+            + code(elseValue) + QStringLiteral(" AS TEXT) END");
+    }
 
     QString text = QStringLiteral("CASE ") + subject;
     bool quotedThen = false;
@@ -283,7 +294,6 @@ QString vxReportStatementBuilder::caseExpression(
             quotedThen = true;
         }
     }
-    const QString &elseValue = caseFunction._ElseValue;
     if (elseValue == field._Name) {
         const QString fieldText = field._TableAlias + QLatin1Char('.') + elseValue;
         // PostgreSQL types the case by its ELSE: a number field beside text results fails.
