@@ -962,6 +962,47 @@ void tst_vxReportRun::caseValues_data()
         << QStringList { "Alpha Search|1|WIDGETS", "Alpha Search|3|WIDGETS", "Alpha Search|5|BLUE WIDGETS",
                "Alpha Search|12|CHEAP WIDGETS", "Beta Find|4|WIDGETS", "Beta Find|7|CHEAP WIDGETS",
                "Beta Find|9|" };
+    // Texts beside a number the ELSE computes, and a NULL it gives.
+    rowPerBackend("quoted texts beside a number ELSE expression")
+        << QStringList()
+        << layout({ sorted(tEngine()), sorted(tKeyword()), sorted(tRank()),
+               withCase(tRank(QStringLiteral("ri_item_rank3")),
+                   { tWhenThen(QStringLiteral("1"), QStringLiteral("Top")) },
+                   QStringLiteral("case ri.item_rank when 3 then null else ri.item_rank end")) })
+        << QStringList { "Alpha Search|blue widgets|5|5", "Alpha Search|cheap widgets|12|12",
+               "Alpha Search|widgets|1|Top", "Alpha Search|widgets|3|", "Beta Find|cheap widgets|7|7",
+               "Beta Find|widgets|4|4" };
+    // A number field compared with a text that is no number.
+    rowPerBackend("a number compared with an empty text")
+        << QStringList()
+        << layout({ sorted(tEngine()), sorted(tKeyword()), sorted(tRank()),
+               withCase(tRank(QStringLiteral("ri_item_rank3")),
+                   { tWhenThen(QString(), QStringLiteral("none")),
+                       tWhenThen(QStringLiteral("1"), QStringLiteral("Top")) },
+                   QStringLiteral("item_rank")) })
+        << QStringList { "Alpha Search|blue widgets|5|5", "Alpha Search|cheap widgets|12|12",
+               "Alpha Search|widgets|1|Top", "Alpha Search|widgets|3|3", "Beta Find|cheap widgets|7|7",
+               "Beta Find|widgets|4|4" };
+    // A whole number in place of a rank: still a number beside the others
+    // (SQLite sorts the quoted one after every number).
+    rowPerBackend("a whole number beside the field, sorted", false)
+        << QStringList()
+        << layout({ sorted(withCase(tRank(), { tWhenThen(QStringLiteral("1"), QStringLiteral("99")) },
+                        QStringLiteral("item_rank"))),
+               tKeyword() })
+        << QStringList { "3|widgets", "4|widgets", "5|blue widgets", "7|cheap widgets", "12|cheap widgets",
+               "99|widgets" };
+    // ... and beside an expression of text: all of them texts.
+    rowPerBackend("a whole number and a text expression beside the field")
+        << QStringList()
+        << layout({ sorted(tEngine()), sorted(tKeyword()), sorted(tRank()),
+               withCase(tRank(QStringLiteral("ri_item_rank3")),
+                   { tWhenThen(QStringLiteral("1"), QStringLiteral("99")),
+                       tWhenThen(QStringLiteral("3"), QStringLiteral("upper(rk.keyword)")) },
+                   QStringLiteral("item_rank")) })
+        << QStringList { "Alpha Search|blue widgets|5|5", "Alpha Search|cheap widgets|12|12",
+               "Alpha Search|widgets|1|99", "Alpha Search|widgets|3|WIDGETS", "Beta Find|cheap widgets|7|7",
+               "Beta Find|widgets|4|4" };
 }
 
 void tst_vxReportRun::caseValues()
