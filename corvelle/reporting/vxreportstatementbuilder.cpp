@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QRegularExpression>
+
 #include "vxrankingstandardreport.h"
 #include "vxreportrows.h"
 
@@ -238,6 +240,7 @@ QString vxReportStatementBuilder::caseExpression(
     const crCaseFunction &caseFunction, const crField &field) const
 {
     const vxReportSql::Dialect sql = _dialect;
+    const bool postgres = sql == vxReportSql::Dialect::PostgreSql;
     const auto quoted
         = [sql](const QString &value) { return vxSqlLiteral(value, sql) + QLatin1Char(' '); };
     // A value that reads as an expression goes in as the expression the
@@ -250,11 +253,51 @@ QString vxReportStatementBuilder::caseExpression(
             ? text
             : vxSqlLiteral(value, sql);
     };
+    const auto asText = [](const QString &expression) {
+        return QStringLiteral("CAST(") + expression + QStringLiteral(" AS TEXT)");
+    };
     const bool noPairs = caseFunction.crWhenThens.empty();
+    const QString &elseValue = caseFunction._ElseValue;
+    const bool elseIsField = elseValue == field._Name;
+    const bool elseIsCode
+        = !elseIsField && !elseValue.isEmpty() && (noPairs || containsMarker(elseValue, false));
+    // What the case tests is a number or a condition's truth, never an
+    // empty text.
+    const bool numberSubject = !caseFunction.crFilter.empty() || vxReportSql::isNumberType(field._Type);
+
+    // PostgreSQL gives a case one type, that of its results other than
+    // quoted texts, and reads those texts as values of it: a quoted result
+    // that is no whole number beside an expression makes every result a
+    // text (SQLite and MySQL mix them), as do quoted THENs beside THENs of
+    // a type not known here; small whole numbers stay numbers beside a
+    // number, which sort and aggregate as numbers. The same holds for the
+    // values a number field is compared with.
+    bool textResults = false;
+    bool textWhens = false;
+    if (postgres) {
+        static const QRegularExpression whole(QStringLiteral("^-?[0-9]{1,4}$"));
+        const auto isWhole = [](const QString &value) { return whole.match(value).hasMatch(); };
+        bool quotedThen = false;
+        bool codeThen = false;
+        for (const crWhenThen &pair : caseFunction.crWhenThens) {
+            if (containsMarker(pair._ThenValue.toLower(), false))
+                codeThen = true;
+            else if (isWhole(pair._ThenValue))
+                quotedThen = true;
+            else
+                textResults = true;
+            if (!containsMarker(pair._WhenValue.toLower(), true) && !isWhole(pair._WhenValue))
+                textWhens = true;
+        }
+        if ((quotedThen && codeThen)
+            || (!noPairs && !elseIsField && !elseIsCode && !elseValue.isEmpty() && !isWhole(elseValue)))
+            textResults = true;
+    }
+
     QString subject;
     if (caseFunction.crFilter.empty()) {
-        subject
-            = textExpression(field._TableAlias + QLatin1Char('.') + field._Name, field) + QLatin1Char(' ');
+        const QString reference = textExpression(field._TableAlias + QLatin1Char('.') + field._Name, field);
+        subject = (textWhens && numberSubject ? asText(reference) : reference) + QLatin1Char(' ');
     } else {
         subject = _report.filterCondition(field, caseFunction.crFilter, false);
         // SQLite compares the condition's integer with the text '1' as
@@ -262,13 +305,18 @@ QString vxReportStatementBuilder::caseExpression(
         if (sql == vxReportSql::Dialect::SQLite)
             subject = QStringLiteral("CAST(") + subject + QStringLiteral("AS INTEGER) ");
     }
-    // PostgreSQL reads the '' of a case without pairs as a value of the
-    // subject's type.
-    if (noPairs && sql == vxReportSql::Dialect::PostgreSql)
-        subject = QStringLiteral("CAST(") + subject + QStringLiteral("AS TEXT) ");
+    if (noPairs && postgres && !elseValue.isEmpty() && !elseIsField) {
+        // An empty field stays empty: only a text can be one. PostgreSQL
+        // reads that '' as a value of the ELSE's type, so beside a number
+        // (or a condition) the case is its ELSE as it is, and beside a text
+        // its ELSE as a text.
+        if (numberSubject)
+            return QLatin1Char('(') + code(elseValue) + QLatin1Char(')');
+        return QStringLiteral("CASE CAST(") + subject + QStringLiteral("AS TEXT) WHEN '' THEN '' ELSE ")
+            + asText(code(elseValue)) + QStringLiteral(" END");
+    }
 
     QString text = QStringLiteral("CASE ") + subject;
-    bool quotedThen = false;
     for (const crWhenThen &pair : caseFunction.crWhenThens) {
         text += QStringLiteral("WHEN ");
         if (containsMarker(pair._WhenValue.toLower(), true))
@@ -276,27 +324,24 @@ QString vxReportStatementBuilder::caseExpression(
         else
             text += quoted(pair._WhenValue);
         text += QStringLiteral("THEN ");
-        if (containsMarker(pair._ThenValue.toLower(), false)) {
-            text += code(pair._ThenValue) + QLatin1Char(' ');
-        } else {
+        if (!containsMarker(pair._ThenValue.toLower(), false))
             text += quoted(pair._ThenValue);
-            quotedThen = true;
-        }
-    }
-    const QString &elseValue = caseFunction._ElseValue;
-    if (elseValue == field._Name) {
-        const QString fieldText = field._TableAlias + QLatin1Char('.') + elseValue;
-        // PostgreSQL types the case by its ELSE: a number field beside text results fails.
-        if (quotedThen && sql == vxReportSql::Dialect::PostgreSql)
-            text += QStringLiteral("ELSE CAST(") + fieldText + QStringLiteral(" AS TEXT) END");
+        else if (textResults)
+            text += asText(code(pair._ThenValue)) + QLatin1Char(' ');
         else
-            text += QStringLiteral("ELSE ") + fieldText + QStringLiteral(" END");
+            text += code(pair._ThenValue) + QLatin1Char(' ');
+    }
+    if (elseIsField) {
+        const QString fieldText = field._TableAlias + QLatin1Char('.') + elseValue;
+        text += QStringLiteral("ELSE ") + (textResults ? asText(fieldText) : fieldText)
+            + QStringLiteral(" END");
     } else if (elseValue.isEmpty()) {
         text += QStringLiteral(" END");
     } else if (noPairs) {
         text += QStringLiteral("WHEN '' THEN '' ELSE ") + code(elseValue) + QStringLiteral(" END");
-    } else if (containsMarker(elseValue, false)) {
-        text += QStringLiteral("ELSE ") + code(elseValue) + QStringLiteral(" END");
+    } else if (elseIsCode) {
+        text += QStringLiteral("ELSE ") + (textResults ? asText(code(elseValue)) : code(elseValue))
+            + QStringLiteral(" END");
     } else {
         text += QStringLiteral("ELSE ") + vxSqlLiteral(elseValue, sql) + QStringLiteral(" END");
     }

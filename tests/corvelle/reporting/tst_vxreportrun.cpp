@@ -4,6 +4,7 @@
 // corpus of definitions that try to smuggle SQL in, which either run as
 // plain reports or are refused, and change nothing.
 
+#include <algorithm>
 #include <functional>
 
 #include <QBuffer>
@@ -77,11 +78,11 @@ struct tEachBackend
     }
 };
 
-tEachBackend rowPerBackend(const char *name, bool postgresql = true)
+tEachBackend rowPerBackend(const char *name, bool mariadb = true)
 {
     tEachBackend each;
     for (const char *backend : { "sqlite", "postgresql", "mariadb" })
-        if (postgresql || qstrcmp(backend, "postgresql") != 0)
+        if (mariadb || qstrcmp(backend, "mariadb") != 0)
             each.rows << &(QTest::addRow("%s: %s", backend, name) << QString::fromLatin1(backend));
     return each;
 }
@@ -219,6 +220,8 @@ private slots:
     void crosstabZeroRows();
     void crosstabOneStatement_data();
     void crosstabOneStatement();
+    void caseValues_data();
+    void caseValues();
     void crosstabWorkTables_data() { definitions_data(); }
     void crosstabWorkTables();
     void oneStatement_data() { definitions_data(); }
@@ -795,11 +798,8 @@ void tst_vxReportRun::crosstabOneStatement_data()
     row("a rank below 0") << QStringList {
         QStringLiteral("UPDATE result_items SET item_rank = -1 WHERE ranking_id = 1 AND engine_id = 20")
     } << 2 << 0 << true << false << QString();
-    // A rank made NULL by a case value (the column holds none). PostgreSQL
-    // refuses the statements such a case value gives (the empty text beside
-    // a number), whichever way the cross-tab runs.
-    const auto caseRow = [](const char *name) { return rowPerBackend(name, false); };
-    caseRow("a NULL rank") << QStringList() << 2 << 0 << true << false
+    // A rank made NULL by a case value (the column holds none).
+    row("a NULL rank") << QStringList() << 2 << 0 << true << false
                                  << QStringLiteral(
                                         "case ri.item_rank when 6 then null else ri.item_rank end");
     // No zero rows join a NULL title: its rank below 0 shows; it and the empty
@@ -807,7 +807,7 @@ void tst_vxReportRun::crosstabOneStatement_data()
     row("a NULL title beside an empty one") << QStringList { item(1, 10, "widgets", "-2", "NULL"),
         item(2, 10, "widgets", "8", "''"), item(2, 10, "widgets", "3", "NULL") }
                                                       << 2 << 0 << true << false << QString();
-    caseRow("all of them")
+    row("all of them")
         << marchRanked + titles
             + QStringList { item(3, 30, "widgets", "1", "'Widgets at Example'"),
                   item(3, 10, "widgets", "-4", "'widgets at example'"),
@@ -829,7 +829,7 @@ void tst_vxReportRun::crosstabOneStatement_data()
             << QString::fromLatin1(backend) << QStringList { item(1, 10, "widgets", "5", longTitle.constData()) }
             << 2 << 0 << (qstrcmp(backend, "mariadb") != 0) << false << QString();
     // Which cell of the NULL title holds the NULL rank the rows cannot tell.
-    caseRow("a NULL rank of a NULL title")
+    row("a NULL rank of a NULL title")
         << QStringList { item(1, 10, "widgets", "7", "NULL") } << 2 << 0 << false << false
         << QStringLiteral("case ri.item_rank when 7 then null else ri.item_rank end");
 }
@@ -874,6 +874,154 @@ void tst_vxReportRun::crosstabOneStatement()
     QVERIFY(workTableLog.contains(distinctDates));
     QVERIFY2(log.contains(QStringLiteral("COUNT(*) - COUNT(")), qPrintable(log));
     QCOMPARE(!log.contains(distinctDates), oneStatement);
+
+    // A case value gives on a server the rows it gives on SQLite (where a
+    // NULL title sorts first, not last).
+    if (rankCase.isEmpty() || backend == QLatin1String("sqlite"))
+        return;
+    project.close();
+    tRkProject sqlite;
+    T_OPEN_PROJECT(sqlite, QStringLiteral("sqlite"));
+    for (const QString &statement : std::as_const(change))
+        QVERIFY2(sqlite.exec(statement), qPrintable(sqlite.error()));
+    QStringList rows = made.split(QStringLiteral("\r\n"));
+    QStringList sqliteRows = runOverDates(rc, 0, &log).split(QStringLiteral("\r\n"));
+    std::sort(rows.begin(), rows.end());
+    std::sort(sqliteRows.begin(), sqliteRows.end());
+    QCOMPARE(rows, sqliteRows);
+}
+
+// Case values of every shape on every back-end: each gives the rows written
+// here, the same on all three (a number stays a number where the rows sort
+// or aggregate it; an empty text stays empty). MariaDB makes a case of a
+// text and a number a text, and sorts and aggregates it so: the rows that
+// tell leave it out.
+void tst_vxReportRun::caseValues_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QStringList>("change"); // statements run on the fixture first
+    QTest::addColumn<crPositionSummary>("rc");
+    QTest::addColumn<QStringList>("rows");
+    const auto withCase = [](crColumn column, std::initializer_list<crWhenThen> pairs,
+                              const QString &elseValue, std::initializer_list<crCondition> conditions = {}) {
+        for (const crWhenThen &pair : pairs)
+            column.crCaseFunction.crWhenThens.push_back(pair);
+        column.crCaseFunction._ElseValue = elseValue;
+        for (const crCondition &condition : conditions)
+            column.crCaseFunction.crFilter.push_back(condition);
+        return column;
+    };
+    const QString rankNull1 = QStringLiteral("case ri.item_rank when 1 then null else ri.item_rank end");
+
+    // No pairs on a number: the ELSE as it is, sorted as a number.
+    rowPerBackend("no pairs, a number ELSE, sorted", false)
+        << QStringList()
+        << layout({ sorted(withCase(tRank(), {}, QStringLiteral("ri.item_rank * 2"))), tKeyword() })
+        << QStringList { "2|widgets", "6|widgets", "8|widgets", "10|blue widgets", "14|cheap widgets",
+               "24|cheap widgets" };
+    // ... and aggregated as one: the largest is 12, not "5".
+    rowPerBackend("no pairs, a NULL rank, MAX", false)
+        << QStringList()
+        << layout({ sorted(tEngine()),
+               withCase(tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("MAX")), {}, rankNull1) })
+        << QStringList { "Alpha Search|12", "Beta Find|7" };
+    rowPerBackend("no pairs, a NULL rank, MIN")
+        << QStringList()
+        << layout({ sorted(tEngine()), sorted(tKeyword()),
+               withCase(tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("MIN")), {}, rankNull1) })
+        << QStringList { "Alpha Search|blue widgets|5", "Alpha Search|cheap widgets|12",
+               "Alpha Search|widgets|3", "Beta Find|cheap widgets|7", "Beta Find|widgets|4" };
+    // A condition is tested: never empty either (MariaDB takes a false one
+    // for the empty text).
+    rowPerBackend("no pairs, a condition", false)
+        << QStringList()
+        << layout({ sorted(tEngine()), sorted(tKeyword()),
+               withCase(tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("MIN")), {},
+                   QStringLiteral("ri.item_rank + 1"),
+                   { tCondition(2, QStringLiteral("3"), QString(), 1) }) })
+        << QStringList { "Alpha Search|blue widgets|6", "Alpha Search|cheap widgets|13",
+               "Alpha Search|widgets|2", "Beta Find|cheap widgets|8", "Beta Find|widgets|5" };
+    // On a text an empty value stays empty, whatever the ELSE gives.
+    const QStringList emptyKeyword { QStringLiteral(
+                                         "INSERT INTO ranking_keywords (ranking_id, keyword, display_order) "
+                                         "VALUES (2, '', 9)"),
+        QStringLiteral("INSERT INTO result_items (ranking_id, engine_id, ranking_keyword_id, set_type, "
+                       "item_rank, item_page, item_position, item_url, item_title, item_host) SELECT 2, 20, "
+                       "MAX(ranking_keyword_id), 0, 9, 1, 9, 'http://example.com/e', 'Empty', 'example.com' "
+                       "FROM ranking_keywords") };
+    rowPerBackend("no pairs on a text, a number ELSE")
+        << emptyKeyword
+        << layout({ sorted(tEngine()), sorted(tRank()),
+               withCase(tKeyword(), {}, QStringLiteral("length(keyword)")) })
+        << QStringList { "Alpha Search|1|7", "Alpha Search|3|7", "Alpha Search|5|12", "Alpha Search|12|13",
+               "Beta Find|4|7", "Beta Find|7|13", "Beta Find|9|" };
+    rowPerBackend("no pairs on a text, a text ELSE")
+        << emptyKeyword
+        << layout({ sorted(tEngine()), sorted(tRank()),
+               withCase(tKeyword(), {}, QStringLiteral("upper(keyword)")) })
+        << QStringList { "Alpha Search|1|WIDGETS", "Alpha Search|3|WIDGETS", "Alpha Search|5|BLUE WIDGETS",
+               "Alpha Search|12|CHEAP WIDGETS", "Beta Find|4|WIDGETS", "Beta Find|7|CHEAP WIDGETS",
+               "Beta Find|9|" };
+    // Texts beside a number the ELSE computes, and a NULL it gives.
+    rowPerBackend("quoted texts beside a number ELSE expression")
+        << QStringList()
+        << layout({ sorted(tEngine()), sorted(tKeyword()), sorted(tRank()),
+               withCase(tRank(QStringLiteral("ri_item_rank3")),
+                   { tWhenThen(QStringLiteral("1"), QStringLiteral("Top")) },
+                   QStringLiteral("case ri.item_rank when 3 then null else ri.item_rank end")) })
+        << QStringList { "Alpha Search|blue widgets|5|5", "Alpha Search|cheap widgets|12|12",
+               "Alpha Search|widgets|1|Top", "Alpha Search|widgets|3|", "Beta Find|cheap widgets|7|7",
+               "Beta Find|widgets|4|4" };
+    // A number field compared with a text that is no number.
+    rowPerBackend("a number compared with an empty text")
+        << QStringList()
+        << layout({ sorted(tEngine()), sorted(tKeyword()), sorted(tRank()),
+               withCase(tRank(QStringLiteral("ri_item_rank3")),
+                   { tWhenThen(QString(), QStringLiteral("none")),
+                       tWhenThen(QStringLiteral("1"), QStringLiteral("Top")) },
+                   QStringLiteral("item_rank")) })
+        << QStringList { "Alpha Search|blue widgets|5|5", "Alpha Search|cheap widgets|12|12",
+               "Alpha Search|widgets|1|Top", "Alpha Search|widgets|3|3", "Beta Find|cheap widgets|7|7",
+               "Beta Find|widgets|4|4" };
+    // A whole number in place of a rank: still a number beside the others
+    // (SQLite sorts the quoted one after every number).
+    rowPerBackend("a whole number beside the field, sorted", false)
+        << QStringList()
+        << layout({ sorted(withCase(tRank(), { tWhenThen(QStringLiteral("1"), QStringLiteral("99")) },
+                        QStringLiteral("item_rank"))),
+               tKeyword() })
+        << QStringList { "3|widgets", "4|widgets", "5|blue widgets", "7|cheap widgets", "12|cheap widgets",
+               "99|widgets" };
+    // ... and beside an expression of text: all of them texts.
+    rowPerBackend("a whole number and a text expression beside the field")
+        << QStringList()
+        << layout({ sorted(tEngine()), sorted(tKeyword()), sorted(tRank()),
+               withCase(tRank(QStringLiteral("ri_item_rank3")),
+                   { tWhenThen(QStringLiteral("1"), QStringLiteral("99")),
+                       tWhenThen(QStringLiteral("3"), QStringLiteral("upper(rk.keyword)")) },
+                   QStringLiteral("item_rank")) })
+        << QStringList { "Alpha Search|blue widgets|5|5", "Alpha Search|cheap widgets|12|12",
+               "Alpha Search|widgets|1|99", "Alpha Search|widgets|3|WIDGETS", "Beta Find|cheap widgets|7|7",
+               "Beta Find|widgets|4|4" };
+}
+
+void tst_vxReportRun::caseValues()
+{
+    QFETCH(QString, backend);
+    QFETCH(QStringList, change);
+    QFETCH(crPositionSummary, rc);
+    QFETCH(QStringList, rows);
+    tRkProject project;
+    T_OPEN_PROJECT(project, backend);
+    for (const QString &statement : std::as_const(change))
+        QVERIFY2(project.exec(statement), qPrintable(project.error()));
+    tStandardReport report;
+    report.initialize();
+    ownDomain(report.filtersRef());
+    report.use(rc);
+    const QString page = report.run(1);
+    QVERIFY2(!report.runFailed(), qPrintable(page + report.sqlLog()));
+    QCOMPARE(tDump(report.report()).join(QLatin1Char('\n')), rows.join(QLatin1Char('\n')));
 }
 
 // A cross-tab works in temporary tables of its own: a project's own tables
