@@ -75,6 +75,8 @@ std::vector<vxMainWindow::ModuleFactory> &moduleFactories()
     return factories;
 }
 
+bool unseenWindow = false;
+
 // Geometry keys whose defaults come from the screen; written with these.
 const vxSettingKey<int> xKey { "/geometry", "/app/x", 0 };
 const vxSettingKey<int> yKey { "/geometry", "/app/y", 0 };
@@ -106,6 +108,7 @@ void installTranslators()
 
 vxMainWindow::vxMainWindow(QWidget *parent, const QString &name)
     : QMainWindow(parent)
+    , _unseen(unseenWindow)
 {
     setObjectName(name);
     setWindowTitle(tr("Corvelle"));
@@ -123,15 +126,28 @@ vxMainWindow::vxMainWindow(QWidget *parent, const QString &name)
     initHelpSystem();
     initMainWindow();
     initRecentLists();
-    initMenuBar();
-    initStatusBar();
-    initFileMenu();
-    initEditMenu();
-    initViewMenu();
-    initToolsMenu();
-    initHelpMenu();
-    initNavigator();
-    initQuickHelp();
+    if (_unseen) {
+        // Of what shows, the run reaches only the shared actions and the
+        // task lookups; the rest is never built.
+        createFilePrintAction();
+        createEditActions();
+        createModules();
+        for (const auto &entry : _modulesById) {
+            for (int i = 0; i < entry.second->taskCount(); ++i)
+                registerTask(entry.second, i, this);
+        }
+    } else {
+        initMenuBar();
+        initStatusBar();
+        initFileMenu();
+        initEditMenu();
+        initViewMenu();
+        initToolsMenu();
+        initHelpMenu();
+        initNavigator();
+        initQuickHelp();
+    }
+    // Also unseen: a stored layout that cannot be read is still reported.
     readSettings();
     splashMessage(QString());
 
@@ -185,6 +201,11 @@ vxMainWindow::~vxMainWindow()
 void vxMainWindow::setModuleFactories(std::vector<ModuleFactory> factories)
 {
     moduleFactories() = std::move(factories);
+}
+
+void vxMainWindow::setUnseen(bool unseen)
+{
+    unseenWindow = unseen;
 }
 
 ivxModule *vxMainWindow::moduleById(int moduleId) const
@@ -313,7 +334,7 @@ QAction *vxMainWindow::newAction(const char *text, const char *menuText, const Q
     action->setText(tr(menuText));
     action->setIconText(tr(text));
     action->setToolTip(tr(text));
-    if (!icon.isEmpty())
+    if (!icon.isEmpty() && !_unseen)
         action->setIcon(loadIconSet(icon));
     if (!accel.isEmpty())
         action->setShortcut(accel);
@@ -368,10 +389,7 @@ void vxMainWindow::initFileMenu()
     bar->addWidget(openButton);
 
     bar->addSeparator();
-    filePrintAction = newAction(QT_TR_NOOP("Print"), QT_TR_NOOP("&Print..."), QStringLiteral("fileprint.png"),
-        QKeySequence(Qt::CTRL | Qt::Key_P), QT_TR_NOOP("Print the current document"),
-        QStringLiteral("File|Print"));
-    filePrintAction->setEnabled(false);
+    createFilePrintAction();
     bar->addAction(filePrintAction);
 
     _fileMenu = new QMenu(tr("&File"), this);
@@ -440,10 +458,16 @@ void vxMainWindow::initFileMenu()
     connect(_fileMenu, &QMenu::aboutToShow, this, &vxMainWindow::updateFileMenu);
 }
 
-void vxMainWindow::initEditMenu()
+void vxMainWindow::createFilePrintAction()
 {
-    splashMessage(tr("Initializing edit menu..."));
+    filePrintAction = newAction(QT_TR_NOOP("Print"), QT_TR_NOOP("&Print..."), QStringLiteral("fileprint.png"),
+        QKeySequence(Qt::CTRL | Qt::Key_P), QT_TR_NOOP("Print the current document"),
+        QStringLiteral("File|Print"));
+    filePrintAction->setEnabled(false);
+}
 
+void vxMainWindow::createEditActions()
+{
     editCutAction = newAction(QT_TR_NOOP("Cut"), QT_TR_NOOP("Cu&t"), QStringLiteral("editcut.png"),
         QKeySequence(Qt::CTRL | Qt::Key_X), QT_TR_NOOP("Cuts the selection and moves it to the Clipboard"),
         QStringLiteral("Edit|Cut"));
@@ -463,6 +487,12 @@ void vxMainWindow::initEditMenu()
     for (QAction *shared :
         { editCutAction, editCopyAction, editPasteAction, editSelectAllAction, editFindAction })
         shared->setEnabled(false);
+}
+
+void vxMainWindow::initEditMenu()
+{
+    splashMessage(tr("Initializing edit menu..."));
+    createEditActions();
 
     _editPreferencesAction = newAction(QT_TR_NOOP("Preferences"), QT_TR_NOOP("Prefere&nces..."),
         QStringLiteral("editpreferences.png"), QKeySequence(), QT_TR_NOOP("Edits application settings"),
@@ -663,20 +693,11 @@ void vxMainWindow::createNavigatorPages()
         _viewMenu->addMenu(submenu);
 
         for (int i = 0; i < module->taskCount(); ++i) {
-            const int id = module->taskIdAt(i);
-            _modulesByTaskId[id] = module;
-            auto *action = new vxToolBoxAction(id, module->taskCaptionAt(i), module->taskIconTextAt(i),
-                QKeySequence(), _navigator, QString(), false);
-            _actionsByTaskId[id] = action;
+            vxToolBoxAction *action = registerTask(module, i, _navigator);
             action->setIcon(module->taskIconSetAt(i));
-            action->setCheckable(true);
-            action->setStatusTip(module->taskToolTipAt(i));
             page->addAction(action);
             action->addedTo(page->widgetForAction(action), page);
             submenu->addAction(action);
-            connect(action, qOverload<int>(&vxToolBoxAction::clicked), this, &vxMainWindow::taskClicked);
-            if (QWidget *taskWidget = module->builtTaskAt(i))
-                _taskStack->addWidget(taskWidget);
         }
 
         // Keeps the buttons at the top of the page.
@@ -700,6 +721,21 @@ void vxMainWindow::createNavigatorPages()
         widest = std::max(widest, page->sizeHint().width() + frame);
     }
     _navigator->setMinimumWidth(widest);
+}
+
+vxToolBoxAction *vxMainWindow::registerTask(ivxModule *module, int index, QObject *parent)
+{
+    const int id = module->taskIdAt(index);
+    _modulesByTaskId[id] = module;
+    auto *action = new vxToolBoxAction(id, module->taskCaptionAt(index), module->taskIconTextAt(index),
+        QKeySequence(), parent, QString(), false);
+    _actionsByTaskId[id] = action;
+    action->setCheckable(true);
+    action->setStatusTip(module->taskToolTipAt(index));
+    connect(action, qOverload<int>(&vxToolBoxAction::clicked), this, &vxMainWindow::taskClicked);
+    if (QWidget *taskWidget = module->builtTaskAt(index))
+        _taskStack->addWidget(taskWidget);
+    return action;
 }
 
 void vxMainWindow::initQuickHelp()
@@ -806,6 +842,8 @@ void vxMainWindow::updateApplicationTitle()
 
 void vxMainWindow::updateStatusBar()
 {
+    if (!_projectLabel)
+        return;
     if (currentProject.isEmpty()) {
         _projectLabel->setPixmap(loadPixmap(QStringLiteral("sb_none.png")));
         _projectLabel->setToolTip(tr("No project loaded"));

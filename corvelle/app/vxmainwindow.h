@@ -130,6 +130,11 @@ public:
         std::function<ivxModule *(vxMainWindow *)> create;
     };
     static void setModuleFactories(std::vector<ModuleFactory> factories);
+    // Set before the window is built when nobody can ever see it (an
+    // unattended run without a display): it then builds no menus, tool bars,
+    // docks or status bar, only the shared actions, the task lookups and the
+    // task area that the runs reach.
+    static void setUnseen(bool unseen);
 
     // The placement rules of readSettings; settings must be at its root group.
     static vxWindowPlacement windowPlacement(const QRect &available, const QSettings &settings);
@@ -202,6 +207,11 @@ private:
     void createModules();
     void createNavigatorPages();
     void initQuickHelp();
+    // The shared actions that task windows enable and connect.
+    void createFilePrintAction();
+    void createEditActions();
+    // The lookups of one task: its module, and its action, made with parent.
+    vxToolBoxAction *registerTask(ivxModule *module, int index, QObject *parent);
     void readSettings();
     void writeSettings();
 
@@ -232,6 +242,7 @@ private:
     QString toolBarWhatsThis(const char *title) const;
     QString siteUrl(const QString &site, const QString &path) const;
 
+    const bool _unseen;
     vxProject _lastProject;
     vxMRUManager *_mruManager = nullptr; // the recent-projects manager, once it exists
     QLabel *_taskCaption = nullptr;

@@ -369,6 +369,7 @@ int corvelleMain(int argc, char *argv[])
     installTranslators();
 
     vxMainWindow::setModuleFactories(defaultModuleFactories());
+    vxMainWindow::setUnseen(unseen);
     vxMainWindow mainWindow(nullptr, QStringLiteral("mainWindow"));
     setMainWidget(&mainWindow);
     if (autoOptions || serviceRequest) {

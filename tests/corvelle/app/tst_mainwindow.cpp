@@ -209,6 +209,7 @@ private slots:
     void statusBarAndTitle();
     void lookupsAndCustomEvents();
     void navigator();
+    void unseenWindow();
     void navigatorTextsFit();
     void modulesGoWithTheWindow();
     void placement_data();
@@ -885,6 +886,71 @@ void tst_MainWindow::navigator()
 
     window.reset();
     QCOMPARE(currentTaskAction, nullptr);
+}
+
+// The window of an unattended run that nobody can see shows nothing: no
+// menus, tool bars, docks, status bar or icons. What the run reaches works
+// as in a window that can be seen: the shared actions, the task lookups and
+// switching tasks, status messages and the title.
+void tst_MainWindow::unseenWindow()
+{
+    cvFakeModule *module = nullptr;
+    vxMainWindow::setModuleFactories(
+        { { nullptr, [&module](vxMainWindow *window) -> ivxModule * {
+               module = new cvFakeModule(window, 1000, QStringLiteral("Website Ranking"),
+                   QStringLiteral("&Website Ranking"), Qt::white,
+                   { { 100, "Domains", "Domains", "Your domains", "ws_urls.html" },
+                       { 200, "Keywords", "Keywords", "Your keywords", "ws_keywords.html" } });
+               return module;
+           } } });
+    vxMainWindow::setUnseen(true);
+    auto seenAgain = qScopeGuard([] { vxMainWindow::setUnseen(false); });
+    auto window = makeWindow();
+
+    QVERIFY(!window->findChild<QMenuBar *>());
+    QVERIFY(!window->findChild<QStatusBar *>());
+    QVERIFY(window->findChildren<QToolBar *>().isEmpty());
+    QVERIFY(window->findChildren<QDockWidget *>().isEmpty());
+    QVERIFY(!window->findChild<QToolBox *>());
+    QVERIFY(!window->findChild<vxQuickHelp *>());
+
+    const QList<QAction *> shared { filePrintAction, editCutAction, editCopyAction, editPasteAction,
+        editSelectAllAction, editFindAction };
+    for (QAction *action : shared) {
+        QVERIFY(action);
+        QCOMPARE(action->parent(), window.get());
+        QVERIFY(!action->isEnabled());
+        QVERIFY(action->icon().isNull());
+    }
+    QCOMPARE(filePrintAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+
+    QVERIFY(module);
+    QCOMPARE(window->moduleByTaskId(200), module);
+    vxToolBoxAction *domains = window->actionByTaskId(100);
+    vxToolBoxAction *keywords = window->actionByTaskId(200);
+    QVERIFY(domains && keywords);
+    QVERIFY(domains->isChecked());
+    QCOMPARE(keywords->statusTip(), QStringLiteral("Your keywords"));
+    QSignalSpy help(window.get(), &vxMainWindow::loadQuickHelp);
+    keywords->trigger();
+    QVERIFY(keywords->isChecked());
+    QVERIFY(!domains->isChecked());
+    QCOMPARE(
+        window->centralWidget()->findChild<QLabel *>()->text(), QStringLiteral("Website Ranking - Keywords"));
+    QCOMPARE(window->findChild<QStackedWidget *>(QStringLiteral("widget_stack"))->currentWidget(),
+        module->taskWidget(200));
+    QCOMPARE(help.count(), 1);
+
+    currentProject.setTemporary();
+    emit window->projectChanged();
+    window->updateStatusBar();
+    QCOMPARE(window->windowTitle(), QStringLiteral("temporary (memory) - Corvelle"));
+    window->statusBar()->showMessage(QStringLiteral("Printing Report..."));
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Printing Report..."));
+
+    window.reset();
+    for (QAction **action : { &filePrintAction, &editCutAction, &editFindAction })
+        QVERIFY(!*action);
 }
 
 // Every task of the real modules reads whole in the navigator of a window at
