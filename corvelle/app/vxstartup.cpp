@@ -284,7 +284,8 @@ int corvelleMain(int argc, char *argv[])
     chooseHeadlessPlatform(argc, argv);
     vxSqlSession::setUpProcess();
     QApplication application(argc, argv);
-    QApplication::setStyle(new vxToolboxCenterTextStyle);
+    auto *style = new vxToolboxCenterTextStyle;
+    QApplication::setStyle(style);
 
     QLockFile instanceLock(instanceLockPath());
     (void)instanceLock.tryLock(0);
@@ -370,6 +371,7 @@ int corvelleMain(int argc, char *argv[])
 
     vxMainWindow::setModuleFactories(defaultModuleFactories());
     vxMainWindow::setUnseen(unseen);
+    style->setUnseen(unseen);
     vxMainWindow mainWindow(nullptr, QStringLiteral("mainWindow"));
     setMainWidget(&mainWindow);
     if (autoOptions || serviceRequest) {

@@ -1,5 +1,6 @@
 #include "vxtoolboxcentertextstyle.h"
 
+#include <QIcon>
 #include <QStyleFactory>
 
 vxToolboxCenterTextStyle::vxToolboxCenterTextStyle()
@@ -19,4 +20,14 @@ void vxToolboxCenterTextStyle::drawItemText(QPainter *painter, const QRect &rect
         return;
     }
     QProxyStyle::drawItemText(painter, rect, flags, pal, enabled, text, textRole);
+}
+
+QIcon vxToolboxCenterTextStyle::standardIcon(
+    StandardPixmap icon, const QStyleOption *option, const QWidget *widget) const
+{
+    // Fusion reads each of its icons from a picture; every tool bar asks for
+    // its extension button's as it is made.
+    if (_unseen)
+        return QIcon();
+    return QProxyStyle::standardIcon(icon, option, widget);
 }

@@ -14,4 +14,13 @@ public:
 
     void drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &pal, bool enabled,
         const QString &text, QPalette::ColorRole textRole = QPalette::NoRole) const override;
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption *option = nullptr,
+        const QWidget *widget = nullptr) const override;
+
+    // For a process whose windows nobody can see: the style's own icons are
+    // left empty instead of read from their pictures.
+    void setUnseen(bool unseen) { _unseen = unseen; }
+
+private:
+    bool _unseen = false;
 };
