@@ -305,15 +305,17 @@ QString vxReportStatementBuilder::caseExpression(
         if (sql == vxReportSql::Dialect::SQLite)
             subject = QStringLiteral("CAST(") + subject + QStringLiteral("AS INTEGER) ");
     }
-    if (noPairs && postgres && !elseValue.isEmpty() && !elseIsField) {
-        // An empty field stays empty: only a text can be one. PostgreSQL
-        // reads that '' as a value of the ELSE's type, so beside a number
-        // (or a condition) the case is its ELSE as it is, and beside a text
-        // its ELSE as a text.
+    if (noPairs && sql != vxReportSql::Dialect::SQLite && !elseValue.isEmpty() && !elseIsField) {
+        // An empty field stays empty: only a text can be one. Beside a
+        // number (or a condition) the case is its ELSE as it is: PostgreSQL
+        // reads that '' as a value of the ELSE's type, and MySQL takes 0 for
+        // it and makes the case a text, which sorts and aggregates as one.
+        // PostgreSQL gives a text its ELSE as a text.
         if (numberSubject)
             return QLatin1Char('(') + code(elseValue) + QLatin1Char(')');
-        return QStringLiteral("CASE CAST(") + subject + QStringLiteral("AS TEXT) WHEN '' THEN '' ELSE ")
-            + asText(code(elseValue)) + QStringLiteral(" END");
+        if (postgres)
+            return QStringLiteral("CASE CAST(") + subject + QStringLiteral("AS TEXT) WHEN '' THEN '' ELSE ")
+                + asText(code(elseValue)) + QStringLiteral(" END");
     }
 
     QString text = QStringLiteral("CASE ") + subject;

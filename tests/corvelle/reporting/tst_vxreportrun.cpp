@@ -914,13 +914,13 @@ void tst_vxReportRun::caseValues_data()
     const QString rankNull1 = QStringLiteral("case ri.item_rank when 1 then null else ri.item_rank end");
 
     // No pairs on a number: the ELSE as it is, sorted as a number.
-    rowPerBackend("no pairs, a number ELSE, sorted", false)
+    rowPerBackend("no pairs, a number ELSE, sorted")
         << QStringList()
         << layout({ sorted(withCase(tRank(), {}, QStringLiteral("ri.item_rank * 2"))), tKeyword() })
         << QStringList { "2|widgets", "6|widgets", "8|widgets", "10|blue widgets", "14|cheap widgets",
                "24|cheap widgets" };
     // ... and aggregated as one: the largest is 12, not "5".
-    rowPerBackend("no pairs, a NULL rank, MAX", false)
+    rowPerBackend("no pairs, a NULL rank, MAX")
         << QStringList()
         << layout({ sorted(tEngine()),
                withCase(tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("MAX")), {}, rankNull1) })
@@ -931,9 +931,9 @@ void tst_vxReportRun::caseValues_data()
                withCase(tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("MIN")), {}, rankNull1) })
         << QStringList { "Alpha Search|blue widgets|5", "Alpha Search|cheap widgets|12",
                "Alpha Search|widgets|3", "Beta Find|cheap widgets|7", "Beta Find|widgets|4" };
-    // A condition is tested: never empty either (MariaDB takes a false one
-    // for the empty text).
-    rowPerBackend("no pairs, a condition", false)
+    // A condition is tested: never empty either (MariaDB would take a false
+    // one for the empty text).
+    rowPerBackend("no pairs, a condition")
         << QStringList()
         << layout({ sorted(tEngine()), sorted(tKeyword()),
                withCase(tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("MIN")), {},
