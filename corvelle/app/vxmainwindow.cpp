@@ -1078,6 +1078,16 @@ void vxMainWindow::taskClicked(int taskId)
     action->setChecked(true);
     if (QWidget *page = module->taskWidget(taskId))
         _taskStack->setCurrentWidget(page);
+    // However the task was chosen (View menu, a lookup, the start), the
+    // navigator shows the module page that holds its button.
+    if (_navigator) {
+        for (int i = 0; i < _navigator->count(); ++i) {
+            if (_navigator->widget(i)->actions().contains(action)) {
+                _navigator->setCurrentIndex(i);
+                break;
+            }
+        }
+    }
 }
 
 // Start of the application

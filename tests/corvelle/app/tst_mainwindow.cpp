@@ -210,6 +210,8 @@ private slots:
     void statusBarAndTitle();
     void lookupsAndCustomEvents();
     void navigator();
+    void navigatorFollowsTask_data();
+    void navigatorFollowsTask();
     void unseenWindow();
     void navigatorTextsFit();
     void modulesGoWithTheWindow();
@@ -887,6 +889,78 @@ void tst_MainWindow::navigator()
 
     window.reset();
     QCOMPARE(currentTaskAction, nullptr);
+}
+
+void tst_MainWindow::navigatorFollowsTask_data()
+{
+    QTest::addColumn<QString>("way");
+
+    QTest::newRow("View menu") << "menu";
+    QTest::newRow("keyboard, through the View menu") << "keys";
+    // As the start, a new project and the auto mode bring a task to the front.
+    QTest::newRow("task lookup") << "lookup";
+}
+
+// The navigator shows the page of the module whose task is in front, however
+// the task was chosen; a page the user opened by hand stays until then.
+void tst_MainWindow::navigatorFollowsTask()
+{
+    QFETCH(QString, way);
+    auto module = [](int id, const char *name, const char *menuText, std::vector<cvFakeModule::Task> tasks) {
+        return vxMainWindow::ModuleFactory { nullptr, [=](vxMainWindow *window) -> ivxModule * {
+                                                return new cvFakeModule(window, id, QString::fromUtf8(name),
+                                                    QString::fromUtf8(menuText), Qt::white, tasks);
+                                            } };
+    };
+    vxMainWindow::setModuleFactories({
+        module(1000, "Website Ranking", "&Website Ranking",
+            { { 100, "Domains", "Domains", "", "" }, { 200, "Keywords", "Keywords", "", "" } }),
+        module(2000, "Project Tools", "&Project Tools",
+            { { 1000, "Engine Options", "Engine Options", "", "" },
+                { 8000, "Project Browser", "Project Browser", "", "" } }),
+    });
+    auto window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto *toolBox = dock(*window, QStringLiteral("Navigation"))->findChild<QToolBox *>();
+    auto *stack = window->findChild<QStackedWidget *>(QStringLiteral("widget_stack"));
+    QMenu *view = window->findChild<QMenu *>(QStringLiteral("view"));
+    QCOMPARE(toolBox->currentIndex(), 0);
+
+    const auto choose = [&](int moduleIndex, int taskIndex, int taskId) {
+        if (way == QLatin1String("menu")) {
+            view->actions().at(moduleIndex)->menu()->actions().at(taskIndex)->trigger();
+        } else if (way == QLatin1String("keys")) {
+            window->activateWindow();
+            QTest::keyClick(window.get(), Qt::Key_V, Qt::AltModifier);
+            QTRY_COMPARE(QApplication::activePopupWidget(), view);
+            QTest::keyClick(view, moduleIndex == 0 ? Qt::Key_W : Qt::Key_P);
+            QMenu *submenu = view->actions().at(moduleIndex)->menu();
+            QTRY_COMPARE(QApplication::activePopupWidget(), submenu);
+            for (int i = 0; i < taskIndex; ++i)
+                QTest::keyClick(submenu, Qt::Key_Down);
+            QCOMPARE(submenu->activeAction(), submenu->actions().at(taskIndex));
+            QTest::keyClick(submenu, Qt::Key_Return);
+        } else {
+            window->actionByTaskId(taskId)->clicked();
+        }
+    };
+
+    choose(1, 1, 8000);
+    QTRY_COMPARE(stack->currentWidget(), window->moduleById(2000)->taskWidget(8000));
+    QCOMPARE(toolBox->currentIndex(), 1);
+
+    // The user looks at another page without choosing a task there.
+    toolBox->setCurrentIndex(0);
+    QCOMPARE(stack->currentWidget(), window->moduleById(2000)->taskWidget(8000));
+    choose(1, 0, 1000);
+    QTRY_COMPARE(stack->currentWidget(), window->moduleById(2000)->taskWidget(1000));
+    QCOMPARE(toolBox->currentIndex(), 1);
+
+    choose(0, 1, 200);
+    QTRY_COMPARE(stack->currentWidget(), window->moduleById(1000)->taskWidget(200));
+    QCOMPARE(toolBox->currentIndex(), 0);
+    QVERIFY(window->actionByTaskId(200)->isChecked());
 }
 
 // The window of an unattended run that nobody can see shows nothing: no
