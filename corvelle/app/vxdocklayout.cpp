@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QToolBar>
 
+#include "vxwindowplace.h"
+
 namespace {
 
 struct Entry
@@ -75,9 +77,9 @@ bool parseEntries(const QString &line, std::vector<Entry> *entries)
     return consumed == line.size();
 }
 
-// The stored numbers are clamped to the screen, as the main window's place
-// is: a layout saved on a larger screen, or damaged, must not put a window
-// out of reach (or give Qt sizes whose sums overflow).
+// The stored sizes are clamped to the screen: a layout saved on a larger
+// screen, or damaged, must not put a window out of reach (or give Qt sizes
+// whose sums overflow).
 constexpr int kMinVisible = 100;
 
 QRect availableArea(const QWidget *window)
@@ -91,13 +93,18 @@ int clampedSize(int size, int screenSize)
     return qBound(qMin(kMinVisible, qMax(screenSize, 1)), size, qMax(screenSize, 1));
 }
 
-QRect floatingPlace(const QRect &available, const Entry &entry)
+// A floating window's stored place, like the main window's, is counted in
+// the pixels of its screen and kept wholly inside it.
+QRect floatingPlace(const QList<vxWindowPlace::Screen> &screens, const Entry &entry)
 {
-    const int width = clampedSize(entry.values[2], available.width());
-    const int height = clampedSize(entry.values[3], available.height());
-    const int x = qBound(available.left(), entry.values[0], qMax(available.left(), available.right() - kMinVisible));
-    const int y = qBound(available.top(), entry.values[1], qMax(available.top(), available.bottom() - kMinVisible));
-    return QRect(x, y, width, height);
+    const vxWindowPlace::Screen screen
+        = vxWindowPlace::screenAt(screens, QPoint(entry.values[0], entry.values[1]));
+    const QRect area = screen.available;
+    const int width = clampedSize(vxWindowPlace::fromStoredLength(entry.values[2], screen), area.width());
+    const int height = clampedSize(vxWindowPlace::fromStoredLength(entry.values[3], screen), area.height());
+    const QPoint at(vxWindowPlace::fromStoredX(entry.values[0], screen),
+        vxWindowPlace::fromStoredY(entry.values[1], screen));
+    return vxWindowPlace::fitted(at, QSize(width, height), area);
 }
 
 QStringList captionList(const QString &line)
@@ -128,16 +135,17 @@ QString vxDockLayout::toText(const QMainWindow *window)
         if (!dock->isFloating())
             continue;
         floatingNames += dock->windowTitle() + QLatin1Char(',');
-        const QRect g = dock->geometry();
-        floatingEntries
-            += entryText(dock->windowTitle(), g.x(), g.y(), g.width(), g.height(), !dock->isHidden());
+        const vxWindowPlace::Screen screen = vxWindowPlace::screen(dock->screen());
+        const QPoint at = vxWindowPlace::toStored(dock->geometry().topLeft(), screen);
+        const QSize size = vxWindowPlace::toStored(dock->geometry().size(), screen);
+        floatingEntries += entryText(
+            dock->windowTitle(), at.x(), at.y(), size.width(), size.height(), !dock->isHidden());
     }
 
     // Hidden windows stay in their area with the visible flag 0, so the
     // first line (windows hidden outside any area) is always empty.
     QString text
         = QStringLiteral("\n") + floatingNames + QLatin1Char('\n') + floatingEntries + QLatin1Char('\n');
-    const QRect screenArea = availableArea(window);
     for (int a = 0; a < 4; ++a) {
         const Qt::ToolBarArea barArea = kToolBarAreas[a];
         const bool vertical = isVertical(barArea);
@@ -257,7 +265,7 @@ bool vxDockLayout::fromText(QMainWindow *window, const QString &text)
     for (const Entry &entry : floating) {
         if (QDockWidget *dock = findDock(entry.caption)) {
             dock->setFloating(true);
-            dock->setGeometry(floatingPlace(screenArea, entry));
+            dock->setGeometry(floatingPlace(vxWindowPlace::screens(), entry));
             dock->setVisible(entry.values[4] != 0);
         }
     }

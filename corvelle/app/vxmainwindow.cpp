@@ -1,5 +1,7 @@
 #include "vxmainwindow.h"
 
+#include <optional>
+
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,8 +15,8 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QScreen>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -62,6 +64,7 @@
 #include "vxpreferenceskeys.h"
 #include "vxupdatecheck.h"
 #include "vxwelcomedialog.h"
+#include "vxwindowplace.h"
 
 
 namespace {
@@ -83,8 +86,18 @@ const vxSettingKey<int> yKey { "/geometry", "/app/y", 0 };
 const vxSettingKey<int> widthKey { "/geometry", "/app/width", 0 };
 const vxSettingKey<int> heightKey { "/geometry", "/app/height", 0 };
 
-// So much of a window stays inside the screen, whatever position was stored.
+// The smallest stored size taken; also how much of a window whose size is
+// not known yet is kept inside the screen.
 constexpr int kMinVisible = 100;
+
+// A stored number, or nothing when none is stored or it is not a number.
+std::optional<int> storedInt(const QSettings &settings, const vxSettingKey<int> &key)
+{
+    const QVariant stored = settings.value(key.path());
+    bool ok = false;
+    const int value = stored.isValid() ? stored.toString().trimmed().toInt(&ok) : 0;
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
 
 // Longest start delay of a batch, in seconds.
 constexpr int kMaxStartDelay = 24 * 60 * 60;
@@ -759,28 +772,45 @@ QString vxMainWindow::defaultDockLayout()
         "Navigation,Quick Start,\n[Navigation,0,0,180,290,1][Quick Start,0,0,180,400,1]\n");
 }
 
-vxWindowPlacement vxMainWindow::windowPlacement(const QRect &available, const QSettings &settings)
+vxWindowPlacement vxMainWindow::windowPlacement(
+    const QList<vxWindowPlace::Screen> &screens, const QSettings &settings)
 {
-    const int w = available.width();
-    const int h = available.height();
+    const vxWindowPlace::Screen primary = screens.isEmpty() ? vxWindowPlace::screen(nullptr) : screens.first();
+    const int w = primary.available.width();
+    const int h = primary.available.height();
     const int defaultWidth = qMin(w, 1024);
     const int defaultHeight = qMin(h, 768);
     const int defaultX = w > 1024 ? (w - 1024) / 2 : 0;
     const int defaultY = h > 768 ? (h - 768) / 2 : 0;
 
+    // What is stored is counted in the pixels of the screen it was stored on,
+    // whatever scale factor that start had; 0 or less stands for 0.
+    const std::optional<int> storedX = storedInt(settings, xKey);
+    const std::optional<int> storedY = storedInt(settings, yKey);
+    const std::optional<int> storedWidth = storedInt(settings, widthKey);
+    const std::optional<int> storedHeight = storedInt(settings, heightKey);
+    const QPoint storedAt(qMax(storedX.value_or(0), 0), qMax(storedY.value_or(0), 0));
+    const vxWindowPlace::Screen screen
+        = storedX || storedY ? vxWindowPlace::screenAt(screens, storedAt) : primary;
+    const QRect area = screen.available;
+
     vxWindowPlacement placement;
-    int x = vxSettingKey<int>("/geometry", "/app/x", defaultX).value(settings);
-    int y = vxSettingKey<int>("/geometry", "/app/y", defaultY).value(settings);
-    // A position stored on a larger screen must not leave the window out of reach.
-    x = qMin(qMax(x, 0), qMax(w - kMinVisible, 0));
-    y = qMin(qMax(y, 0), qMax(h - kMinVisible, 0));
-    placement.position = QPoint(x, y);
-    // So is a size: a window larger than the screen would hide its own edges.
-    const int width = vxSettingKey<int>("/geometry", "/app/width", defaultWidth).value(settings);
-    const int height = vxSettingKey<int>("/geometry", "/app/height", defaultHeight).value(settings);
-    placement.size = QSize(qBound(qMin(kMinVisible, w), width, qMax(w, 0)), qBound(qMin(kMinVisible, h), height, qMax(h, 0)));
+    const int x = storedX ? vxWindowPlace::fromStoredX(storedAt.x(), screen) : defaultX;
+    const int y = storedY ? vxWindowPlace::fromStoredY(storedAt.y(), screen) : defaultY;
+    const int width = storedWidth ? vxWindowPlace::fromStoredLength(*storedWidth, screen) : defaultWidth;
+    const int height = storedHeight ? vxWindowPlace::fromStoredLength(*storedHeight, screen) : defaultHeight;
+    // A window larger than the screen would hide its own edges.
+    placement.size = QSize(qBound(qMin(kMinVisible, area.width()), width, qMax(area.width(), 0)),
+        qBound(qMin(kMinVisible, area.height()), height, qMax(area.height(), 0)));
     placement.maximized = vxMainWindowKeys::maximized.value(settings);
     placement.applySize = w != defaultWidth && h != defaultHeight;
+    // The whole window lies inside the screen. A size the toolkit chooses is
+    // known only once the window shows (see showEvent); until then its
+    // corner at least.
+    const QSize inside = placement.applySize && !placement.maximized
+        ? placement.size
+        : QSize(qMin(kMinVisible, area.width()), qMin(kMinVisible, area.height()));
+    placement.position = vxWindowPlace::fitted(QPoint(x, y), inside, area).topLeft();
     return placement;
 }
 
@@ -789,9 +819,7 @@ void vxMainWindow::readSettings()
     splashMessage(tr("Initializing program settings..."));
 
     const vxSettings settings;
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    const vxWindowPlacement placement = windowPlacement(available, settings);
+    const vxWindowPlacement placement = windowPlacement(vxWindowPlace::screens(), settings);
     move(placement.position);
 
     QString layout = vxMainWindowKeys::dockWindows.value(settings);
@@ -815,10 +843,15 @@ void vxMainWindow::writeSettings()
     if (isAutoMode() || isServiceRun())
         return;
     vxSettings settings;
-    xKey.setValue(settings, x());
-    yKey.setValue(settings, y());
-    widthKey.setValue(settings, width());
-    heightKey.setValue(settings, height());
+    // In the screen's own pixels: a start at another scale factor then finds
+    // the window where, and as large as, it was left on the screen.
+    const vxWindowPlace::Screen screen = vxWindowPlace::screen(this->screen());
+    const QPoint at = vxWindowPlace::toStored(pos(), screen);
+    const QSize size = vxWindowPlace::toStored(this->size(), screen);
+    xKey.setValue(settings, at.x());
+    yKey.setValue(settings, at.y());
+    widthKey.setValue(settings, size.width());
+    heightKey.setValue(settings, size.height());
     vxMainWindowKeys::maximized.setValue(settings, isMaximized());
     vxMainWindowKeys::dockWindows.setValue(settings, vxDockLayout::toText(this));
     settings.sync();
@@ -1045,6 +1078,16 @@ void vxMainWindow::taskClicked(int taskId)
     action->setChecked(true);
     if (QWidget *page = module->taskWidget(taskId))
         _taskStack->setCurrentWidget(page);
+    // However the task was chosen (View menu, a lookup, the start), the
+    // navigator shows the module page that holds its button.
+    if (_navigator) {
+        for (int i = 0; i < _navigator->count(); ++i) {
+            if (_navigator->widget(i)->actions().contains(action)) {
+                _navigator->setCurrentIndex(i);
+                break;
+            }
+        }
+    }
 }
 
 // Start of the application
@@ -1227,6 +1270,17 @@ void vxMainWindow::customEvent(QEvent *event)
         break;
     default:
         break;
+    }
+}
+
+void vxMainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Only now is the size known that the toolkit gives a window whose
+    // stored size is not applied (and the frame of the window system).
+    if (!_keptOnScreen && !event->spontaneous()) {
+        _keptOnScreen = true;
+        vxWindowPlace::keepOnScreen(this);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "vxglobals.h"
 #include "vxproject.h"
+#include "vxwindowplace.h"
 
 class QAction;
 class QDockWidget;
@@ -29,7 +30,7 @@ class vxToolBoxAction;
 
 
 // Where the main window is placed by readSettings, worked out from the
-// available area of the screen and the stored geometry.
+// screens and the stored geometry, in logical pixels.
 struct vxWindowPlacement
 {
     QPoint position;
@@ -136,8 +137,10 @@ public:
     // task area that the runs reach.
     static void setUnseen(bool unseen);
 
-    // The placement rules of readSettings; settings must be at its root group.
-    static vxWindowPlacement windowPlacement(const QRect &available, const QSettings &settings);
+    // The placement rules of readSettings; settings must be at its root
+    // group. screens: the primary screen first.
+    static vxWindowPlacement windowPlacement(
+        const QList<vxWindowPlace::Screen> &screens, const QSettings &settings);
     // The dock layout used when none is stored, or the stored one lacks Quick Start.
     static QString defaultDockLayout();
 
@@ -191,6 +194,7 @@ protected:
     bool event(QEvent *event) override;
     void customEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void initHelpSystem();
@@ -265,6 +269,8 @@ private:
     QDockWidget *_quickStartDock = nullptr;
     vxQuickHelp *_quickHelp = nullptr;
 
+    // The first showing has kept the window inside the screen.
+    bool _keptOnScreen = false;
     // Set by closeEvent so a running auto mode stops after its current step.
     bool _stopBatches = false;
     // Engine-pack downloads waiting for their reply in a local event loop; a

@@ -167,9 +167,12 @@ void vxProjectBrowserManager::clearResults()
 {
     _truncated = false;
     _model->clearRows();
+    // The grid keeps its columns; only those of the next result show, not a
+    // strip of empty ones after them.
     for (int column = 0; column < vxResultModel::kColumns; ++column) {
         _model->setHeading(column, QString());
         _resultList->setColumnWidth(column, 0);
+        _resultList->setColumnHidden(column, true);
     }
 }
 
@@ -296,6 +299,7 @@ void vxProjectBrowserManager::jobFields(int serial, const QSqlRecord &record)
     const QFontMetrics metrics(_resultList->horizontalHeader()->font());
     for (int i = 0; i < record.count() && i < vxResultModel::kColumns; ++i) {
         _model->setHeading(i, record.fieldName(i));
+        _resultList->setColumnHidden(i, false);
         _resultList->setColumnWidth(i, metrics.horizontalAdvance(record.fieldName(i)) + 8);
     }
 }

@@ -132,8 +132,10 @@ void tst_DockLayout::storedPlaceKeptOnScreen_data()
     QTest::addColumn<QRect>("expected"); // on the offscreen platform's 800x800 screen
 
     QTest::newRow("inside") << "300,200,250,150,1" << QRect(300, 200, 250, 150);
-    QTest::newRow("far off and huge") << "90000,-90000,90000,90000,1" << QRect(699, 0, 800, 800);
-    QTest::newRow("integer limits") << "2147483647,2147483647,2147483647,2147483647,1" << QRect(699, 699, 800, 800);
+    // The whole window stays inside, not only a corner of it.
+    QTest::newRow("partly beyond the right edge") << "700,650,250,150,1" << QRect(550, 650, 250, 150);
+    QTest::newRow("far off and huge") << "90000,-90000,90000,90000,1" << QRect(0, 0, 800, 800);
+    QTest::newRow("integer limits") << "2147483647,2147483647,2147483647,2147483647,1" << QRect(0, 0, 800, 800);
     QTest::newRow("no size") << "10,10,0,-5,1" << QRect(10, 10, 100, 100);
 }
 

@@ -52,6 +52,7 @@
 #include "vxstartup.h"
 #include "vxtoolboxcentertextstyle.h"
 #include "vxtoolboxaction.h"
+#include "vxwindowplace.h"
 
 namespace {
 
@@ -209,6 +210,8 @@ private slots:
     void statusBarAndTitle();
     void lookupsAndCustomEvents();
     void navigator();
+    void navigatorFollowsTask_data();
+    void navigatorFollowsTask();
     void unseenWindow();
     void navigatorTextsFit();
     void modulesGoWithTheWindow();
@@ -888,6 +891,78 @@ void tst_MainWindow::navigator()
     QCOMPARE(currentTaskAction, nullptr);
 }
 
+void tst_MainWindow::navigatorFollowsTask_data()
+{
+    QTest::addColumn<QString>("way");
+
+    QTest::newRow("View menu") << "menu";
+    QTest::newRow("keyboard, through the View menu") << "keys";
+    // As the start, a new project and the auto mode bring a task to the front.
+    QTest::newRow("task lookup") << "lookup";
+}
+
+// The navigator shows the page of the module whose task is in front, however
+// the task was chosen; a page the user opened by hand stays until then.
+void tst_MainWindow::navigatorFollowsTask()
+{
+    QFETCH(QString, way);
+    auto module = [](int id, const char *name, const char *menuText, std::vector<cvFakeModule::Task> tasks) {
+        return vxMainWindow::ModuleFactory { nullptr, [=](vxMainWindow *window) -> ivxModule * {
+                                                return new cvFakeModule(window, id, QString::fromUtf8(name),
+                                                    QString::fromUtf8(menuText), Qt::white, tasks);
+                                            } };
+    };
+    vxMainWindow::setModuleFactories({
+        module(1000, "Website Ranking", "&Website Ranking",
+            { { 100, "Domains", "Domains", "", "" }, { 200, "Keywords", "Keywords", "", "" } }),
+        module(2000, "Project Tools", "&Project Tools",
+            { { 1000, "Engine Options", "Engine Options", "", "" },
+                { 8000, "Project Browser", "Project Browser", "", "" } }),
+    });
+    auto window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto *toolBox = dock(*window, QStringLiteral("Navigation"))->findChild<QToolBox *>();
+    auto *stack = window->findChild<QStackedWidget *>(QStringLiteral("widget_stack"));
+    QMenu *view = window->findChild<QMenu *>(QStringLiteral("view"));
+    QCOMPARE(toolBox->currentIndex(), 0);
+
+    const auto choose = [&](int moduleIndex, int taskIndex, int taskId) {
+        if (way == QLatin1String("menu")) {
+            view->actions().at(moduleIndex)->menu()->actions().at(taskIndex)->trigger();
+        } else if (way == QLatin1String("keys")) {
+            window->activateWindow();
+            QTest::keyClick(window.get(), Qt::Key_V, Qt::AltModifier);
+            QTRY_COMPARE(QApplication::activePopupWidget(), view);
+            QTest::keyClick(view, moduleIndex == 0 ? Qt::Key_W : Qt::Key_P);
+            QMenu *submenu = view->actions().at(moduleIndex)->menu();
+            QTRY_COMPARE(QApplication::activePopupWidget(), submenu);
+            for (int i = 0; i < taskIndex; ++i)
+                QTest::keyClick(submenu, Qt::Key_Down);
+            QCOMPARE(submenu->activeAction(), submenu->actions().at(taskIndex));
+            QTest::keyClick(submenu, Qt::Key_Return);
+        } else {
+            window->actionByTaskId(taskId)->clicked();
+        }
+    };
+
+    choose(1, 1, 8000);
+    QTRY_COMPARE(stack->currentWidget(), window->moduleById(2000)->taskWidget(8000));
+    QCOMPARE(toolBox->currentIndex(), 1);
+
+    // The user looks at another page without choosing a task there.
+    toolBox->setCurrentIndex(0);
+    QCOMPARE(stack->currentWidget(), window->moduleById(2000)->taskWidget(8000));
+    choose(1, 0, 1000);
+    QTRY_COMPARE(stack->currentWidget(), window->moduleById(2000)->taskWidget(1000));
+    QCOMPARE(toolBox->currentIndex(), 1);
+
+    choose(0, 1, 200);
+    QTRY_COMPARE(stack->currentWidget(), window->moduleById(1000)->taskWidget(200));
+    QCOMPARE(toolBox->currentIndex(), 0);
+    QVERIFY(window->actionByTaskId(200)->isChecked());
+}
+
 // The window of an unattended run that nobody can see shows nothing: no
 // menus, tool bars, docks, status bar or icons. What the run reaches works
 // as in a window that can be seen: the shared actions, the task lookups and
@@ -1026,6 +1101,7 @@ void tst_MainWindow::modulesGoWithTheWindow()
 void tst_MainWindow::placement_data()
 {
     QTest::addColumn<QRect>("available");
+    QTest::addColumn<qreal>("scale"); // the screen's pixels per logical pixel
     QTest::addColumn<QVariantMap>("stored");
     QTest::addColumn<QPoint>("position");
     QTest::addColumn<QSize>("size");
@@ -1034,39 +1110,64 @@ void tst_MainWindow::placement_data()
 
     const QRect large(0, 0, 1280, 1024);
     QTest::newRow("first run, 1280x1024")
-        << large << QVariantMap() << QPoint(128, 128) << QSize(1024, 768) << true << false;
+        << large << 1.0 << QVariantMap() << QPoint(128, 128) << QSize(1024, 768) << true << false;
     QTest::newRow("first run, 1024x768")
-        << QRect(0, 0, 1024, 768) << QVariantMap() << QPoint(0, 0) << QSize(1024, 768) << false << false;
-    QTest::newRow("1024 wide only") << QRect(0, 0, 1024, 900) << QVariantMap() << QPoint(0, 66)
+        << QRect(0, 0, 1024, 768) << 1.0 << QVariantMap() << QPoint(0, 0) << QSize(1024, 768) << false << false;
+    QTest::newRow("1024 wide only") << QRect(0, 0, 1024, 900) << 1.0 << QVariantMap() << QPoint(0, 66)
                                     << QSize(1024, 768) << false << false;
-    QTest::newRow("800x600") << QRect(0, 0, 800, 600) << QVariantMap() << QPoint(0, 0) << QSize(800, 600)
+    QTest::newRow("800x600") << QRect(0, 0, 800, 600) << 1.0 << QVariantMap() << QPoint(0, 0) << QSize(800, 600)
                              << false << false;
-    QTest::newRow("stored -50") << large << QVariantMap { { "x", -50 }, { "y", 10 } } << QPoint(0, 10)
+    QTest::newRow("stored -50") << large << 1.0 << QVariantMap { { "x", -50 }, { "y", 10 } } << QPoint(0, 10)
                                 << QSize(1024, 768) << true << false;
-    QTest::newRow("stored size") << large << QVariantMap { { "width", 900 }, { "height", 700 } }
+    QTest::newRow("stored size") << large << 1.0 << QVariantMap { { "width", 900 }, { "height", 700 } }
                                  << QPoint(128, 128) << QSize(900, 700) << true << false;
-    QTest::newRow("stored beyond the screen") << large << QVariantMap { { "x", 5000 }, { "y", 4000 } }
-                                              << QPoint(1180, 924) << QSize(1024, 768) << true << false;
-    QTest::newRow("maximized") << large << QVariantMap { { "maximized", "true" } } << QPoint(128, 128)
+    // The whole window stays inside the screen, not only a corner of it.
+    QTest::newRow("stored beyond the screen") << large << 1.0 << QVariantMap { { "x", 5000 }, { "y", 4000 } }
+                                              << QPoint(256, 256) << QSize(1024, 768) << true << false;
+    QTest::newRow("stored near the right edge")
+        << large << 1.0 << QVariantMap { { "x", 1000 }, { "y", 100 }, { "width", 600 }, { "height", 400 } }
+        << QPoint(680, 100) << QSize(600, 400) << true << false;
+    QTest::newRow("maximized") << large << 1.0 << QVariantMap { { "maximized", "true" } } << QPoint(128, 128)
                                << QSize(1024, 768) << true << true;
     // A size is kept to the screen too: a window bigger than it hides its edges.
     QTest::newRow("stored size beyond the screen")
-        << large << QVariantMap { { "width", 5000 }, { "height", 4000 } } << QPoint(128, 128) << QSize(1280, 1024)
-        << true << false;
+        << large << 1.0 << QVariantMap { { "width", 5000 }, { "height", 4000 } } << QPoint(0, 0)
+        << QSize(1280, 1024) << true << false;
     QTest::newRow("stored size near the integer limit")
-        << large << QVariantMap { { "x", 2147483647 }, { "width", 2147483647 }, { "height", -2147483647 - 1 } }
-        << QPoint(1180, 128) << QSize(1280, 100) << true << false;
-    QTest::newRow("stored size too small") << large << QVariantMap { { "width", 0 }, { "height", 20 } }
+        << large << 1.0
+        << QVariantMap { { "x", 2147483647 }, { "width", 2147483647 }, { "height", -2147483647 - 1 } }
+        << QPoint(0, 128) << QSize(1280, 100) << true << false;
+    QTest::newRow("stored size too small") << large << 1.0 << QVariantMap { { "width", 0 }, { "height", 20 } }
                                            << QPoint(128, 128) << QSize(100, 100) << true << false;
-    QTest::newRow("damaged values") << large
+    QTest::newRow("damaged values") << large << 1.0
                                     << QVariantMap { { "x", "abc" }, { "width", "wide" },
                                            { "maximized", "perhaps" } }
                                     << QPoint(128, 128) << QSize(1024, 768) << true << false;
+    // A panel takes the top of the screen: the window starts below it.
+    QTest::newRow("area below a panel")
+        << QRect(0, 40, 1280, 984) << 1.0 << QVariantMap { { "x", 10 }, { "y", 0 } } << QPoint(10, 40)
+        << QSize(1024, 768) << true << false;
+    // Stored places count the screen's own pixels, whatever the scale.
+    QTest::newRow("scale 2, stored at scale 1")
+        << QRect(0, 0, 1280, 1024) << 2.0
+        << QVariantMap { { "x", 288 }, { "y", 116 }, { "width", 1024 }, { "height", 768 } } << QPoint(144, 58)
+        << QSize(512, 384) << true << false;
+    QTest::newRow("scale 2, stored size larger than the screen")
+        << QRect(0, 0, 1280, 1024) << 2.0
+        << QVariantMap { { "x", 1600 }, { "y", 0 }, { "width", 3000 }, { "height", 1000 } } << QPoint(0, 0)
+        << QSize(1280, 500) << true << false;
+    // The stored size is not applied on a small screen; the toolkit's will be
+    // kept inside once the window shows, but a corner is kept inside at once.
+    QTest::newRow("scale 2 on 1600x1000, stored at scale 1")
+        << QRect(0, 0, 800, 500) << 2.0
+        << QVariantMap { { "x", 3000 }, { "y", 116 }, { "width", 1024 }, { "height", 768 } } << QPoint(700, 58)
+        << QSize(512, 384) << false << false;
 }
 
 void tst_MainWindow::placement()
 {
     QFETCH(QRect, available);
+    QFETCH(qreal, scale);
     QFETCH(QVariantMap, stored);
     QFETCH(QPoint, position);
     QFETCH(QSize, size);
@@ -1078,7 +1179,8 @@ void tst_MainWindow::placement()
     for (auto it = stored.cbegin(); it != stored.cend(); ++it)
         settings.setValue(QStringLiteral("/geometry//app/") + it.key(), it.value());
 
-    const vxWindowPlacement placement = vxMainWindow::windowPlacement(available, settings);
+    const vxWindowPlace::Screen screen { QRect(QPoint(0, 0), available.bottomRight()), available, scale };
+    const vxWindowPlacement placement = vxMainWindow::windowPlacement({ screen }, settings);
     QCOMPARE(placement.position, position);
     QCOMPARE(placement.size, size);
     QCOMPARE(placement.applySize, applySize);

@@ -130,6 +130,8 @@ private slots:
     void oneStatement();
     void statementTexts_data();
     void statementTexts();
+    void resultColumnsShown_data();
+    void resultColumnsShown();
     void temporaryProject();
     void history_data() { backends(); }
     void history();
@@ -504,9 +506,9 @@ void tst_ProjectBrowser::statements()
     QCOMPARE(column(1), QStringList({ "it's", "b", "c" }));
     QCOMPARE(column(2), QStringList({ "1.5", "4.5", "6" }));
     QCOMPARE(column(3), QStringList({ "", "x", "y" }));
-    // The columns without a field are 12 pixels wide, the others fit their texts.
-    QCOMPARE(_task->lvResults->columnWidth(4), 12);
-    QCOMPARE(_task->lvResults->columnWidth(24), 12);
+    // The columns without a field do not show, the others fit their texts.
+    QVERIFY(_task->lvResults->isColumnHidden(4));
+    QVERIFY(_task->lvResults->isColumnHidden(24));
     const QFontMetrics header(_task->lvResults->horizontalHeader()->font());
     QVERIFY(_task->lvResults->columnWidth(1) >= header.horizontalAdvance(QStringLiteral("name")) + 12);
 
@@ -675,6 +677,55 @@ void tst_ProjectBrowser::statementTexts()
         QCOMPARE(_task->error_message_label->text(), QStringLiteral("No Error"));
         QCOMPARE(column(0), QStringList { value });
     }
+}
+
+void tst_ProjectBrowser::resultColumnsShown_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("shown"); // the headings that show, in order
+
+    QStringList thirty;
+    QStringList fields;
+    for (int i = 1; i <= 30; ++i) {
+        fields << QStringLiteral("%1 AS c%1").arg(i);
+        if (i <= vxResultModel::kColumns)
+            thirty << QStringLiteral("c%1").arg(i);
+    }
+    QTest::newRow("three fields") << "SELECT id, name, price FROM t_cols" << QStringList { "id", "name", "price" };
+    QTest::newRow("thirty fields") << "SELECT " + fields.join(QStringLiteral(", ")) << thirty;
+    QTest::newRow("show tables") << "show tables" << QStringList { "tables" };
+    QTest::newRow("desc") << "desc t_cols" << QStringList { "field", "type", "length", "precision", "default" };
+    QTest::newRow("no result columns") << "UPDATE t_cols SET price = 2" << QStringList();
+    QTest::newRow("failed statement") << "SELECT nothing FROM nowhere" << QStringList();
+}
+
+// The grid's header shows the result's columns and nothing after them, after
+// a wider result as well; the grid keeps its 25 columns for the next one.
+void tst_ProjectBrowser::resultColumnsShown()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, shown);
+    OPEN_PROJECT(QStringLiteral("sqlite"));
+    QVERIFY(run(QStringLiteral("CREATE TABLE t_cols (id INTEGER, name VARCHAR(20), price DOUBLE PRECISION)")));
+    QVERIFY(run(QStringLiteral("INSERT INTO t_cols VALUES (1, 'a', 1.5)")));
+    QVERIFY(run(QStringLiteral("SELECT 1 AS a, 2 AS b, 3 AS c, 4 AS d, 5 AS e, 6 AS f, 7 AS g")));
+    QVERIFY(run(text));
+
+    QTableView *grid = _task->lvResults;
+    QHeaderView *header = grid->horizontalHeader();
+    QCOMPARE(model()->columnCount(), vxResultModel::kColumns);
+    QStringList showing;
+    int end = 0;
+    for (int column = 0; column < vxResultModel::kColumns; ++column) {
+        if (grid->isColumnHidden(column))
+            continue;
+        QCOMPARE(header->visualIndex(column), showing.size());
+        showing << headings(column + 1).last();
+        end = header->sectionPosition(column) + header->sectionSize(column);
+    }
+    QCOMPARE(showing, shown);
+    // Nothing follows the last column.
+    QCOMPARE(header->length(), end);
 }
 
 void tst_ProjectBrowser::temporaryProject()

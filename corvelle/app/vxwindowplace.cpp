@@ -1,0 +1,119 @@
+#include "vxwindowplace.h"
+
+#include <cmath>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+
+// Far beyond any screen, and far from the integer limits: a damaged stored
+// value can then be moved and summed without overflow.
+constexpr double kFar = 1 << 28;
+
+int toInt(double value)
+{
+    return int(std::lround(qBound(-kFar, value, kFar)));
+}
+
+qreal validScale(qreal scale)
+{
+    return scale > 0 ? scale : 1;
+}
+
+} // namespace
+
+vxWindowPlace::Screen vxWindowPlace::screen(const QScreen *screen)
+{
+    if (!screen)
+        return Screen { QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768), 1 };
+    return Screen { screen->geometry(), screen->availableGeometry(), validScale(screen->devicePixelRatio()) };
+}
+
+QList<vxWindowPlace::Screen> vxWindowPlace::screens()
+{
+    QList<Screen> result;
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    result << screen(primary);
+    for (const QScreen *other : QGuiApplication::screens()) {
+        if (other != primary)
+            result << screen(other);
+    }
+    return result;
+}
+
+vxWindowPlace::Screen vxWindowPlace::screenAt(const QList<Screen> &screens, const QPoint &stored)
+{
+    for (const Screen &candidate : screens) {
+        const QPoint origin = candidate.geometry.topLeft();
+        const QSize size = toStored(candidate.geometry.size(), candidate);
+        if (QRect(origin, size).contains(stored))
+            return candidate;
+    }
+    return screens.isEmpty() ? screen(nullptr) : screens.first();
+}
+
+int vxWindowPlace::fromStoredX(int stored, const Screen &screen)
+{
+    const double origin = screen.geometry.left();
+    return toInt(origin + (double(stored) - origin) / validScale(screen.scale));
+}
+
+int vxWindowPlace::fromStoredY(int stored, const Screen &screen)
+{
+    const double origin = screen.geometry.top();
+    return toInt(origin + (double(stored) - origin) / validScale(screen.scale));
+}
+
+int vxWindowPlace::fromStoredLength(int stored, const Screen &screen)
+{
+    return toInt(double(stored) / validScale(screen.scale));
+}
+
+QPoint vxWindowPlace::toStored(const QPoint &point, const Screen &screen)
+{
+    const QPoint origin = screen.geometry.topLeft();
+    const qreal scale = validScale(screen.scale);
+    return QPoint(toInt(origin.x() + (double(point.x()) - origin.x()) * scale),
+        toInt(origin.y() + (double(point.y()) - origin.y()) * scale));
+}
+
+QSize vxWindowPlace::toStored(const QSize &size, const Screen &screen)
+{
+    const qreal scale = validScale(screen.scale);
+    return QSize(toInt(size.width() * scale), toInt(size.height() * scale));
+}
+
+QRect vxWindowPlace::fitted(const QPoint &position, const QSize &size, const QRect &area)
+{
+    const int areaWidth = qMax(area.width(), 0);
+    const int areaHeight = qMax(area.height(), 0);
+    const int width = qBound(0, size.width(), areaWidth);
+    const int height = qBound(0, size.height(), areaHeight);
+    const int x = qBound(area.left(), position.x(), area.left() + areaWidth - width);
+    const int y = qBound(area.top(), position.y(), area.top() + areaHeight - height);
+    return QRect(x, y, width, height);
+}
+
+void vxWindowPlace::keepOnScreen(QWidget *window)
+{
+    if (!window || !window->isWindow() || window->isMaximized() || window->isFullScreen())
+        return;
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    const QScreen *screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = window->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // The frame a window system draws around the window is part of what must fit.
+    const QSize border = frame.size() - client.size();
+    const QSize size = client.size().boundedTo(area.size() - border).expandedTo(window->minimumSize());
+    const QRect place = fitted(frame.topLeft(), size + border, area);
+    if (size != client.size())
+        window->resize(size);
+    if (place.topLeft() != frame.topLeft())
+        window->move(place.topLeft());
+}
