@@ -322,6 +322,7 @@ private:
         Type part = Type::Null;
         bool arithmetic = false;
         bool truthOperand = false;
+        bool textOperand = false; // a text other than one in quotes
         bool summed = false;
         Type sum = Type::Null;
         Type term = Type::Null;
@@ -487,6 +488,8 @@ bool Reader::operand(
     }
     if (type == Type::Truth)
         item.truthOperand = true;
+    if (type == Type::Text && single != Item::Text)
+        item.textOperand = true;
     item.part = type;
     if (item.pending.isNull()) {
         item.term = type;
@@ -648,6 +651,9 @@ bool Reader::endSegment(Item &item, int &end, bool escapeFollows)
         }
     } else if (item.truthOperand && item.arithmetic) {
         return refuse(QStringLiteral("a condition's truth in arithmetic"));
+    } else if (item.textOperand && item.arithmetic && _dialect == Dialect::PostgreSql) {
+        return refuse(QStringLiteral(
+            "arithmetic over a text, which PostgreSQL does not do (cast it to integer or to real first)"));
     }
     end += int(_out.size()) - before;
     if (item.likePattern) {
@@ -665,6 +671,7 @@ bool Reader::endSegment(Item &item, int &end, bool escapeFollows)
     item.part = Type::Null;
     item.arithmetic = false;
     item.truthOperand = false;
+    item.textOperand = false;
     item.summed = false;
     item.sum = Type::Null;
     item.term = Type::Null;

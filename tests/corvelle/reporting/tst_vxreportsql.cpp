@@ -300,6 +300,7 @@ void tst_vxReportSql::expressions_data()
     refused("escape without like", QStringLiteral("rk.keyword = 'a' ESCAPE '!'"), pg, "ESCAPE");
     refused("% of a fraction", QStringLiteral("ri.item_rank * 1.5 % 2"), lite, "need not be whole");
     refused("/ of a text, mysql", QStringLiteral("rk.keyword / 2"), my, "not known to be a number");
+    refused("arithmetic over a text, postgresql", QStringLiteral("substr(r.started, 1, 4) + 1"), pg, "text");
     refused("substr from 0", QStringLiteral("substr(rk.keyword, 0, 2)"), pg, "position below 1");
     refused("substr from the end", QStringLiteral("substr(rk.keyword, -2)"), lite, "position below 1");
     refused("substr of a negative length", QStringLiteral("substr(rk.keyword, 1, -2)"), my, "length below 0");
