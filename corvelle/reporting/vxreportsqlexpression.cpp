@@ -721,12 +721,12 @@ bool Reader::finishItem(Item &item, int &end, bool value)
     if (item.truth)
         item.type = Type::Truth;
     // Where a condition gives a value, PostgreSQL's is true or false: 1 or 0
-    // elsewhere.
+    // elsewhere. It stays a truth value for what the reader decides, the
+    // same on every back-end.
     if (value && item.type == Type::Truth && _dialect == Dialect::PostgreSql) {
         const int before = int(_out.size());
         wrap(item.start, end, QStringLiteral("CAST(("), QStringLiteral(") AS INTEGER)"));
         end += int(_out.size()) - before;
-        item.type = Type::Whole;
     }
     return item.size().fits() || tooLong(QStringLiteral("a part"));
 }
