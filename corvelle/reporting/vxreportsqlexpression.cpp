@@ -306,9 +306,11 @@ private:
         QString text;
         qint64 number = 0;
 
-        // Where it begins in the output, and (once finished) its type.
+        // Where it begins in the output, and (once finished) its type;
+        // whether PostgreSQL reads it (or its one operand) as true or false.
         int start = 0;
         Type type = Type::Null;
+        bool boolean = false;
 
         // The segment being read: where it begins in the output, how many
         // operands it has, the places of its "||" and the types of the parts
@@ -401,7 +403,7 @@ private:
     }
     Level &top() { return _levels.back(); }
     bool operand(const QString &token, Size size, Type type, Item::Single single = Item::Other,
-        const QString &text = QString(), qint64 number = 0);
+        const QString &text = QString(), qint64 number = 0, bool boolean = false);
     bool binary(const QString &token, bool comparison, bool arithmetic);
     bool divided(Item &item, QChar op, Type divisor, bool nonZero);
     bool condition(const QString &token, int at);
@@ -454,8 +456,8 @@ void Reader::wrap(int from, int to, const QString &before, const QString &after)
     _out.replace(from, to - from, wrapped(_out.mid(from, to - from), before, after));
 }
 
-bool Reader::operand(
-    const QString &token, Size size, Type type, Item::Single single, const QString &text, qint64 number)
+bool Reader::operand(const QString &token, Size size, Type type, Item::Single single, const QString &text,
+    qint64 number, bool boolean)
 {
     if (!_operand)
         return refuse(QStringLiteral("\"%1\" right after a value").arg(token));
@@ -488,6 +490,7 @@ bool Reader::operand(
     }
     if (type == Type::Truth)
         item.truthOperand = true;
+    item.boolean = boolean;
     if (type == Type::Text && single != Item::Text)
         item.textOperand = true;
     item.part = type;
@@ -720,13 +723,15 @@ bool Reader::finishItem(Item &item, int &end, bool value)
         return false;
     if (item.truth)
         item.type = Type::Truth;
+    item.boolean = item.truth || (item.boolean && item.tokens == 1);
     // Where a condition gives a value, PostgreSQL's is true or false: 1 or 0
     // elsewhere. It stays a truth value for what the reader decides, the
     // same on every back-end.
-    if (value && item.type == Type::Truth && _dialect == Dialect::PostgreSql) {
+    if (value && item.boolean && _dialect == Dialect::PostgreSql) {
         const int before = int(_out.size());
         wrap(item.start, end, QStringLiteral("CAST(("), QStringLiteral(") AS INTEGER)"));
         end += int(_out.size()) - before;
+        item.boolean = false;
     }
     return item.size().fits() || tooLong(QStringLiteral("a part"));
 }
@@ -804,7 +809,7 @@ bool Reader::word(int &i)
     } else if (lower == QLatin1String("null")) {
         return operand(token, { 0, kTruthText }, Type::Null);
     } else if (lower == QLatin1String("true") || lower == QLatin1String("false")) {
-        return operand(token, { 0, kTruthText }, Type::Truth);
+        return operand(token, { 0, kTruthText }, Type::Truth, Item::Other, QString(), 0, true);
     } else if (lower == QLatin1String("as")) {
         return castType(i, at);
     } else if (call) {
@@ -980,13 +985,16 @@ bool Reader::close()
     level.items << level.item;
     Size size;
     Type type = Type::Other;
+    bool boolean = false;
     if (level.kind == Kind::Group) {
         for (const Item &item : std::as_const(level.items))
             size += item.size();
         if (!size.fits())
             return tooLong(QStringLiteral("a list in parentheses"));
-        if (level.items.size() == 1)
+        if (level.items.size() == 1) {
             type = level.items.first().type;
+            boolean = level.items.first().boolean;
+        }
     } else if (!callSize(level, &size) || !writeCall(level, &type)) {
         return false;
     }
@@ -994,7 +1002,7 @@ bool Reader::close()
         = level.kind == Kind::Call ? level.function + QStringLiteral("(...)") : QStringLiteral("(...)");
     _levels.pop_back();
     _operand = true;
-    return operand(token, size, type);
+    return operand(token, size, type, Item::Other, QString(), 0, boolean);
 }
 
 bool Reader::comma()

@@ -288,6 +288,8 @@ void tst_vxReportSql::expressions_data()
            "INTEGER) "
            "END"
         << QString();
+    QTest::newRow("a condition in parentheses, postgresql")
+        << "(ri.item_rank = 1)" << pg << "CAST(((ri.item_rank = 1)) AS INTEGER)" << QString();
     refused("|| beside arithmetic", QStringLiteral("'n' || ri.item_rank + 1"), lite, "arithmetic");
     refused("a condition joined by ||", QStringLiteral("'n' || (ri.item_rank = 1)"), pg, "truth");
     refused("a condition in arithmetic", QStringLiteral("(ri.item_rank = 1) + 1"), my, "truth");
