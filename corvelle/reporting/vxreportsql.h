@@ -47,8 +47,12 @@ bool isNumberType(const QString &type);
 // cases and 16 calls, and every value it computes at most the text of 8
 // column values and 4096 characters more (replace lengthens by its
 // replacement's length over its search's, round and cast by their places and
-// size). True with *sql set to the expression as the dialect must read it
-// (its literals rewritten by vxSqlLiteral()); false with *why set otherwise.
+// size). It must mean on the dialect what it means on SQLite: true with *sql
+// set to the expression as the dialect must read it for that (its literals
+// rewritten by vxSqlLiteral(), "||" as CONCAT on MySql, a function the
+// dialect lacks written with those it has, a division, a LIKE, a cast, a
+// round and a condition's value written to give SQLite's values); false
+// with *why set when it is no such expression or cannot mean the same.
 // columns, when given, receives the names the expression reads, as written
 // ("started", "r.started").
 bool expression(const QString &text, Dialect dialect, QString *sql, QString *why = nullptr,

@@ -1,6 +1,7 @@
 # Writes a C++ header listing every table the project scripts create with its
-# columns in table order, so that code which must know the schema's names
-# (the report expression reader) takes them from the scripts themselves.
+# columns in table order and the kind of value each holds, so that code which
+# must know the schema's names (the report expression reader) takes them from
+# the scripts themselves.
 #
 #   cmake -DSCRIPTS=<ws.sql;rk.sql> -DOUT=<header> -P make-schema-columns.cmake
 #
@@ -34,16 +35,28 @@ foreach(script IN LISTS SCRIPTS)
           message(FATAL_ERROR "make-schema-columns.cmake: ${name}: table ${table} has no columns")
         endif()
         list(JOIN columns " " joined)
-        string(APPEND rows "    { \"${table}\", \"${joined}\" },\n")
+        string(APPEND rows "    { \"${table}\", \"${joined}\", \"${kinds}\" },\n")
         set(table "")
-      elseif(line MATCHES "^[ \t]+([a-z_][a-z0-9_]*)[ \t]")
+      elseif(line MATCHES "^[ \t]+([a-z_][a-z0-9_]*)[ \t]+([A-Za-z]*)")
         list(APPEND columns "${CMAKE_MATCH_1}")
+        set(type "${CMAKE_MATCH_2}")
+        # w: whole numbers, f: other numbers, t: text, o: anything else
+        if(type MATCHES "^(INTEGER|SMALLINT|BIGINT|vxAUTOKEY)$")
+          string(APPEND kinds "w")
+        elseif(type MATCHES "^(DOUBLE|REAL|FLOAT)$")
+          string(APPEND kinds "f")
+        elseif(type MATCHES "^(VARCHAR|CHAR|TEXT|vxTEXT)$")
+          string(APPEND kinds "t")
+        else()
+          string(APPEND kinds "o")
+        endif()
       else()
         message(FATAL_ERROR "make-schema-columns.cmake: ${name}: unexpected line in table ${table}: ${line}")
       endif()
     elseif(line MATCHES "^CREATE TABLE ([a-z_][a-z0-9_]*) \\($")
       set(table "${CMAKE_MATCH_1}")
       set(columns)
+      set(kinds "")
     elseif(line MATCHES "^CREATE TABLE")
       message(FATAL_ERROR "make-schema-columns.cmake: ${name}: CREATE TABLE not in the expected form: ${line}")
     endif()
@@ -57,8 +70,9 @@ list(JOIN sources " and " from)
 set(text "// Written by data/tools/make-schema-columns.cmake from ${from}; not to be edited.\n")
 string(APPEND text "#pragma once\n\n")
 string(APPEND text "// A table the project scripts create, with its columns in table order,\n")
-string(APPEND text "// separated by one blank.\n")
-string(APPEND text "struct vxSchemaTable\n{\n    const char *name;\n    const char *columns;\n};\n\n")
+string(APPEND text "// separated by one blank, and a letter per column for what it holds\n")
+string(APPEND text "// (w whole numbers, f other numbers, t text, o anything else).\n")
+string(APPEND text "struct vxSchemaTable\n{\n    const char *name;\n    const char *columns;\n    const char *kinds;\n};\n\n")
 string(APPEND text "inline constexpr vxSchemaTable vxSchemaTables[] = {\n${rows}};\n")
 
 file(WRITE "${OUT}" "${text}")

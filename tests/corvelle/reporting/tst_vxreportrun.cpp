@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -222,6 +223,10 @@ private slots:
     void crosstabOneStatement();
     void caseValues_data();
     void caseValues();
+    void caseValueMeanings_data();
+    void caseValueMeanings();
+    void caseValueRefusals_data();
+    void caseValueRefusals();
     void crosstabWorkTables_data() { definitions_data(); }
     void crosstabWorkTables();
     void oneStatement_data() { definitions_data(); }
@@ -237,6 +242,13 @@ private slots:
 
 private:
     QTemporaryDir _dir;
+    // A project open across the rows of a test function.
+    struct Shared
+    {
+        std::unique_ptr<tRkProject> project;
+        QString backend;
+    };
+    Shared _meanings;
 };
 
 void tst_vxReportRun::initTestCase()
@@ -1022,6 +1034,174 @@ void tst_vxReportRun::caseValues()
     const QString page = report.run(1);
     QVERIFY2(!report.runFailed(), qPrintable(page + report.sqlLog()));
     QCOMPARE(tDump(report.report()).join(QLatin1Char('\n')), rows.join(QLatin1Char('\n')));
+}
+
+// Every operator and function a case value may use, over the rank, the
+// engine and the keyword of a row: the values SQLite gives, on every
+// back-end. The rows of a back-end share one project, which they only read.
+void tst_vxReportRun::caseValueMeanings_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<bool>("last"); // the back-end's last row
+    for (const char *backend : { "sqlite", "postgresql", "mariadb" }) {
+        QTestData *previous = nullptr;
+        const auto meaning
+            = [&](const char *name, const char *value, const QStringList &values, bool mariadb = true) {
+                  if (!mariadb && qstrcmp(backend, "mariadb") == 0)
+                      return;
+                  if (previous)
+                      *previous << false;
+                  QStringList rows;
+                  const char *const columns[] = { "1|Alpha Search|widgets|", "3|Alpha Search|widgets|",
+                      "4|Beta Find|widgets|", "5|Alpha Search|blue widgets|", "7|Beta Find|cheap widgets|",
+                      "12|Alpha Search|cheap widgets|" };
+                  for (int i = 0; i < values.size(); ++i)
+                      rows << QLatin1String(columns[i]) + values.at(i);
+                  previous = &(QTest::addRow("%s: %s", backend, name)
+                      << QString::fromLatin1(backend) << QString::fromUtf8(value) << rows);
+              };
+        meaning("|| of texts", "'kw ' || rk.keyword",
+            { "kw widgets", "kw widgets", "kw widgets", "kw blue widgets", "kw cheap widgets",
+                "kw cheap widgets" });
+        meaning("|| of a text and numbers", "rk.keyword || '#' || ri.item_rank || 0",
+            { "widgets#10", "widgets#30", "widgets#40", "blue widgets#50", "cheap widgets#70",
+                "cheap widgets#120" });
+        meaning("|| beside arithmetic in parentheses", "'n' || (ri.item_rank + 1)",
+            { "n2", "n4", "n5", "n6", "n8", "n13" });
+        meaning("|| of NULL", "rk.keyword || nullif(ri.item_rank, 3)",
+            { "widgets1", "", "widgets4", "blue widgets5", "cheap widgets7", "cheap widgets12" });
+        meaning("+ - *", "ri.item_rank + ri.item_rank * 2 - 1", { "2", "8", "11", "14", "20", "35" });
+        meaning("/ of whole numbers", "ri.item_rank / 2", { "0", "1", "2", "2", "3", "6" });
+        meaning("/ of a fraction", "ri.item_rank / 2.0", { "0.5", "1.5", "2", "2.5", "3.5", "6" });
+        meaning("/ by zero", "ri.item_rank / (ri.item_rank - 3)", { "0", "", "4", "2", "1", "1" });
+        meaning("% and a sign", "-ri.item_rank % 5 * 2", { "-2", "-6", "-8", "0", "-4", "-4" });
+        meaning("comparisons", "ri.item_rank <= 4", { "1", "1", "1", "0", "0", "0" });
+        meaning("=, >=, <, !=",
+            "ri.item_rank = 1 OR ri.item_rank >= 12 OR (ri.item_rank < 5 AND rk.keyword != 'widgets')",
+            { "1", "0", "0", "0", "0", "1" });
+        meaning("between, and, <>", "ri.item_rank BETWEEN 3 AND 5 AND rk.keyword <> 'widgets'",
+            { "0", "0", "0", "1", "0", "0" });
+        meaning("like in any letter case, or in", "rk.keyword LIKE 'Blue%' OR ri.item_rank IN (1, 12)",
+            { "1", "0", "0", "1", "0", "1" });
+        meaning("not like", "rk.keyword NOT LIKE 'w%'", { "0", "0", "0", "1", "1", "1" });
+        meaning("like without an escape character", "rk.keyword || '\\' LIKE '%S\\'",
+            { "1", "1", "1", "1", "1", "1" });
+        meaning("like with one", "se.name || '_' LIKE '%H!_' ESCAPE '!'", { "1", "1", "0", "1", "0", "1" });
+        meaning("is null, nullif", "nullif(rk.keyword, 'widgets') IS NULL", { "1", "1", "1", "0", "0", "0" });
+        meaning(
+            "case", "CASE WHEN ri.item_rank > 4 THEN ri.item_rank = 5 END", { "", "", "", "1", "0", "0" });
+        meaning("substr from a computed position", "substr(se.name, ri.item_rank - 3, 4)",
+            { "Alph", "Alph", "Beta", "lpha", "a Fi", "arch" });
+        meaning("substring of a computed length", "substring(se.name, 2, ri.item_rank - 4)",
+            { "", "", "", "l", "eta", "lpha Sea" });
+        meaning("upper, lower", "lower(se.name) || upper(ri.item_rank)",
+            { "alpha search1", "alpha search3", "beta find4", "alpha search5", "beta find7",
+                "alpha search12" });
+        meaning("length, char_length, character_length",
+            "length(rk.keyword) * 100 + char_length(ri.item_rank) * 10 + character_length('é')",
+            { "711", "711", "711", "1211", "1311", "1321" });
+        meaning("trim, ltrim, rtrim", "trim(' ' || rk.keyword || ' ') || ltrim(' x') || rtrim('y ')",
+            { "widgetsxy", "widgetsxy", "widgetsxy", "blue widgetsxy", "cheap widgetsxy",
+                "cheap widgetsxy" });
+        meaning("trim of characters", "trim(rk.keyword, 'ws')",
+            { "idget", "idget", "idget", "blue widget", "cheap widget", "cheap widget" }, false);
+        meaning("replace", "replace(ri.item_rank, '1', 'one')", { "one", "3", "4", "5", "7", "one2" });
+        meaning(
+            "instr", "instr(rk.keyword, 'w') + instr(ri.item_rank, '2')", { "1", "1", "1", "6", "7", "9" });
+        meaning("coalesce of a text and a number, ifnull",
+            "coalesce(nullif(rk.keyword, 'widgets'), ri.item_rank) || '/' || ifnull(nullif(ri.item_rank, 3), "
+            "0)",
+            { "1/1", "3/0", "4/4", "blue widgets/5", "cheap widgets/7", "cheap widgets/12" });
+        meaning("abs", "abs(ri.item_rank - 5)", { "4", "2", "1", "0", "2", "7" });
+        meaning("round to places", "round(ri.item_rank / 3.0, 1)", { "0.3", "1", "1.3", "1.7", "2.3", "4" });
+        meaning("round halves", "round(ri.item_rank * 2.5)", { "3", "8", "10", "13", "18", "30" });
+        meaning("round before the point", "round(ri.item_rank * 111, -2)",
+            { "100", "300", "400", "600", "800", "1300" });
+        meaning("concat", "concat(nullif(rk.keyword, 'widgets'), '-', ri.item_rank)",
+            { "-1", "-3", "-4", "blue widgets-5", "cheap widgets-7", "cheap widgets-12" });
+        meaning("cast to texts", "cast(ri.item_rank AS text) || cast(se.name AS varchar(3))",
+            { "1Alp", "3Alp", "4Bet", "5Alp", "7Bet", "12Alp" });
+        meaning("cast to a whole number", "cast(ri.item_rank / 2.0 AS integer)",
+            { "0", "1", "2", "2", "3", "6" });
+        meaning("cast to real", "cast(ri.item_rank AS real) / 2", { "0.5", "1.5", "2", "2.5", "3.5", "6" });
+        meaning("left, right", "left(rk.keyword, 3) || right(se.name, 2)",
+            { "widch", "widch", "widnd", "bluch", "chend", "chech" });
+        *previous << true;
+    }
+}
+
+void tst_vxReportRun::caseValueMeanings()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, value);
+    QFETCH(QStringList, rows);
+    QFETCH(bool, last);
+    struct Closer
+    {
+        Shared &shared;
+        bool last;
+        ~Closer()
+        {
+            if (last) {
+                shared.project.reset();
+                shared.backend.clear();
+            }
+        }
+    } closer { _meanings, last };
+    if (_meanings.backend != backend) {
+        _meanings.backend.clear();
+        _meanings.project = std::make_unique<tRkProject>();
+        T_OPEN_PROJECT(*_meanings.project, backend);
+        _meanings.backend = backend;
+    }
+    crColumn computed = tRank(QStringLiteral("ri_item_rank3"));
+    computed.crCaseFunction._ElseValue = value;
+    tStandardReport report;
+    report.initialize();
+    ownDomain(report.filtersRef());
+    report.use(layout({ sorted(tRank()), tEngine(), tKeyword(), computed }));
+    const QString page = report.run(1);
+    QVERIFY2(!report.runFailed(), qPrintable(report.failureText() + report.sqlLog()));
+    QCOMPARE(tDump(report.report()), rows);
+}
+
+// A case value that cannot mean the same on the back-end is refused before
+// anything runs, the page saying why.
+void tst_vxReportRun::caseValueRefusals_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("reason");
+    rowPerBackend("|| beside arithmetic") << QStringLiteral("'n' || ri.item_rank + 1")
+                                          << QStringLiteral("beside arithmetic without parentheses");
+    QTest::newRow("mariadb: trim of characters") << "mariadb"
+                                                 << "trim(rk.keyword, 'ws')"
+                                                 << "which MariaDB/MySQL does not have";
+    QTest::newRow("mariadb: / of a text") << "mariadb"
+                                          << "rk.keyword / 2"
+                                          << "not known to be a number";
+}
+
+void tst_vxReportRun::caseValueRefusals()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, value);
+    QFETCH(QString, reason);
+    tRkProject project;
+    T_OPEN_PROJECT(project, backend);
+    crColumn keyword = tKeyword();
+    keyword.crCaseFunction._ElseValue = value;
+    tStandardReport report;
+    report.initialize();
+    ownDomain(report.filtersRef());
+    report.use(layout({ tEngine(), keyword }));
+    const QString page = report.run(1);
+    QVERIFY(report.runFailed());
+    QVERIFY2(report.sqlLog().isEmpty(), qPrintable(report.sqlLog()));
+    QVERIFY2(report.failureText().contains(reason), qPrintable(report.failureText()));
+    QVERIFY2(page.contains(reason), qPrintable(page));
 }
 
 // A cross-tab works in temporary tables of its own: a project's own tables

@@ -161,16 +161,24 @@ void tst_vxReportSql::expressions_data()
     same(
         "arithmetic over columns", QStringLiteral("(ri.item_page - 1) * 10 + ri.item_position % 10 / 2"), pg);
     same("a sign after an operator", QStringLiteral("ri.item_rank*-1 + -2"), lite);
-    same("comparisons", QStringLiteral("ri.item_rank BETWEEN 1 AND 3 OR rk.keyword NOT LIKE 'a%' ESCAPE '!'"),
-        my);
+    QTest::newRow("comparisons")
+        << "ri.item_rank BETWEEN 1 AND 3 OR rk.keyword NOT LIKE 'a%' ESCAPE '!'" << my
+        << "ri.item_rank BETWEEN 1 AND 3 OR LOWER(rk.keyword) NOT LIKE LOWER('a%') ESCAPE '!'" << QString();
     same("unqualified and in capitals", QStringLiteral("UPPER(ITEM_TITLE) <> RK.KEYWORD"), lite);
-    same("columns of every table",
-        QStringLiteral("coalesce(pi.item_text, p.page_num, er.total_engine, re.display_order, r.name, "
-                       "se.locale)"),
-        pg);
-    same("casts", QStringLiteral("cast(ri.item_rank AS text) || CAST(ri.item_title AS VARCHAR(20))"), pg);
-    same("cast to a whole number, mysql", QStringLiteral("cast(ri.item_title as signed integer)"), my);
-    same("round to places", QStringLiteral("round(ri.item_rank / 3.0, 2) + round(ri.item_rank, -1)"), lite);
+    QTest::newRow("columns of every table")
+        << "coalesce(pi.item_text, p.page_num, er.total_engine, re.display_order, r.name, se.locale)" << pg
+        << "coalesce(pi.item_text, CAST(p.page_num AS TEXT), er.total_engine, CAST(re.display_order AS "
+           "TEXT), "
+           "r.name, se.locale)"
+        << QString();
+    QTest::newRow("casts") << "cast(ri.item_rank AS text) || CAST(ri.item_title AS VARCHAR(20))" << pg
+                           << "CAST(ri.item_rank AS TEXT) || CAST(ri.item_title AS VARCHAR(20))" << QString();
+    QTest::newRow("cast to a whole number, mysql")
+        << "cast(ri.item_title as signed integer)" << my << "CAST(TRUNCATE(ri.item_title, 0) AS SIGNED)"
+        << QString();
+    QTest::newRow("round to places") << "round(ri.item_rank / 3.0, 2) + round(ri.item_rank, -1)" << lite
+                                     << "round(ri.item_rank / 3.0, 2) + (round((ri.item_rank) / 10.0) * 10)"
+                                     << QString();
     same("one lengthening replace", QStringLiteral("replace(ri.item_url, '&', '&amp;')"), my);
     same("shortening replaces nested",
         QStringLiteral("replace(replace(ri.item_title, '&amp;', '&'), '&lt;', '<')"), lite);
@@ -182,8 +190,8 @@ void tst_vxReportSql::expressions_data()
         repeated(QStringLiteral("("), QString(), 8) + QStringLiteral("1")
             + repeated(QStringLiteral(")"), QString(), 8),
         lite);
-    QTest::newRow("literal, mysql") << "lower('a\\') || rk.keyword" << my << "lower('a\\\\') || rk.keyword"
-                                    << QString();
+    QTest::newRow("literal, mysql") << "lower('a\\') || rk.keyword" << my
+                                    << "CONCAT(lower('a\\\\'), rk.keyword)" << QString();
     QTest::newRow("literal, postgresql") << "lower('a\\')" << pg << "lower(E'a\\\\')" << QString();
     same("statement in a literal", QStringLiteral("'x''; DROP TABLE urls; --'"), lite);
 
@@ -252,6 +260,59 @@ void tst_vxReportSql::expressions_data()
     refused("cast to another type", QStringLiteral("cast('pg_authid' AS regclass)"), pg, "regclass");
     refused("cast to a padded size", QStringLiteral("cast(ri.item_title AS char(100000))"), pg, "char");
     refused("more after a cast's type", QStringLiteral("cast(ri.item_title AS text || 'a')"), pg, "type");
+
+    // Written as the back-end must read it to mean what SQLite means.
+    QTest::newRow("|| as CONCAT, mysql")
+        << "'(' || rk.keyword || ')' = ri.item_title OR 1 + 2 = 3" << my
+        << "CONCAT('(', rk.keyword, ')') = ri.item_title OR 1 + 2 = 3" << QString();
+    QTest::newRow("|| of numbers, postgresql")
+        << "ri.item_rank || '.' || ri.item_page" << pg
+        << "CAST(ri.item_rank AS TEXT) || '.' || CAST(ri.item_page AS TEXT)" << QString();
+    QTest::newRow("whole numbers divided, mysql") << "ri.item_rank / 2 + ri.item_rank / 2.0" << my
+                                                  << "ri.item_rank DIV 2 + ri.item_rank / 2.0" << QString();
+    QTest::newRow("division by a value, postgresql")
+        << "ri.item_rank % ri.item_page / -ri.item_page" << pg
+        << "ri.item_rank % NULLIF(ri.item_page, 0) / NULLIF(-ri.item_page, 0)" << QString();
+    QTest::newRow("functions sqlite lacks")
+        << "concat(rk.keyword, 'x') || left(rk.keyword, 2) || right(rk.keyword, 2) || char_length(rk.keyword)"
+        << lite
+        << "(coalesce(rk.keyword, '') || 'x') || substr(rk.keyword, 1, 2) || substr(rk.keyword, -2) || "
+           "length(rk.keyword)"
+        << QString();
+    QTest::newRow("functions postgresql lacks")
+        << "instr(rk.keyword, 'w') + length(ifnull(rk.keyword, 'x'))" << pg
+        << "strpos(rk.keyword, 'w') + length(coalesce(rk.keyword, 'x'))" << QString();
+    QTest::newRow("a condition's value, postgresql")
+        << "CASE WHEN rk.keyword = 'a' THEN ri.item_rank LIKE '1%' END" << pg
+        << "CASE WHEN rk.keyword = 'a' THEN CAST((CAST(ri.item_rank AS TEXT) ILIKE '1%' ESCAPE '') AS "
+           "INTEGER) "
+           "END"
+        << QString();
+    QTest::newRow("a condition in parentheses, postgresql")
+        << "(ri.item_rank = 1)" << pg << "CAST(((ri.item_rank = 1)) AS INTEGER)" << QString();
+    refused("|| beside arithmetic", QStringLiteral("'n' || ri.item_rank + 1"), lite, "arithmetic");
+    refused("a condition joined by ||", QStringLiteral("'n' || (ri.item_rank = 1)"), pg, "truth");
+    refused("a condition in arithmetic", QStringLiteral("(ri.item_rank = 1) + 1"), my, "truth");
+    refused("two comparisons", QStringLiteral("ri.item_rank = 1 = 1"), lite, "another comparison");
+    refused("like beside =", QStringLiteral("rk.keyword LIKE 'a%' = 0"), my, "another comparison");
+    refused("between without its and", QStringLiteral("ri.item_rank BETWEEN 1 OR 2"), pg, "BETWEEN");
+    refused("is other than is null", QStringLiteral("rk.keyword IS 'x'"), lite, "IS NULL");
+    refused("not out of place", QStringLiteral("ri.item_rank = NOT 1"), lite, "NOT");
+    refused("in without a list", QStringLiteral("ri.item_rank IN ri.item_page"), lite, "IN");
+    refused("escape without like", QStringLiteral("rk.keyword = 'a' ESCAPE '!'"), pg, "ESCAPE");
+    refused("% of a fraction", QStringLiteral("ri.item_rank * 1.5 % 2"), lite, "need not be whole");
+    refused("/ of a text, mysql", QStringLiteral("rk.keyword / 2"), my, "not known to be a number");
+    refused("arithmetic over a text, postgresql", QStringLiteral("substr(r.started, 1, 4) + 1"), pg, "text");
+    refused("substr from 0", QStringLiteral("substr(rk.keyword, 0, 2)"), pg, "position below 1");
+    refused("substr from the end", QStringLiteral("substr(rk.keyword, -2)"), lite, "position below 1");
+    refused("substr of a negative length", QStringLiteral("substr(rk.keyword, 1, -2)"), my, "length below 0");
+    refused("left of a computed length", QStringLiteral("left(rk.keyword, ri.item_rank)"), my, "0 or more");
+    refused("trim of characters, mysql", QStringLiteral("trim(rk.keyword, 'x')"), my, "MariaDB/MySQL");
+    refused("coalesce of one", QStringLiteral("coalesce(rk.keyword)"), lite, "with 1 argument");
+    refused("instr of three", QStringLiteral("instr(rk.keyword, 'a', 2)"), my, "with 3 arguments");
+    refused("cast to a date", QStringLiteral("cast(r.started AS date)"), pg, "dates");
+    refused("cast to decimal places", QStringLiteral("cast(ri.item_rank AS decimal(5,2))"), my, "places");
+    refused("cast to unsigned", QStringLiteral("cast(ri.item_rank AS unsigned)"), my, "below 0");
 
     // What a value may cost.
     refused("replace bomb", replaceBomb(8), lite, "longer than a report allows");

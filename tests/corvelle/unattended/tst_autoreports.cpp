@@ -132,6 +132,7 @@ private slots:
     void timeLimit();
     void killedRun_data();
     void killedRun();
+    void joinedCaseValueOnMariaDb();
 };
 
 void tst_AutoReports::saveMailAndFail()
@@ -566,6 +567,70 @@ void tst_AutoReports::killedRun()
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QVERIFY2(second.exitCode() == 0, qPrintable(QString::fromUtf8(second.readAllStandardError())));
     QVERIFY(tReadFile(out + ".csv").startsWith("\"Keyword\""));
+}
+
+// A custom report whose keyword column shows "'kw ' || keyword", saved as
+// CSV by the real corvelle -auto from a MariaDB project: every keyword row
+// shows the joined text, as on the other back-ends (MariaDB reads "||" as
+// OR, which showed 0).
+void tst_AutoReports::joinedCaseValueOnMariaDb()
+{
+    tUnattendedHome home;
+    QVERIFY(QDir().mkpath(home.path(QStringLiteral("project"))));
+    tSampleProject sample;
+    if (!sample.open(QStringLiteral("mariadb"), home.path(QStringLiteral("project")))) {
+        if (!sample.skipReason().isEmpty() && !tRkProject::serversRequired())
+            QSKIP(qPrintable(sample.skipReason()));
+        QFAIL(qPrintable(sample.error() + sample.skipReason()));
+    }
+    const vxProject server = currentProject;
+    std::unique_ptr<vxReportBuilder> stock(vxRankingReportFactory().create(1, 1));
+    crPositionSummary rc;
+    QVERIFY(rc.fromString(stock->reportColumnsXml()));
+    int joined = 0;
+    for (crColumn &column : rc.crColumns) {
+        if (column.crField._Name == QLatin1String("keyword")) {
+            column.crCaseFunction._ElseValue = QStringLiteral("'kw ' || keyword");
+            ++joined;
+        }
+    }
+    QVERIFY(joined > 0);
+    QVERIFY2(sample.project().exec(
+                 QStringLiteral("INSERT INTO rk_custom_reports (custom_report_id, standard_report_id, name, "
+                                "display_order, rs, rf, rc) VALUES (78, 1, 'Joined', 0, ?, ?, ?)"),
+                 { stock->reportSettingsXml(), stock->reportFiltersXml(), rc.toString() }),
+        qPrintable(sample.project().error()));
+
+    const QString out = home.path(QStringLiteral("out/joined"));
+    QVERIFY(QDir().mkpath(home.path(QStringLiteral("out"))));
+    aTask task;
+    task._Name = QStringLiteral("1200");
+    task.aOptions.push_back(report({ { "standard_id", "1" }, { "custom_id", "78" }, { "action", "save" },
+        { "format", "csv" }, { "filename", out } }));
+    aModule module;
+    module._Name = QStringLiteral("1000");
+    module.aTasks.push_back(task);
+    aBatch batch;
+    batch._DatabaseDriver = server.driver();
+    batch._DatabaseName = server.database();
+    batch._UserName = server.user();
+    batch._Password = server.password();
+    batch._HostName = server.host();
+    batch._HostPort = server.port();
+    batch.aModules.push_back(module);
+    aAutoOptions options;
+    options._LogFile = home.path(QStringLiteral("auto.log"));
+    options.aBatches._StartTime = QStringLiteral("00:00:00");
+    options.aBatches.push_back(batch);
+    const QString schedule = home.path(QStringLiteral("schedule.xml"));
+    QVERIFY(tUnattendedHome::save(options, schedule));
+
+    const cvRunResult result
+        = home.run({ "-auto", schedule }, QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 120000);
+    CV_VERIFY_EXIT(result, 0);
+    const QByteArray table = tReadFile(out + ".csv");
+    for (const QString &keyword : tSampleProject::keywords())
+        QVERIFY2(table.contains("\"kw " + keyword.toUtf8() + "\""), table.constData());
 }
 
 QTEST_MAIN(tst_AutoReports)
