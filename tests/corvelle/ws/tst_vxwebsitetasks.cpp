@@ -27,6 +27,7 @@
 #include <QtTest>
 
 #include "../../../trovik/trovikkeys.h"
+#include "cvsplitterdrag.h"
 #include "cvtesthttpserver.h"
 #include "tqrpage.h"
 #include "tqrviewercloser.h"
@@ -610,7 +611,7 @@ void tst_vxWebsiteTasks::splitterComesBack()
         task.show();
         QVERIFY(QTest::qWaitForWindowExposed(&task));
         QCOMPARE(task.splitter->sizes().first(), 198);
-        task.splitter->setSizes({ 300, 546 });
+        QVERIFY(cvDragSplitter(task.splitter, 300));
     }
     QVERIFY(vxWebsiteTask::keywordsSplitter.value().startsWith(QStringLiteral("[300,")));
     vxTaskKeywords again;
@@ -1001,7 +1002,7 @@ void tst_vxWebsiteTasks::panesFitTheirText()
         // Within half the window.
         QVERIFY(task.splitter->sizes().at(0) <= task.splitter->sizes().at(1));
         // The user's width comes back as set.
-        task.splitter->setSizes({ 150, 840 });
+        QVERIFY(cvDragSplitter(task.splitter, 150));
     }
     QVERIFY(_project.exec(QStringLiteral("DELETE FROM se_category WHERE category_id=?"), { category }));
     QVERIFY(vxWebsiteTask::enginesSplitter.value().startsWith(QStringLiteral("[150,")));
