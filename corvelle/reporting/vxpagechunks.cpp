@@ -27,10 +27,10 @@ const QString kRowEnd = QStringLiteral("\t\t</tr>\n");
 const QString kCellStart = QStringLiteral("\t\t\t<t");
 const QString kCellBreak = QStringLiteral("\n\t\t\t<t");
 const QString kRowBreak = QStringLiteral("\n\t\t</tr>\n");
-// Room between the columns of a table that goes in as lines, and above each
-// of its rows: a table's default cell spacing.
-constexpr double kLinedSpacing = 2;
-constexpr double kLinedGap = 2;
+// A table's cell spacing and padding when its tag sets none, as rich text
+// reads it.
+constexpr double kDefaultCellSpacing = 2;
+constexpr double kDefaultCellPadding = 0;
 
 bool startsAt(const QString &text, qsizetype at, const QString &what)
 {
@@ -412,32 +412,49 @@ bool vxPageChunks::appendLined(QTextCursor &cursor, const Piece &piece)
     const int start = cursor.position();
     cursor.insertHtml(_transform ? _transform(rows.html) : rows.html);
     if (_tabsTable != piece.table) {
-        int columns = 0;
-        for (const QList<int> &spans : std::as_const(rows.spans))
-            columns = std::max(columns, int(std::accumulate(spans.begin(), spans.end(), 0)));
-        _tabs.clear();
-        if (_widthsTable == piece.table && _edges.size() == columns + 1) {
-            // The table's first part went in as a table: its columns.
+        // The room a table keeps between its cells' texts: the spacing and
+        // the padding on both sides, as the shown page's tag has them.
+        const QStringView rawTag = QStringView(_page).mid(
+            _tableTags.at(piece.table), _tableTagEnds.at(piece.table) - _tableTags.at(piece.table));
+        const QString tag = _transform ? _transform(rawTag.toString()) : rawTag.toString();
+        bool set = false;
+        const int spacing = attribute(tag, QLatin1StringView("cellspacing")).toInt(&set);
+        _spacing = set ? std::max(0, spacing) : kDefaultCellSpacing;
+        const int padding = attribute(tag, QLatin1StringView("cellpadding")).toInt(&set);
+        _padding = set ? std::max(0, padding) : kDefaultCellPadding;
+        _pitches.clear();
+        _inset = _spacing + _padding;
+        // The table's first part went in as a table: its columns, at least.
+        if (_widthsTable == piece.table && _edges.size() > 1) {
             _inset = _edges.at(0) - document->documentMargin();
-            for (int column = 1; column < columns; ++column)
-                _tabs << _edges.at(column) - _edges.at(0);
-        } else {
-            _inset = kLinedSpacing;
-            const QVector<double> widths = linedWidths(document->findBlock(start), rows, columns);
-            double x = 0;
-            for (int column = 1; column < columns; ++column)
-                _tabs << (x += widths.at(column - 1) + kLinedGap);
+            for (qsizetype column = 1; column + 1 < _edges.size(); ++column)
+                _pitches << _edges.at(column) - _edges.at(column - 1);
         }
         _tabsTable = piece.table;
     }
+    // A line does not wrap a cell's text as a table would: each column is as
+    // wide as the widest text of the part in it, with the room after it.
+    int columns = 0;
+    for (const QList<int> &spans : std::as_const(rows.spans))
+        columns = std::max(columns, int(std::accumulate(spans.begin(), spans.end(), 0)));
+    const QVector<double> widths = linedWidths(document->findBlock(start), rows, columns);
+    const double room = _spacing + 2 * _padding;
+    while (_pitches.size() + 1 < columns)
+        _pitches << 0;
+    for (qsizetype column = 0; column + 1 < columns; ++column)
+        _pitches[column] = std::max(_pitches.at(column), widths.at(column) + room);
     QList<QTextOption::Tab> tabs;
-    for (double x : std::as_const(_tabs))
-        tabs << QTextOption::Tab(x, QTextOption::LeftTab);
+    double x = 0;
+    for (qsizetype column = 0; column + 1 < columns; ++column)
+        tabs << QTextOption::Tab(x += _pitches.at(column), QTextOption::LeftTab);
     QTextBlockFormat format;
     format.setTabPositions(tabs);
     format.setLeftMargin(_inset);
-    format.setTopMargin(kLinedSpacing);
+    format.setTopMargin(_spacing + 2 * _padding);
     format.setBottomMargin(0);
+    // A row stays one line, as in a table: wrapped, its cells would leave
+    // their columns.
+    format.setNonBreakableLines(true);
     QTextCursor lines(document);
     QTextBlock block = document->findBlock(start);
     for (const QString &background : std::as_const(rows.backgrounds)) {

@@ -24,7 +24,8 @@ class QTextDocument;
 // (at a few million characters that alone is some 100 ms), so the window
 // would freeze longer with every table. From lineTables() on, tables go in as lines instead, one a row, the
 // cells at tab stops: the columns of the table's first part when it went in
-// as a table, else as wide as the widest cell of the part.
+// as a table, widened where a cell's text needs more (a line does not wrap
+// it), the cells' padding and spacing kept between the texts.
 class vxPageChunks
 {
 public:
@@ -74,9 +75,12 @@ private:
     QVector<double> _edges; // its columns' left edges and its right edge
     int _widthsTable = -1;
     bool _lined = false;
-    // Tab stops of the table going in as lines.
-    QList<double> _tabs;
+    // Column pitches of the table going in as lines: its first part's
+    // columns when that went in as a table, widened to the widest text.
+    QList<double> _pitches;
     double _inset = 0;
+    double _spacing = 0; // of that table's cells
+    double _padding = 0;
     int _tabsTable = -1;
     bool _afterLines = false; // the document ends in a table's line
 };

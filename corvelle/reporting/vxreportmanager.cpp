@@ -97,6 +97,13 @@ QString vxReportFileTypes::type(const QFileInfo &info) const
     return QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
 }
 
+namespace {
+
+// Pixels around the text of a cell of a shown page's table.
+constexpr int kDisplayedCellPadding = 2;
+
+} // namespace
+
 int vxReportManager::displayPieceBytes = 65536;
 int vxReportManager::displayCharacters = 500000;
 int vxReportManager::displaySliceMs = 40;
@@ -107,8 +114,12 @@ QString vxReportManager::displayedPage(const QString &page)
     // gives a column of 100% all of it and wraps the others letter by letter.
     // Saved and mailed pages stay the run's; print follows the view.
     static const QRegularExpression lastColumn(QStringLiteral("(<t[dh](?: [^>]*)?) width=100%"));
+    // A browser pads a cell by a pixel unless told; Qt's rich text does not
+    // pad at all, so the texts of neighbouring cells would touch.
+    static const QRegularExpression unpadded(QStringLiteral("(\t<table(?: (?![^>]*cellpadding=)[^>]*)?)>\n"));
     QString shown = page;
     shown.replace(lastColumn, QStringLiteral("\\1"));
+    shown.replace(unpadded, QStringLiteral("\\1 cellpadding=%1>\n").arg(kDisplayedCellPadding));
     return shown;
 }
 
@@ -156,8 +167,11 @@ vxReportManager::vxReportManager(QWidget *lv, QStackedWidget *stack, QTextBrowse
         _listView->setWhatsThis(lv->whatsThis());
         delete lv;
     }
-    if (_reportView)
+    if (_reportView) {
         _reportView->setUndoRedoEnabled(false);
+        // A cell too narrow for a word grows rather than cut it in two.
+        _reportView->setWordWrapMode(QTextOption::WordWrap);
+    }
 
     connectListView();
     _listView->installEventFilter(this);

@@ -17,12 +17,14 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include "vxboundedfile.h"
 #include "vximages.h"
+#include "vxsplittertext.h"
 #include "vxtextbrowser.h"
 #include "vxtextdocument.h"
 
@@ -125,16 +127,16 @@ vxHelpWindow::vxHelpWindow(const QString &folder, QWidget *parent)
     _browser->setObjectName(QStringLiteral("browser"));
     _browser->setSearchPaths({ _folder });
 
-    auto *splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->addWidget(_tabs);
-    splitter->addWidget(_browser);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({ 230, 550 });
+    _splitter = new QSplitter(Qt::Horizontal, this);
+    _splitter->addWidget(_tabs);
+    _splitter->addWidget(_browser);
+    _splitter->setStretchFactor(1, 1);
+    _splitter->setSizes({ 230, 550 });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addLayout(buttons);
-    layout->addWidget(splitter, 1);
+    layout->addWidget(_splitter, 1);
 
     connect(_backwardButton, &QToolButton::clicked, _browser, &QTextBrowser::backward);
     connect(_browser, &QTextBrowser::backwardAvailable, _backwardButton, &QToolButton::setEnabled);
@@ -149,6 +151,8 @@ vxHelpWindow::vxHelpWindow(const QString &folder, QWidget *parent)
     connect(_searchEdit, &QLineEdit::returnPressed, this, &vxHelpWindow::runSearch);
     connect(searchButton, &QPushButton::clicked, this, &vxHelpWindow::runSearch);
     connect(_searchList, &QListWidget::itemActivated, this, &vxHelpWindow::openItem);
+    connect(_tabs, &QTabWidget::currentChanged, this,
+        [this] { QTimer::singleShot(0, this, &vxHelpWindow::fitIndex); });
     _backwardButton->setEnabled(false);
     _forwardButton->setEnabled(false);
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -171,6 +175,18 @@ void vxHelpWindow::present()
         windowHandle()->setTransientParent(owner->window()->windowHandle());
     raise();
     activateWindow();
+    // Once the layout has given the index its size.
+    QTimer::singleShot(0, this, &vxHelpWindow::fitIndex);
+}
+
+void vxHelpWindow::fitIndex()
+{
+    // The first time the index is on screen its pane widens, within half the
+    // window, so that its entries show whole; the user's drags stay.
+    if (_indexFitted || !_indexList->isVisible() || _indexList->count() == 0)
+        return;
+    _indexFitted = true;
+    widenFirstPane(_splitter, firstPaneWidthFor(_splitter, _indexList, _indexList->sizeHintForColumn(0)));
 }
 
 bool vxHelpWindow::showPage(const QString &page)

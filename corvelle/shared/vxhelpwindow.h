@@ -7,6 +7,7 @@
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class QSplitter;
 class QTabWidget;
 class QTextBrowser;
 class QToolButton;
@@ -57,9 +58,11 @@ private:
     QVector<int> matchingPages(const QString &query);
     void fillIndex();
     void present();
+    void fitIndex();
 
     QString _folder;
     bool _loaded = false;
+    bool _indexFitted = false;
     QVector<Page> _pages;
     QToolButton *_backwardButton;
     QToolButton *_forwardButton;
@@ -72,4 +75,5 @@ private:
     QLineEdit *_searchEdit;
     QListWidget *_searchList;
     QTextBrowser *_browser;
+    QSplitter *_splitter;
 };

@@ -6,15 +6,17 @@
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QList>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStringList>
+#include <QStyle>
 #include <QTimer>
 
 #include "vxsettings.h"
 
 namespace {
 
-const char kShownProperty[] = "vxSplitterShown";
+const char kMovedProperty[] = "vxSplitterMovedByUser";
 
 // The least size the splitter lets a user drag a pane to.
 int minimumPaneSize(const QSplitter *splitter, const QWidget *pane)
@@ -78,23 +80,8 @@ bool userSizes(const QSplitter *splitter, const StoredSizes &read)
     return true;
 }
 
-void widenFirstPane(QSplitter *splitter, int wanted)
-{
-    QList<int> sizes = splitter->sizes();
-    if (sizes.size() < 2 || wanted <= sizes.at(0))
-        return;
-    const int total = std::accumulate(sizes.cbegin(), sizes.cend(), 0);
-    const int room = sizes.at(1) - minimumPaneSize(splitter, splitter->widget(1));
-    const int width = std::min({ wanted, total / 2, sizes.at(0) + std::max(0, room) });
-    if (width <= sizes.at(0))
-        return;
-    sizes[1] -= width - sizes.at(0);
-    sizes[0] = width;
-    splitter->setSizes(sizes);
-}
-
-// Notes the splitter's first time on screen, and then widens its first pane
-// when asked (once the layout has given the splitter its size).
+// Widens the splitter's first pane the first time it is on screen, once the
+// layout has given the splitter its size.
 class ShownWatch : public QObject
 {
 public:
@@ -111,12 +98,9 @@ protected:
         if (event->type() != QEvent::Show)
             return false;
         auto *splitter = static_cast<QSplitter *>(watched);
-        splitter->setProperty(kShownProperty, true);
         splitter->removeEventFilter(this);
-        if (_firstPaneWidth) {
-            QTimer::singleShot(0, splitter,
-                [splitter, width = std::move(_firstPaneWidth)] { widenFirstPane(splitter, width()); });
-        }
+        QTimer::singleShot(0, splitter,
+            [splitter, width = std::move(_firstPaneWidth)] { widenFirstPane(splitter, width()); });
         deleteLater();
         return false;
     }
@@ -124,6 +108,16 @@ protected:
 private:
     std::function<int()> _firstPaneWidth;
 };
+
+// Beside a splitter's stored text, that the user set it: a text without it
+// was stored by an earlier start that kept whatever the window showed.
+QString userMarkPath(const vxSettingKey<QString> &key)
+{
+    QString path = key.path();
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path + QLatin1String("ByUser/");
+}
 
 } // namespace
 
@@ -149,8 +143,8 @@ bool applySplitterText(QSplitter *splitter, const QString &text)
     return true;
 }
 
-void restoreSplitterSizes(
-    QSplitter *splitter, const QString &stored, const QString &fallback, std::function<int()> firstPaneWidth)
+void restoreSplitterSizes(QSplitter *splitter, const QString &stored, const QString &fallback,
+    std::function<int()> firstPaneWidth, bool storedByUser)
 {
     StoredSizes read;
     const bool applies = readSplitterText(stored, read) && userSizes(splitter, read);
@@ -158,7 +152,17 @@ void restoreSplitterSizes(
         applySizes(splitter, read);
     else
         applySplitterText(splitter, fallback);
-    new ShownWatch(splitter, applies ? std::function<int()>() : std::move(firstPaneWidth));
+    // Only a handle the user dragged counts: setSizes() and the layout's own
+    // changes do not emit splitterMoved.
+    if (!splitter->property(kMovedProperty).isValid()) {
+        splitter->setProperty(kMovedProperty, false);
+        QObject::connect(splitter, &QSplitter::splitterMoved, splitter,
+            [splitter] { splitter->setProperty(kMovedProperty, true); });
+    }
+    // The user's own width stays as it is; sizes the program once stored
+    // give way to what the content needs now.
+    if (firstPaneWidth && !(applies && storedByUser))
+        new ShownWatch(splitter, std::move(firstPaneWidth));
 }
 
 void restoreSplitterSizes(
@@ -166,15 +170,46 @@ void restoreSplitterSizes(
 {
     const vxSettings settings;
     const QString stored = settings.contains(key.path()) ? key.value(settings) : QString();
-    restoreSplitterSizes(splitter, stored, key.defaultValue(), std::move(firstPaneWidth));
+    const bool byUser = settings.value(userMarkPath(key)).toString() == QLatin1String("true");
+    restoreSplitterSizes(splitter, stored, key.defaultValue(), std::move(firstPaneWidth), byUser);
 }
 
 QString splitterTextToStore(const QSplitter *splitter)
 {
-    return splitter->property(kShownProperty).toBool() ? splitterText(splitter) : QString();
+    return splitter->property(kMovedProperty).toBool() ? splitterText(splitter) : QString();
+}
+
+bool storeSplitterSizes(const QSplitter *splitter, const vxSettingKey<QString> &key, QSettings &settings)
+{
+    const QString text = splitterTextToStore(splitter);
+    if (text.isNull() || vxSettings::isReadOnly())
+        return false;
+    key.setValue(settings, text);
+    settings.setValue(userMarkPath(key), QStringLiteral("true"));
+    return true;
 }
 
 int firstPaneWidthFor(const QSplitter *splitter, const QAbstractItemView *list, int content)
 {
-    return splitter->widget(0)->width() - list->viewport()->width() + content;
+    int width = splitter->widget(0)->width() - list->viewport()->width() + content;
+    // Rows opened later can bring the vertical scroll bar: room for it too.
+    const QScrollBar *bar = list->verticalScrollBar();
+    if (list->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && !bar->isVisibleTo(list))
+        width += list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
+    return width;
+}
+
+void widenFirstPane(QSplitter *splitter, int wanted)
+{
+    QList<int> sizes = splitter->sizes();
+    if (sizes.size() < 2 || wanted <= sizes.at(0))
+        return;
+    const int total = std::accumulate(sizes.cbegin(), sizes.cend(), 0);
+    const int room = sizes.at(1) - minimumPaneSize(splitter, splitter->widget(1));
+    const int width = std::min({ wanted, total / 2, sizes.at(0) + std::max(0, room) });
+    if (width <= sizes.at(0))
+        return;
+    sizes[1] -= width - sizes.at(0);
+    sizes[0] = width;
+    splitter->setSizes(sizes);
 }

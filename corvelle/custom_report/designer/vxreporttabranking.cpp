@@ -215,8 +215,9 @@ vxReportTabRanking::vxReportTabRanking(QWidget *parent, const QString &name, Qt:
     connect(toDate, &QDateEdit::dateChanged, this, &vxReportTabRanking::toChanged);
     // Told after the focus has moved on, not inside the change of focus.
     for (QDateEdit *edit : { fromDate, toDate })
-        connect(static_cast<vxDateEdit *>(edit), &vxDateEdit::dateRefused, this,
-            &vxReportTabRanking::dateRefused, Qt::QueuedConnection);
+        connect(
+            static_cast<vxDateEdit *>(edit), &vxDateEdit::dateRefused, this,
+            [this, edit](const QString &text) { dateRefused(edit, text); }, Qt::QueuedConnection);
     connect(addFilterButton, &QToolButton::clicked, this, &vxReportTabRanking::addFilterClicked);
     connect(editFilterButton, &QToolButton::clicked, this, &vxReportTabRanking::editFilterClicked);
     connect(removeFilterButton, &QToolButton::clicked, this, &vxReportTabRanking::removeFilterClicked);
@@ -262,8 +263,18 @@ bool vxReportTabRanking::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void vxReportTabRanking::dateRefused(const QString &text)
+void vxReportTabRanking::dateRefused(const QDateEdit *edit, const QString &text)
 {
+    // A real day before the field's first (the one that stands for "no
+    // date") or after its last is a date all the same.
+    if (vxDateEdit::isoDate(text).isValid()) {
+        const QString format = edit->displayFormat();
+        vxMessageBox::warning(this, tr("Rankings"),
+            tr("'%1' is outside the dates this field takes (%2 to %3). Type a date in that range as "
+               "year-month-day; the field keeps the date it had.")
+                .arg(text, edit->minimumDate().toString(format), edit->maximumDate().toString(format)));
+        return;
+    }
     vxMessageBox::warning(this, tr("Rankings"),
         tr("'%1' is not a date. Type a date as year-month-day, for example 2026-11-30; the field keeps the date "
            "it had.")

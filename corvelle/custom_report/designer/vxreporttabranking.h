@@ -97,8 +97,9 @@ protected:
     crRankings _defaultRankings;
 
 private:
-    // A typed date that names no date: the user is told, the field kept.
-    void dateRefused(const QString &text);
+    // A typed date the field did not take (no date, or one outside the
+    // field's dates): the user is told which, the field kept.
+    void dateRefused(const QDateEdit *edit, const QString &text);
     // Shows the stored texts in the date edits (custom range) or empty edits.
     void showDates(bool custom);
     void setDate(QDateEdit *edit, const QString &iso);

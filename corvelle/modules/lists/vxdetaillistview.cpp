@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -1567,11 +1568,15 @@ void vxDetailListView::applyColumnWidths()
     }
     if (!stored && count > 1) {
         // The name column gives way, so that the others show whole in a
-        // window of the default size.
+        // window of the default size, also once the rows are more than the
+        // list shows and the vertical scroll bar takes its room.
         int others = 0;
         for (int column = 1; column < count; ++column)
             others += sizes.at(column);
-        sizes[0] = std::max(std::min(sizes.at(0), viewport()->width() - others), header()->sectionSizeHint(0));
+        int room = viewport()->width();
+        if (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && !verticalScrollBar()->isVisibleTo(this))
+            room -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+        sizes[0] = std::max(std::min(sizes.at(0), room - others), header()->sectionSizeHint(0));
     }
     for (int column = 0; column < count; ++column)
         setColumnWidth(column, sizes.at(column));

@@ -315,9 +315,7 @@ void vxTaskEngineOptions::writeSettings()
     for (int i = 0; i < lvDetails->columnCount(); ++i)
         widths << QString::number(lvDetails->columnWidth(i));
     vxSettings settings;
-    const QString sizes = splitterTextToStore(splitter);
-    if (!sizes.isNull())
-        vxEngineOptionsKeys::splitter.setValue(settings, sizes);
+    storeSplitterSizes(splitter, vxEngineOptionsKeys::splitter, settings);
     vxEngineOptionsKeys::detail.setValue(settings, widths.join(QLatin1Char(',')));
 }
 

@@ -83,12 +83,8 @@ vxTaskRankingReports::~vxTaskRankingReports()
     if (isAutoMode() || isServiceRun())
         return;
     vxSettings settings;
-    const QString sizes = splitterTextToStore(splitter);
-    if (!sizes.isNull())
-        vxRankingReportsKeys::splitter.setValue(settings, sizes);
-    const QString noteSizes = splitterTextToStore(leftFrameSplitter);
-    if (!noteSizes.isNull())
-        vxRankingReportsKeys::noteSplitter.setValue(settings, noteSizes);
+    storeSplitterSizes(splitter, vxRankingReportsKeys::splitter, settings);
+    storeSplitterSizes(leftFrameSplitter, vxRankingReportsKeys::noteSplitter, settings);
 }
 
 void vxTaskRankingReports::setupToolBar()

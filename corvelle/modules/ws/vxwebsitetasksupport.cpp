@@ -162,9 +162,9 @@ void saveSplitter(const QSplitter *splitter, const vxSettingKey<QString> &key)
     // An unattended run's window is nobody's: the layout the user left stays.
     if (isAutoMode() || isServiceRun())
         return;
-    const QString text = splitterTextToStore(splitter);
-    if (!text.isNull())
-        key.setValue(text);
+    vxSettings settings;
+    if (storeSplitterSizes(splitter, key, settings))
+        settings.sync();
 }
 
 bool isWebAddress(const QString &address)

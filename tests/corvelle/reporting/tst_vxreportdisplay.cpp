@@ -21,6 +21,7 @@
 #include <QTextBlock>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QtTest>
 
@@ -127,6 +128,8 @@ private slots:
     void print();
     void pieces();
     void cancelAfterLines();
+    void positionChangeReadsWhole_data();
+    void positionChangeReadsWhole();
     void progressNeverGoesBack();
 
 private:
@@ -702,6 +705,134 @@ void tst_vxReportDisplay::cancelAfterLines()
     manager.save();
     QCOMPARE(readAll(chosen), current()->output().toUtf8());
     QVERIFY(!readAll(chosen).contains("Report Canceled"));
+}
+
+void tst_vxReportDisplay::positionChangeReadsWhole_data()
+{
+    QTest::addColumn<bool>("canceled"); // while its tables go in as lines
+    QTest::newRow("whole page") << false;
+    QTest::newRow("canceled after lines") << true;
+}
+
+// Position Change in a narrow view, shown whole or cancelled once its tables
+// go in as lines: a line of a cell or of a row breaks only where a line may
+// break (between words), and the texts of neighbouring cells keep the room of
+// the cells' padding on both sides and their spacing.
+void tst_vxReportDisplay::positionChangeReadsWhole()
+{
+    QFETCH(bool, canceled);
+    vxReportManager &manager = *_host->manager;
+    QTextBrowser *browser = _host->browser;
+    const QSize size = _host->window.size();
+    const auto restore = qScopeGuard([this, size] { _host->window.resize(size); });
+    _host->window.resize(520, 600);
+    QCoreApplication::processEvents();
+    manager.listView()->setCurrentItem(manager.findStandardItem(12, 1));
+    if (canceled) {
+        const QScopedValueRollback<int> pieceBytes(vxReportManager::displayPieceBytes, 256);
+        const QScopedValueRollback<int> slices(vxReportManager::displaySliceMs, 0);
+        const QScopedValueRollback<int> characters(vxReportManager::displayCharacters, 1);
+        tDisplayCanceller canceller(browser, [browser] {
+            // Once some rows went in as lines after a table that did too.
+            int lined = 0;
+            for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next())
+                lined += block.text().contains(QLatin1Char('\t')) ? 1 : 0;
+            return lined > 8;
+        });
+        manager.runAsHTML();
+        QVERIFY(canceller.pressed());
+        QVERIFY(manager.isDisplayPieced());
+    } else {
+        manager.runAsHTML();
+        QVERIFY(!manager.isDisplayPieced());
+    }
+    QTextDocument *document = browser->document();
+    QAbstractTextDocumentLayout *layout = document->documentLayout();
+    layout->documentSize();
+
+    double room = 0; // between the texts of two cells, as the tables keep it
+    for (QTextFrame *frame : document->rootFrame()->childFrames())
+        if (auto *table = qobject_cast<QTextTable *>(frame))
+            room = std::max(room, table->format().cellSpacing() + 2 * table->format().cellPadding());
+
+    // Breaks only between words, and some cells did break.
+    int wrapped = 0;
+    int linedRows = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *lines = block.layout();
+        const QString text = block.text();
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+        for (int i = 0; i + 1 < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            const int end = line.textStart() + line.textLength();
+            breaks.setPosition(end);
+            // After white space, or where the line-break rules allow one.
+            QVERIFY2(text.at(end - 1).isSpace() || breaks.isAtBoundary(),
+                qPrintable(QStringLiteral("\"%1\" broken as \"%2\" / \"%3\"")
+                               .arg(text, text.left(end), text.mid(end))));
+            ++wrapped;
+        }
+        // A row gone in as a line: each cell's text ends the room before the next one's.
+        if (!text.contains(QLatin1Char('\t')) || block.blockFormat().tabPositions().isEmpty())
+            continue;
+        ++linedRows;
+        QVERIFY2(lines->lineCount() == 1, qPrintable(text));
+        const QTextLine line = lines->lineAt(0);
+        int from = 0;
+        for (int tab = text.indexOf(QLatin1Char('\t')); tab >= 0; tab = text.indexOf(QLatin1Char('\t'), tab + 1)) {
+            int next = tab + 1;
+            while (next < text.size() && text.at(next) == QLatin1Char('\t'))
+                ++next;
+            if (tab > from && next < text.size()) {
+                const double gap = line.cursorToX(next) - line.cursorToX(tab);
+                QVERIFY2(gap >= room - 0.5,
+                    qPrintable(QStringLiteral("%1 | %2: %3 < %4")
+                                   .arg(text.mid(from, tab - from), text.mid(next).section(QLatin1Char('\t'), 0, 0))
+                                   .arg(gap)
+                                   .arg(room)));
+            }
+            from = next;
+            tab = next - 1;
+        }
+    }
+    QVERIFY(wrapped > 0);
+    QCOMPARE(linedRows > 0, canceled);
+
+    // Every table of the page pads its cells.
+    int tables = 0;
+    for (QTextFrame *frame : document->rootFrame()->childFrames()) {
+        if (auto *table = qobject_cast<QTextTable *>(frame)) {
+            QVERIFY2(table->format().cellPadding() >= 2, qPrintable(QString::number(table->format().cellPadding())));
+            ++tables;
+        }
+    }
+    QVERIFY(tables > 0);
+
+    // And in the cells of the tables: each cell's text ends the room before
+    // the next cell's begins.
+    for (QTextFrame *frame : document->rootFrame()->childFrames()) {
+        auto *table = qobject_cast<QTextTable *>(frame);
+        if (!table)
+            continue;
+        for (int row = 0; row < table->rows(); ++row) {
+            for (int column = 0; column + 1 < table->columns(); ++column) {
+                const QTextTableCell cell = table->cellAt(row, column);
+                const QTextTableCell next = table->cellAt(row, column + 1);
+                if (cell.column() != column || next.column() != column + 1)
+                    continue;
+                double right = 0;
+                for (QTextBlock block = cell.firstCursorPosition().block();
+                     block.isValid() && block.position() <= cell.lastPosition(); block = block.next()) {
+                    const QRectF box = layout->blockBoundingRect(block);
+                    for (int i = 0; i < block.layout()->lineCount(); ++i)
+                        right = std::max(right, box.left() + block.layout()->lineAt(i).naturalTextWidth());
+                }
+                const double left = layout->blockBoundingRect(next.firstCursorPosition().block()).left();
+                QVERIFY2(left - right >= table->format().cellSpacing() + 2 * table->format().cellPadding() - 0.5,
+                    qPrintable(QStringLiteral("row %1, column %2: %3 to %4").arg(row).arg(column).arg(right).arg(left)));
+            }
+        }
+    }
 }
 
 // Through a run whose page goes into the view piece by piece, the bar never

@@ -16,6 +16,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QtTest>
 
+#include "cvsplitterdrag.h"
 #include "trkproject.h"
 #include "vxengineoptionslistviewitem.h"
 #include "vxmessagebox.h"
@@ -726,7 +727,7 @@ void tst_vxTaskEngineOptions::windowSettings()
     QCOMPARE(_task->splitter->sizes(), (QList<int> { 261, 583 }));
 
     // Both are written when the window goes.
-    _task->splitter->setSizes({ 300, 544 }); // the pane moved right, the whole width kept
+    QVERIFY(cvDragSplitter(_task->splitter, 300)); // the pane moved right, the whole width kept
     _task->lvDetails->setColumnWidth(0, 250);
     QCOMPARE(_task->splitter->sizes(), (QList<int> { 300, 544 }));
     delete _task;

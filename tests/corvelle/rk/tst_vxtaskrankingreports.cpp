@@ -43,6 +43,7 @@
 
 #include "aautooptions.h"
 #include "cvopenwatch.h"
+#include "cvsplitterdrag.h"
 #include "tmanagerfixture.h"
 #include "treportcolumns.h"
 #include "trkfixtures.h"
@@ -141,6 +142,7 @@ private slots:
     void notesLink();
     void splitters();
     void reportNamesFit();
+    void earlierStartsWidthGivesWay();
     void newProjectTree();
     void batchEntry();
     void unattendedReadsAskedReports();
@@ -390,7 +392,7 @@ void tst_vxTaskRankingReports::splitters()
         task.show();
         QVERIFY(QTest::qWaitForWindowExposed(&task));
         QCOMPARE(task.splitter->sizes().at(0), 300);
-        task.splitter->setSizes({ 250, 750 });
+        QVERIFY(cvDragSplitter(task.splitter, 250));
     }
     QCOMPARE(vxRankingReportsKeys::splitter.value().left(5), QStringLiteral("[250,"));
     QVERIFY(vxRankingReportsKeys::noteSplitter.value().startsWith(QLatin1Char('[')));
@@ -433,6 +435,59 @@ void tst_vxTaskRankingReports::reportNamesFit()
     QVERIFY(task->splitter->sizes().at(0) <= task->splitter->sizes().at(1));
     task.reset();
     QVERIFY(_sample.project().exec(QStringLiteral("DELETE FROM rk_custom_reports WHERE display_order=9")));
+}
+
+// A width an earlier start stored without the user moving the splitter (as
+// every start once did) gives way to the reports' names; one the user set
+// stays, narrower than the names too; a start without a move stores nothing.
+void tst_vxTaskRankingReports::earlierStartsWidthGivesWay()
+{
+    QVERIFY(_sample.project().exec(
+        QStringLiteral("INSERT INTO rk_custom_reports (standard_report_id, name, display_order, rs, rf, rc) "
+                       "VALUES (1, 'Copy of Position Summary (1 result per keyword)', 9, '', '', '')")));
+    const auto cleanup = qScopeGuard([this] {
+        QVERIFY(_sample.project().exec(QStringLiteral("DELETE FROM rk_custom_reports WHERE display_order=9")));
+    });
+    // Every group open, which can bring the scroll bar.
+    const auto namesFit = [](vxTaskRankingReports &task) {
+        QTreeWidget *list = task.manager()->listView();
+        list->expandAll();
+        QTest::qWait(20);
+        return static_cast<QAbstractItemView *>(list)->sizeHintForColumn(0) <= list->viewport()->width();
+    };
+    const auto shown = [this] {
+        auto task = openTask();
+        task->resize(1000, 640);
+        task->show();
+        return QTest::qWaitForWindowExposed(task.get()) ? std::move(task) : nullptr;
+    };
+    {
+        // What an earlier start left: the text alone.
+        vxSettings settings;
+        settings.remove(QStringLiteral("/geometry"));
+        vxRankingReportsKeys::splitter.setValue(settings, QStringLiteral("[200,612]"));
+    }
+    {
+        auto task = shown();
+        QVERIFY(task);
+        QTRY_VERIFY(task->splitter->sizes().at(0) > 200);
+        QVERIFY(namesFit(*task));
+    }
+    QCOMPARE(vxRankingReportsKeys::splitter.value(), QStringLiteral("[200,612]"));
+
+    // The user narrows the list below the names: that comes back as set.
+    {
+        auto task = shown();
+        QVERIFY(task);
+        QTRY_VERIFY(task->splitter->sizes().at(0) > 200);
+        QVERIFY(cvDragSplitter(task->splitter, 180));
+    }
+    QVERIFY(vxRankingReportsKeys::splitter.value().startsWith(QStringLiteral("[180,")));
+    auto task = shown();
+    QVERIFY(task);
+    QTest::qWait(50);
+    QCOMPARE(task->splitter->sizes().at(0), 180);
+    QVERIFY(!namesFit(*task));
 }
 
 // A new project's report tables come after this task's own pass: the tree

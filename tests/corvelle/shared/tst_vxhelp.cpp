@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTextBrowser>
 
@@ -42,6 +43,8 @@ private slots:
     void contentsIndexAndSearch();
     void indexEntryOncePerTopic_data();
     void indexEntryOncePerTopic();
+    void indexShowsItsEntriesWhole_data();
+    void indexShowsItsEntriesWhole();
     void initHelpSystemOnce();
     void shippedLinksResolve();
 
@@ -244,6 +247,37 @@ void Tst_vxhelp::indexEntryOncePerTopic()
         QCOMPARE(window->browser()->documentTitle(), topics.at(row));
     }
     QCOMPARE(window->currentPage(), opened);
+}
+
+void Tst_vxhelp::indexShowsItsEntriesWhole_data()
+{
+    QTest::addColumn<bool>("fromSearch"); // opened at the search, then the index chosen
+    QTest::newRow("opened at the index") << false;
+    QTest::newRow("index chosen after the search") << true;
+}
+
+// The index pane widens, within half the window, so that its longest entry
+// shows whole, also when the window opened at another tab.
+void Tst_vxhelp::indexShowsItsEntriesWhole()
+{
+    QFETCH(bool, fromSearch);
+    vxWinHelp help("qd.chm");
+    QVERIFY(fromSearch ? help.displaySearch() : help.displayIndex(QString()));
+    vxHelpWindow *window = help.window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto *index = window->findChild<QListWidget *>("indexList");
+    auto *splitter = window->findChild<QSplitter *>();
+    QVERIFY(index && splitter);
+    if (fromSearch) {
+        QCoreApplication::processEvents();
+        window->findChild<QTabWidget *>("tabs")->setCurrentIndex(0);
+    }
+    const auto widest = [index] { return static_cast<QAbstractItemView *>(index)->sizeHintForColumn(0); };
+    QVERIFY(index->findItems(QStringLiteral("Custom Report: Specific and Latest Rankings"), Qt::MatchExactly).size()
+        == 1);
+    QTRY_VERIFY2(widest() <= index->viewport()->width(),
+        qPrintable(QStringLiteral("%1 > %2").arg(widest()).arg(index->viewport()->width())));
+    QVERIFY(splitter->sizes().at(0) <= splitter->sizes().at(1));
 }
 
 void Tst_vxhelp::initHelpSystemOnce()

@@ -48,6 +48,7 @@
 
 #include "cvdialogcloser.h"
 #include "cvopenwatch.h"
+#include "cvsplitterdrag.h"
 #include "cvtestdatabase.h"
 #include "trkproject.h"
 #include "tspcsvreader.h"
@@ -427,8 +428,8 @@ void tst_ProjectBrowser::windowSettings()
         task.resize(900, 700);
         task.show();
         QVERIFY(QTest::qWaitForWindowExposed(&task));
-        task.splitter1->setSizes({ 300, 500 });
-        task.splitter2->setSizes({ 200, 350 });
+        QVERIFY(cvDragSplitter(task.splitter1, 300));
+        QVERIFY(cvDragSplitter(task.splitter2, 200));
         QCoreApplication::processEvents();
         one = task.splitter1->sizes();
         two = task.splitter2->sizes();

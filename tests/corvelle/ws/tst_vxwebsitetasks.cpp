@@ -4,7 +4,8 @@
 // Edit actions while shown, the Quick Report button, the splitter, Visit
 // Domain and the engines' pages (through a stand-in browser), Update Now,
 // engine category templates (.ect), the first showing's sort, new rows
-// that store nothing until named, and panes and columns that fit their text.
+// that store nothing until named, and panes and columns that fit their text
+// (with rows enough for a scroll bar too).
 
 #include <functional>
 #include <memory>
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -27,6 +30,7 @@
 #include <QtTest>
 
 #include "../../../trovik/trovikkeys.h"
+#include "cvsplitterdrag.h"
 #include "cvtesthttpserver.h"
 #include "tqrpage.h"
 #include "tqrviewercloser.h"
@@ -257,6 +261,7 @@ private slots:
     void placeholderNeverStays_data();
     void placeholderNeverStays();
     void panesFitTheirText();
+    void manyRowsKeepTheDateWhole();
 
 private:
     bool fill(tRkProject &project);
@@ -610,7 +615,7 @@ void tst_vxWebsiteTasks::splitterComesBack()
         task.show();
         QVERIFY(QTest::qWaitForWindowExposed(&task));
         QCOMPARE(task.splitter->sizes().first(), 198);
-        task.splitter->setSizes({ 300, 546 });
+        QVERIFY(cvDragSplitter(task.splitter, 300));
     }
     QVERIFY(vxWebsiteTask::keywordsSplitter.value().startsWith(QStringLiteral("[300,")));
     vxTaskKeywords again;
@@ -1001,7 +1006,7 @@ void tst_vxWebsiteTasks::panesFitTheirText()
         // Within half the window.
         QVERIFY(task.splitter->sizes().at(0) <= task.splitter->sizes().at(1));
         // The user's width comes back as set.
-        task.splitter->setSizes({ 150, 840 });
+        QVERIFY(cvDragSplitter(task.splitter, 150));
     }
     QVERIFY(_project.exec(QStringLiteral("DELETE FROM se_category WHERE category_id=?"), { category }));
     QVERIFY(vxWebsiteTask::enginesSplitter.value().startsWith(QStringLiteral("[150,")));
@@ -1037,6 +1042,50 @@ void tst_vxWebsiteTasks::panesFitTheirText()
                        .arg(domains.lvDetail->columnWidth(0))
                        .arg(domains.lvDetail->columnWidth(1))
                        .arg(domains.lvDetail->viewport()->width())));
+}
+
+// Rows enough for the vertical scroll bar take none of the date column's
+// room: the columns are fitted with the scroll bar shown.
+void tst_vxWebsiteTasks::manyRowsKeepTheDateWhole()
+{
+    const QString mine = QStringLiteral("(SELECT keyword_id FROM keywords WHERE name LIKE 'many keyword %')");
+    const auto cleanup = qScopeGuard([&] {
+        QVERIFY(_project.exec(QStringLiteral("DELETE FROM keywords_link WHERE keyword_id IN ") + mine));
+        QVERIFY(_project.exec(QStringLiteral("DELETE FROM keywords WHERE name LIKE 'many keyword %'")));
+    });
+    QVERIFY(_project.exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+        "INSERT INTO keywords (name, date_created) SELECT 'many keyword ' || i, '2025-12-16' FROM n")));
+    QVERIFY(_project.exec(QStringLiteral("INSERT INTO keywords_link (keyword_id, category_id, display_order, "
+                                         "date_created) SELECT keyword_id, 1, 1000 + keyword_id, '2025-12-16' "
+                                         "FROM keywords WHERE keyword_id IN ")
+        + mine));
+    vxSettings().remove(vxWebsiteListKeys::keywordColumns.path());
+
+    // The list is on screen before the rows come, as when a project opens
+    // into the window.
+    vxTaskKeywords task;
+    task.resize(800, 600);
+    task.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&task));
+    QVERIFY(task.postOpenTables());
+    QVERIFY(selectCategory(task, 1));
+    QTRY_VERIFY(!task.lvDetail->isLoading());
+    QVERIFY(task.lvDetail->topLevelItemCount() > 5000);
+    QCoreApplication::processEvents();
+    // A picture for a person to look at, under a display.
+    const QString shots = qEnvironmentVariable("CORVELLE_SCREENSHOT_DIR");
+    if (!shots.isEmpty() && QDir().mkpath(shots))
+        QVERIFY(task.grab().save(QDir(shots).filePath(QStringLiteral("keywords-5000.png"))));
+    QVERIFY(task.lvDetail->verticalScrollBar()->isVisible());
+    const int date = task.lvDetail->columnWidth(1);
+    QVERIFY2(task.lvDetail->columnWidth(0) + date <= task.lvDetail->viewport()->width(),
+        qPrintable(QStringLiteral("%1 + %2 > %3")
+                       .arg(task.lvDetail->columnWidth(0))
+                       .arg(date)
+                       .arg(task.lvDetail->viewport()->width())));
+    const QString shown = task.lvDetail->topLevelItem(0)->text(1);
+    QVERIFY2(QFontMetrics(task.lvDetail->font()).horizontalAdvance(shown) < date, qPrintable(shown));
 }
 
 QTEST_MAIN(tst_vxWebsiteTasks)

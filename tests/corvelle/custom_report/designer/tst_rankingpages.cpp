@@ -336,16 +336,25 @@ void tst_RankingPages::typedDates_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("byReturn"); // else the focus leaves
     QTest::addColumn<QString>("stored"); // _DateFrom afterwards
-    QTest::newRow("into an empty field") << "" << false << "2026-11-30" << false << "2026-11-30";
-    QTest::newRow("over a date, Return") << "2024-05-01" << false << "2025-01-02" << true << "2025-01-02";
-    QTest::newRow("the day alone") << "2024-05-01" << true << "15" << false << "2024-05-15";
-    QTest::newRow("no such day") << "2024-05-01" << false << "2026-02-30" << false << "2024-05-01";
-    QTest::newRow("no such month, Return") << "2024-05-01" << false << "2026-13-01" << true << "2024-05-01";
-    QTest::newRow("cut short, empty field") << "" << false << "2026-1" << false << "";
+    QTest::addColumn<QString>("told"); // the message, %1 the typed text; empty for none
+    const QString noDate = QStringLiteral(
+        "'%1' is not a date. Type a date as year-month-day, for example 2026-11-30; the field keeps the date it had.");
+    QTest::newRow("into an empty field") << "" << false << "2026-11-30" << false << "2026-11-30" << "";
+    QTest::newRow("over a date, Return") << "2024-05-01" << false << "2025-01-02" << true << "2025-01-02" << "";
+    QTest::newRow("the day alone") << "2024-05-01" << true << "15" << false << "2024-05-15" << "";
+    QTest::newRow("no such day") << "2024-05-01" << false << "2026-02-30" << false << "2024-05-01" << noDate;
+    QTest::newRow("no such month, Return") << "2024-05-01" << false << "2026-13-01" << true << "2024-05-01"
+                                           << noDate;
+    QTest::newRow("cut short, empty field") << "" << false << "2026-1" << false << "" << noDate;
+    // A real day the field cannot hold is told as such, with the field's dates.
+    QTest::newRow("before the field's first day")
+        << "2024-05-01" << false << "1700-01-01" << false << "2024-05-01"
+        << "'%1' is outside the dates this field takes (1752-09-14 to 9999-12-31). Type a date in that range as "
+           "year-month-day; the field keeps the date it had.";
 }
 
-// A date typed whole as yyyy-MM-dd is taken, dashes and all; one that names
-// no date is said and the field keeps the date it had.
+// A date typed whole as yyyy-MM-dd is taken, dashes and all; one the field
+// does not take is said and the field keeps the date it had.
 void tst_RankingPages::typedDates()
 {
     QFETCH(QString, shown);
@@ -353,6 +362,7 @@ void tst_RankingPages::typedDates()
     QFETCH(QString, typed);
     QFETCH(bool, byReturn);
     QFETCH(QString, stored);
+    QFETCH(QString, told);
     tDialogDriver driver;
     vxReportTabRanking page;
     crRankings rankings = defaultRankings();
@@ -372,14 +382,11 @@ void tst_RankingPages::typedDates()
     QCoreApplication::processEvents();
     QCOMPARE(page.customRankings().crByList.crDateRange._DateFrom, stored);
     QCOMPARE(page.fromDate->date(), stored.isEmpty() ? page.fromDate->minimumDate() : QDate::fromString(stored, Qt::ISODate));
-    if (stored != shown || typed == shown) {
+    if (told.isEmpty()) {
         QVERIFY(driver.boxes.isEmpty());
     } else {
         QCOMPARE(driver.boxes.size(), 1);
-        QCOMPARE(driver.boxes.at(0).text,
-            QStringLiteral("'%1' is not a date. Type a date as year-month-day, for example 2026-11-30; the field "
-                           "keeps the date it had.")
-                .arg(typed));
+        QCOMPARE(driver.boxes.at(0).text, told.arg(typed));
     }
 }
 
