@@ -45,6 +45,8 @@
     F(mysql_fetch_row)                                                                                       \
     F(mysql_field_count)                                                                                     \
     F(mysql_free_result)                                                                                     \
+    F(mysql_get_server_info)                                                                                 \
+    F(mysql_get_server_version)                                                                              \
     F(mysql_more_results)                                                                                    \
     F(mysql_next_result)                                                                                     \
     F(mysql_num_fields)                                                                                      \
