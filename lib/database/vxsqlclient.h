@@ -6,9 +6,10 @@
 // The functions of the PostgreSQL and MariaDB client libraries this layer
 // calls on a native connection. The libraries are not linked: binding them
 // and what they pull in (TLS, Kerberos, LDAP) at start cost corvelle some 25
-// million instructions, also in a run that never reaches a server. Qt's drivers load them when a connection of that
-// kind is made; the functions are bound from there when first asked for.
-// Internal to the database layer.
+// million instructions, also in a run that never reaches a server. Qt's drivers load them when a connection
+// of that kind is made; the functions are bound from there when first asked for, and only from there: a
+// driver built on another client library (Qt's MySQL driver on MySQL's) leaves them unbound, and what needs
+// them is not there. Internal to the database layer.
 #define VX_PQ_FUNCTIONS(F)                                                                                   \
     F(PQcancel)                                                                                              \
     F(PQclear)                                                                                               \
@@ -45,6 +46,8 @@
     F(mysql_fetch_row)                                                                                       \
     F(mysql_field_count)                                                                                     \
     F(mysql_free_result)                                                                                     \
+    F(mysql_get_server_info)                                                                                 \
+    F(mysql_get_server_version)                                                                              \
     F(mysql_more_results)                                                                                    \
     F(mysql_next_result)                                                                                     \
     F(mysql_num_fields)                                                                                      \
@@ -54,6 +57,10 @@
     F(mysql_use_result)
 
 namespace vxSqlClient {
+
+// The libraries these headers describe.
+inline constexpr char kPqLibrary[] = "libpq.so.5";
+inline constexpr char kMysqlLibrary[] = "libmariadb.so.3";
 
 #define VX_SQL_CLIENT_MEMBER(name) decltype(&::name) name = nullptr;
 
@@ -69,8 +76,9 @@ struct Mysql
 
 #undef VX_SQL_CLIENT_MEMBER
 
-// Whether the library is loaded and has every function; loads it on the
-// first call. vxSqlNative gives no handle of that kind without it.
+// Whether Qt's driver has loaded the library and it has every function;
+// binds them on the first call that finds it (and warns once while it does
+// not). vxSqlNative gives no handle of that kind without it.
 bool loadPq();
 bool loadMysql();
 

@@ -1,7 +1,12 @@
 #include "vxsqldialect.h"
 
+#include <cstring>
+
 #include <QSqlDatabase>
 #include <QSqlDriver>
+
+#include "vxsqlclient.h"
+#include "vxsqlnative.h"
 
 vxSqlDialect vxSqlDialectOf(const QString &driver, const QString &odbcDbms)
 {
@@ -52,4 +57,19 @@ vxSqlDriver vxSqlDriverOf(const QSqlDatabase &db)
 bool vxSqlIsNative(const QSqlDatabase &db, vxSqlDialect dialect)
 {
     return vxSqlDriverOf(db) == vxSqlDriver::Native && vxSqlDialectOf(db.driverName()) == dialect;
+}
+
+vxSqlServer vxSqlServerOf(const QSqlDatabase &db)
+{
+    const vxSqlDialect dialect = vxSqlDialectOf(db);
+    if (dialect != vxSqlDialect::MySql)
+        return dialect;
+    MYSQL *handle = vxSqlNative::mysql(db);
+    if (!handle)
+        return dialect;
+    // Both read what the server said when the connection was made.
+    const vxSqlClient::Mysql &client = vxSqlClient::mysql();
+    const char *info = client.mysql_get_server_info(handle);
+    return vxSqlServer(dialect, int(client.mysql_get_server_version(handle)),
+        info && std::strstr(info, "MariaDB") != nullptr);
 }

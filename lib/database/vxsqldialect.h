@@ -37,3 +37,27 @@ vxSqlDriver vxSqlDriverOf(const QSqlDatabase &db);
 
 // True when db goes through Qt's own driver of dialect (not ODBC).
 bool vxSqlIsNative(const QSqlDatabase &db, vxSqlDialect dialect);
+
+// The server behind a connection as far as the reading of its statement text
+// depends on it (vxStatementText): besides the dialect, which versioned
+// comments ("/*!50100 ... */") a MySQL or MariaDB server reads as statement
+// text.
+struct vxSqlServer
+{
+    vxSqlServer(vxSqlDialect dialect = vxSqlDialect::SQLite, int version = 0, bool mariadb = false)
+        : dialect(dialect)
+        , version(version)
+        , mariadb(mariadb)
+    { }
+
+    vxSqlDialect dialect;
+    // MySQL/MariaDB: the version as the server counts it in those comments
+    // (MariaDB 10.11.19: 101119); 0 when unknown.
+    int version;
+    bool mariadb; // MariaDB rather than MySQL
+};
+
+// The server behind db. Its version is known on a connection of Qt's own
+// MySQL driver whose client library is bound (vxsqlclient.h). On the
+// connection's thread.
+vxSqlServer vxSqlServerOf(const QSqlDatabase &db);

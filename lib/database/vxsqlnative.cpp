@@ -56,4 +56,18 @@ st_mysql *mysql(const QSqlDatabase &db)
     return mysql(db.driver());
 }
 
+const char *unboundLibrary(const QSqlDriver *driver)
+{
+    if (handleOf<pg_conn>(driver, "PGconn*", "pg_conn*") && !vxSqlClient::loadPq())
+        return vxSqlClient::kPqLibrary;
+    if (handleOf<st_mysql>(driver, "MYSQL*", "st_mysql*") && !vxSqlClient::loadMysql())
+        return vxSqlClient::kMysqlLibrary;
+    return nullptr;
+}
+
+const char *unboundLibrary(const QSqlDatabase &db)
+{
+    return unboundLibrary(db.driver());
+}
+
 } // namespace vxSqlNative

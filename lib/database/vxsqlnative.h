@@ -23,4 +23,11 @@ pg_conn *postgres(const QSqlDriver *driver);
 st_mysql *mysql(const QSqlDatabase &db);
 st_mysql *mysql(const QSqlDriver *driver);
 
+// The client library ("libpq.so.5", "libmariadb.so.3") whose handle an open
+// connection of Qt's PostgreSQL or MySQL driver has, when that library is not
+// bound: postgres() and mysql() give nothing, and what needs them is not
+// there. Null otherwise.
+const char *unboundLibrary(const QSqlDatabase &db);
+const char *unboundLibrary(const QSqlDriver *driver);
+
 } // namespace vxSqlNative

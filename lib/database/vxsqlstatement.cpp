@@ -14,6 +14,7 @@
 
 #include "vxsqlclient.h"
 #include "vxsqlnative.h"
+#include "vxstatementtext.h"
 
 namespace {
 
@@ -71,6 +72,14 @@ bool execOne(QSqlQuery &query, const QString &statement, QString *error, const G
             return false;
         }
         ok = query.exec(statement);
+    } else if (vxSqlNative::unboundLibrary(query.driver()) == vxSqlClient::kPqLibrary
+        && vxStatementText::separator(statement, vxSqlDialect::PostgreSql) >= 0) {
+        // Without libpq the text goes through Qt's prepare, which sends it
+        // as "PREPARE ... AS" and so runs every statement in it: the reading
+        // of the text is the only guard left.
+        *error = QStringLiteral("The statement holds a \";\" and was not run: Qt's PostgreSQL driver has not "
+                                "loaded libpq.so.5, which keeps a text to one statement.");
+        return false;
     } else {
         ok = query.prepare(statement) && query.exec();
     }

@@ -522,14 +522,23 @@ private:
     std::vector<bool> _bits; // per field: a BIT column
 };
 
-// A server connection whose handle is not there (not open): nothing runs,
-// rather than a way around the one-statement rule.
+// A server connection whose handle is not there (not open), or whose client
+// library is not the one the rows are read through: nothing runs, rather than
+// a way around the one-statement rule.
 class ClosedCursor : public vxStatementCursor
 {
 public:
+    explicit ClosedCursor(const QSqlDatabase &db)
+        : _library(vxSqlNative::unboundLibrary(db))
+    { }
+
     bool exec(const QString &) override
     {
-        _error = statementError(tr("The connection to the project is not open."));
+        _error = statementError(_library
+                ? tr("Statements cannot run here: the connection's driver has not loaded "
+                     "the client library %1 that they run through.")
+                      .arg(QLatin1String(_library))
+                : tr("The connection to the project is not open."));
         return false;
     }
     bool next() override { return false; }
@@ -537,6 +546,9 @@ public:
     void finish() override { }
     bool beginReadOnly() override { return exec(QString()); }
     void endReadOnly() override { }
+
+private:
+    const char *_library;
 };
 
 } // namespace
@@ -546,12 +558,12 @@ std::unique_ptr<vxStatementCursor> vxStatementCursor::create(QSqlDatabase &db)
     if (vxSqlIsNative(db, vxSqlDialect::PostgreSql)) {
         if (PGconn *conn = vxSqlNative::postgres(db))
             return std::make_unique<PostgresCursor>(conn);
-        return std::make_unique<ClosedCursor>();
+        return std::make_unique<ClosedCursor>(db);
     }
     if (vxSqlIsNative(db, vxSqlDialect::MySql)) {
         if (MYSQL *mysql = vxSqlNative::mysql(db))
             return std::make_unique<MySqlCursor>(mysql);
-        return std::make_unique<ClosedCursor>();
+        return std::make_unique<ClosedCursor>(db);
     }
     return std::make_unique<QtCursor>(db);
 }

@@ -1,5 +1,7 @@
 #include "vxstatementtext.h"
 
+#include <limits>
+
 namespace {
 
 enum class Kind
@@ -34,12 +36,14 @@ bool isTagChar(char16_t u)
 class Reader
 {
 public:
-    Reader(const QString &text, vxSqlDialect dialect)
+    Reader(const QString &text, const vxSqlServer &server)
         : _s(text)
         , _n(text.size())
-        , _mysql(dialect == vxSqlDialect::MySql)
-        , _postgres(dialect == vxSqlDialect::PostgreSql)
-        , _sqlite(dialect == vxSqlDialect::SQLite)
+        , _mysql(server.dialect == vxSqlDialect::MySql)
+        , _postgres(server.dialect == vxSqlDialect::PostgreSql)
+        , _sqlite(server.dialect == vxSqlDialect::SQLite)
+        , _version(server.version)
+        , _mariadb(server.mariadb)
     { }
 
     qsizetype size() const { return _n; }
@@ -70,13 +74,22 @@ public:
             return Kind::Comment;
         }
         if (c == '/' && c1 == '*') {
-            if (_mysql && !_inCodeComment && (at(i + 2) == '!' || (at(i + 2) == 'M' && at(i + 3) == '!'))) {
-                // Statement text that only reads as a comment to other servers.
-                _inCodeComment = true;
-                *end = i + (at(i + 2) == '!' ? 3 : 4);
-                return Kind::Blank;
+            int levels = _postgres ? std::numeric_limits<int>::max() : 1;
+            if (_mysql) {
+                switch (versioned(i, end)) {
+                case Versioned::Code:
+                    // Statement text that only reads as a comment to other
+                    // servers (a second one inside it changes nothing).
+                    _inCodeComment = true;
+                    return Kind::Blank;
+                case Versioned::Skipped:
+                    levels = 2;
+                    break;
+                case Versioned::No:
+                    break;
+                }
             }
-            *end = blockCommentEnd(i);
+            *end = blockCommentEnd(i, levels);
             return Kind::Comment;
         }
         if (c == '*' && c1 == '/' && _inCodeComment) {
@@ -91,13 +104,20 @@ public:
 private:
     char16_t at(qsizetype i) const { return i < _n ? _s.at(i).unicode() : char16_t(0); }
 
+    // PostgreSQL ends a line comment at a carriage return too.
     qsizetype lineEnd(qsizetype i) const
     {
-        const qsizetype end = _s.indexOf(QLatin1Char('\n'), i);
-        return end < 0 ? _n : end + 1;
+        for (; i < _n; ++i) {
+            const char16_t c = at(i);
+            if (c == '\n' || (c == '\r' && _postgres))
+                return i + 1;
+        }
+        return _n;
     }
 
-    qsizetype blockCommentEnd(qsizetype i) const
+    // The index after the block comment that opens at i, in which comments
+    // nest up to levels deep (1: they do not nest).
+    qsizetype blockCommentEnd(qsizetype i, int levels) const
     {
         int depth = 1;
         i += 2;
@@ -106,7 +126,7 @@ private:
                 i += 2;
                 if (--depth == 0)
                     return i;
-            } else if (_postgres && at(i) == '/' && at(i + 1) == '*') {
+            } else if (depth < levels && at(i) == '/' && at(i + 1) == '*') {
                 ++depth;
                 i += 2;
             } else {
@@ -114,6 +134,46 @@ private:
             }
         }
         return _n;
+    }
+
+    enum class Versioned
+    {
+        No, // a plain comment
+        Code, // statement text from *end on, up to the next "*/"
+        Skipped // a comment to this server
+    };
+
+    // At a "/*" of MySQL: whether "/*!" or "/*M!" opens a versioned comment,
+    // and how this server reads it.
+    Versioned versioned(qsizetype i, qsizetype *end) const
+    {
+        const bool known = _version > 0;
+        qsizetype j = i + 2;
+        const bool mariadbOnly = at(j) == 'M';
+        if (mariadbOnly)
+            ++j;
+        if (at(j) != '!' || (mariadbOnly && known && !_mariadb))
+            return Versioned::No;
+        ++j;
+        // Five digits make a version and a sixth belongs to it; fewer stay
+        // statement text.
+        const int most = !known || _mariadb || _version >= 80100 ? 6 : 5;
+        int digits = 0;
+        int number = 0;
+        while (digits < most && at(j + digits) >= '0' && at(j + digits) <= '9') {
+            number = number * 10 + (at(j + digits) - '0');
+            ++digits;
+        }
+        if (digits < 5) {
+            *end = j;
+            return Versioned::Code;
+        }
+        *end = j + digits;
+        if (!known)
+            return Versioned::Code;
+        const bool mysql57 = number >= 50700 && number <= 99999;
+        return number <= _version && (!_mariadb || mariadbOnly || !mysql57) ? Versioned::Code
+                                                                            : Versioned::Skipped;
     }
 
     // The index after the quoted run that opens at i.
@@ -186,6 +246,8 @@ private:
     const bool _mysql;
     const bool _postgres;
     const bool _sqlite;
+    const int _version; // MySQL/MariaDB's, 0 when unknown
+    const bool _mariadb;
     bool _inCodeComment = false; // inside MySQL's "/*!" ... "*/"
 };
 
@@ -193,9 +255,9 @@ private:
 
 namespace vxStatementText {
 
-qsizetype separator(const QString &text, vxSqlDialect dialect)
+qsizetype separator(const QString &text, const vxSqlServer &server)
 {
-    Reader reader(text, dialect);
+    Reader reader(text, server);
     qsizetype i = 0;
     while (i < reader.size()) {
         qsizetype end = i;
@@ -206,9 +268,9 @@ qsizetype separator(const QString &text, vxSqlDialect dialect)
     return -1;
 }
 
-bool isSingle(const QString &text, vxSqlDialect dialect)
+bool isSingle(const QString &text, const vxSqlServer &server)
 {
-    Reader reader(text, dialect);
+    Reader reader(text, server);
     bool ended = false;
     qsizetype i = 0;
     while (i < reader.size()) {

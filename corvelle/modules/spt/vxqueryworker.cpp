@@ -69,9 +69,9 @@ vxQueryWorker::vxQueryWorker(std::shared_ptr<vxQueryControl> control)
     : _control(std::move(control))
 { }
 
-QString vxQueryWorker::refusal(const QString &text, vxSqlDialect dialect, bool passesSecond)
+QString vxQueryWorker::refusal(const QString &text, const vxSqlServer &server, bool passesSecond)
 {
-    if (!vxStatementText::isSingle(text, dialect))
+    if (!vxStatementText::isSingle(text, server))
         return tr("Only one statement can run at a time.");
     if (passesSecond && vxStatementText::hasInnerSemicolon(text))
         return tr("Only one statement can run at a time: on this connection a \";\" may only end the "
@@ -121,7 +121,7 @@ std::unique_ptr<vxStatementCursor> vxQueryWorker::startStatement(
     // The back-end itself refuses a second statement where it can; the check
     // gives the clear message, and the only guard on other drivers.
     std::unique_ptr<vxStatementCursor> cursor = vxStatementCursor::create(db);
-    outcome.error = refusal(job.text, vxSqlDialectOf(db), !cursor->refusesSecondStatement());
+    outcome.error = refusal(job.text, vxSqlServerOf(db), !cursor->refusesSecondStatement());
     if (!outcome.error.isEmpty()) {
         outcome.ok = false;
         qWarning("SQLError(%s) %s", qPrintable(kContext), qPrintable(outcome.error));

@@ -67,11 +67,11 @@ public:
     static constexpr int kFirstChunkRows = 256;
     static constexpr int kChunkRows = 8192;
 
-    // Why text may not run on a connection of dialect, empty when it may:
+    // Why text may not run on a connection to server, empty when it may:
     // after a ";" that ends a statement (vxStatementText) only blanks and
     // comments may follow, and where the driver would pass a second statement
     // on (passesSecond) a ";" may only end the text.
-    static QString refusal(const QString &text, vxSqlDialect dialect, bool passesSecond);
+    static QString refusal(const QString &text, const vxSqlServer &server, bool passesSecond);
 
 public slots:
     void run(const vxQueryJob &job);
