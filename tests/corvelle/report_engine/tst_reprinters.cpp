@@ -250,12 +250,13 @@ void tst_rePrinters::exactOutput_data()
                             "\tURL TEXT,\n"
                             "\tPosition INTEGER,\n"
                             "\tTitle TEXT\n"
-                            ");\n"
+                            ") /*!40101 DEFAULT CHARSET=utf8mb4 */;\n"
                             "\n"
                             "---\n"
                             "--- Dumping data for table 'Position_Summary'\n"
                             "---\n"
                             "\n"
+                            "/*!40101 SET NAMES utf8mb4 */;\n"
                             "INSERT INTO Position_Summary (Engine,Keyword,URL,Position,Title) VALUES "
                             "('Bing','red shoes','http://a.example/','1','A & B');\n"
                             "INSERT INTO Position_Summary (Engine,Keyword,URL,Position,Title) VALUES "
@@ -270,6 +271,7 @@ void tst_rePrinters::exactOutput_data()
            "--- Dumping data for table 'Position_Summary'\n"
            "---\n"
            "\n"
+           "/*!40101 SET NAMES utf8mb4 */;\n"
            "INSERT INTO Position_Summary (Engine,Keyword,URL,Position,Title) "
            "VALUES \n"
            "('Bing','red shoes','http://a.example/','1','A & B'),\n"
@@ -419,8 +421,9 @@ void tst_rePrinters::sqlForms()
 {
     reReport empty(QStringLiteral("No Rows"));
     rePrinterSQL extended(false, false, true);
-    QCOMPARE(
-        printTree(&empty, extended), QStringLiteral("---\n--- Dumping data for table 'No_Rows'\n---\n\n;"));
+    QCOMPARE(printTree(&empty, extended),
+        QStringLiteral(
+            "---\n--- Dumping data for table 'No_Rows'\n---\n\n/*!40101 SET NAMES utf8mb4 */;\n;"));
 
     // A hidden heading between printed columns; a type in another form; one
     // that would end the statement; a value with a quote.
@@ -439,9 +442,10 @@ void tst_rePrinters::sqlForms()
                                            "CREATE TABLE t (\n"
                                            "\tA DECIMAL(5,2),\n"
                                            "\tC TEXT\n"
-                                           ");\n\n"
+                                           ") /*!40101 DEFAULT CHARSET=utf8mb4 */;\n\n"
                                            "---\n--- Dumping data for table 't'\n---\n\n"
-                                                          "INSERT INTO t (A,C) VALUES ('a','it''s');\n");
+                                           "/*!40101 SET NAMES utf8mb4 */;\n"
+                                           "INSERT INTO t (A,C) VALUES ('a','it''s');\n");
     QCOMPARE(printTree(&report, sql), printed);
     // No type at all is no column type either.
     headings._items[2]._type.clear();

@@ -347,7 +347,9 @@ void tst_vxReportBatch::failures()
 // reads back alike in both dialects: the export loads into sqlite3 and into
 // MariaDB (the mariadb client, as a user loads a file) with every value
 // byte for byte, and a keyword written to break out of its literal there
-// drops no database.
+// drops no database. The client as it comes (talking utf8mb3) loads it
+// whole too, into a database of the server's own character set (latin1),
+// emoji and all.
 void tst_vxReportBatch::sqlLoadsBack()
 {
     const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
@@ -419,17 +421,26 @@ void tst_vxReportBatch::sqlLoadsBack()
                .arg(scratch),
         &ok);
     QVERIFY(ok);
+    const QString plain = scratch + QStringLiteral("_plain");
     const auto dropBoth = qScopeGuard([&] {
-        server(QStringLiteral("DROP DATABASE IF EXISTS victim; DROP DATABASE IF EXISTS %1").arg(scratch));
+        server(QStringLiteral(
+            "DROP DATABASE IF EXISTS victim; DROP DATABASE IF EXISTS %1; DROP DATABASE IF EXISTS %2")
+                   .arg(scratch, plain));
     });
     bool loadedThere = false;
     cvSqlClients::run(QStringLiteral("mariadb"), mariadb + QStringList { scratch }, dump, &loadedThere);
     QCOMPARE(server(QStringLiteral("SHOW DATABASES LIKE 'victim'")), QByteArray("victim\n"));
     QVERIFY(loadedThere);
-    QCOMPARE(sortedRows(server(QStringLiteral("SELECT CONCAT_WS('|', HEX(Engine), HEX(Keyword), Rank, Page, "
-                                              "Position, HEX(URL)) FROM %1.Position_Summary")
-                                   .arg(scratch))),
-        loaded);
+    const QString rows = QStringLiteral("SELECT CONCAT_WS('|', HEX(Engine), HEX(Keyword), Rank, Page, "
+                                        "Position, HEX(URL)) FROM %1.Position_Summary");
+    QCOMPARE(sortedRows(server(rows.arg(scratch))), loaded);
+
+    server(QStringLiteral("CREATE DATABASE ") + plain, &ok);
+    QVERIFY(ok);
+    cvSqlClients::run(QStringLiteral("mariadb"),
+        cvSqlClients::mariadbStockArguments() + QStringList { plain }, dump, &loadedThere);
+    QVERIFY(loadedThere);
+    QCOMPARE(sortedRows(server(rows.arg(plain))), loaded);
 }
 
 void tst_vxReportBatch::stockSqlKeepsTypes_data()
