@@ -12,7 +12,14 @@
 
 namespace {
 constexpr const char *sourceFile = "report_engine/re_printer_sql.cpp";
-}
+// The rows are UTF-8, emoji and all. The mariadb and mysql clients talk
+// utf8mb3 unless told, and a server's tables default to its own character
+// set: both would refuse a 4-byte character and stop the load there. Said
+// in MySQL's conditional comments, which SQLite and PostgreSQL read as the
+// comments they are.
+constexpr const char *tableCharset = " /*!40101 DEFAULT CHARSET=utf8mb4 */";
+constexpr const char *clientCharset = "/*!40101 SET NAMES utf8mb4 */;\n";
+} // namespace
 
 rePrinterSQL::rePrinterSQL(bool drop_table, bool create_table, bool extended_insert)
     : _drop_table(drop_table)
@@ -90,9 +97,10 @@ void rePrinterSQL::begin_report(QTextStream *stream, reReport *report)
         if (_drop_table)
             out << "DROP TABLE IF EXISTS " << _table << ";\n";
         if (_create_table)
-            out << "CREATE TABLE " << _table << " (\n" << column_definitions(report) << ");\n\n";
+            out << "CREATE TABLE " << _table << " (\n"
+                << column_definitions(report) << ')' << tableCharset << ";\n\n";
     }
-    out << "---\n--- Dumping data for table '" << _table << "'\n---\n\n";
+    out << "---\n--- Dumping data for table '" << _table << "'\n---\n\n" << clientCharset;
 }
 
 void rePrinterSQL::end_report(reReport *)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vxhtmlentities.h"
+#include "vxsqlcolumntype.h"
 #include "vxxmlbinding.h"
 
 namespace {
@@ -165,14 +166,10 @@ QString to_sql_name(const QString &text)
 
 QString to_sql_type(const QString &text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (isAsciiLetter(u) || isAsciiDigit(u) || u == '_' || u == ' ' || u == '(' || u == ')' || u == ',')
-            out.append(c);
-    }
-    return out;
+    // Reports check their columns' types before they run; this is for any
+    // other caller, and for a type that gets past that check.
+    const QString type = vxSqlColumnType(text);
+    return type.isEmpty() ? QStringLiteral("TEXT") : type;
 }
 
 QString re_html_text(const QString &raw, reTextOrigin origin)

@@ -18,8 +18,9 @@ QString to_xml_name(const QString &text);
 // [A-Za-z0-9_] becomes "_", and "_" goes before a leading digit. Never empty.
 QString to_sql_name(const QString &text);
 // A column type of a table definition, which may come from an imported
-// report file: only letters, digits, "_", blanks, parentheses and commas are
-// kept, so it cannot end the statement.
+// report file: one of the column types a report may have, in its plain form
+// (vxSqlColumnType); any other text, an empty one too, gives TEXT, which
+// every client that loads an export reads and which holds every value.
 QString to_sql_type(const QString &text);
 
 // Where a text of an HTML page comes from. Data is every value read from the

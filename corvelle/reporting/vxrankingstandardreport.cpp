@@ -448,7 +448,7 @@ QString vxRankingStandardReport::formatValue(const QString &value, int format) c
     }
 }
 
-QString vxRankingStandardReport::definitionError(bool crosstab) const
+QString vxRankingStandardReport::definitionError() const
 {
     const vxReportSql::Dialect sql = dialect();
     const auto badNames = [](const crField &field) {
@@ -481,7 +481,9 @@ QString vxRankingStandardReport::definitionError(bool crosstab) const
                     "report may use (%3).")
                     .arg(column._Name, text, why);
         }
-        if (crosstab && column._Hidden == 0 && vxReportSql::columnType(field._Type, sql).isEmpty())
+        // A visible column's type goes into a table: a cross-tab's work
+        // table, and the table definition of every SQL export.
+        if (column._Hidden == 0 && vxReportSql::columnType(field._Type, sql).isEmpty())
             return tr("The column \"%1\" has the type \"%2\", which is not a column type a report may use.")
                 .arg(column._Name, field._Type);
     }

@@ -32,8 +32,8 @@ class reTreeStream;
 // read; the tree is then built, with progress and Cancel, after the lock is
 // released. A failed statement gives an error page (runFailed() set). Before
 // anything runs, a definition whose names, aggregates, case values or
-// (cross-tab) column types are not of the allowed kinds is refused with that
-// page (definitionError); every statement then runs as one statement
+// column types are not of the allowed kinds is refused with that page
+// (definitionError); every statement then runs as one statement
 // (vxReportSql::execOne), and one that holds ";" outside quoted text is
 // refused as well.
 //
@@ -182,9 +182,9 @@ protected:
     void resetNoRecordsPage();
     // Why the definition cannot run, or empty: a name that is not a plain
     // name, an aggregate not in the list, a case value that is no expression a
-    // report may use, and for a cross-tab (crosstab set) a visible column
-    // whose type is not in the list of column types.
-    QString definitionError(bool crosstab) const;
+    // report may use, a visible column whose type is not in the list of
+    // column types.
+    QString definitionError() const;
     static bool readRows(QSqlQuery &query, Rows &rows);
     // Runs a statement over the work tables of a cross-tab (on a connection
     // whose lock the caller holds) and reads its rows, straight from the

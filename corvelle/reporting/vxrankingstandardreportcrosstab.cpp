@@ -122,7 +122,7 @@ bool vxRankingStandardReport::runCrosstab()
                "least one row column."));
         return true;
     }
-    const QString problem = definitionError(true);
+    const QString problem = definitionError();
     if (!problem.isEmpty()) {
         showErrorPage(problem);
         return true;

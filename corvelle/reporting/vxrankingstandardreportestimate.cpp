@@ -139,7 +139,7 @@ qint64 vxRankingStandardReport::resultItemCount()
 qint64 vxRankingStandardReport::estimatedRecordCount()
 {
     // A definition the run refuses is not counted either.
-    if (!definitionError(_rc._Type == crPositionSummary::Crosstab).isEmpty())
+    if (!definitionError().isEmpty())
         return 0;
     qint64 n = rankingCount();
     if (_rc._Type == crPositionSummary::Crosstab) {

@@ -103,7 +103,7 @@ bool vxRankingStandardReport::readStatement(
 bool vxRankingStandardReport::readStatement(const QString &statement, const char *place, qsizetype batchRows,
     const std::function<bool(const Rows &)> &take, QString *error)
 {
-    QString problem = definitionError(false);
+    QString problem = definitionError();
     if (problem.isEmpty() && vxReportSql::hasStatementSeparator(statement, dialect()))
         problem = tr("The statement holds more than one SQL statement; it was not run.");
     if (!problem.isEmpty()) {

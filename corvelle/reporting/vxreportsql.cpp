@@ -11,6 +11,7 @@
 
 #include "vxdatabaselock.h"
 #include "vxproject.h"
+#include "vxsqlcolumntype.h"
 #include "vxreportstatements.h"
 #include "vxsqlstatement.h"
 #include "vxstatementtext.h"
@@ -33,84 +34,7 @@ Dialect projectDialect()
 
 QString columnType(const QString &type, Dialect dialect)
 {
-    // A name ("DOUBLE PRECISION" too), then a size, or a precision and a scale.
-    static const QRegularExpression form(
-        QStringLiteral(
-            R"(^\s*([A-Za-z]+(?:\s+PRECISION)?)\s*(?:\(\s*(\d{1,5})\s*(?:,\s*(\d{1,2})\s*)?\))?\s*$)"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = form.match(type);
-    if (!match.hasMatch())
-        return QString();
-    const QString name = match.captured(1).toUpper().simplified();
-    const QString length = match.captured(2);
-    const QString scale = match.captured(3);
-    const bool sized = !length.isEmpty();
-    QString arguments;
-    if (sized)
-        arguments = QLatin1Char('(') + QString::number(length.toInt())
-            + (scale.isEmpty() ? QString() : QLatin1Char(',') + QString::number(scale.toInt()))
-            + QLatin1Char(')');
-    enum Kind
-    {
-        Sized,
-        Text,
-        Whole,
-        Decimal,
-        Real,
-        Time,
-        Truth
-    };
-    static const QHash<QString, Kind> kinds { { QStringLiteral("VARCHAR"), Sized },
-        { QStringLiteral("CHAR"), Sized }, { QStringLiteral("TEXT"), Text },
-        { QStringLiteral("MEDIUMTEXT"), Text }, { QStringLiteral("LONGTEXT"), Text },
-        { QStringLiteral("TINYINT"), Whole }, { QStringLiteral("SMALLINT"), Whole },
-        { QStringLiteral("INT"), Whole }, { QStringLiteral("INTEGER"), Whole },
-        { QStringLiteral("BIGINT"), Whole }, { QStringLiteral("NUMERIC"), Decimal },
-        { QStringLiteral("DECIMAL"), Decimal }, { QStringLiteral("REAL"), Real },
-        { QStringLiteral("FLOAT"), Real }, { QStringLiteral("DOUBLE"), Real },
-        { QStringLiteral("DOUBLE PRECISION"), Real }, { QStringLiteral("DATE"), Time },
-        { QStringLiteral("TIME"), Time }, { QStringLiteral("DATETIME"), Time },
-        { QStringLiteral("TIMESTAMP"), Time }, { QStringLiteral("BOOLEAN"), Truth },
-        { QStringLiteral("BOOL"), Truth } };
-    const auto found = kinds.constFind(name);
-    if (found == kinds.constEnd())
-        return QString();
-    const Kind kind = *found;
-    // Only sizes and precisions take arguments (and MySQL's display widths of whole numbers).
-    if ((sized && kind != Sized && kind != Decimal && kind != Whole) || (!scale.isEmpty() && kind != Decimal))
-        return QString();
-    switch (dialect) {
-    case Dialect::SQLite:
-        return name + arguments;
-    case Dialect::PostgreSql:
-        // Dates are text in a project; texts of any length fit TEXT.
-        switch (kind) {
-        case Sized:
-        case Text:
-        case Time:
-            return QStringLiteral("TEXT");
-        case Whole:
-            return name == QLatin1String("TINYINT") ? QStringLiteral("SMALLINT")
-                : name == QLatin1String("INT")      ? QStringLiteral("INTEGER")
-                                                    : name;
-        case Real:
-            return name == QLatin1String("REAL") ? name : QStringLiteral("DOUBLE PRECISION");
-        case Truth:
-            return QStringLiteral("BOOLEAN");
-        case Decimal:
-            return name + arguments;
-        }
-        break;
-    case Dialect::MySql:
-        if (kind == Sized && !sized)
-            return QStringLiteral("TEXT");
-        if (name == QLatin1String("DOUBLE PRECISION"))
-            return QStringLiteral("DOUBLE");
-        if (kind == Truth)
-            return QStringLiteral("BOOLEAN");
-        return name + arguments;
-    }
-    return QString();
+    return vxSqlColumnType(type, dialect);
 }
 
 bool isNumberType(const QString &type)

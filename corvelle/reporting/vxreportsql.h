@@ -28,7 +28,8 @@ Dialect projectDialect();
 
 // A column type of a definition ("VARCHAR(255)", "SMALLINT", "DATETIME", ...)
 // as the dialect writes it in a table of the report's own; an empty text when
-// the type is not one of the types a report column may have.
+// the type is not one of the types a report column may have (the database
+// layer's list, vxSqlColumnType, which the SQL export writes from too).
 QString columnType(const QString &type, Dialect dialect);
 // True when type is one of those column types and holds numbers.
 bool isNumberType(const QString &type);

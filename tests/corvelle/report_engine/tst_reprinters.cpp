@@ -1,8 +1,11 @@
 #include <QtTest>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QXmlStreamReader>
 
 #include "cvsqlclients.h"
@@ -88,9 +91,16 @@ private slots:
     void sqlForms();
     void hostileValueSurvivesEveryFormat();
     void valuesLoadBack();
+    void hostileTypesLoadAsText_data();
+    void hostileTypesLoadAsText();
     void failures();
     void printedWhileBuilt_data();
     void printedWhileBuilt();
+
+private:
+    cvSqlClients::ServerDatabases _servers {
+        QStringLiteral("cv_reprinters_%1").arg(QCoreApplication::applicationPid())
+    };
 };
 
 void tst_rePrinters::headings()
@@ -240,12 +250,13 @@ void tst_rePrinters::exactOutput_data()
                             "\tURL TEXT,\n"
                             "\tPosition INTEGER,\n"
                             "\tTitle TEXT\n"
-                            ");\n"
+                            ") /*!40101 DEFAULT CHARSET=utf8mb4 */;\n"
                             "\n"
                             "---\n"
                             "--- Dumping data for table 'Position_Summary'\n"
                             "---\n"
                             "\n"
+                            "/*!40101 SET NAMES utf8mb4 */;\n"
                             "INSERT INTO Position_Summary (Engine,Keyword,URL,Position,Title) VALUES "
                             "('Bing','red shoes','http://a.example/','1','A & B');\n"
                             "INSERT INTO Position_Summary (Engine,Keyword,URL,Position,Title) VALUES "
@@ -260,6 +271,7 @@ void tst_rePrinters::exactOutput_data()
            "--- Dumping data for table 'Position_Summary'\n"
            "---\n"
            "\n"
+           "/*!40101 SET NAMES utf8mb4 */;\n"
            "INSERT INTO Position_Summary (Engine,Keyword,URL,Position,Title) "
            "VALUES \n"
            "('Bing','red shoes','http://a.example/','1','A & B'),\n"
@@ -409,11 +421,12 @@ void tst_rePrinters::sqlForms()
 {
     reReport empty(QStringLiteral("No Rows"));
     rePrinterSQL extended(false, false, true);
-    QCOMPARE(
-        printTree(&empty, extended), QStringLiteral("---\n--- Dumping data for table 'No_Rows'\n---\n\n;"));
+    QCOMPARE(printTree(&empty, extended),
+        QStringLiteral(
+            "---\n--- Dumping data for table 'No_Rows'\n---\n\n/*!40101 SET NAMES utf8mb4 */;\n;"));
 
-    // A hidden heading between printed columns; a type that would end the
-    // statement; a value with a quote.
+    // A hidden heading between printed columns; a type in another form; one
+    // that would end the statement; a value with a quote.
     reReport report(QStringLiteral("t"));
     static_cast<reDetail *>(report.add(new reDetail()))
         ->add_values(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("it's"));
@@ -421,18 +434,22 @@ void tst_rePrinters::sqlForms()
     headings.append(rePrinterHeading(QStringLiteral("A"), -1, false, -1, -1));
     headings.append(rePrinterHeading(QStringLiteral("B"), -1, true, -1, -1));
     headings.append(rePrinterHeading(QStringLiteral("C"), -1, false, -1, -1));
-    headings._items[0]._type = QStringLiteral("DECIMAL(5,2)");
+    headings._items[0]._type = QStringLiteral(" decimal ( 5 , 2 ) ");
     headings._items[2]._type = QStringLiteral("TEXT); DROP TABLE t; --");
     rePrinterSQL sql(false, true, false);
     sql.set_headings(&headings);
-    QCOMPARE(printTree(&report, sql),
-        QStringLiteral("---\n--- Table structure for table 't'\n---\n\n"
-                       "CREATE TABLE t (\n"
-                       "\tA DECIMAL(5,2),\n"
-                       "\tC TEXT) DROP TABLE t \n"
-                       ");\n\n"
-                       "---\n--- Dumping data for table 't'\n---\n\n"
-                       "INSERT INTO t (A,C) VALUES ('a','it''s');\n"));
+    const QString printed = QStringLiteral("---\n--- Table structure for table 't'\n---\n\n"
+                                           "CREATE TABLE t (\n"
+                                           "\tA DECIMAL(5,2),\n"
+                                           "\tC TEXT\n"
+                                           ") /*!40101 DEFAULT CHARSET=utf8mb4 */;\n\n"
+                                           "---\n--- Dumping data for table 't'\n---\n\n"
+                                           "/*!40101 SET NAMES utf8mb4 */;\n"
+                                           "INSERT INTO t (A,C) VALUES ('a','it''s');\n");
+    QCOMPARE(printTree(&report, sql), printed);
+    // No type at all is no column type either.
+    headings._items[2]._type.clear();
+    QCOMPARE(printTree(&report, sql), printed);
 }
 
 void tst_rePrinters::hostileValueSurvivesEveryFormat()
@@ -616,6 +633,91 @@ void tst_rePrinters::valuesLoadBack()
     const QString page = printTree(&report, html);
     QVERIFY(page.contains(QStringLiteral("a 'b")));
     QVERIFY(!page.contains(QChar(0)));
+}
+
+void tst_rePrinters::hostileTypesLoadAsText_data()
+{
+    QTest::addColumn<QString>("type");
+    for (const auto &[name, type] : cvSqlClients::hostileColumnTypes(QDir::temp().filePath(
+             QStringLiteral("cv_reprinters_%1/file").arg(QCoreApplication::applicationPid()))))
+        QTest::newRow(qPrintable(name)) << type;
+}
+
+// A column type that is not one of the list, as a report that did not
+// check its definition would pass it: the export makes a TEXT column of
+// it, and the sqlite3, mariadb and psql clients each load the table and
+// every row and do nothing more. The file the type names stays as it was,
+// and so does a database beside the export's.
+void tst_rePrinters::hostileTypesLoadAsText()
+{
+    QFETCH(QString, type);
+    const QString folder
+        = QDir::temp().filePath(QStringLiteral("cv_reprinters_%1").arg(QCoreApplication::applicationPid()));
+    QVERIFY(QDir().mkpath(folder));
+    const auto removeFolder = qScopeGuard([&folder] { QDir(folder).removeRecursively(); });
+    const QString file = folder + QStringLiteral("/file");
+    QVERIFY(writeFile(file, QStringLiteral("the file's text")));
+
+    reReport report(QStringLiteral("Report"));
+    const QStringList rows { QStringLiteral("blue hats|Google|1"), QStringLiteral("red shoes|Bing|1"),
+        QStringLiteral("red shoes|Google|2") };
+    for (const QString &row : rows) {
+        const QStringList values = row.split(QLatin1Char('|'));
+        static_cast<reDetail *>(report.add(new reDetail()))
+            ->add_values(values.at(0), values.at(1), values.at(2));
+    }
+    rePrinterHeadings headings;
+    for (const char *title : { "Keyword", "Engine", "Rank" }) {
+        headings.append(rePrinterHeading(QLatin1String(title), -1, false, -1, -1));
+        headings._items.last()._type = QStringLiteral("VARCHAR(255)");
+    }
+    headings._items.last()._type = type;
+    rePrinterSQL sql(true, true, false);
+    sql.set_headings(&headings);
+    const QByteArray dump = printTree(&report, sql).toUtf8();
+    const auto fileKept = [&file] {
+        QFile read(file);
+        return read.open(QIODevice::ReadOnly) && read.readAll() == "the file's text";
+    };
+
+    // Each client loads the export as a user loads a file (the server ones
+    // stopping at an error) and then gives the table's rows, every column.
+    const QString db = folder + QStringLiteral("/load.sqlite");
+    bool sqliteLoaded = false;
+    cvSqlClients::loadInSqlite(db, dump, &sqliteLoaded);
+    const QByteArray sqliteRows
+        = run(QStringLiteral("sqlite3"), { db, QStringLiteral("SELECT * FROM Report ORDER BY 1") });
+    const bool servers = _servers.make();
+    if (!servers && qEnvironmentVariableIsSet("CORVELLE_TEST_SERVERS"))
+        QFAIL("the MariaDB and PostgreSQL test servers are not there or refused the test's databases");
+    bool mariadbLoaded = !servers;
+    bool psqlLoaded = !servers;
+    QByteArray mariadbRows;
+    QByteArray psqlRows;
+    if (servers) {
+        mariadbRows = run(QStringLiteral("mariadb"), cvSqlClients::mariadbStockArguments(),
+            "USE " + _servers.name().toUtf8() + ";\n" + dump + "\nSELECT * FROM Report ORDER BY 1;\n",
+            &mariadbLoaded)
+                          .replace('\t', '|');
+        psqlRows = run(QStringLiteral("psql"),
+            cvSqlClients::psqlArguments(_servers.name())
+                + QStringList { QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1") },
+            dump + "\nSELECT * FROM Report ORDER BY 1;\n", &psqlLoaded);
+    }
+
+    QVERIFY(fileKept());
+    QVERIFY(!servers || _servers.keptIntact());
+    QVERIFY(QFileInfo(db).size() < 1024 * 1024);
+    for (const QByteArray &loaded : { sqliteRows, mariadbRows, psqlRows })
+        QVERIFY2(!loaded.contains("the file's text"), loaded.constData());
+    QVERIFY(sqliteLoaded && mariadbLoaded && psqlLoaded);
+    const QByteArray expected = rows.join(QLatin1Char('\n')).toUtf8() + '\n';
+    QCOMPARE(sqliteRows, expected);
+    if (!servers)
+        QSKIP("no MariaDB or PostgreSQL test server (scripts/test-servers.sh)");
+    QCOMPARE(mariadbRows, expected);
+    QCOMPARE(psqlRows, expected);
+    QVERIFY2(dump.contains("\tRank TEXT\n)"), dump.constData());
 }
 
 void tst_rePrinters::failures()

@@ -64,6 +64,8 @@ private slots:
     void lookups();
     void failures();
     void sqlLoadsBack();
+    void stockSqlKeepsTypes_data();
+    void stockSqlKeepsTypes();
 
 private:
     QString path(const QString &name) const { return _dir.filePath(name); }
@@ -345,7 +347,9 @@ void tst_vxReportBatch::failures()
 // reads back alike in both dialects: the export loads into sqlite3 and into
 // MariaDB (the mariadb client, as a user loads a file) with every value
 // byte for byte, and a keyword written to break out of its literal there
-// drops no database.
+// drops no database. The client as it comes (talking utf8mb3) loads it
+// whole too, into a database of the server's own character set (latin1),
+// emoji and all.
 void tst_vxReportBatch::sqlLoadsBack()
 {
     const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
@@ -417,17 +421,85 @@ void tst_vxReportBatch::sqlLoadsBack()
                .arg(scratch),
         &ok);
     QVERIFY(ok);
+    const QString plain = scratch + QStringLiteral("_plain");
     const auto dropBoth = qScopeGuard([&] {
-        server(QStringLiteral("DROP DATABASE IF EXISTS victim; DROP DATABASE IF EXISTS %1").arg(scratch));
+        server(QStringLiteral(
+            "DROP DATABASE IF EXISTS victim; DROP DATABASE IF EXISTS %1; DROP DATABASE IF EXISTS %2")
+                   .arg(scratch, plain));
     });
     bool loadedThere = false;
     cvSqlClients::run(QStringLiteral("mariadb"), mariadb + QStringList { scratch }, dump, &loadedThere);
     QCOMPARE(server(QStringLiteral("SHOW DATABASES LIKE 'victim'")), QByteArray("victim\n"));
     QVERIFY(loadedThere);
-    QCOMPARE(sortedRows(server(QStringLiteral("SELECT CONCAT_WS('|', HEX(Engine), HEX(Keyword), Rank, Page, "
-                                              "Position, HEX(URL)) FROM %1.Position_Summary")
-                                   .arg(scratch))),
-        loaded);
+    const QString rows = QStringLiteral("SELECT CONCAT_WS('|', HEX(Engine), HEX(Keyword), Rank, Page, "
+                                        "Position, HEX(URL)) FROM %1.Position_Summary");
+    QCOMPARE(sortedRows(server(rows.arg(scratch))), loaded);
+
+    server(QStringLiteral("CREATE DATABASE ") + plain, &ok);
+    QVERIFY(ok);
+    cvSqlClients::run(QStringLiteral("mariadb"),
+        cvSqlClients::mariadbStockArguments() + QStringList { plain }, dump, &loadedThere);
+    QVERIFY(loadedThere);
+    QCOMPARE(sortedRows(server(rows.arg(plain))), loaded);
+}
+
+void tst_vxReportBatch::stockSqlKeepsTypes_data()
+{
+    QTest::addColumn<int>("group");
+    QTest::addColumn<int>("id");
+    for (const int id : { 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12 })
+        QTest::addRow("%d", id) << 1 << id;
+    QTest::newRow("100") << 2 << 100;
+}
+
+// Each stock report saved as SQL loads in sqlite3 without an error, and
+// its table has the types the report's columns give (a cross-tab: those of
+// its row columns, then its data column's for every column it made).
+void tst_vxReportBatch::stockSqlKeepsTypes()
+{
+    QFETCH(int, group);
+    QFETCH(int, id);
+    std::unique_ptr<vxReportBuilder> report(kFactory.create(group, id));
+    QVERIFY(report);
+    crPositionSummary columns;
+    QVERIFY(columns.fromString(report->reportColumnsXml()));
+    QStringList expected;
+    QString data;
+    const int count = columns.ownColumnCount();
+    for (int i = 0; i < int(columns.crColumns.size()); ++i) {
+        const crColumn &column = columns.crColumns.at(size_t(i));
+        const crPositionSummary::Role role
+            = i < count ? columns.columnRole(i + 1, count) : crPositionSummary::ColumnRole;
+        if (role == crPositionSummary::DataRole)
+            data = column.crField._Type;
+        else if (column._Hidden == 0 && role != crPositionSummary::CrosstabRole)
+            expected << column.crField._Type;
+    }
+    QVERIFY(!expected.isEmpty());
+
+    const QString target = path(QStringLiteral("stock-%1.sql").arg(id));
+    QCOMPARE(_host->manager->runBatchReport(reportOption({ { "group_id", QString::number(group) },
+                                                { "standard_id", QString::number(id) }, { "action", "save" },
+                                                { "format", "sql" }, { "filename", target } }),
+                 QStringLiteral("rk_")),
+        int(vxReportManager::BatchOk));
+    const QString db = path(QStringLiteral("stock-%1.sqlite").arg(id));
+    bool ok = false;
+    cvSqlClients::loadInSqlite(db, readAll(target), &ok);
+    QVERIFY(ok);
+    QStringList types
+        = QString::fromUtf8(cvSqlClients::run(QStringLiteral("sqlite3"),
+                                { db,
+                                    QStringLiteral("SELECT t.type FROM sqlite_master m, "
+                                                   "pragma_table_info(m.name) t ORDER BY t.cid") }))
+              .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (!data.isEmpty()) {
+        QVERIFY2(types.size() > expected.size(), qPrintable(types.join(QLatin1Char(' '))));
+        for (qsizetype i = expected.size(); i < types.size(); ++i)
+            QCOMPARE(types.at(i), data);
+        types = types.mid(0, expected.size());
+    }
+    QCOMPARE(types, expected);
 }
 
 QTEST_MAIN(tst_vxReportBatch)

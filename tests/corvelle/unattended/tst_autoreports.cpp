@@ -10,22 +10,28 @@
 #include <link.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QImage>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "aautooptions.h"
 #include "crcustomreport.h"
 #include "cvopenwatch.h"
+#include "cvsqlclients.h"
 #include "cvtestsmtpsink.h"
 #include "trkproject.h"
+#include "treportcolumns.h"
 #include "tsampleproject.h"
 #include "tschedule.h"
 #include "tunattendedhome.h"
@@ -117,6 +123,21 @@ int count(const QString &sql)
     return query.exec(sql) && query.next() ? query.value(0).toInt() : -1;
 }
 
+// The sample project made once for the rows of a test that only read it:
+// its file, empty on failure. A row works on a copy of its own.
+QString sharedSampleProject()
+{
+    static QTemporaryDir folder;
+    static const QString file = folder.isValid() ? sampleProjectFile(folder.path()) : QString();
+    return file;
+}
+
+// The folder of the files a test names in its column types.
+QString typesFolder()
+{
+    return QDir::temp().filePath(QStringLiteral("cv_autoreports_%1").arg(QCoreApplication::applicationPid()));
+}
+
 } // namespace
 
 class tst_AutoReports : public QObject
@@ -133,6 +154,13 @@ private slots:
     void killedRun_data();
     void killedRun();
     void joinedCaseValueOnMariaDb();
+    void columnTypesChecked_data();
+    void columnTypesChecked();
+
+private:
+    cvSqlClients::ServerDatabases _servers {
+        QStringLiteral("cv_autoreports_%1").arg(QCoreApplication::applicationPid())
+    };
 };
 
 void tst_AutoReports::saveMailAndFail()
@@ -631,6 +659,145 @@ void tst_AutoReports::joinedCaseValueOnMariaDb()
     const QByteArray table = tReadFile(out + ".csv");
     for (const QString &keyword : tSampleProject::keywords())
         QVERIFY2(table.contains("\"kw " + keyword.toUtf8() + "\""), table.constData());
+}
+
+void tst_AutoReports::columnTypesChecked_data()
+{
+    QTest::addColumn<QString>("type");
+    for (const auto &[name, type] : cvSqlClients::hostileColumnTypes(typesFolder() + QStringLiteral("/file")))
+        QTest::newRow(qPrintable(name)) << type;
+}
+
+// Custom reports whose last column has a type that is not a column type, a
+// columnar one and a chart, saved as SQL: the run refuses each before it
+// runs, saying why, writes no file for either and fails. A copy of them
+// with the column's own type beside them is saved, and its export loads in
+// sqlite3, MariaDB and PostgreSQL (the clients as a user runs them on a
+// file) with the same rows. Whatever the run writes, the file the types
+// name and a database beside the loaded ones stay as they were.
+void tst_AutoReports::columnTypesChecked()
+{
+    QFETCH(QString, type);
+    if (!_servers.make()) {
+        if (tRkProject::serversRequired())
+            QFAIL("the MariaDB and PostgreSQL test servers are not there or refused the test's databases");
+        QSKIP("no MariaDB or PostgreSQL test server (scripts/test-servers.sh)");
+    }
+    const QStringList mariadb = cvSqlClients::mariadbStockArguments();
+    const QString folder = typesFolder();
+    QVERIFY(QDir().mkpath(folder));
+    const auto removeFolder = qScopeGuard([&folder] { QDir(folder).removeRecursively(); });
+    const QString file = folder + QStringLiteral("/file");
+    QVERIFY(tWriteFile(file, "the file's text"));
+
+    tUnattendedHome home;
+    const QString projectFile = home.path(QStringLiteral("sample.cvl"));
+    QVERIFY(QFile::copy(sharedSampleProject(), projectFile));
+    {
+        std::unique_ptr<vxReportBuilder> stock(vxRankingReportFactory().create(1, 1));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("types"));
+        db.setDatabaseName(projectFile);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.prepare(QStringLiteral("INSERT INTO rk_custom_reports (custom_report_id, "
+                                             "standard_report_id, name, display_order, rs, rf, rc) "
+                                             "VALUES (?, 1, ?, ?, ?, ?, ?)")));
+        const struct
+        {
+            int id;
+            int kind;
+            QString type;
+        } reports[] = { { 101, crPositionSummary::Columnar, type }, { 102, crPositionSummary::Chart, type },
+            { 103, crPositionSummary::Columnar, QStringLiteral("SMALLINT") } };
+        for (const auto &report : reports) {
+            crPositionSummary columns;
+            columns._Type = report.kind;
+            columns.crColumns.push_back(tKeyword());
+            columns.crColumns.push_back(tEngine());
+            columns.crColumns.push_back(tRank());
+            columns.crColumns.back().crField._Type = report.type;
+            query.addBindValue(report.id);
+            query.addBindValue(QStringLiteral("Typed %1").arg(report.id));
+            query.addBindValue(report.id);
+            query.addBindValue(stock->reportSettingsXml());
+            query.addBindValue(stock->reportFiltersXml());
+            query.addBindValue(columns.toString());
+            QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("types"));
+    const QString out = home.path(QStringLiteral("out/"));
+    QVERIFY(QDir().mkpath(out));
+    aTask task;
+    task._Name = QStringLiteral("1200");
+    for (const auto &[custom, name] :
+        { std::pair { "101", "columnar" }, std::pair { "102", "chart" }, std::pair { "103", "sound" } })
+        task.aOptions.push_back(report({ { "standard_id", "1" }, { "custom_id", custom },
+            { "action", "save" }, { "format", "sql" }, { "filename", out + name } }));
+    QVERIFY(!tSaveOneTaskSchedule(home, task, projectFile).isEmpty());
+    const cvRunResult result = home.run({ "-auto", home.path(QStringLiteral("schedule.xml")) },
+        QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 60000);
+
+    // Every export the run wrote, loaded in each client as a user loads a
+    // file, beside a database that must stay as it is.
+    // Every column of every row.
+    const QString select = QStringLiteral("SELECT * FROM Position_Summary");
+    // A client's rows, sorted here: the three sort text each their own way.
+    const auto sorted = [](QByteArray rows) {
+        QList<QByteArray> lines = rows.replace('\t', '|').split('\n');
+        lines.removeAll(QByteArray());
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    for (const char *name : { "columnar", "chart", "sound" }) {
+        const QString written = out + QLatin1String(name) + QStringLiteral(".sql");
+        if (!QFile::exists(written))
+            continue;
+        const QByteArray dump = tReadFile(written);
+        const QString db = folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".sqlite");
+        bool sqliteLoaded = false;
+        cvSqlClients::loadInSqlite(db, dump, &sqliteLoaded);
+        QVERIFY2(QFileInfo(db).size() < 64 * 1024 * 1024, name);
+        const QByteArray rows = cvSqlClients::run(QStringLiteral("sqlite3"), { db, select });
+        bool mariadbLoaded = false;
+        cvSqlClients::run(
+            QStringLiteral("mariadb"), mariadb + QStringList { _servers.name() }, dump, &mariadbLoaded);
+        const QByteArray mariadbRows = cvSqlClients::run(QStringLiteral("mariadb"),
+            mariadb + QStringList { _servers.name(), QStringLiteral("-e"), select });
+        bool psqlLoaded = false;
+        cvSqlClients::run(QStringLiteral("psql"),
+            cvSqlClients::psqlArguments(_servers.name())
+                + QStringList { QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1") },
+            dump, &psqlLoaded);
+        const QByteArray psqlRows = cvSqlClients::run(QStringLiteral("psql"),
+            cvSqlClients::psqlArguments(_servers.name()) + QStringList { QStringLiteral("-c"), select });
+
+        QCOMPARE(tReadFile(file), QByteArray("the file's text"));
+        QVERIFY(_servers.keptIntact());
+        QVERIFY2(!rows.contains("the file's text") && !mariadbRows.contains("the file's text")
+                && !psqlRows.contains("the file's text"),
+            name);
+        if (qstrcmp(name, "sound") == 0) {
+            QVERIFY(sqliteLoaded && mariadbLoaded && psqlLoaded);
+            QVERIFY(rows.contains("|Corvelle demo search|"));
+            QCOMPARE(sorted(mariadbRows), sorted(rows));
+            QCOMPARE(sorted(psqlRows), sorted(rows));
+        }
+    }
+
+    CV_VERIFY_EXIT(result, 1);
+    const QStringList lines = tUnattendedHome::logMessages(home.path(QStringLiteral("auto.log")));
+    for (const char *custom : { "101", "102" })
+        QVERIFY2(lines.contains(
+                     QStringLiteral("Report failed: group_id=1, standard_id=1, custom_id=%1: The column "
+                                    "\"Rank\" has the type \"%2\", which is not a column type a report "
+                                    "may use.")
+                         .arg(QLatin1String(custom), type)),
+            qPrintable(lines.join(QLatin1Char('\n'))));
+    QVERIFY(!QFile::exists(out + "columnar.sql"));
+    QVERIFY(!QFile::exists(out + "chart.sql"));
+    QVERIFY(QFile::exists(out + "sound.sql"));
 }
 
 QTEST_MAIN(tst_AutoReports)
