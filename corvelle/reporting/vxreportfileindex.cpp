@@ -3,12 +3,12 @@
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include "crcustomreport.h"
 #include "vxboundedfile.h"
 #include "vxfolders.h"
+#include "vxownfile.h"
 #include "vxreportbuilder.h"
 
 namespace {
@@ -142,10 +142,10 @@ bool vxReportFileIndex::save(const QString &path)
         qWarning("The index of report files is not written: larger than %lld bytes", maxFileSize);
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    QString error;
+    if (!vxOwnFile::save(path, bytes, &error)) {
         qWarning("The index of report files could not be written: %s: %s", qUtf8Printable(path),
-            qUtf8Printable(file.errorString()));
+            qUtf8Printable(error));
         return false;
     }
     _changed = false;

@@ -19,8 +19,8 @@ class vxReportBuilder;
 // cache, which the cache cleaner empties), shared by every process: read
 // whole with a size limit and ignored when damaged (it is written anew),
 // written through a temporary file so that processes starting together never
-// leave it half written. The last writer wins; what another process learnt
-// meanwhile is read again at most once more.
+// leave it half written, and never through a link. The last writer wins;
+// what another process learnt meanwhile is read again at most once more.
 class vxReportFileIndex
 {
 public:
