@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 class crCustomReport;
 class vxReportBuilder;
@@ -21,6 +22,8 @@ class vxReportBuilder;
 // written through a temporary file so that processes starting together never
 // leave it half written, and never through a link. The last writer wins;
 // what another process learnt meanwhile is read again at most once more.
+// It only ever speaks of files of the reports folders: an entry for any
+// other path is dropped as it is read.
 class vxReportFileIndex
 {
 public:
@@ -48,10 +51,13 @@ public:
 
     // "reportfiles.idx" in the data folder.
     static QString defaultPath();
+    // The reports folders whose files the index knows, each ending in "/".
+    static QStringList reportFolders();
 
-    // Reads the index; a damaged or oversized one reads as empty (and is
-    // said so), a missing one silently.
-    void load(const QString &path);
+    // Reads the index, keeping only the entries of files below one of the
+    // folders within (paths ending in "/"); a damaged or oversized one reads
+    // as empty (and is said so), a missing one silently.
+    void load(const QString &path, const QStringList &within);
     // Writes it when anything changed since load(); false when that failed.
     bool save(const QString &path);
 

@@ -6,7 +6,7 @@
 //   the log, saying why; the next open skips them unread.
 // - Files a process read before are not read again by the next one unless
 //   they changed or the project lacks their report; a damaged index of them
-//   is ignored.
+//   is ignored, and its entries for files elsewhere are dropped unread.
 // - The index and the program's other own files of such a run (logs, event
 //   log, locks) are never written through a link planted in their place.
 
@@ -26,6 +26,7 @@
 #include "trkproject.h"
 #include "tschedule.h"
 #include "tunattendedhome.h"
+#include "vxreportfileindex.h"
 #include "vxxmlbinding.h"
 
 namespace {
@@ -113,6 +114,7 @@ private slots:
     void initTestCase();
     void hostileFilesAtProjectOpen();
     void knownFilesAtProjectOpen();
+    void outsideEntriesOfTheIndex();
     void ownFilesOfAnAutoRun_data();
     void ownFilesOfAnAutoRun();
 };
@@ -274,6 +276,80 @@ void tst_ReportFiles::knownFilesAtProjectOpen()
         qPrintable(log.join(QLatin1Char('\n'))));
     QCOMPARE(customReports(first), (QStringList { "Changed", "Kept", "Changed again" }));
     QCOMPARE(open(first, kept), 0);
+}
+
+// A forged index with entries for 100,000 files outside the reports folders
+// (a FIFO and a watched file among them) beside the real ones: the outside
+// files are never opened, the real entries stay in use, a new file's entry
+// is written (the outside ones no longer crowd it out) and the outside
+// entries are gone from the file.
+void tst_ReportFiles::outsideEntriesOfTheIndex()
+{
+    tUnattendedHome home;
+    const QString project = home.path(QStringLiteral("outside.cvl"));
+    QVERIFY(makeProject(project));
+    const QString folder = home.dataPath() + QStringLiteral("custom reports/");
+    QVERIFY(QDir().mkpath(folder));
+    const auto write = [&folder](const QString &file, const QString &name) {
+        crCustomReport report;
+        report._ModuleID = 2000;
+        report._StandardReportID = 1;
+        report._GroupID = 1;
+        report.crReportSettings._Name = name;
+        return report.writeFile(folder + file);
+    };
+    QVERIFY(write(QStringLiteral("kept.cr"), QStringLiteral("Kept")));
+    const QString index = home.dataPath() + QStringLiteral("reportfiles.idx");
+    aTask task;
+    task._Name = QStringLiteral("1200");
+    QVERIFY(!tSaveOneTaskSchedule(home, task, project).isEmpty());
+    const auto open = [&home] {
+        const cvRunResult result = home.run({ "-debug", "-auto", home.path(QStringLiteral("schedule.xml")) },
+            QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 120000);
+        return result.finished && result.exitCode == 0;
+    };
+    QVERIFY(open());
+
+    // The real entry, as the program makes it, and the forged ones.
+    const QString outside = home.path(QStringLiteral("outside/"));
+    QVERIFY(QDir().mkpath(outside));
+    const QString watched = outside + QStringLiteral("watched.cr");
+    QVERIFY(tWriteFile(watched, tReadFile(folder + QStringLiteral("kept.cr"))));
+    const QString fifoPath = outside + QStringLiteral("fifo.cr");
+    cvFifo fifo(fifoPath);
+    QVERIFY(fifo.isValid());
+    const QFileInfo kept(folder + QStringLiteral("kept.cr"));
+    crCustomReport document;
+    QVERIFY(document.readFile(kept.absoluteFilePath()));
+    const vxReportFileIndex::Entry entry
+        = vxReportFileIndex::entry(document, kept.size(), kept.lastModified().toMSecsSinceEpoch());
+    vxReportFileIndex forged;
+    forged.insert(kept.absoluteFilePath(), entry);
+    const QStringList special { watched, fifoPath, folder + QStringLiteral("../escaped.cr") };
+    for (const QString &path : special)
+        forged.insert(path, entry);
+    for (int i = 1 + int(special.size()); i < vxReportFileIndex::maxEntries; ++i)
+        forged.insert(outside + QStringLiteral("f%1.cr").arg(i), entry);
+    QVERIFY(forged.save(index));
+    const qint64 forgedSize = QFileInfo(index).size();
+
+    QVERIFY(write(QStringLiteral("new.cr"), QStringLiteral("New")));
+    cvOpenWatch watch(watched);
+    cvOpenWatch keptWatch(kept.absoluteFilePath());
+    QVERIFY(watch.isValid() && keptWatch.isValid());
+    QVERIFY(open());
+    QVERIFY(!watch.opened());
+    QCOMPARE(fifo.released(), 0);
+    QVERIFY2(!keptWatch.opened(), "the real entries were not used");
+    QCOMPARE(customReports(project), (QStringList { "Kept", "New" }));
+    QVERIFY(QFileInfo(index).size() < forgedSize / 1000);
+
+    // The new file's entry was kept: the next open reads no file at all.
+    cvOpenWatch newWatch(folder + QStringLiteral("new.cr"));
+    QVERIFY(newWatch.isValid());
+    QVERIFY(open());
+    QVERIFY(!newWatch.opened());
+    QVERIFY(!keptWatch.opened());
 }
 
 void tst_ReportFiles::ownFilesOfAnAutoRun_data()
