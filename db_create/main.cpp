@@ -18,13 +18,13 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QMap>
-#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 
 #include "vxfolders.h"
+#include "vxownfile.h"
 #include "vxversionmarker.h"
 
 VX_EMBED_FILE_VERSION()
@@ -200,9 +200,7 @@ private:
 
 bool writeMessage(const QString &path, const QString &message)
 {
-    QSaveFile file(path);
-    const QByteArray bytes = message.toUtf8() + '\n';
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return vxOwnFile::save(path, message.toUtf8() + '\n');
 }
 
 } // namespace

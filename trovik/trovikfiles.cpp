@@ -5,7 +5,6 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "eosearchengine.h"
 #include "researchengine.h"
@@ -13,6 +12,7 @@
 #include "troviklog.h"
 #include "vxboundedfile.h"
 #include "vxfolders.h"
+#include "vxownfile.h"
 
 namespace {
 
@@ -30,10 +30,9 @@ void logPath(const char *message, const QString &path)
     trovikLog->write(QString::fromLatin1(message).arg(path));
 }
 
-// Unbuffered, so that a short write (disk full) shows in write()'s result:
-// Qt loses an error of the final flush, and the commit would then put a
-// truncated file in place of the old one.
-bool openForWriting(QSaveFile &file)
+// Unbuffered, so that a short write (disk full) shows in write()'s result
+// at once, and a truncated file never takes the old one's place.
+bool openForWriting(vxOwnFile &file)
 {
     return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
@@ -166,7 +165,7 @@ bool loadEngineXml(int engineId, seSearchEngine &engine)
 bool saveEngineFile(const seSearchEngine &engine)
 {
     const QString path = engineFile(engine._EngineID, "edf");
-    QSaveFile file(path);
+    vxOwnFile file(path);
     if (!openForWriting(file)) {
         logPath("Failed creating engine definition file: %1", path);
         return false;
@@ -182,7 +181,7 @@ bool saveEngineFile(const seSearchEngine &engine)
 void saveEngineXml(const seSearchEngine &engine)
 {
     const QString path = engineFile(engine._EngineID, "xml");
-    QSaveFile file(path);
+    vxOwnFile file(path);
     if (!openForWriting(file) || !engine.save(&file) || !file.commit())
         logPath("Failed convertins edf to xml: %1", path);
 }
@@ -190,7 +189,7 @@ void saveEngineXml(const seSearchEngine &engine)
 bool saveResultsFile(const QString &fileName, const reSearchEngine &results, bool compressed)
 {
     const QString path = folders->cacheFilePath(fileName);
-    QSaveFile file(path);
+    vxOwnFile file(path);
     if (!isCacheFileName(fileName) || !openForWriting(file)) {
         logPath("Failed opening results file for saving: %1", path);
         return false;

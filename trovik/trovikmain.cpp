@@ -74,7 +74,7 @@ void openLog(const QString &name)
     if (!isCacheFileName(name))
         return;
     vxLog *previous = trovikLog;
-    trovikLog = new vxEventLog(folders->cacheFilePath(name));
+    trovikLog = new vxEventLog(folders->cacheFilePath(name), QString(), vxEventLog::File::Own);
     delete previous;
 }
 

@@ -17,6 +17,7 @@
 #include "trovikoptions.h"
 #include "vxboundedfile.h"
 #include "vxfolders.h"
+#include "vxownfile.h"
 #include "vxrand.h"
 
 namespace {
@@ -306,9 +307,8 @@ QString vxTrovik::readCachedPage(int page) const
 
 void vxTrovik::writeCachedPage(int page, const QString &text) const
 {
-    QFile file(cachedPagePath(*_options, page));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(text.toUtf8());
+    // Read back within the same run: no wait for the disk.
+    vxOwnFile::save(cachedPagePath(*_options, page), text.toUtf8(), nullptr, false);
 }
 
 void vxTrovik::modifyRequestHeader(vxHttpRequestHeader &header)

@@ -19,6 +19,7 @@
 #include "vxfolders.h"
 #include "vxhttp.h"
 #include "vxmessagebox.h"
+#include "vxownfile.h"
 #include "vxpreferenceskeys.h"
 #include "vxsplashscreen.h"
 #include "vxupdateserver.h"
@@ -68,7 +69,8 @@ void installShippedPacks()
         const QString target = folders->dataFilePath(entry);
         if (QFileInfo::exists(target))
             continue;
-        if (!QFile::copy(app.filePath(entry), target))
+        QByteArray bytes;
+        if (!readBoundedFile(app.filePath(entry), kMaxPackSize, bytes) || !vxOwnFile::save(target, bytes))
             qWarning().noquote() << QStringLiteral("Failed installing the engine pack %1 into %2")
                                         .arg(app.filePath(entry), folders->dataPath());
     }

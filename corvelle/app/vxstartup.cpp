@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QSqlDatabase>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 #include "aanswer.h"
 #include "aautooptions.h"
@@ -34,6 +35,7 @@
 #include "vxmainwidget.h"
 #include "vxmainwindow.h"
 #include "vxmodulefactories.h"
+#include "vxownfile.h"
 #include "vxmessagebox.h"
 #include "vxprinter.h"
 #include "vxprocessfolder.h"
@@ -72,13 +74,10 @@ void reportStartupProblem(const QString &text)
 void checkDataFolder()
 {
     const QString data = folders->dataPath();
-    const QString probeName = QDir(data).filePath(QStringLiteral(".write-test"));
-    QFile probe(probeName);
-    if (QDir(data).exists() && probe.open(QIODevice::WriteOnly)) {
-        probe.close();
-        probe.remove();
+    // A new file of a name of its own: a fixed name could be a link.
+    QTemporaryFile probe(QDir(data).filePath(QStringLiteral(".write-test-XXXXXX")));
+    if (QDir(data).exists() && probe.open())
         return;
-    }
     reportStartupProblem(
         QStringLiteral("The data folder %1 cannot be created or written; logs, cookies, engine "
                        "files and the cache cannot be kept.")
@@ -287,6 +286,9 @@ int corvelleMain(int argc, char *argv[])
     auto *style = new vxToolboxCenterTextStyle;
     QApplication::setStyle(style);
 
+    // QLockFile reads a lock it cannot take, and would wait for good on a
+    // link to a FIFO there.
+    vxOwnFile::removeUnlessRegular(instanceLockPath());
     QLockFile instanceLock(instanceLockPath());
     (void)instanceLock.tryLock(0);
 
@@ -298,7 +300,7 @@ int corvelleMain(int argc, char *argv[])
         const QString debugFile = appFolders.dataFilePath(QStringLiteral("debug.log"));
         if (commandLine.value(QStringLiteral("debug")) != QLatin1String("keep"))
             QFile::remove(debugFile);
-        debugLog = new vxEventLog(debugFile);
+        debugLog = new vxEventLog(debugFile, QString(), vxEventLog::File::Own);
         qInstallMessageHandler(debugMessageHandler);
         qDebug("<!-- BEGIN APPLICATION INFO -->");
         qDebug().noquote() << QStringLiteral("App Version: %1").arg(mainProgramVersion(-1));

@@ -2,13 +2,14 @@
 
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include "crcustomreport.h"
 #include "vxboundedfile.h"
 #include "vxfolders.h"
+#include "vxownfile.h"
 #include "vxreportbuilder.h"
 
 namespace {
@@ -32,6 +33,18 @@ QByteArray identityOf(const crReportSettings &settings, int type, int style)
     addNumber(type);
     addNumber(style);
     return hash.result();
+}
+
+// Whether file is a clean path below one of folders: "/a/../" could leave it.
+bool isBelow(const QString &file, const QStringList &folders)
+{
+    if (QDir::cleanPath(file) != file)
+        return false;
+    for (const QString &folder : folders) {
+        if (file.size() > folder.size() && file.startsWith(folder))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -72,7 +85,20 @@ QString vxReportFileIndex::defaultPath()
     return folders ? folders->dataFilePath(QStringLiteral("reportfiles.idx")) : QString();
 }
 
-void vxReportFileIndex::load(const QString &path)
+QStringList vxReportFileIndex::reportFolders()
+{
+    QStringList result;
+    if (!folders)
+        return result;
+    for (const char *key : { "reports", "custom reports" }) {
+        const QString folder = folders->path(QLatin1String(key));
+        if (!folder.isEmpty())
+            result << vxFolders::addSeparator(QDir(folder).absolutePath());
+    }
+    return result;
+}
+
+void vxReportFileIndex::load(const QString &path, const QStringList &within)
 {
     _entries.clear();
     _changed = false;
@@ -103,8 +129,14 @@ void vxReportFileIndex::load(const QString &path)
             entry.standardReportId = standardReportId;
             good = in.status() == QDataStream::Ok && !file.isEmpty() && entry.size >= 0
                 && entry.identity.size() == kIdentitySize;
-            if (good)
+            if (!good)
+                break;
+            // Only a file of the reports folders is ever looked up: any
+            // other entry would be held, and written back, for nothing.
+            if (isBelow(file, within))
                 _entries.insert(file, entry);
+            else
+                _changed = true;
         }
         good = good && in.atEnd();
         if (!good)
@@ -142,10 +174,10 @@ bool vxReportFileIndex::save(const QString &path)
         qWarning("The index of report files is not written: larger than %lld bytes", maxFileSize);
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    QString error;
+    if (!vxOwnFile::save(path, bytes, &error)) {
         qWarning("The index of report files could not be written: %s: %s", qUtf8Printable(path),
-            qUtf8Printable(file.errorString()));
+            qUtf8Printable(error));
         return false;
     }
     _changed = false;

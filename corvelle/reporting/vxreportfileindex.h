@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 class crCustomReport;
 class vxReportBuilder;
@@ -19,8 +20,10 @@ class vxReportBuilder;
 // cache, which the cache cleaner empties), shared by every process: read
 // whole with a size limit and ignored when damaged (it is written anew),
 // written through a temporary file so that processes starting together never
-// leave it half written. The last writer wins; what another process learnt
-// meanwhile is read again at most once more.
+// leave it half written, and never through a link. The last writer wins;
+// what another process learnt meanwhile is read again at most once more.
+// It only ever speaks of files of the reports folders: an entry for any
+// other path is dropped as it is read.
 class vxReportFileIndex
 {
 public:
@@ -48,10 +51,13 @@ public:
 
     // "reportfiles.idx" in the data folder.
     static QString defaultPath();
+    // The reports folders whose files the index knows, each ending in "/".
+    static QStringList reportFolders();
 
-    // Reads the index; a damaged or oversized one reads as empty (and is
-    // said so), a missing one silently.
-    void load(const QString &path);
+    // Reads the index, keeping only the entries of files below one of the
+    // folders within (paths ending in "/"); a damaged or oversized one reads
+    // as empty (and is said so), a missing one silently.
+    void load(const QString &path, const QStringList &within);
     // Writes it when anything changed since load(); false when that failed.
     bool save(const QString &path);
 

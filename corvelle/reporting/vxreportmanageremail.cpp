@@ -3,13 +3,13 @@
 
 #include "vxreportmanager.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +22,7 @@
 #include "vxglobals.h"
 #include "vxlog.h"
 #include "vxmessagebox.h"
+#include "vxownfile.h"
 #include "vxnotify.h"
 #include "vxplaceholders.h"
 #include "vxpreferenceskeys.h"
@@ -63,6 +64,22 @@ QStringList messageArguments(const QString &folder, const QString &message)
 QString attachmentPath(const QString &folder, const QString &name, const QString &fallback)
 {
     return folder.isEmpty() ? QString() : QDir(folder).filePath(mailFileName(name, fallback));
+}
+
+// The chart as a PNG file of the mail's own folder; the task's chart widget
+// gets what it shows, as with a chart saved by a batch report.
+bool writeChartAttachment(
+    vxChartWidget *widget, const QString &path, const QSize &size, vxReportBuilder *report)
+{
+    if (widget) {
+        widget->setData(report->chartData());
+        widget->setParams(report->chartParams());
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    return buffer.open(QIODevice::WriteOnly)
+        && vxChartPainter::image(size, report->chartParams(), report->chartData()).save(&buffer, "PNG")
+        && vxOwnFile::save(path, png);
 }
 
 // The default sender "[[contact]] <[[email]]>" reads " <>" when neither is
@@ -178,7 +195,7 @@ void vxReportManager::email()
         = attachmentPath(folder, dialog.filenameEdit->text(), QStringLiteral("report") + extension);
     if (!attachment.isEmpty()) {
         if (report->type() == 2 && _chartWidget) {
-            QSaveFile file(attachment);
+            vxOwnFile file(attachment);
             if (!file.open(QIODevice::WriteOnly) || !_chartWidget->grab().save(&file, "PNG") || !file.commit())
                 qWarning("Send Email: the chart attachment could not be written: %s", qUtf8Printable(attachment));
         } else if (writeMailFile(folder, QFileInfo(attachment).fileName(), report->output()).isEmpty()) {
@@ -250,12 +267,13 @@ int vxReportManager::batchEmail(vxReportBuilder *report, int outputType, const a
     const QString fallback = outputType == 6 ? QStringLiteral("chart.png") : QStringLiteral("report") + extension;
     const QString attachment = attachmentPath(folder, name, fallback);
     if (outputType == 6) {
-        if (!attachment.isEmpty() && writeChartFile(attachment, chartSize, report))
+        if (!attachment.isEmpty() && writeChartAttachment(_chartWidget, attachment, chartSize, report))
             arguments << QStringLiteral("-a") << attachment;
         else
             autoLog->write(tr("Failed saving chart attachment: '%1'").arg(attachment));
     } else {
-        if (!attachment.isEmpty() && writeOutputFile(attachment, report->canceledOutput()))
+        if (!attachment.isEmpty()
+            && !writeMailFile(folder, QFileInfo(attachment).fileName(), report->canceledOutput()).isEmpty())
             arguments << QStringLiteral("-a") << attachment;
         else
             autoLog->write(tr("Failed saving report attachment: '%1'").arg(attachment));

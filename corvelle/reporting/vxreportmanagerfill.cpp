@@ -339,7 +339,7 @@ void vxReportManager::loadCustomReportFiles(const QString &folderKey, const vxRe
     // again only when the project lacks its report.
     vxReportFileIndex index;
     const QString indexPath = vxReportFileIndex::defaultPath();
-    index.load(indexPath);
+    index.load(indexPath, vxReportFileIndex::reportFolders());
     QSet<QString> present;
     // The identities of the custom reports below a stock report item, the
     // folder's new reports among them, made when first asked.

@@ -4,10 +4,10 @@
 
 #include <QDir>
 #include <QProcess>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include "vxfolders.h"
+#include "vxownfile.h"
 #include "vxplaceholders.h"
 #include "vxpreferenceskeys.h"
 #include "vxprocessfolder.h"
@@ -130,8 +130,7 @@ QString newMailFolder()
 QString writeMailFile(const QString &folder, const QString &name, const QString &text)
 {
     const QString path = QDir(folder).filePath(name);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+    if (!vxOwnFile::save(path, text.toUtf8())) {
         qWarning("A mail's file could not be written: %s", qUtf8Printable(path));
         return QString();
     }

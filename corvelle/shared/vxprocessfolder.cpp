@@ -187,6 +187,23 @@ QString vxProcessFolder::path()
     return folder.path();
 }
 
+int vxProcessFolder::openUnnamedFile()
+{
+    QString folder = path();
+    if (folder.isEmpty())
+        folder = QDir::tempPath() + QLatin1Char('/');
+    const QByteArray encoded = QFile::encodeName(folder);
+    const int fd = ::open(encoded.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+        return fd;
+    // A file system without unnamed files: a named one, unlinked at once.
+    QByteArray name = encoded + "scratch-XXXXXX";
+    const int named = ::mkostemp(name.data(), O_CLOEXEC);
+    if (named >= 0)
+        ::unlink(name.constData());
+    return named;
+}
+
 vxProcessFolder::Note::Note(const QStringList &files)
 {
     const QString folder = path();

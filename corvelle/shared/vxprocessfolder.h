@@ -25,6 +25,12 @@ public:
     // process ends normally. Empty when it cannot be made. Thread-safe.
     static QString path();
 
+    // A new file without a name, open for reading and writing, for scratch
+    // data: in this process's folder, or in the temporary folder (TMPDIR)
+    // when that cannot be made. It is gone with its last descriptor, also
+    // when the process is killed. -1 when it cannot be made.
+    static int openUnnamedFile();
+
     // Notes files that this process builds outside the cache folder, such as
     // an import's new project beside its target, for as long as the note
     // lives. Should the process end first, the next start removes them.

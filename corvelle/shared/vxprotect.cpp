@@ -102,7 +102,10 @@ bool loadKey(Key &key)
         }
         QFile::setPermissions(dir.absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    const bool damaged = info.exists();
+    // Anything under the key's name that is no key, a dangling link too,
+    // is replaced (rename replaces a link itself, never its target).
+    struct stat st;
+    const bool damaged = ::lstat(path.constData(), &st) == 0;
     if (damaged)
         qWarning("The protection key %s is damaged; a new key is made", qUtf8Printable(filePath));
     if (!writeKeyFile(path, damaged) || !readKeyFile(path, key)) {

@@ -2,9 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDataStream>
-#include <QSaveFile>
 
 #include "vxboundedfile.h"
+#include "vxownfile.h"
 
 elEngineFile engineFile;
 
@@ -49,13 +49,7 @@ bool elEngineFile::savePack(const QString &fileName, const QByteArray &bytes, QS
 {
     if (!isPack(bytes, error))
         return false;
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return vxOwnFile::save(fileName, bytes, error);
 }
 
 QByteArray elEngineFile::toDataStream(const elEngines &engines)
@@ -124,8 +118,7 @@ bool elEngineFile::save(const QString &fileName)
     _fileName = fileName;
     const QString path = listFilePath(fileName);
     const QByteArray bytes = qCompress(toDataStream(*this));
-    QSaveFile file(path);
-    const bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    const bool ok = vxOwnFile::save(path, bytes);
     _errorCode = ok ? 0 : 2;
     if (!ok)
         emit failedSave(path);

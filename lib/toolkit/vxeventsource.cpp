@@ -1,18 +1,18 @@
 #include "vxeventsource.h"
 
+#include <sys/stat.h>
 #include <syslog.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QStringList>
 
 #include "vxboundedfile.h"
 #include "vxfolders.h"
+#include "vxownfile.h"
 
 namespace {
 
@@ -23,6 +23,32 @@ constexpr int kMaxPath = 260;
 QMutex eventMutex;
 QString rememberedLog;    // guarded by eventMutex
 QString rememberedSource; // guarded by eventMutex
+
+// Set while this thread holds eventMutex. Writing the files may itself give
+// a warning (a link replaced), which the program's message handler turns
+// into an event: that one goes to syslog alone instead of waiting for the
+// mutex this thread already holds.
+thread_local bool holdingEventMutex = false;
+
+class EventLocker
+{
+public:
+    EventLocker()
+        : _locker(&eventMutex)
+    {
+        holdingEventMutex = true;
+    }
+    ~EventLocker() { holdingEventMutex = false; }
+
+private:
+    QMutexLocker<QMutex> _locker;
+};
+
+bool isRegularEntry(const QString &path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
 
 QString eventLogFolder()
 {
@@ -132,7 +158,7 @@ bool registerEventSource(const QString &logName, const QString &sourceName,
         || sourceName.contains(QLatin1Char('\r')) || !createEventLogFolder())
         return false;
 
-    QMutexLocker locker(&eventMutex);
+    EventLocker locker;
     rememberedLog = logName.left(kMaxPath - 1);
     rememberedSource = sourceName.left(kMaxPath - 1);
 
@@ -140,11 +166,12 @@ bool registerEventSource(const QString &logName, const QString &sourceName,
         return false;
 
     const QString path = eventLogFolder() + logName + QStringLiteral(".sources");
-    // Sections of a few lines each: a file far beyond that, or one that is
-    // no regular file, is left as it is rather than replaced by one section.
+    // Sections of a few lines each: a file far beyond that is left as it is
+    // rather than replaced by one section. A link to no readable file, a
+    // FIFO or a device holds no sections: it is replaced.
     constexpr qint64 maxSourcesFileSize = 1024 * 1024;
     QByteArray oldBytes;
-    if (!readBoundedFile(path, maxSourcesFileSize, oldBytes) && QFileInfo::exists(path))
+    if (!readBoundedFile(path, maxSourcesFileSize, oldBytes) && isRegularEntry(path))
         return false;
     const QString oldText = QString::fromUtf8(oldBytes).replace(QLatin1String("\r\n"), QLatin1String("\n"));
 
@@ -156,21 +183,16 @@ bool registerEventSource(const QString &logName, const QString &sourceName,
     const QString text = sourcesText(oldText, sourceName, section);
     if (text == oldText)
         return true;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(text.toUtf8());
-    return file.commit();
+    return vxOwnFile::save(path, text.toUtf8());
 }
 
 void clearEventLog()
 {
-    QMutexLocker locker(&eventMutex);
+    EventLocker locker;
     if (rememberedSource.isEmpty())
         return;
-    QFile file(eventLogFolder() + rememberedLog + QStringLiteral(".log"));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.close();
+    // An emptied log needs no wait for the disk.
+    vxOwnFile::save(eventLogFolder() + rememberedLog + QStringLiteral(".log"), QByteArray(), nullptr, false);
 }
 
 void reportEvent(quint16 type, quint16 category, quint32 id, const QString &message,
@@ -178,7 +200,11 @@ void reportEvent(quint16 type, quint16 category, quint32 id, const QString &mess
 {
     const QByteArray bytes = eventData(data);
 
-    QMutexLocker locker(&eventMutex);
+    if (holdingEventMutex) {
+        syslog(syslogPriority(type), "%s", escaped(message).toUtf8().constData());
+        return;
+    }
+    EventLocker locker;
     if (rememberedSource.isEmpty())
         return;
     QStringList fields{
@@ -192,8 +218,8 @@ void reportEvent(quint16 type, quint16 category, quint32 id, const QString &mess
     if (!bytes.isNull())
         fields << QString::fromLatin1(bytes.toHex());
 
-    QFile file(eventLogFolder() + rememberedLog + QStringLiteral(".log"));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+    QFile file;
+    if (vxOwnFile::openForAppend(file, eventLogFolder() + rememberedLog + QStringLiteral(".log")))
         file.write((fields.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8());
 
     const QByteArray text = (rememberedSource + QStringLiteral(": ") + escaped(message)).toUtf8();

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QIODevice>
 #include <QMutex>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QtDebug>
 
@@ -21,6 +20,7 @@
 #include "vxfolders.h"
 #include "vxhttpbody.h"
 #include "vxhttptransfer.h"
+#include "vxownfile.h"
 
 namespace {
 
@@ -467,7 +467,7 @@ void vxHttp::writeCookies()
     const QString path = cookieFile(_currentUrl.host());
     if (path.isEmpty())
         return;
-    QSaveFile file(path);
+    vxOwnFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return;
     QDataStream stream(&file);

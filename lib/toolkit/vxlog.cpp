@@ -4,6 +4,8 @@
 #include <QMutexLocker>
 #include <QTextStream>
 
+#include "vxownfile.h"
+
 vxLog::~vxLog() = default;
 
 void vxNullLog::write(const QString &, const QString &)
@@ -14,11 +16,12 @@ void vxNullLog::write(const QString &)
 {
 }
 
-vxEventLog::vxEventLog(const QString &fileName, const QString &filter)
+vxEventLog::vxEventLog(const QString &fileName, const QString &filter, File file)
     : _file(fileName)
     , _filter(filter)
 {
-    if (!_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    constexpr QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text;
+    if (file == File::Own ? !vxOwnFile::openForAppend(_file, fileName, QIODevice::Text) : !_file.open(mode))
         return;
     _stream = std::make_unique<QTextStream>(&_file);
     _stream->setEncoding(QStringConverter::Utf8);

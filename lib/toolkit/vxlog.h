@@ -34,9 +34,13 @@ public:
 class vxEventLog : public vxLog
 {
 public:
+    // Named: a file the user named, opened as named. Own: a log the program
+    // keeps in its own folders, only ever a regular file there (vxOwnFile).
+    enum class File { Named, Own };
+
     // A null filter lets every tag through; otherwise a tagged message is
     // written only when the filter text contains the tag.
-    explicit vxEventLog(const QString &fileName, const QString &filter = QString());
+    explicit vxEventLog(const QString &fileName, const QString &filter = QString(), File file = File::Named);
     ~vxEventLog() override;
 
     void write(const QString &tag, const QString &message) override;

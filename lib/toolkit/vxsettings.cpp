@@ -2,11 +2,17 @@
 
 #include <atomic>
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QTemporaryFile>
+
+#include "vxboundedfile.h"
+#include "vxownfile.h"
 
 namespace {
 
@@ -86,21 +92,48 @@ QString organization()
     return QStringLiteral("Bexmoor");
 }
 
-// Evaluated before the first vxSettings is built, so that the program's
-// first settings object already works on a sound file. The file is looked at
-// without a QSettings on it: Qt keeps what one parsed for every later object
-// of the process and takes it as current while the file's size and time look
-// unchanged, so a parse of the damaged file, made while another process was
-// replacing it, could be saved back over that process's settings.
+// The program's settings file, without a QSettings on it.
+QString settingsFileName()
+{
+    // The folder comes from a settings object of the maker alone, whose
+    // file the program's settings read as their fallback anyway.
+    const QString makerFile
+        = QSettings(QSettings::IniFormat, QSettings::UserScope, organization(), QString()).fileName();
+    return QFileInfo(makerFile).path() + QLatin1Char('/') + organization() + QLatin1Char('/') + application()
+        + QStringLiteral(".ini");
+}
+
+// Qt opens the settings file by itself: it follows a link there (its save
+// then replaces the link's target, or creates a dangling link's), and it
+// waits for good on a FIFO there, or on its lock file when that is a
+// dangling link or a link to a FIFO. So before a settings object reads or
+// saves, both are regular files or missing: a link to a regular file turns
+// into a copy of what it showed, anything else is removed. Said in the log.
+void keepSettingsFilesRegular(const QString &fileName)
+{
+    const QByteArray path = QFile::encodeName(fileName);
+    struct stat info;
+    if (::lstat(path.constData(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        QByteArray shown;
+        if (!S_ISLNK(info.st_mode) || !readBoundedFile(fileName, vxMaxDocumentFileSize, shown)
+            || !vxOwnFile::save(fileName, shown))
+            vxOwnFile::removeUnlessRegular(fileName);
+    }
+    vxOwnFile::removeUnlessRegular(fileName + QStringLiteral(".lock"));
+}
+
+// Evaluated before every vxSettings is built. The first time, the file is
+// also checked for damage, so that the program's first settings object
+// already works on a sound file. The file is looked at without a QSettings
+// on it: Qt keeps what one parsed for every later object of the process and
+// takes it as current while the file's size and time look unchanged, so a
+// parse of the damaged file, made while another process was replacing it,
+// could be saved back over that process's settings.
 QString checkedOrganization()
 {
-    static const bool checked = [] {
-        // The folder comes from a settings object of the maker alone, whose
-        // file the program's settings read as their fallback anyway.
-        const QString makerFile
-            = QSettings(QSettings::IniFormat, QSettings::UserScope, organization(), QString()).fileName();
-        const QString fileName = QFileInfo(makerFile).path() + QLatin1Char('/') + organization()
-            + QLatin1Char('/') + application() + QStringLiteral(".ini");
+    const QString fileName = settingsFileName();
+    keepSettingsFilesRegular(fileName);
+    static const bool checked = [&fileName] {
         if (!readOnly && isDamaged(fileName))
             moveDamagedFile(fileName);
         return true;
@@ -117,6 +150,26 @@ vxSettings::vxSettings(QObject *parent)
     // Damaged while the program ran: this object cannot write, later ones can.
     if (status() == QSettings::FormatError)
         moveDamagedFile(fileName());
+}
+
+vxSettings::~vxSettings()
+{
+    // QSettings saves what is pending as it goes.
+    keepSettingsFilesRegular(fileName());
+}
+
+void vxSettings::sync()
+{
+    keepSettingsFilesRegular(fileName());
+    QSettings::sync();
+}
+
+bool vxSettings::event(QEvent *event)
+{
+    // The save QSettings posts to itself after a change.
+    if (event->type() == QEvent::UpdateRequest)
+        keepSettingsFilesRegular(fileName());
+    return QSettings::event(event);
 }
 
 void vxSettings::setReadOnly(bool value)

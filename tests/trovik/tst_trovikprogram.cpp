@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "cvplantedlink.h"
 #include "cvtesthttpserver.h"
 #include "eosearchengine.h"
 #include "researchengine.h"
@@ -108,6 +109,8 @@ private slots:
     void pageCharsets_data();
     void pageCharsets();
     void jobFilesStayInTheJobFolder();
+    void ownFilesNeverThroughLinks_data();
+    void ownFilesNeverThroughLinks();
     void numbersAtTheLimits_data();
     void numbersAtTheLimits();
     void conversions();
@@ -608,6 +611,55 @@ void Tst_trovikprogram::jobFilesStayInTheJobFolder()
     QVERIFY(!QFile::exists(cache("12.77.log")));
     QVERIFY(!QFile::exists(cache("12.77.1.html")));
     QCOMPARE(readResults("job-a/12.77.r").rePages.size(), size_t(1));
+}
+
+void Tst_trovikprogram::ownFilesNeverThroughLinks_data()
+{
+    QTest::addColumn<int>("kind");
+    for (int kind = 0; kind < cvPlantedLink::kinds; ++kind)
+        QTest::newRow(qPrintable(cvPlantedLink::kindName(kind))) << kind;
+}
+
+// A link in the place of each file trovik writes for itself (the engine
+// definitions of the conversions, a job's results, log and page, the
+// server's cookie file): every run ends as usual, no link's target is
+// written, made or opened, and each file is a regular file of its folder.
+void Tst_trovikprogram::ownFilesNeverThroughLinks()
+{
+    QFETCH(int, kind);
+    const QString elsewhere = QDir(_folders->dataPath()).filePath(QStringLiteral("../elsewhere"));
+    std::vector<std::unique_ptr<cvPlantedLink>> links;
+    const auto plant = [&](const QString &name) {
+        links.push_back(std::make_unique<cvPlantedLink>(name, kind, elsewhere));
+        return links.back()->isValid();
+    };
+    QVERIFY(saveEngineFile(engine(12)));
+    QVERIFY(plant(engines("12.xml")));
+    QCOMPARE(run({ "-to_xml", "12" }).code, 1);
+    QVERIFY(plant(engines("12.edf")));
+    QCOMPARE(run({ "-to_edf", "12" }).code, 1);
+
+    QVERIFY(QDir(_folders->cachePath()).mkdir(QStringLiteral("job-a")));
+    writeOptions(jobOptions(12), QStringLiteral("job-a/12.77.o"));
+    _server.route(
+        "/s?q=red+apples", cvTestHttpServer::Reply::html(listPage("A", 10)).header("Set-Cookie", "k=v"));
+    for (const char *name : { "job-a/12.77.r", "job-a/12.77.log", "job-a/12.77.1.html" })
+        QVERIFY(plant(cache(QLatin1String(name))));
+    QVERIFY(plant(_folders->cookiesPath() + QStringLiteral("127.0.0.1")));
+    const Run r = run({ "-options", "job-a/12.77.o", "-results", "job-a/12.77.r", "-html" });
+    QCOMPARE(r.code, 0);
+
+    for (const auto &link : links) {
+        QVERIFY2(
+            link->untouched().isEmpty(), qPrintable(link->name() + QStringLiteral(": ") + link->untouched()));
+        QCOMPARE(cvPlantedLink::entryKind(link->name()), QStringLiteral("file"));
+    }
+    QCOMPARE(readResults("job-a/12.77.r").rePages.size(), size_t(1));
+    seSearchEngine converted;
+    QDateTime modified;
+    QVERIFY(loadEngineFile(12, converted, modified));
+    QVERIFY(converted == engine(12));
+    QVERIFY(QFileInfo(_folders->cookiesPath() + QStringLiteral("127.0.0.1")).size() > 0);
 }
 
 void Tst_trovikprogram::numbersAtTheLimits_data()

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <map>
 #include <set>
 #include <vector>
+
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -19,6 +20,7 @@
 #include "vximportprogress.h"
 #include "vximportstore.h"
 #include "vxmaindocument.h"
+#include "vxprocessfolder.h"
 #include "vxsqlscript.h"
 #include "vxurl.h"
 #include "wqoldprojectreader.h"
@@ -125,13 +127,14 @@ public:
 
     bool open()
     {
-        std::FILE *handle = std::tmpfile();
-        if (handle && _file.open(handle, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+        // In the process's folder: std::tmpfile() would always use /tmp.
+        const int fd = vxProcessFolder::openUnnamedFile();
+        if (fd >= 0 && _file.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
             _stream.setDevice(&_file);
             return true;
         }
-        if (handle)
-            std::fclose(handle);
+        if (fd >= 0)
+            ::close(fd);
         return false;
     }
 

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -30,6 +29,7 @@
 #include "vxkeywordlistviewitem.h"
 #include "vxlog.h"
 #include "vxmessagebox.h"
+#include "vxownfile.h"
 #include "vxqueryengineskeys.h"
 #include "vxqueryrun.h"
 #include "vxtaskcheckpositionsprivate.h"
@@ -297,11 +297,7 @@ void vxTaskCheckPositions::pageItemActivated(int page)
         + QStringLiteral("%1.%2.%3.html")
               .arg(QString::number(item->engineId()), QString::number(item->_rankingKeywordId),
                   QString::number(page)));
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(text.toUtf8());
-    if (!file.commit())
+    if (!vxOwnFile::save(fileName, text.toUtf8()))
         return;
     openUrlFor(this, tr("Show Pages"), QUrl::fromLocalFile(fileName).toString());
 }

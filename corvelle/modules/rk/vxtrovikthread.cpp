@@ -28,6 +28,7 @@
 #include "vxfolders.h"
 #include "vxglobals.h"
 #include "vxlog.h"
+#include "vxownfile.h"
 #include "vxprocessfolder.h"
 #include "vxqueryrun.h"
 #include "vxsqldialect.h"
@@ -380,20 +381,19 @@ void vxTrovikThread::post(QEvent *event) const
 
 bool vxTrovikThread::writeOptions(const QString &fileName, const eoSearchEngine &job, bool compressed)
 {
-    // A hand-over to the child, read once and removed by it: written in
-    // place, without the cost of a synced replace. A file that could not be
-    // written whole makes the child end with exit code 3.
+    // A hand-over to the child, read once and removed by it: no wait for
+    // the disk. A file that could not be written whole is not put in place.
     const QString path = cacheFile(fileName);
     if (path.isEmpty())
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    vxOwnFile file(path, false);
+    if (!file.open(QIODevice::WriteOnly))
         return false;
     if (compressed) {
         const QByteArray bytes = job.toCompressed();
-        return file.write(bytes) == bytes.size() && file.flush();
+        return file.write(bytes) == bytes.size() && file.commit();
     }
-    return job.save(&file) && file.flush();
+    return job.save(&file) && file.commit();
 }
 
 bool vxTrovikThread::readResults(

@@ -4,6 +4,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include "cvplantedlink.h"
 #include "vxsettingkey.h"
 #include "vxsettings.h"
 
@@ -62,6 +63,8 @@ private slots:
     void corruptFileGivesDefaults();
     void concurrentStartsOnDamagedFile();
     void unwritableFolder();
+    void linkInTheFilesPlace_data();
+    void linkInTheFilesPlace();
 
 private:
     std::unique_ptr<QTemporaryDir> _config;
@@ -247,6 +250,62 @@ void tst_vxSettings::unwritableFolder()
     settings.setValue(QStringLiteral("/pref/app/retry/"), 2);
     settings.sync();
     QCOMPARE(settings.status(), QSettings::AccessError);
+}
+
+void tst_vxSettings::linkInTheFilesPlace_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("kind");
+    for (const QString &file : { QStringLiteral("6.ini"), QStringLiteral("6.ini.lock") }) {
+        for (int kind = 0; kind < cvPlantedLink::kinds; ++kind)
+            QTest::newRow(qPrintable(file + QStringLiteral(", ") + cvPlantedLink::kindName(kind)))
+                << file << kind;
+    }
+}
+
+// A link in the place of the settings file or of its lock: a program that
+// starts and saves its settings never writes through it, never makes its
+// target, never opens a FIFO it names, and never waits on one (Qt would wait
+// for good on such a lock). The settings that a link to a file showed are
+// kept in a regular file of their own; each replacement is said.
+void tst_vxSettings::linkInTheFilesPlace()
+{
+    QFETCH(QString, file);
+    QFETCH(int, kind);
+    const QString folder = _config->filePath(QStringLiteral("Bexmoor/Corvelle"));
+    const cvPlantedLink link(folder + QLatin1Char('/') + file, kind,
+        _config->filePath(QStringLiteral("elsewhere")), "[pref]\napp\\threads=7\n");
+    QVERIFY(link.isValid());
+    const QString goFile = _config->filePath(QStringLiteral("go"));
+    writeFile(goFile, "go");
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), _config->path());
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("-settings-child"), goFile, QStringLiteral("a") });
+    QVERIFY(child.waitForStarted());
+    const bool finished = child.waitForFinished(30000);
+    if (!finished) {
+        child.kill();
+        child.waitForFinished();
+    }
+    const QString said = QString::fromLocal8Bit(child.readAllStandardError());
+    QVERIFY2(finished, "the program waited for good");
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+
+    QVERIFY2(link.untouched().isEmpty(), qPrintable(link.untouched()));
+    QVERIFY2(said.contains(link.name() + QStringLiteral(" was a symbolic link")), qPrintable(said));
+    const QString ini = folder + QStringLiteral("/6.ini");
+    QCOMPARE(cvPlantedLink::entryKind(ini), QStringLiteral("file"));
+    // The lock goes with its process.
+    QCOMPARE(cvPlantedLink::entryKind(ini + QStringLiteral(".lock")), QStringLiteral("missing"));
+    QSettings saved(ini, QSettings::IniFormat);
+    QCOMPARE(saved.value(QStringLiteral("children/a")).toString(), QStringLiteral("a"));
+    if (file == QLatin1String("6.ini") && kind == cvPlantedLink::ToFile)
+        QCOMPARE(saved.value(QStringLiteral("pref/app/threads")).toInt(), 7);
 }
 
 int main(int argc, char *argv[])

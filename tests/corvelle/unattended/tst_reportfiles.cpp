@@ -6,7 +6,9 @@
 //   the log, saying why; the next open skips them unread.
 // - Files a process read before are not read again by the next one unless
 //   they changed or the project lacks their report; a damaged index of them
-//   is ignored.
+//   is ignored, and its entries for files elsewhere are dropped unread.
+// - The index and the program's other own files of such a run (logs, event
+//   log, locks) are never written through a link planted in their place.
 
 #include <sys/resource.h>
 
@@ -20,9 +22,11 @@
 #include "aautooptions.h"
 #include "cvopenwatch.h"
 #include "crcustomreport.h"
+#include "cvplantedlink.h"
 #include "trkproject.h"
 #include "tschedule.h"
 #include "tunattendedhome.h"
+#include "vxreportfileindex.h"
 #include "vxxmlbinding.h"
 
 namespace {
@@ -110,6 +114,9 @@ private slots:
     void initTestCase();
     void hostileFilesAtProjectOpen();
     void knownFilesAtProjectOpen();
+    void outsideEntriesOfTheIndex();
+    void ownFilesOfAnAutoRun_data();
+    void ownFilesOfAnAutoRun();
 };
 
 void tst_ReportFiles::initTestCase()
@@ -269,6 +276,148 @@ void tst_ReportFiles::knownFilesAtProjectOpen()
         qPrintable(log.join(QLatin1Char('\n'))));
     QCOMPARE(customReports(first), (QStringList { "Changed", "Kept", "Changed again" }));
     QCOMPARE(open(first, kept), 0);
+}
+
+// A forged index with entries for 100,000 files outside the reports folders
+// (a FIFO and a watched file among them) beside the real ones: the outside
+// files are never opened, the real entries stay in use, a new file's entry
+// is written (the outside ones no longer crowd it out) and the outside
+// entries are gone from the file.
+void tst_ReportFiles::outsideEntriesOfTheIndex()
+{
+    tUnattendedHome home;
+    const QString project = home.path(QStringLiteral("outside.cvl"));
+    QVERIFY(makeProject(project));
+    const QString folder = home.dataPath() + QStringLiteral("custom reports/");
+    QVERIFY(QDir().mkpath(folder));
+    const auto write = [&folder](const QString &file, const QString &name) {
+        crCustomReport report;
+        report._ModuleID = 2000;
+        report._StandardReportID = 1;
+        report._GroupID = 1;
+        report.crReportSettings._Name = name;
+        return report.writeFile(folder + file);
+    };
+    QVERIFY(write(QStringLiteral("kept.cr"), QStringLiteral("Kept")));
+    const QString index = home.dataPath() + QStringLiteral("reportfiles.idx");
+    aTask task;
+    task._Name = QStringLiteral("1200");
+    QVERIFY(!tSaveOneTaskSchedule(home, task, project).isEmpty());
+    const auto open = [&home] {
+        const cvRunResult result = home.run({ "-debug", "-auto", home.path(QStringLiteral("schedule.xml")) },
+            QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 120000);
+        return result.finished && result.exitCode == 0;
+    };
+    QVERIFY(open());
+
+    // The real entry, as the program makes it, and the forged ones.
+    const QString outside = home.path(QStringLiteral("outside/"));
+    QVERIFY(QDir().mkpath(outside));
+    const QString watched = outside + QStringLiteral("watched.cr");
+    QVERIFY(tWriteFile(watched, tReadFile(folder + QStringLiteral("kept.cr"))));
+    const QString fifoPath = outside + QStringLiteral("fifo.cr");
+    cvFifo fifo(fifoPath);
+    QVERIFY(fifo.isValid());
+    const QFileInfo kept(folder + QStringLiteral("kept.cr"));
+    crCustomReport document;
+    QVERIFY(document.readFile(kept.absoluteFilePath()));
+    const vxReportFileIndex::Entry entry
+        = vxReportFileIndex::entry(document, kept.size(), kept.lastModified().toMSecsSinceEpoch());
+    vxReportFileIndex forged;
+    forged.insert(kept.absoluteFilePath(), entry);
+    const QStringList special { watched, fifoPath, folder + QStringLiteral("../escaped.cr") };
+    for (const QString &path : special)
+        forged.insert(path, entry);
+    for (int i = 1 + int(special.size()); i < vxReportFileIndex::maxEntries; ++i)
+        forged.insert(outside + QStringLiteral("f%1.cr").arg(i), entry);
+    QVERIFY(forged.save(index));
+    const qint64 forgedSize = QFileInfo(index).size();
+
+    QVERIFY(write(QStringLiteral("new.cr"), QStringLiteral("New")));
+    cvOpenWatch watch(watched);
+    cvOpenWatch keptWatch(kept.absoluteFilePath());
+    QVERIFY(watch.isValid() && keptWatch.isValid());
+    QVERIFY(open());
+    QVERIFY(!watch.opened());
+    QCOMPARE(fifo.released(), 0);
+    QVERIFY2(!keptWatch.opened(), "the real entries were not used");
+    QCOMPARE(customReports(project), (QStringList { "Kept", "New" }));
+    QVERIFY(QFileInfo(index).size() < forgedSize / 1000);
+
+    // The new file's entry was kept: the next open reads no file at all.
+    cvOpenWatch newWatch(folder + QStringLiteral("new.cr"));
+    QVERIFY(newWatch.isValid());
+    QVERIFY(open());
+    QVERIFY(!newWatch.opened());
+    QVERIFY(!keptWatch.opened());
+}
+
+void tst_ReportFiles::ownFilesOfAnAutoRun_data()
+{
+    QTest::addColumn<int>("kind");
+    for (int kind = 0; kind < cvPlantedLink::kinds; ++kind)
+        QTest::newRow(qPrintable(cvPlantedLink::kindName(kind))) << kind;
+}
+
+// A link in the place of each file that a real auto run writes for itself:
+// the run ends as usual, no link's target is written, made or opened, and
+// each file is a regular file of its folder afterwards (or gone, for the
+// locks a process removes as it ends).
+void tst_ReportFiles::ownFilesOfAnAutoRun()
+{
+    QFETCH(int, kind);
+    tUnattendedHome home;
+    const QString project = home.path(QStringLiteral("own.cvl"));
+    QVERIFY(makeProject(project));
+    crCustomReport report;
+    report._ModuleID = 2000;
+    report._StandardReportID = 1;
+    report._GroupID = 1;
+    report.crReportSettings._Name = QStringLiteral("Own");
+    QVERIFY(QDir().mkpath(home.dataPath() + QStringLiteral("custom reports")));
+    QVERIFY(report.writeFile(home.dataPath() + QStringLiteral("custom reports/own.cr")));
+    aTask task;
+    task._Name = QStringLiteral("1200");
+    QVERIFY(!tSaveOneTaskSchedule(home, task, project).isEmpty());
+
+    const QString data = home.dataPath();
+    const QString index = data + QStringLiteral("reportfiles.idx");
+    const QString debugLog = home.debugLog();
+    const QString eventLog = data + QStringLiteral("eventlog/Bexmoor.log");
+    const QString sources = data + QStringLiteral("eventlog/Bexmoor.sources");
+    const QString settingsLock = home.settingsFile() + QStringLiteral(".lock");
+    const QString instanceLock = home.path(QStringLiteral("run/bexmoor.corvelle.6.lock"));
+    const QStringList names { index, debugLog, eventLog, sources, settingsLock, instanceLock };
+    std::vector<std::unique_ptr<cvPlantedLink>> links;
+    for (const QString &name : names) {
+        links.push_back(std::make_unique<cvPlantedLink>(name, kind, home.path(QStringLiteral("elsewhere"))));
+        QVERIFY2(links.back()->isValid(), qPrintable(name));
+    }
+
+    // "keep": the debug log is appended to, not made anew.
+    const cvRunResult result
+        = home.run({ "-debug", "keep", "-auto", home.path(QStringLiteral("schedule.xml")) },
+            QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 120000);
+    CV_VERIFY_EXIT(result, 0);
+    for (const auto &link : links) {
+        QVERIFY2(
+            link->untouched().isEmpty(), qPrintable(link->name() + QStringLiteral(": ") + link->untouched()));
+        QVERIFY2(cvPlantedLink::entryKind(link->name()) != QLatin1String("link"), qPrintable(link->name()));
+    }
+    for (const QString &name : { index, debugLog, eventLog, sources })
+        QCOMPARE(cvPlantedLink::entryKind(name), QStringLiteral("file"));
+    QCOMPARE(customReports(project), QStringList { QStringLiteral("Own") });
+    const QStringList log = tUnattendedHome::logMessages(debugLog);
+    QVERIFY2(!log.filter(QStringLiteral("App Version")).isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
+    QVERIFY2(!log.filter(index + QStringLiteral(" was a symbolic link")).isEmpty(),
+        qPrintable(log.join(QLatin1Char('\n'))));
+    QVERIFY(tReadFile(sources).contains("[Corvelle 6.0]"));
+    QVERIFY(tReadFile(eventLog).contains("Data Folder"));
+    // The index names the file (as UTF-16, big-endian).
+    QByteArray name;
+    for (const QChar c : QStringLiteral("/own.cr"))
+        name.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xff));
+    QVERIFY(tReadFile(index).contains(name));
 }
 
 QTEST_GUILESS_MAIN(tst_ReportFiles)

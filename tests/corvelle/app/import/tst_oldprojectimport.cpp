@@ -1,3 +1,6 @@
+#include <dirent.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,12 +12,13 @@
 #include "vximportstore.h"
 #include "vxmaindocument.h"
 #include "vxoldprojectimport.h"
+#include "vxprocessfolder.h"
 #include "wqprojectfile.h"
 
 // Importing old project files into a new project on SQLite, PostgreSQL and
 // MariaDB (the servers of scripts/test-servers.sh): the worked example's
 // rows, the steps' rules, Cancel anywhere leaving the project as it was, and
-// a thousand damaged files.
+// a thousand damaged files; its scratch file in the process's own folder.
 
 namespace {
 
@@ -30,6 +34,31 @@ void addCatalogueEngine(int id, const QString &name)
     engine._Name = name;
     engineFile.emplace(id, engine);
 }
+
+// The folders of the files without a name (open, their name gone) that the
+// process holds, looked at whenever the import asks about Cancel.
+class tUnnamedFiles : public vxImportProgress
+{
+public:
+    QSet<QString> folders;
+
+    bool cancelled() override
+    {
+        DIR *dir = ::opendir("/proc/self/fd");
+        if (!dir)
+            return false;
+        const QString gone = QStringLiteral(" (deleted)");
+        while (const dirent *entry = ::readdir(dir)) {
+            char target[4096];
+            const ssize_t size = ::readlinkat(::dirfd(dir), entry->d_name, target, sizeof target);
+            const QString path = size > 0 ? QFile::decodeName(QByteArray(target, int(size))) : QString();
+            if (path.startsWith(QLatin1Char('/')) && path.endsWith(gone))
+                folders.insert(QFileInfo(path.chopped(gone.size())).path());
+        }
+        ::closedir(dir);
+        return false;
+    }
+};
 
 } // namespace
 
@@ -50,6 +79,7 @@ private slots:
     void failedStatementGoesOn();
     void fuzz();
     void streamedAsWhole();
+    void scratchFileInTheProcessFolder();
 
 private:
     bool openProject(const QString &backend);
@@ -466,6 +496,35 @@ void tst_OldProjectImport::streamedAsWhole()
     whole.wqAddRankings(document.JTArchive);
     QVERIFY(transaction.commit());
     QCOMPARE(streamedRows, rows());
+}
+
+// The results of a ranking wait in a file without a name while they are
+// put in order: in the process's own folder of the cache, never in /tmp,
+// whatever TMPDIR says (std::tmpfile() would use /tmp all the same).
+void tst_OldProjectImport::scratchFileInTheProcessFolder()
+{
+    const QString tmp = QDir::homePath() + QStringLiteral("/tmp");
+    QVERIFY(QDir().mkpath(tmp));
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp));
+    const auto restore = qScopeGuard([&oldTmp] {
+        if (oldTmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", oldTmp);
+    });
+    QVERIFY(openProject(QStringLiteral("sqlite")));
+    const QString own = vxProcessFolder::path();
+    QVERIFY(!own.isEmpty());
+
+    tUnnamedFiles progress;
+    vxOldProjectImport import(progress);
+    QVERIFY(import.run(_dir.filePath(QStringLiteral("worked.rkp"))));
+    QVERIFY(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM result_items")).toInt() > 0);
+    QVERIFY2(progress.folders.contains(QDir::cleanPath(own)), qPrintable(progress.folders.values().join(u' ')));
+    // SQLite's own scratch files follow TMPDIR.
+    progress.folders -= { QDir::cleanPath(own), tmp };
+    QVERIFY2(progress.folders.isEmpty(), qPrintable(progress.folders.values().join(u' ')));
 }
 
 QTEST_GUILESS_MAIN(tst_OldProjectImport)

@@ -1,0 +1,207 @@
+#include "vxownfile.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QRandomGenerator>
+
+namespace {
+
+QString systemError(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+bool fail(QString *error, const QString &why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+const char *kindOf(mode_t mode)
+{
+    if (S_ISLNK(mode))
+        return "a symbolic link";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a regular file";
+}
+
+void sayReplaced(const QByteArray &path, mode_t mode)
+{
+    qWarning("The program's file %s was %s; a regular file takes its place", path.constData(), kindOf(mode));
+}
+
+// A new file "<name>.XXXXXX" beside name (O_EXCL: never an existing entry,
+// never through a link), mode 0666 under the umask as for any new file.
+int createBeside(const QByteArray &name, QByteArray &created)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        created = name + '.';
+        for (int i = 0; i < 6; ++i)
+            created += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+        const int fd
+            = ::open(created.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+} // namespace
+
+vxOwnFile::vxOwnFile(const QString &fileName, bool synced)
+    : _target(fileName)
+    , _synced(synced)
+{ }
+
+vxOwnFile::~vxOwnFile()
+{
+    discard();
+}
+
+bool vxOwnFile::open(OpenMode mode)
+{
+    if (isOpen() || !_temporary.isEmpty()) {
+        setErrorString(QStringLiteral("The file is already open"));
+        return false;
+    }
+    if (!(mode & WriteOnly) || (mode & (ReadOnly | Append | ExistingOnly))) {
+        setErrorString(QStringLiteral("A file of the program's own is only written whole"));
+        return false;
+    }
+    const QByteArray target = QFile::encodeName(_target);
+    if (target.isEmpty()) {
+        setErrorString(QStringLiteral("No file name"));
+        return false;
+    }
+    QByteArray created;
+    const int fd = createBeside(target, created);
+    if (fd < 0) {
+        setErrorString(systemError(errno));
+        return false;
+    }
+    // Keeps what the user allowed on the file it replaces.
+    struct stat old;
+    if (::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(fd, old.st_mode & 07777);
+    setFileName(QFile::decodeName(created));
+    if (!QFile::open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        ::unlink(created.constData());
+        return false;
+    }
+    _temporary = created;
+    return true;
+}
+
+bool vxOwnFile::commit()
+{
+    if (!isOpen() || _temporary.isEmpty())
+        return false;
+    bool ok = flush() && error() == QFileDevice::NoError;
+    if (ok && _synced && ::fsync(handle()) != 0) {
+        setErrorString(systemError(errno));
+        ok = false;
+    }
+    const QString reason = errorString();
+    close();
+    ok = ok && error() == QFileDevice::NoError;
+    if (!ok) {
+        setErrorString(reason);
+        discard();
+        return false;
+    }
+    const QByteArray target = QFile::encodeName(_target);
+    struct stat old;
+    if (::lstat(target.constData(), &old) == 0 && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode))
+        sayReplaced(target, old.st_mode);
+    if (::rename(_temporary.constData(), target.constData()) != 0) {
+        setErrorString(systemError(errno));
+        discard();
+        return false;
+    }
+    _temporary.clear();
+    return true;
+}
+
+void vxOwnFile::cancelWriting()
+{
+    discard();
+}
+
+void vxOwnFile::discard()
+{
+    if (isOpen())
+        close();
+    if (!_temporary.isEmpty()) {
+        ::unlink(_temporary.constData());
+        _temporary.clear();
+    }
+}
+
+bool vxOwnFile::save(const QString &fileName, const QByteArray &bytes, QString *error, bool synced)
+{
+    vxOwnFile file(fileName, synced);
+    if (!file.open(WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return fail(error, file.errorString());
+    return true;
+}
+
+bool vxOwnFile::openForAppend(QFile &file, const QString &fileName, OpenMode extra, QString *error)
+{
+    const QByteArray path = QFile::encodeName(fileName);
+    if (path.isEmpty())
+        return fail(error, QStringLiteral("No file name"));
+    struct stat info;
+    if (::lstat(path.constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        if (S_ISDIR(info.st_mode))
+            return fail(error, QStringLiteral("Is a folder"));
+        sayReplaced(path, info.st_mode);
+        if (::unlink(path.constData()) != 0 && errno != ENOENT)
+            return fail(error, systemError(errno));
+    }
+    // O_NOFOLLOW and O_NONBLOCK: whatever took the name since is neither
+    // followed nor waited for; fstat then refuses it.
+    const int fd
+        = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const QString why = systemError(errno);
+        qWarning("The program's file %s was not opened: %s", path.constData(), qUtf8Printable(why));
+        return fail(error, why);
+    }
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        qWarning("The program's file %s was not opened: it is not a regular file", path.constData());
+        return fail(error, QStringLiteral("Not a regular file"));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, WriteOnly | Append | extra, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(error, file.errorString());
+    }
+    return true;
+}
+
+bool vxOwnFile::removeUnlessRegular(const QString &fileName)
+{
+    const QByteArray path = QFile::encodeName(fileName);
+    struct stat info;
+    if (path.isEmpty() || ::lstat(path.constData(), &info) != 0 || S_ISREG(info.st_mode))
+        return true;
+    if (S_ISDIR(info.st_mode))
+        return false;
+    qWarning("The program's file %s was %s; it is removed", path.constData(), kindOf(info.st_mode));
+    return ::unlink(path.constData()) == 0 || errno == ENOENT;
+}
