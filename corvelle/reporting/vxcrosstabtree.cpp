@@ -146,9 +146,9 @@ bool vxCrosstabTree::addRows(const vxReportRows &rows)
     reNode *detail = nullptr;
     QString previousRowKey;
     for (int r = 0; r < rows.count(); ++r) {
-        if (vxReportBuilder::canceled)
+        if (_report.canceled())
             break;
-        vxReportBuilder::reportProgressStep();
+        _report.reportProgressStep();
         read = true;
         const QString key = rowKey(rows, r);
         // The pivot takes few values: each is formatted once (dates are slow to).
@@ -363,9 +363,9 @@ bool vxCrosstabTree::addPivotedRows(const vxReportRows &rows, const vxPivotLayou
     bool read = false;
     size_t nextRun = 0;
     for (int r = 0; r < rows.count(); ++r) {
-        if (vxReportBuilder::canceled)
+        if (_report.canceled())
             break;
-        vxReportBuilder::reportProgressStep();
+        _report.reportProgressStep();
         read = true;
         if (nextRun < layout.runs.size() && layout.runs[nextRun].first == r) {
             const int end = layout.runs[nextRun++].second;

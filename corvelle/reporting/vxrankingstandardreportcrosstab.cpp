@@ -72,7 +72,7 @@ bool vxRankingStandardReport::doCrosstabReport()
     const bool result = runCrosstab();
     if (_settings._Troubleshooting == 0) {
         // On the connection that made them: the statement thread's.
-        vxReportStatements::run([this](vxDatabaseLocker &locker) {
+        vxReportStatements::run(*this, [this](vxDatabaseLocker &locker) {
             if (!locker.database())
                 return;
             for (const QString &statement : { keysDropStatement(), dropTableStatement(_workTable) }) {
@@ -136,7 +136,7 @@ bool vxRankingStandardReport::runCrosstab()
         break;
     }
     QString error;
-    const bool finished = vxReportStatements::run([&](vxDatabaseLocker &locker) {
+    const bool finished = vxReportStatements::run(*this, [&](vxDatabaseLocker &locker) {
         if (!locker.database()) {
             error = tr("No project is open.");
             return;
@@ -206,7 +206,7 @@ vxRankingStandardReport::PivotRun vxRankingStandardReport::runPivotCrosstab()
     const bool mysql = dialect() == vxReportSql::Dialect::MySql;
     const auto keepsPivot = mysql ? mysqlKeeps(_rc.crColumns.at(size_t(pivot)).crField)
                                   : std::function<bool(const QVariant &)>();
-    const bool finished = vxReportStatements::run([&](vxDatabaseLocker &locker) {
+    const bool finished = vxReportStatements::run(*this, [&](vxDatabaseLocker &locker) {
         if (!locker.database())
             return;
         QSqlDatabase &db = *locker.database();
@@ -603,7 +603,7 @@ bool vxRankingStandardReport::prepareCrosstabColumns()
     const crColumn &pivotColumn = _rc.crColumns.at(size_t(pivot));
     QStringList keys;
     QString error;
-    const bool finished = vxReportStatements::run([&](vxDatabaseLocker &locker) {
+    const bool finished = vxReportStatements::run(*this, [&](vxDatabaseLocker &locker) {
         if (!locker.database()) {
             error = tr("No project is open.");
             return;
@@ -647,7 +647,7 @@ bool vxRankingStandardReport::fillCrosstab()
 {
     Rows rows;
     QString error;
-    const bool finished = vxReportStatements::run([&](vxDatabaseLocker &locker) {
+    const bool finished = vxReportStatements::run(*this, [&](vxDatabaseLocker &locker) {
         if (!locker.database()) {
             error = tr("No project is open.");
             return;

@@ -114,7 +114,7 @@ bool vxRankingStandardReport::readStatement(const QString &statement, const char
     // take runs on the statement thread, the lock held: it must not need the
     // database (printing while reading preloads what its rules read).
     bool ok = false;
-    const bool finished = vxReportStatements::run([&](vxDatabaseLocker &locker) {
+    const bool finished = vxReportStatements::run(*this, [&](vxDatabaseLocker &locker) {
         if (!locker.database()) {
             *error = tr("No project is open.");
             return;
@@ -277,7 +277,7 @@ void vxRankingStandardReport::fillTree(int style, const Rows &rows)
 {
     vxReportTreeFill fill(*this, _report, style, nullptr);
     for (int r = 0; r < rows.count(); ++r) {
-        if (vxReportBuilder::canceled)
+        if (canceled())
             break;
         fill.add(rows, r);
     }
@@ -332,7 +332,7 @@ bool vxRankingStandardReport::printColumnarReport(reTreeStream &stream)
         text, "doColumnarReport", kStreamBatchRows,
         [&](const Rows &rows) {
             for (int r = 0; r < rows.count(); ++r) {
-                if (vxReportBuilder::canceled)
+                if (canceled())
                     return false;
                 fill.add(rows, r);
             }
