@@ -4,6 +4,7 @@
 #include "vxrankingstandardreport.h"
 
 #include <limits>
+#include <utility>
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -82,7 +83,7 @@ bool vxRankingStandardReport::readRows(QSqlQuery &query, Rows &rows)
         return query.isActive();
     while (query.next() && !vxReportStatements::stopRequested()) {
         for (int i = 0; i < rows.columns; ++i)
-            rows.values.push_back(query.isNull(i) ? QVariant() : query.value(i));
+            rows.values.append(query.isNull(i) ? QVariant() : query.value(i));
     }
     return true;
 }
@@ -123,11 +124,12 @@ bool vxRankingStandardReport::readStatement(const QString &statement, const char
         if (vxSqliteRows::canRead(*locker.database())) {
             ok = vxSqliteRows::read(
                 *locker.database(), statement, batchRows,
-                [&](int columns, const QVariantList &values) {
+                [&](int columns, vxSqlCells &values) {
                     batch.columns = columns;
-                    batch.values = values;
+                    std::swap(batch.values, values);
                     const bool more = take(batch) && !vxReportStatements::stopRequested();
-                    batch.values.clear();
+                    // Its room serves the next batch.
+                    std::swap(batch.values, values);
                     return more;
                 },
                 error);
@@ -149,7 +151,7 @@ bool vxRankingStandardReport::readStatement(const QString &statement, const char
         }
         while (!vxReportStatements::stopRequested() && query.next()) {
             for (int i = 0; i < batch.columns; ++i)
-                batch.values.push_back(query.isNull(i) ? QVariant() : query.value(i));
+                batch.values.append(query.isNull(i) ? QVariant() : query.value(i));
             if (batch.count() >= batchRows) {
                 if (!take(batch))
                     return;
