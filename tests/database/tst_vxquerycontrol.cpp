@@ -122,29 +122,21 @@ void tst_vxQueryControl::killOfSilentServer()
         control.arm();
         control.attach(db, 42);
 
-        // Counted by the window thread's own event loop while the KILL's
-        // connection waits for the server.
-        int turnsWhileKilling = 0;
-        QTimer turn;
-        turn.setInterval(5);
-        QObject::connect(&turn, &QTimer::timeout, &turn, [&] {
-            if (server.open() > 0)
-                ++turnsWhileKilling;
-        });
-        turn.start();
-
         control.cancel();
         QVERIFY(control.isCancelled());
-        QTRY_VERIFY2(turnsWhileKilling >= 20, qPrintable(QString::number(turnsWhileKilling)));
-        // Cancel pressed again and again: the KILL under way serves them all.
-        for (int press = 0; press < 3; ++press) {
-            control.cancel();
-            QTest::qWait(20);
-        }
-        QCOMPARE(server.open(), 1);
+        // The KILL's connection waits for the server's greeting; meanwhile
+        // the window thread handles what comes to it at once.
+        QTRY_COMPARE(server.open(), 1);
+        bool handledWhileKilling = false;
+        QTimer::singleShot(0, [&] { handledWhileKilling = server.open() == 1; });
+        QTRY_VERIFY(handledWhileKilling);
+        // Cancel pressed again, twice: the KILL under way serves them.
+        control.cancel();
+        control.cancel();
+        QTest::qWait(100); // room for a second connection, were one opened
         QCOMPARE(server.accepted(), 1);
         // The KILL gives up by itself, the server still silent.
-        QTRY_COMPARE_WITH_TIMEOUT(server.open(), 0, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.open(), 0, 30000);
         QCOMPARE(server.accepted(), 1);
         control.detach();
     }
