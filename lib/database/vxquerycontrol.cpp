@@ -140,11 +140,21 @@ void vxQueryControl::cancel()
     }
 }
 
+void vxQueryControl::finish()
+{
+    // The KILL thread looks at what is attached under this lock: one that
+    // looked before detach() sends its KILL before the job ends here, one
+    // that looks later finds nothing to stop. Without the wait, a KILL still
+    // on its way would stop whatever the connection runs next, before the
+    // next job has attached (its session set-up, a read-only transaction).
+    {
+        const QMutexLocker killing(&_killMutex);
+    }
+    _busy = false;
+}
+
 void vxQueryControl::attach(const QSqlDatabase &db, qint64 serverId)
 {
-    // A KILL being sent now was meant for the statement before: it is
-    // answered before this connection runs another.
-    const QMutexLocker killing(&_killMutex);
     QMutexLocker guard(&_mutex);
     if (_postgresCancel)
         libpq.PQfreeCancel(static_cast<PGcancel *>(_postgresCancel));

@@ -42,8 +42,11 @@ public:
     // GUI thread, before a job is handed to the worker: clears the flag and
     // marks the worker busy.
     void arm();
-    // Worker thread, once a job has let go of the database lock.
-    void finish() { _busy = false; }
+    // Worker thread, once a job has let go of the database lock (after
+    // detach()). Returns once a KILL sent for the job has been answered, so
+    // that it cannot stop the first statements of the next job on the same
+    // connection; the KILL's time-outs bound that wait.
+    void finish();
     // From arm() until finish().
     bool isBusy() const { return _busy.load(); }
     // Any thread (Stop, or the worker at its row limit). Safe at any time; a
@@ -106,7 +109,6 @@ private:
     std::thread _killer; // guarded by _mutex
     std::atomic<bool> _killing { false }; // _killer has not ended yet
     // Held by the KILL thread from its look at what is attached until the
-    // server has answered the KILL, and by attach(): the next statement
-    // starts only after a KILL meant for the one before.
+    // server has answered the KILL; finish() waits for it.
     QMutex _killMutex;
 };
