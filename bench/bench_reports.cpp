@@ -25,7 +25,10 @@
 // Position Summary over every host; each stock report as the Run Reports task
 // makes it, named "stock <name>". A case may bring its own statements for the
 // sqlite3 side: Position Change's is one grouped statement written by hand
-// that gives the very file the program saves (checked byte for byte).
+// that gives the very file the program saves (checked byte for byte), its
+// CSV made inside SQL; besides it, the plain side: the same grouped
+// statement as it is, its rows printed by sqlite3 -csv (rows checked, as
+// sqlite3 quotes only what needs it). The plain side is the measure.
 // Last, how long Cancel takes to stop a run (pressed during pass 2).
 //
 // Each case first prints the statements the sqlite3 side runs (shortened
@@ -511,8 +514,44 @@ struct tSide
     }
 };
 
+// The rows of a CSV text: fields split at commas outside quotes, a quoted
+// field's doubled quotes made one, lines ending in CRLF or LF.
+QList<QStringList> csvRows(const QByteArray &bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c != QLatin1Char('"'))
+                field += c;
+            else if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"'))
+                field += c, ++i;
+            else
+                quoted = false;
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            row << std::exchange(field, QString());
+        } else if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            row << std::exchange(field, QString());
+            rows << std::exchange(row, QStringList());
+        } else {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !row.isEmpty())
+        rows << (row << field);
+    return rows;
+}
+
 void endToEnd(const QString &name, const QString &project, const tReportId &id, const QString &sql,
-    const QByteArray &inProcessCsv, bool sameFiles)
+    const QByteArray &inProcessCsv, bool sameFiles, const QString &plainSql)
 {
     tProgramHome home;
     if (qEnvironmentVariableIsSet("BENCH_KEEP_HOME")) {
@@ -521,6 +560,15 @@ void endToEnd(const QString &name, const QString &project, const tReportId &id, 
     }
     const QString scriptFile = home.path(QStringLiteral("script.sql"));
     QFile script(scriptFile);
+    const QString plainFile = home.path(QStringLiteral("plain.sql"));
+    const bool withPlain = !plainSql.isEmpty();
+    if (withPlain) {
+        QFile plain(plainFile);
+        if (!plain.open(QIODevice::WriteOnly) || plain.write(plainSql.toUtf8()) < 0) {
+            std::printf("  %s: the end-to-end run could not be set up\n", qUtf8Printable(name));
+            return;
+        }
+    }
     const QString baselineProgram = qEnvironmentVariable("BENCH_BASELINE");
     const bool withBaseline = !baselineProgram.isEmpty();
     if (!home.isValid() || !writeSchedule(home, project, id)
@@ -534,7 +582,7 @@ void endToEnd(const QString &name, const QString &project, const tReportId &id, 
     const QStringList sqliteArguments { QStringLiteral("-batch"), QStringLiteral("-csv"),
         QStringLiteral("-header"), project };
     const QString sqlite = QStringLiteral("/usr/bin/sqlite3");
-    tSide program, bare, baseline;
+    tSide program, bare, baseline, plain;
     const auto runProgram = [&](const QString &path, const char *side, tSide &into, bool counted) {
         QFile::remove(csvFile(home, side));
         const tChild run = runChild(path, { QStringLiteral("-auto"), scheduleFile(home, side) },
@@ -555,9 +603,18 @@ void endToEnd(const QString &name, const QString &project, const tReportId &id, 
             bare.failed = true;
         if (counted)
             bare.add(run);
+        if (withPlain) {
+            const tChild plainRun = runChild(sqlite, sqliteArguments, home.environmentList(), home.path(QString()),
+                plainFile, csvFile(home, "plain"), home.path(QStringLiteral("plain.err")));
+            if (!plainRun.finished || plainRun.exitCode != 0)
+                plain.failed = true;
+            if (counted)
+                plain.add(plainRun);
+        }
     };
     once(false);
-    for (int round = 0; round < rounds() && !program.failed && !bare.failed && !baseline.failed; ++round)
+    for (int round = 0;
+         round < rounds() && !program.failed && !bare.failed && !baseline.failed && !plain.failed; ++round)
         once(true);
     if (program.failed) {
         QFile log(home.path(QStringLiteral("auto.log")));
@@ -584,6 +641,26 @@ void endToEnd(const QString &name, const QString &project, const tReportId &id, 
         minimum(bare.ms) > 0 ? minimum(program.ms) / minimum(bare.ms) : 0.0);
     std::printf("  %-28s   cpu: program %8.1f ms (min %8.1f)  sqlite3 %8.1f ms (min %8.1f)\n", "",
         median(program.cpuMs), minimum(program.cpuMs), median(bare.cpuMs), minimum(bare.cpuMs));
+    if (withPlain) {
+        // The statement as it is, its rows printed by sqlite3 -csv, which
+        // quotes only where a value needs it: the rows are compared, not the bytes.
+        const double plainMedian = median(plain.ms);
+        QFile plainSaved(csvFile(home, "plain"));
+        const bool sameRows
+            = plainSaved.open(QIODevice::ReadOnly) && csvRows(plainSaved.readAll()) == csvRows(savedBytes);
+        std::printf("  %-28s   plain statement (sqlite3 -csv printing its rows) %8.1f ms (min %8.1f), cpu %8.1f "
+                    "ms (min %8.1f), peak %lld MB  program/plain %5.2fx (min %5.2fx)  %s\n",
+            "", plainMedian, minimum(plain.ms), median(plain.cpuMs), minimum(plain.cpuMs), plain.peakKb / 1024,
+            plainMedian > 0 ? programMedian / plainMedian : 0.0,
+            minimum(plain.ms) > 0 ? minimum(program.ms) / minimum(plain.ms) : 0.0,
+            plain.failed ? "(THE PLAIN STATEMENT FAILED)"
+                : sameRows ? "(its rows are the program's)"
+                           : "(ITS ROWS DIFFER from the program's)");
+        if (withBaseline)
+            std::printf("  %-28s   baseline/plain %5.2fx (min %5.2fx)\n", "",
+                plainMedian > 0 ? median(baseline.ms) / plainMedian : 0.0,
+                minimum(plain.ms) > 0 ? minimum(baseline.ms) / minimum(plain.ms) : 0.0);
+    }
     if (withBaseline) {
         const double baselineMedian = median(baseline.ms);
         QFile baselineSaved(csvFile(home, "baseline"));
@@ -634,6 +711,9 @@ struct tCase
     // The sqlite3 side's statements, when they are not the report's own;
     // they write the program's file, byte for byte.
     std::function<QString(vxRankingStandardReport &)> bareScript;
+    // A plain statement of the same rows, which sqlite3 -csv prints as it
+    // prints any rows (a second sqlite3 side; its rows are checked).
+    std::function<QString(vxRankingStandardReport &)> plainScript;
 };
 
 // The hand-written Position Change statement's columns in any dialect: the
@@ -670,16 +750,20 @@ QString positionChangeFrom()
 // Position Change written by hand: one grouped statement with a column per
 // ranking date, its CSV made as the report prints it (headings, every value
 // quoted, CRLF).
-QString positionChangeScript(vxRankingStandardReport &)
+QStringList positionChangeDates()
 {
     QStringList dates;
-    {
-        vxDatabaseLocker locker;
-        QSqlQuery query(*locker.database());
-        query.exec(QStringLiteral("SELECT DISTINCT substr(started, 1, 10) FROM rankings ORDER BY 1"));
-        while (query.next())
-            dates << query.value(0).toString();
-    }
+    vxDatabaseLocker locker;
+    QSqlQuery query(*locker.database());
+    query.exec(QStringLiteral("SELECT DISTINCT substr(started, 1, 10) FROM rankings ORDER BY 1"));
+    while (query.next())
+        dates << query.value(0).toString();
+    return dates;
+}
+
+QString positionChangeScript(vxRankingStandardReport &)
+{
+    const QStringList dates = positionChangeDates();
     QStringList headings;
     QStringList cells;
     positionChangeColumns(
@@ -690,6 +774,20 @@ QString positionChangeScript(vxRankingStandardReport &)
     return QStringLiteral(".headers off\n.mode list\n.separator \",\" \"\\r\\n\"\n")
         + QStringLiteral("SELECT '%1';\n").arg(headings.join(QLatin1Char(','))) + QStringLiteral("SELECT ")
         + cells.join(QStringLiteral(" || ',' || ")) + positionChangeFrom() + QStringLiteral(";\n");
+}
+
+// The same grouped statement as it is, its columns named as the report heads
+// them: sqlite3 -csv prints its rows (quoting only what needs it) with the
+// report's headings.
+QString positionChangePlainScript(vxRankingStandardReport &)
+{
+    QStringList headings;
+    QStringList cells;
+    positionChangeColumns([](const QString &expression) { return expression; }, positionChangeDates(), headings,
+        cells);
+    for (qsizetype i = 0; i < cells.size(); ++i)
+        cells[i] += QStringLiteral(" AS ") + headings.at(i);
+    return QStringLiteral("SELECT ") + cells.join(QStringLiteral(", ")) + positionChangeFrom() + QStringLiteral(";\n");
 }
 
 // A definition stored as a custom report of the Position Summary (with its
@@ -712,7 +810,7 @@ tCase definitionCase(const char *name, const crPositionSummary &rc, bool everyHo
         report->prepare();
         return report;
     };
-    tCase c { QString::fromLatin1(name), make, {}, {} };
+    tCase c { QString::fromLatin1(name), make, {}, {}, {} };
     {
         vxDatabaseLocker locker;
         QSqlQuery query(*locker.database());
@@ -736,7 +834,7 @@ tCase stockCase(int kind, int id)
         [kind, id]() {
             return static_cast<vxRankingStandardReport *>(vxRankingReportFactory().create(kind, id));
         },
-        { kind, id, 0 }, {} };
+        { kind, id, 0 }, {}, {} };
 }
 
 // The statements on one line, their middle left out when long.
@@ -840,7 +938,7 @@ void measure(const tCase &c, const QString &file)
     made.reset(c.make());
     settleMemory();
     if (!qEnvironmentVariableIsSet("BENCH_NO_E2E"))
-        endToEnd(c.name, file, c.id, sql, csv, bool(c.bareScript));
+        endToEnd(c.name, file, c.id, sql, csv, bool(c.bareScript), c.plainScript ? c.plainScript(*made) : QString());
     timer.restart();
     const qint64 estimate = made->estimatedRecordCount();
     std::printf("  %-28s estimate %lld in %.1f ms\n", "", estimate, msSince(timer));
@@ -1375,7 +1473,7 @@ int main(int argc, char **argv)
     for (int id : { 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12 }) {
         cases << stockCase(1, id);
         if (id == 12) // Position Change
-            cases.last().bareScript = positionChangeScript;
+            cases.last().bareScript = positionChangeScript, cases.last().plainScript = positionChangePlainScript;
     }
     cases << stockCase(2, 100);
     for (const tCase &c : std::as_const(cases))

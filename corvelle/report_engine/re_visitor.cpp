@@ -12,8 +12,10 @@
 #include "re_visitor_steps.h"
 
 namespace {
-// Written by the progress sink inside a traversal and read by the printers,
-// all in the GUI thread; atomic only so that a stray reader elsewhere is safe.
+// Written by the progress sink inside a traversal and read by the printers
+// of that traversal, on the thread that runs it (the window thread, or the
+// statement thread for rows printed as they are read); atomic, as one run's
+// traversal may follow another's on a different thread.
 std::atomic<bool> printingCancelled { false };
 } // namespace
 

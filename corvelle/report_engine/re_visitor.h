@@ -18,7 +18,8 @@ class reVisitorSorter;
 //     visitor.set_progress(&progress); // optional
 //     report->accept(visitor);
 //
-// GUI thread only.
+// One thread at a time: the window thread, or the statement thread of a run
+// that prints its rows as it reads them.
 class reVisitor
 {
 public:

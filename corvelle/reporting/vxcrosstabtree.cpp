@@ -48,7 +48,7 @@ vxCrosstabTree::Place vxCrosstabTree::firstPlace() const
     return place;
 }
 
-reDetail *vxCrosstabTree::addRow(Place &place, const vxReportRows &rows, int r)
+reDetail *vxCrosstabTree::addRow(Place &place, const vxReportRows &rows, int r, int cells)
 {
     // A row with an empty group value gets a group of its own.
     if (place.style >= 1) {
@@ -73,6 +73,8 @@ reDetail *vxCrosstabTree::addRow(Place &place, const vxReportRows &rows, int r)
     reGroup *parent = place.style == 2 ? place.subGroup : place.style == 1 ? place.group : _root;
     parent->add(detail);
     const crPositionSummary &rc = _report.columns();
+    // Taken once, at its size: a row that grows takes its room twice.
+    detail->_values.reserve(qsizetype(place.pivot - place.firstRowColumn) + cells);
     int k = place.firstResult;
     for (int i = place.firstRowColumn; i < place.pivot; ++i) {
         const crColumn &column = rc.crColumns.at(size_t(i));
@@ -146,9 +148,9 @@ bool vxCrosstabTree::addRows(const vxReportRows &rows)
     reNode *detail = nullptr;
     QString previousRowKey;
     for (int r = 0; r < rows.count(); ++r) {
-        if (vxReportBuilder::canceled)
+        if (_report.canceled())
             break;
-        vxReportBuilder::reportProgressStep();
+        _report.reportProgressStep();
         read = true;
         const QString key = rowKey(rows, r);
         // The pivot takes few values: each is formatted once (dates are slow to).
@@ -165,7 +167,7 @@ bool vxCrosstabTree::addRows(const vxReportRows &rows)
                 resetCells();
             }
             previousRowKey = key;
-            detail = addRow(place, rows, r);
+            detail = addRow(place, rows, r, int(_keys.size()));
         }
         addToCell(pivotValue, cellValue);
     }
@@ -189,13 +191,11 @@ bool vxCrosstabTree::interleaves(const vxReportRows &rows, int a, int b) const
     bool alike = true;
     bool same = true;
     for (int k = 0; k < int(_textRowColumns.size()) && (alike || same); ++k) {
-        const QVariant &x = rows.at(a, k);
-        const QVariant &y = rows.at(b, k);
-        const bool xText = x.typeId() == QMetaType::QString;
-        const bool yText = y.typeId() == QMetaType::QString;
-        if (xText && yText) {
-            const QString &u = *static_cast<const QString *>(x.constData());
-            const QString &v = *static_cast<const QString *>(y.constData());
+        const qsizetype i = rows.index(a, k);
+        const qsizetype j = rows.index(b, k);
+        if (rows.values.kind(i) == vxSqlCells::Kind::Text && rows.values.kind(j) == vxSqlCells::Kind::Text) {
+            const QString &u = rows.values.text(i);
+            const QString &v = rows.values.text(j);
             if (u == v)
                 continue;
             same = false;
@@ -205,10 +205,12 @@ bool vxCrosstabTree::interleaves(const vxReportRows &rows, int a, int b) const
             }
             const QChar *p = u.constData();
             const QChar *q = v.constData();
-            for (qsizetype i = 0; i < u.size() && alike; ++i)
-                alike = p[i] == q[i] || lower(p[i].unicode()) == lower(q[i].unicode());
+            for (qsizetype c = 0; c < u.size() && alike; ++c)
+                alike = p[c] == q[c] || lower(p[c].unicode()) == lower(q[c].unicode());
             continue;
         }
+        const QVariant x = rows.at(a, k);
+        const QVariant y = rows.at(b, k);
         if (x.isValid() != y.isValid()) {
             alike = false;
             same = same && x.toString().isEmpty() && y.toString().isEmpty();
@@ -252,13 +254,28 @@ bool vxCrosstabTree::sortAlike(const vxReportRows &rows, int a, int b) const
 
 QString vxCrosstabTree::pivotedCell(const vxReportRows &rows, int row, int cell, bool zeroRow) const
 {
-    const QVariant &value = rows.at(row, cell);
-    if (!value.isValid())
+    const qsizetype i = rows.index(row, cell);
+    if (rows.values.isNull(i))
         return QStringLiteral("0");
     // The work table's MAX over the value and its zero row's 0.
-    bool number = false;
-    if (zeroRow && value.toDouble(&number) < 0 && number)
-        return _report.formatValue(QStringLiteral("0"), _valueFormat);
+    if (zeroRow) {
+        bool negative = false;
+        switch (rows.values.kind(i)) {
+        case vxSqlCells::Kind::Integer:
+            negative = rows.values.integer(i) < 0;
+            break;
+        case vxSqlCells::Kind::Real:
+            negative = rows.values.real(i) < 0;
+            break;
+        default: {
+            bool number = false;
+            negative = rows.at(row, cell).toDouble(&number) < 0 && number;
+            break;
+        }
+        }
+        if (negative)
+            return _report.formatValue(QStringLiteral("0"), _valueFormat);
+    }
     return _report.formatValue(rows.text(row, cell), _valueFormat);
 }
 
@@ -347,7 +364,7 @@ void vxCrosstabTree::addRun(
                 resetCells();
             }
             previousRowKey = key;
-            detail = addRow(place, rows, cell.row);
+            detail = addRow(place, rows, cell.row, int(_keys.size()));
         }
         addToCell(_keys.at(cell.heading), pivotedCell(rows, cell.row, firstCell + cell.cell, cell.zeroRow));
     }
@@ -363,9 +380,9 @@ bool vxCrosstabTree::addPivotedRows(const vxReportRows &rows, const vxPivotLayou
     bool read = false;
     size_t nextRun = 0;
     for (int r = 0; r < rows.count(); ++r) {
-        if (vxReportBuilder::canceled)
+        if (_report.canceled())
             break;
-        vxReportBuilder::reportProgressStep();
+        _report.reportProgressStep();
         read = true;
         if (nextRun < layout.runs.size() && layout.runs[nextRun].first == r) {
             const int end = layout.runs[nextRun++].second;
@@ -376,9 +393,8 @@ bool vxCrosstabTree::addPivotedRows(const vxReportRows &rows, const vxPivotLayou
         // A row key with a NULL is joined to no zero row.
         bool zeroRows = true;
         for (int k = 0; k < keys && zeroRows; ++k)
-            zeroRows = rows.at(r, k).isValid();
-        reDetail *detail = addRow(place, rows, r);
-        detail->_values.reserve(detail->_values.size() + qsizetype(layout.cells.size()));
+            zeroRows = !rows.isNull(r, k);
+        reDetail *detail = addRow(place, rows, r, int(layout.cells.size()));
         for (const int c : layout.cells)
             detail->_values.append(reValue(pivotedCell(rows, r, firstCell + c, zeroRows)));
     }

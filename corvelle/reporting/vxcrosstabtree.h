@@ -72,8 +72,9 @@ private:
         QString subKey;
     };
     Place firstPlace() const;
-    // A report row of row r's row columns, in new groups where r starts them.
-    reDetail *addRow(Place &place, const vxReportRows &rows, int r);
+    // A report row of row r's row columns, in new groups where r starts
+    // them, with room for cells more.
+    reDetail *addRow(Place &place, const vxReportRows &rows, int r, int cells);
     QString rowKey(const vxReportRows &rows, int row) const;
     void resetCells();
     void emitCells(reNode *detail);

@@ -95,8 +95,9 @@ void loadCategory(const QString &sql, const QString &name, QSet<QString> &member
 
 } // namespace
 
-vxEmphasizeFormatter::vxEmphasizeFormatter(const crPositionSummary *layout)
+vxEmphasizeFormatter::vxEmphasizeFormatter(const crPositionSummary *layout, const vxReportBuilder *report)
     : _layout(layout)
+    , _run(report)
 { }
 
 int vxEmphasizeFormatter::operatorCode(const QString &value, QString *operand)
@@ -171,9 +172,15 @@ bool vxEmphasizeFormatter::columnFromDefinition(int column) const
     return !_layout->crColumns.at(size_t(column)).crCaseFunction.isDefault();
 }
 
+void vxEmphasizeFormatter::letEventsRun() const
+{
+    if (_run)
+        _run->processPendingEvents();
+}
+
 QString vxEmphasizeFormatter::heading_text(reGroup *group)
 {
-    vxReportBuilder::processPendingEvents();
+    letEventsRun();
     const QString value = group ? group->value_at(0).toString() : QString();
     _currentColumn = 0;
     const crEmphasize2 *settings = columnSettings(0);
@@ -184,7 +191,7 @@ QString vxEmphasizeFormatter::heading_text(reGroup *group)
 
 QString vxEmphasizeFormatter::subheading_text(reGroup *group)
 {
-    vxReportBuilder::processPendingEvents();
+    letEventsRun();
     const QString value = group ? group->value_at(0).toString() : QString();
     _currentColumn = 1;
     const crEmphasize2 *settings = columnSettings(1);
@@ -200,7 +207,7 @@ QString vxEmphasizeFormatter::group_text(reGroup *group)
 
 QString vxEmphasizeFormatter::cell_text(reDetail *detail, int index)
 {
-    vxReportBuilder::processPendingEvents();
+    letEventsRun();
     if (!detail)
         return QString();
     int column = index + groupLevels(_printer);

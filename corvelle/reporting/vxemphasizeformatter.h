@@ -13,6 +13,7 @@
 
 class crEmphasize2;
 class crPositionSummary;
+class vxReportBuilder;
 
 // The rich-text formatter of the standard report: applies each column's
 // emphasis (crEmphasize2) to the group headings and cells the printer writes,
@@ -28,7 +29,9 @@ class crPositionSummary;
 //
 // Rules compile once per column and run (resetRules() at the start of every
 // run); category members are read once per name and run. The category
-// lookups take the database lock: never format while holding it. GUI thread.
+// lookups take the database lock: never format while holding it. Window
+// thread, or the statement thread for rows printed as they are read (then
+// with the categories loaded before).
 class vxEmphasizeFormatter : public rePrinterFormatter
 {
 public:
@@ -60,8 +63,9 @@ public:
         Highlight = 30
     };
 
-    // layout: the report's current definition, read at every call.
-    explicit vxEmphasizeFormatter(const crPositionSummary *layout);
+    // layout: the report's current definition, read at every call; report:
+    // the report whose runs it formats (their progress and Cancel), or none.
+    explicit vxEmphasizeFormatter(const crPositionSummary *layout, const vxReportBuilder *report = nullptr);
 
     QString heading_text(reGroup *group) override;
     QString subheading_text(reGroup *group) override;
@@ -112,8 +116,12 @@ private:
     // Whether the column's value may carry markup (a case expression made it).
     bool columnFromDefinition(int column) const;
     const crEmphasize2 *columnSettings(int column) const;
+    // Lets the window work while a long page is formatted (the run's own
+    // rules: only on the window thread, at most every 50 ms).
+    void letEventsRun() const;
 
     const crPositionSummary *_layout;
+    const vxReportBuilder *_run;
     QString *_rowColor = nullptr; // the printer's row colour, or null
     int _valueColumn = 0;
     int _currentColumn = 0;

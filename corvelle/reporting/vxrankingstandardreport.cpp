@@ -59,7 +59,7 @@ double toNumber(const QString &value, bool *ok)
 
 vxRankingStandardReport::vxRankingStandardReport(int customReportId, QObject *parent, const QString &name)
     : vxRankingReport(customReportId, parent, name)
-    , _emphasizeFormatter(&_rc)
+    , _emphasizeFormatter(&_rc, this)
 {
     _richTextPrinter.set_formatter(&_emphasizeFormatter);
 }

@@ -72,7 +72,7 @@ bool vxRankingStandardReport::doCrosstabReport()
     const bool result = runCrosstab();
     if (_settings._Troubleshooting == 0) {
         // On the connection that made them: the statement thread's.
-        vxReportStatements::run([this](vxDatabaseLocker &locker) {
+        vxReportStatements::run(*this, [this](vxDatabaseLocker &locker) {
             if (!locker.database())
                 return;
             for (const QString &statement : { keysDropStatement(), dropTableStatement(_workTable) }) {
@@ -136,7 +136,7 @@ bool vxRankingStandardReport::runCrosstab()
         break;
     }
     QString error;
-    const bool finished = vxReportStatements::run([&](vxDatabaseLocker &locker) {
+    const bool finished = vxReportStatements::run(*this, [&](vxDatabaseLocker &locker) {
         if (!locker.database()) {
             error = tr("No project is open.");
             return;
@@ -180,9 +180,12 @@ bool vxRankingStandardReport::readPivotRows(QSqlDatabase &db, const QString &sta
         return false;
     // MySQL sends a text that mixes a literal with a column's as bytes; the
     // work table's columns give it back as text.
-    for (QVariant &value : rows.values)
-        if (value.typeId() == QMetaType::QByteArray)
-            value = QString::fromUtf8(value.toByteArray());
+    for (qsizetype i = 0; i < rows.values.size(); ++i)
+        if (rows.values.kind(i) == vxSqlCells::Kind::Other) {
+            const QVariant value = rows.values.value(i);
+            if (value.typeId() == QMetaType::QByteArray)
+                rows.values.set(i, QString::fromUtf8(value.toByteArray()));
+        }
     return true;
 }
 
@@ -206,7 +209,7 @@ vxRankingStandardReport::PivotRun vxRankingStandardReport::runPivotCrosstab()
     const bool mysql = dialect() == vxReportSql::Dialect::MySql;
     const auto keepsPivot = mysql ? mysqlKeeps(_rc.crColumns.at(size_t(pivot)).crField)
                                   : std::function<bool(const QVariant &)>();
-    const bool finished = vxReportStatements::run([&](vxDatabaseLocker &locker) {
+    const bool finished = vxReportStatements::run(*this, [&](vxDatabaseLocker &locker) {
         if (!locker.database())
             return;
         QSqlDatabase &db = *locker.database();
@@ -280,14 +283,14 @@ bool vxRankingStandardReport::pivotLayout(QSqlDatabase &db, const Rows &rows, co
     std::vector<bool> nullKey(size_t(rows.count()), false);
     for (int r = 0; r < rows.count(); ++r) {
         for (int k = 0; k < keyColumns; ++k)
-            if (!rows.at(r, k).isValid())
+            if (rows.isNull(r, k))
                 nullKey[size_t(r)] = true;
         // Without zero rows a NULL value shows, but which cell holds it the
         // rows do not tell.
         if (nullKey[size_t(r)] && rows.at(r, rows.columns - 1).toLongLong() != 0)
             return false;
         for (int c = 0; c < cells; ++c)
-            if (rows.at(r, keyColumns + c).isValid())
+            if (!rows.isNull(r, keyColumns + c))
                 seen[size_t(c)] = true;
         if (r > 0 && tree.interleaves(rows, r - 1, r)) {
             if (!layout.runs.empty() && layout.runs.back().second == r)
@@ -603,7 +606,7 @@ bool vxRankingStandardReport::prepareCrosstabColumns()
     const crColumn &pivotColumn = _rc.crColumns.at(size_t(pivot));
     QStringList keys;
     QString error;
-    const bool finished = vxReportStatements::run([&](vxDatabaseLocker &locker) {
+    const bool finished = vxReportStatements::run(*this, [&](vxDatabaseLocker &locker) {
         if (!locker.database()) {
             error = tr("No project is open.");
             return;
@@ -647,7 +650,7 @@ bool vxRankingStandardReport::fillCrosstab()
 {
     Rows rows;
     QString error;
-    const bool finished = vxReportStatements::run([&](vxDatabaseLocker &locker) {
+    const bool finished = vxReportStatements::run(*this, [&](vxDatabaseLocker &locker) {
         if (!locker.database()) {
             error = tr("No project is open.");
             return;

@@ -4,6 +4,7 @@
 #include "vxrankingstandardreport.h"
 
 #include <limits>
+#include <utility>
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -82,7 +83,7 @@ bool vxRankingStandardReport::readRows(QSqlQuery &query, Rows &rows)
         return query.isActive();
     while (query.next() && !vxReportStatements::stopRequested()) {
         for (int i = 0; i < rows.columns; ++i)
-            rows.values.push_back(query.isNull(i) ? QVariant() : query.value(i));
+            rows.values.append(query.isNull(i) ? QVariant() : query.value(i));
     }
     return true;
 }
@@ -114,7 +115,7 @@ bool vxRankingStandardReport::readStatement(const QString &statement, const char
     // take runs on the statement thread, the lock held: it must not need the
     // database (printing while reading preloads what its rules read).
     bool ok = false;
-    const bool finished = vxReportStatements::run([&](vxDatabaseLocker &locker) {
+    const bool finished = vxReportStatements::run(*this, [&](vxDatabaseLocker &locker) {
         if (!locker.database()) {
             *error = tr("No project is open.");
             return;
@@ -123,11 +124,12 @@ bool vxRankingStandardReport::readStatement(const QString &statement, const char
         if (vxSqliteRows::canRead(*locker.database())) {
             ok = vxSqliteRows::read(
                 *locker.database(), statement, batchRows,
-                [&](int columns, const QVariantList &values) {
+                [&](int columns, vxSqlCells &values) {
                     batch.columns = columns;
-                    batch.values = values;
+                    std::swap(batch.values, values);
                     const bool more = take(batch) && !vxReportStatements::stopRequested();
-                    batch.values.clear();
+                    // Its room serves the next batch.
+                    std::swap(batch.values, values);
                     return more;
                 },
                 error);
@@ -149,7 +151,7 @@ bool vxRankingStandardReport::readStatement(const QString &statement, const char
         }
         while (!vxReportStatements::stopRequested() && query.next()) {
             for (int i = 0; i < batch.columns; ++i)
-                batch.values.push_back(query.isNull(i) ? QVariant() : query.value(i));
+                batch.values.append(query.isNull(i) ? QVariant() : query.value(i));
             if (batch.count() >= batchRows) {
                 if (!take(batch))
                     return;
@@ -277,7 +279,7 @@ void vxRankingStandardReport::fillTree(int style, const Rows &rows)
 {
     vxReportTreeFill fill(*this, _report, style, nullptr);
     for (int r = 0; r < rows.count(); ++r) {
-        if (vxReportBuilder::canceled)
+        if (canceled())
             break;
         fill.add(rows, r);
     }
@@ -332,7 +334,7 @@ bool vxRankingStandardReport::printColumnarReport(reTreeStream &stream)
         text, "doColumnarReport", kStreamBatchRows,
         [&](const Rows &rows) {
             for (int r = 0; r < rows.count(); ++r) {
-                if (vxReportBuilder::canceled)
+                if (canceled())
                     return false;
                 fill.add(rows, r);
             }

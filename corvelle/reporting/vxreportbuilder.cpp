@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QDate>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QProgressDialog>
@@ -24,38 +23,30 @@
 #include "vxuserkeys.h"
 
 QPointer<QProgressDialog> vxReportBuilder::progressDialog;
-bool vxReportBuilder::canceled = false;
 
 namespace {
 
 // Events run at most this often during a report.
 constexpr qint64 kEventInterval = 50;
 
-QElapsedTimer eventTimer;
-int pendingValue = 0; // pass 2's progress not yet shown
-int beeps = 0;
-qint64 runTimeLimit = 0;
-QDeadlineTimer runDeadline(QDeadlineTimer::Forever);
-bool runTimedOut = false;
+int beeps = 0; // window thread
 
-// Sets the cancel flag once the run's time is up.
-void checkDeadline()
+bool onWindowThread()
 {
-    if (!vxReportBuilder::canceled && runDeadline.hasExpired()) {
-        runTimedOut = true;
-        vxReportBuilder::canceled = true;
-    }
+    const QCoreApplication *application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
 }
 
-// Shows the pending value of pass 2 and lets events run.
-void showProgress()
+// Shows value in the dialog and lets events run.
+void showProgress(int value)
 {
     if (!vxReportBuilder::progressDialog)
         return;
-    if (vxReportBuilder::progressDialog->value() != pendingValue)
-        vxReportBuilder::progressDialog->setValue(pendingValue);
+    // A pass that starts again from 0 resets the bar first; within a pass the
+    // count only grows, so the bar never goes back.
+    if (vxReportBuilder::progressDialog->value() != value)
+        vxReportBuilder::progressDialog->setValue(value);
     QCoreApplication::processEvents();
-    eventTimer.restart();
 }
 
 // Hides and shows the dialog again when its modality changes (Qt takes a
@@ -72,7 +63,7 @@ void setModality(QProgressDialog *dialog, Qt::WindowModality modality)
         dialog->show();
 }
 
-void endPass()
+void endPass(QElapsedTimer &eventTimer)
 {
     QCoreApplication::processEvents();
     eventTimer.restart();
@@ -438,9 +429,7 @@ QString vxReportBuilder::run(int outputType, reProgress *progress, QIODevice *de
         _output = QString();
         printReport(outputType, device, progress);
     };
-    canceled = false;
-    runTimedOut = false;
-    runDeadline = runTimeLimit > 0 ? QDeadlineTimer(runTimeLimit) : QDeadlineTimer(QDeadlineTimer::Forever);
+    _control.start(_timeLimitMs);
     progressPass1();
     if (!_report || _stale) {
         _failed = false;
@@ -455,7 +444,8 @@ QString vxReportBuilder::run(int outputType, reProgress *progress, QIODevice *de
             _output = damagedPage();
         } else if (!built) {
             // A cancelled run beeps once, with its page.
-            if (!canceled)
+            const bool cancelled = canceled();
+            if (!cancelled)
                 beep();
             _output
                 = QStringLiteral("<p><font size=+3><b>%1</b></font><br>%2</p><p>%3</p>")
@@ -466,7 +456,7 @@ QString vxReportBuilder::run(int outputType, reProgress *progress, QIODevice *de
                              "<br><br>Otherwise, try changing column or filter options on the report to "
                              "see if this corrects the issue. Not all combinations of columns and filters "
                              "will always generate a correct report."));
-            if (!canceled && !_failed)
+            if (!cancelled && !_failed)
                 setRunFailed(tr("Failed Creating Report"));
         } else if (!streamed) {
             print();
@@ -474,9 +464,10 @@ QString vxReportBuilder::run(int outputType, reProgress *progress, QIODevice *de
     } else if (device || outputType != _lastOutputType) {
         print();
     }
-    if (runTimedOut)
+    _control.end();
+    if (_control.timedOut())
         setRunFailed(tr("The report did not end within its time limit of %1 seconds and was stopped.")
-                         .arg((runTimeLimit + 999) / 1000));
+                         .arg((_control.timeLimit() + 999) / 1000));
     // Printed into a device, output() holds no print of any type.
     _lastOutputType = device ? -1 : outputType;
     progressPass4();
@@ -496,7 +487,7 @@ bool vxReportBuilder::generateReport()
     // Freeing a large old tree takes a while; the new run need not wait for it.
     if (reReport *old = std::exchange(_report, nullptr))
         QThreadPool::globalInstance()->start([old] { delete old; });
-    if (canceled)
+    if (canceled())
         return false;
     if (isDamaged()) {
         setRunFailed(tr("The custom report could not be read: %1").arg(_damage));
@@ -523,7 +514,7 @@ bool vxReportBuilder::generateInto(int outputType, QIODevice *device)
     _stale = true;
     if (reReport *old = std::exchange(_report, nullptr))
         QThreadPool::globalInstance()->start([old] { delete old; });
-    if (canceled)
+    if (canceled())
         return false;
     if (isDamaged()) {
         setRunFailed(tr("The custom report could not be read: %1").arg(_damage));
@@ -550,7 +541,7 @@ bool vxReportBuilder::generateInto(int outputType, QIODevice *device)
 void vxReportBuilder::printReport(int outputType, reProgress *progress)
 {
     _output = QString();
-    if (canceled || !_report)
+    if (canceled() || !_report)
         return;
     QTextStream stream(&_output, QIODevice::WriteOnly | QIODevice::Truncate);
     printInto(outputType, stream, progress);
@@ -558,7 +549,7 @@ void vxReportBuilder::printReport(int outputType, reProgress *progress)
 
 bool vxReportBuilder::printReport(int outputType, QIODevice *device, reProgress *progress)
 {
-    if (canceled || !_report || !device)
+    if (canceled() || !_report || !device)
         return false;
     QTextStream stream(device);
     stream.setEncoding(QStringConverter::Utf8);
@@ -596,7 +587,7 @@ void vxReportBuilder::printInto(int outputType, QTextStream &stream, reProgress 
 
 QString vxReportBuilder::canceledOutput()
 {
-    if (!canceled)
+    if (!canceled())
         return _output;
     beep();
     _output = QStringLiteral("<p><font size=+3><b>%1</b></font>").arg(tr("Report Canceled"));
@@ -676,11 +667,11 @@ void vxReportBuilder::progressPass1()
     dialog->setCancelButtonText(tr("Cancel"));
     dialog->show();
     dialog->setValue(1);
-    pendingValue = 1;
-    endPass();
+    _control.setProgress(1);
+    endPass(_eventTimer);
 }
 
-void vxReportBuilder::progressPass2(int rows)
+void vxReportBuilder::progressPass2(int rows) const
 {
     if (!progressDialog)
         return;
@@ -688,26 +679,26 @@ void vxReportBuilder::progressPass2(int rows)
     progressDialog->setLabelText(tr("Processing Data (pass 2 of 4)"));
     progressDialog->setRange(0, std::max(rows, 0));
     progressDialog->setValue(0);
-    pendingValue = 0;
+    _control.setProgress(0);
     progressDialog->setCancelButtonText(tr("Cancel"));
-    endPass();
+    endPass(_eventTimer);
 }
 
-void vxReportBuilder::progressPass3(reProgress *progress)
+void vxReportBuilder::progressPass3(reProgress *progress) const
 {
     if (!progressDialog)
         return;
     if (auto *sink = dynamic_cast<vxReportProgress *>(progress))
-        sink->setDialog(progressDialog);
+        sink->setDialog(progressDialog, this);
     progressDialog->setLabelText(tr("Formatting Report (pass 3 of 4)"));
     // The pass starts from nothing, not from where pass 2 left the bar: the
     // sink's count (set_total) takes over from there.
     progressDialog->setValue(0);
-    pendingValue = 0;
-    endPass();
+    _control.setProgress(0);
+    endPass(_eventTimer);
 }
 
-void vxReportBuilder::progressPass4()
+void vxReportBuilder::progressPass4() const
 {
     if (!progressDialog)
         return;
@@ -717,8 +708,8 @@ void vxReportBuilder::progressPass4()
     // Empty until the page is in: a page that goes in piece by piece counts
     // its pieces from here (progressDisplay), so the bar never goes back.
     progressDialog->setValue(0);
-    pendingValue = 0;
-    endPass();
+    _control.setProgress(0);
+    endPass(_eventTimer);
 }
 
 void vxReportBuilder::progressDisplay(int steps)
@@ -728,23 +719,19 @@ void vxReportBuilder::progressDisplay(int steps)
     progressDialog->setLabelText(tr("Displaying Report (pass 4 of 4)"));
     progressDialog->setRange(0, std::max(steps, 1));
     progressDialog->setValue(0);
-    pendingValue = 0;
     progressDialog->setCancelButtonText(tr("Cancel"));
     // While the text goes in, the window can be read, scrolled and used.
     setModality(progressDialog, Qt::NonModal);
-    endPass();
+    QCoreApplication::processEvents();
 }
 
 bool vxReportBuilder::progressDisplayStep(int done)
 {
     if (!progressDialog)
         return false;
-    pendingValue = done;
     // Each step took about as long as the window may wait: events now.
-    showProgress();
-    if (progressDialog && progressDialog->wasCanceled())
-        canceled = true;
-    return canceled;
+    showProgress(done);
+    return progressDialog && progressDialog->wasCanceled();
 }
 
 void vxReportBuilder::progressReset()
@@ -756,54 +743,26 @@ void vxReportBuilder::progressReset()
     progressDialog->setWindowModality(Qt::ApplicationModal);
 }
 
-void vxReportBuilder::reportProgressStep()
+void vxReportBuilder::reportProgressStep() const
 {
-    ++pendingValue;
+    _control.step();
     processPendingEvents();
 }
 
-bool vxReportBuilder::processPendingEvents()
+bool vxReportBuilder::processPendingEvents() const
 {
-    checkDeadline();
-    // Rows printed as they are read come on the statement thread; the window
-    // thread shows the progress meanwhile.
-    if (!progressDialog || QThread::currentThread() != progressDialog->thread())
-        return canceled;
-    if (!eventTimer.isValid() || eventTimer.elapsed() >= kEventInterval)
-        showProgress();
+    // Rows printed as they are read come on the statement thread: it only
+    // counts them and looks at the control; the window thread, waiting for
+    // it (vxReportStatements), shows the progress meanwhile.
+    if (!onWindowThread() || !progressDialog)
+        return canceled();
+    if (!_eventTimer.isValid() || _eventTimer.elapsed() >= kEventInterval) {
+        showProgress(_control.progress());
+        _eventTimer.restart();
+    }
     if (progressDialog && progressDialog->wasCanceled())
-        canceled = true;
-    return canceled;
-}
-
-void vxReportBuilder::setTimeLimit(qint64 ms)
-{
-    runTimeLimit = std::max<qint64>(ms, 0);
-}
-
-qint64 vxReportBuilder::timeLimit()
-{
-    return runTimeLimit;
-}
-
-bool vxReportBuilder::timedOut()
-{
-    return runTimedOut;
-}
-
-qint64 vxReportBuilder::timeLeft()
-{
-    return runDeadline.remainingTime();
-}
-
-void vxReportBuilder::setPendingProgress(int value)
-{
-    pendingValue = value;
-}
-
-int vxReportBuilder::pendingProgress()
-{
-    return pendingValue;
+        _control.setCancelled(true);
+    return canceled();
 }
 
 void vxReportBuilder::beep()

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QObject>
 #include <QPointer>
@@ -18,6 +20,7 @@
 #include "vxchartdata.h"
 #include "vxchartparams.h"
 #include "vxescapeformatter.h"
+#include "vxreportruncontrol.h"
 
 class QIODevice;
 class QProgressDialog;
@@ -44,7 +47,9 @@ class reVisitorPrinter;
 // Output types of run(): 2 CSV, 3 XML, 4 SQL, any other value rich text (1
 // for a page, 6 for a chart, whose picture is chartParams() with chartData()).
 //
-// GUI thread only. The run takes no lock itself; subclasses take the
+// Window thread, except what the statement thread does through the run's
+// control (runControl(): stop, time limit, progress) while rows are printed
+// as they are read. The run takes no lock itself; subclasses take the
 // database lock around their statements only.
 class vxReportBuilder : public QObject
 {
@@ -212,43 +217,46 @@ public:
 
     // The global report progress dialog; the report manager creates it (not
     // in auto mode) and deletes it. Every progress operation does nothing
-    // while it is null.
+    // while it is null. Window thread only.
     static QPointer<QProgressDialog> progressDialog;
-    // The report-cancel flag: cleared when a run starts, set when the
-    // progress dialog's Cancel was pressed.
-    static bool canceled;
-    static void setCanceled(bool cancel) { canceled = cancel; }
-    // The longest a run may take, in milliseconds (0: no limit); unattended
-    // runs set it around run(). A run over it stops as a cancelled one does
-    // (its statement interrupted), and timedOut() says why.
-    static void setTimeLimit(qint64 ms);
-    static qint64 timeLimit();
-    static bool timedOut();
+
+    // The control of this report's run, which the statement thread shares:
+    // stop, time limit and progress (vxReportRunControl). run() starts it.
+    vxReportRunControl &runControl() const { return _control; }
+    // The report-cancel flag of the run: cleared when a run starts, set when
+    // the progress dialog's Cancel was pressed or the time limit passed. Any
+    // thread.
+    bool canceled() const { return _control.isCancelled(); }
+    void setCanceled(bool cancel) { _control.setCancelled(cancel); }
+    // The longest a run of this report may take, in milliseconds (0: no
+    // limit); unattended runs set it around run(). A run over it stops as a
+    // cancelled one does (its statement interrupted), and timedOut() says why.
+    void setTimeLimit(qint64 ms) { _timeLimitMs = std::max<qint64>(ms, 0); }
+    qint64 timeLimit() const { return _timeLimitMs; }
+    bool timedOut() const { return _control.timedOut(); }
     // Milliseconds left of the running run's time limit; -1 without a limit.
-    static qint64 timeLeft();
+    qint64 timeLeft() const { return _control.timeLeft(); }
 
     // The four passes of a run and the step of pass 2. Each pass ends by
-    // letting pending events run.
+    // letting pending events run. Window thread.
     void progressPass1();
-    static void progressPass2(int rows);
-    static void progressPass3(reProgress *progress);
-    static void progressPass4();
+    void progressPass2(int rows) const;
+    void progressPass3(reProgress *progress) const;
+    void progressPass4() const;
     // Pass 4 of a page that the view takes in steps: 0 of steps, Cancel
     // shown, and the dialog no longer modal until the next reset or run.
     static void progressDisplay(int steps);
     // done steps shown; lets events run. True once Cancel was pressed.
     static bool progressDisplayStep(int done);
     static void progressReset();
-    // One row processed: advances the dialog and notes a pressed Cancel.
-    static void reportProgressStep();
-    // Lets pending GUI events run, at most once every 50 ms however often it
-    // is called (the rows and cells of a report call it); with a dialog whose
-    // Cancel was pressed, or once the run's time limit has passed, sets the
-    // cancel flag. Returns the flag.
-    static bool processPendingEvents();
-    // The progress value that processPendingEvents() shows next.
-    static void setPendingProgress(int value);
-    static int pendingProgress();
+    // One row processed: counted in the run's control; on the window
+    // thread also processPendingEvents(). Any thread.
+    void reportProgressStep() const;
+    // On the window thread: shows the run's progress and lets pending GUI
+    // events run, at most once every 50 ms however often it is called (the
+    // rows and cells of a report call it); a pressed Cancel of the dialog
+    // cancels the run. On any other thread it only looks. Returns canceled().
+    bool processPendingEvents() const;
     // The bell, where a window system exists; counted for tests.
     static void beep();
     static int beepCount();
@@ -324,6 +332,10 @@ private:
     bool _failed = false;
     QString _failureText;
     QString _damage;
+    qint64 _timeLimitMs = 0;
+    // Shared with the statement thread; its members are atomics.
+    mutable vxReportRunControl _control;
+    mutable QElapsedTimer _eventTimer; // window thread: when events last ran
 };
 
 // The page of a report whose tree has no rows: "No Matching Records Found!"

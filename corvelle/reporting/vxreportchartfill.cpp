@@ -53,9 +53,9 @@ void vxReportChartFill::flatSeries(const vxReportRows &rows, int recordCount)
     bool hasPrevious = false;
     QString previous;
     for (int row = 0; row < rows.count(); ++row) {
-        if (vxReportBuilder::canceled)
+        if (_report.canceled())
             break;
-        vxReportBuilder::reportProgressStep();
+        _report.reportProgressStep();
         for (int i = 0; i < n; ++i) {
             const crColumn &column = rc.crColumns.at(size_t(i));
             if (i == 0) {
@@ -107,9 +107,9 @@ void vxReportChartFill::groupedSeries(const vxReportRows &rows)
     // Keyed by the pair: texts holding "~" cannot meet.
     std::map<std::pair<QString, QString>, QString> values;
     for (int row = 0; row < rows.count(); ++row) {
-        if (vxReportBuilder::canceled)
+        if (_report.canceled())
             break;
-        vxReportBuilder::reportProgressStep();
+        _report.reportProgressStep();
         const QString x = _report.formatValue(rows.text(row, 0), format0);
         const QString y = _report.formatValue(rows.text(row, 1), format1);
         xs.insert(x);

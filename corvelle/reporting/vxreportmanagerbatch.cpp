@@ -129,11 +129,11 @@ int vxReportManager::runBatchReport(const aOption &option, const QString &prefix
     }
     report->setStale(true);
     // Nobody is there to press Cancel: a report that never ends must still end.
-    vxReportBuilder::setTimeLimit(qint64(vxReportKeys::timeLimitSeconds()) * 1000);
+    report->setTimeLimit(qint64(vxReportKeys::timeLimitSeconds()) * 1000);
     report->run(outputType, nullptr, file ? &*file : nullptr);
-    vxReportBuilder::setTimeLimit(0);
+    report->setTimeLimit(0);
     // An error page is no report: nothing is saved or mailed as if it were.
-    if (report->runFailed() || vxReportBuilder::canceled) {
+    if (report->runFailed() || report->canceled()) {
         const QString reason = report->runFailed() ? report->failureText() : tr("Report Canceled");
         autoLog->write(tr("Report failed: group_id=%1, standard_id=%2, custom_id=%3: %4")
                            .arg(groupId)

@@ -7,25 +7,25 @@
 
 void vxReportProgress::step()
 {
-    if (!_dialog)
+    if (!_dialog || !_report)
         return;
     if (_dialog->wasCanceled()) {
-        vxReportBuilder::setCanceled(true);
+        _report->runControl().setCancelled(true);
         reVisitor::set_cancelled(true);
         return;
     }
-    vxReportBuilder::setPendingProgress(vxReportBuilder::pendingProgress() + 1);
-    if (vxReportBuilder::processPendingEvents())
+    _report->runControl().step();
+    if (_report->processPendingEvents())
         reVisitor::set_cancelled(true);
 }
 
 void vxReportProgress::set_total(int total)
 {
-    if (!_dialog)
+    if (!_dialog || !_report)
         return;
     _dialog->setRange(0, total);
     _dialog->setValue(0);
-    vxReportBuilder::setPendingProgress(0);
+    _report->runControl().setProgress(0);
 }
 
 void vxReportProgress::finished() { }

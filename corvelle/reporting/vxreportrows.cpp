@@ -5,12 +5,11 @@
 #include <QStringList>
 #include <QThreadPool>
 
-const QVariant &vxReportRows::at(int row, int column) const
+QVariant vxReportRows::at(int row, int column) const
 {
-    static const QVariant none;
     if (row < 0 || column < 0 || column >= columns || row >= count())
-        return none;
-    return values.at(qsizetype(row) * columns + column);
+        return QVariant();
+    return values.value(index(row, column));
 }
 
 QString vxReportRows::text(int row, int column) const
@@ -24,29 +23,33 @@ QString vxReportRows::text(int row, int column) const
             texts << QString::number(n);
         return texts;
     }();
-    const QVariant &value = at(row, column);
-    switch (value.typeId()) {
-    case QMetaType::QString:
-        // Shared as it is; QVariant::toString() goes through a conversion.
-        return *static_cast<const QString *>(value.constData());
-    case QMetaType::LongLong: {
-        const qlonglong number = *static_cast<const qlonglong *>(value.constData());
+    if (row < 0 || column < 0 || column >= columns || row >= count())
+        return QString();
+    const qsizetype i = index(row, column);
+    switch (values.kind(i)) {
+    case vxSqlCells::Kind::Null:
+        return QString();
+    case vxSqlCells::Kind::Text:
+        // Shared as it is.
+        return values.text(i);
+    case vxSqlCells::Kind::Integer: {
+        const qint64 number = values.integer(i);
         if (number >= 0 && number < smallNumbers.size())
             return smallNumbers.at(qsizetype(number));
-        break;
+        return QString::number(number);
     }
-    case QMetaType::Double: {
+    case vxSqlCells::Kind::Real: {
         // The shortest form toString() gives a whole real is its digits
         // (-0 reads "0").
-        const double number = *static_cast<const double *>(value.constData());
+        const double number = values.real(i);
         if (number >= 0 && number < double(smallNumbers.size()) && number == std::floor(number))
             return smallNumbers.at(qsizetype(number));
         break;
     }
-    default:
+    case vxSqlCells::Kind::Other:
         break;
     }
-    return value.toString();
+    return values.value(i).toString();
 }
 
 void vxDisposeRowsLater(vxReportRows &&rows)

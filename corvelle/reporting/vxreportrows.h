@@ -3,16 +3,21 @@
 #include <QString>
 #include <QVariant>
 
-// Rows read from a report statement, row after row, columns values each; NULL
-// values are invalid variants.
+#include "vxsqlcells.h"
+
+// Rows read from a report statement, row after row, columns values each.
 struct vxReportRows
 {
     int columns = 0;
-    QVariantList values;
+    vxSqlCells values;
     int count() const { return columns > 0 ? int(values.size() / columns) : 0; }
-    // An invalid variant outside the rows.
-    const QVariant &at(int row, int column) const;
+    // The value as Qt's driver gives it; NULL, and a place outside the rows,
+    // an invalid variant.
+    QVariant at(int row, int column) const;
+    bool isNull(int row, int column) const { return values.isNull(index(row, column)); }
     QString text(int row, int column) const;
+    // Where a value of the rows lies in values.
+    qsizetype index(int row, int column) const { return qsizetype(row) * columns + column; }
 };
 
 // Freeing millions of values takes a while: the thread pool does it, so a run

@@ -1,12 +1,15 @@
 #include "vxreportstatements.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMutex>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QThread>
-#include <QWaitCondition>
 
 #include "vxdatabaselocker.h"
 #include "vxproject.h"
@@ -19,16 +22,32 @@ namespace {
 // begun, does not notice; the request is repeated this often until it ends.
 constexpr qint64 kInterruptRepeatMs = 500;
 // The longest the waiting thread sleeps before it looks at events again.
-constexpr unsigned long kWaitSliceMs = 20;
+constexpr int kWaitSliceMs = 20;
+
+// One run() handed to the statement thread.
+struct Job
+{
+    vxReportRunControl *run;
+    const std::function<void(vxDatabaseLocker &locker)> *work;
+    qint64 timeLeft; // ms of the run's time limit, -1: none
+    bool done = false; // guarded by State::jobMutex
+};
 
 struct State
 {
-    // GUI thread
+    // Window thread
     QThread *thread = nullptr;
     QObject *context = nullptr; // lives in thread
     int runs = 0;
     vxQueryControl control;
     std::function<void(vxReportStatements::Step)> observer; // set while no run is under way
+    // The jobs handed over, oldest first, and their ends. Both go under
+    // jobMutex, so what either thread wrote before is seen by the other
+    // after. (Standard primitives: a thread checker follows them through the
+    // wait, where QWaitCondition lets go of a QMutex out of its sight.)
+    std::mutex jobMutex;
+    std::condition_variable jobEnded;
+    std::deque<Job *> jobs; // guarded by jobMutex
     // Statement thread: the connection that thread uses, its server id, and
     // whether its server takes a time limit.
     QString idConnection;
@@ -42,8 +61,9 @@ State &state()
     return instance;
 }
 
-// Inside the work of run(), on the statement thread.
-thread_local bool insideWork = false;
+// The control of the run whose work the statement thread is inside; null
+// outside run()'s work and on every other thread.
+thread_local vxReportRunControl *insideRun = nullptr;
 
 void observe(vxReportStatements::Step step)
 {
@@ -89,6 +109,37 @@ void prepareSession(State &s, QSqlDatabase &db, qint64 timeLeft)
         s.serverLimits = vxQueryControl::limitServerTime(db, timeLeft);
 }
 
+// Statement thread: the oldest job handed over, run inside one critical
+// section of the database lock.
+void runNextJob()
+{
+    State &s = state();
+    Job *job = nullptr;
+    {
+        const std::lock_guard<std::mutex> guard(s.jobMutex);
+        job = s.jobs.front();
+        s.jobs.pop_front();
+    }
+    {
+        vxDatabaseLocker locker;
+        QSqlDatabase *db = locker.database();
+        if (db && db->isOpen()) {
+            prepareSession(s, *db, job->timeLeft);
+            s.control.attach(*db, s.serverId);
+        }
+        if (!s.control.isCancelled()) {
+            insideRun = job->run;
+            (*job->work)(locker);
+            insideRun = nullptr;
+        }
+        s.control.detach();
+    }
+    s.control.finish();
+    const std::lock_guard<std::mutex> guard(s.jobMutex);
+    job->done = true;
+    s.jobEnded.notify_all();
+}
+
 } // namespace
 
 vxReportStatements::Run::Run()
@@ -103,72 +154,51 @@ vxReportStatements::Run::~Run()
         stopThread(s);
 }
 
-bool vxReportStatements::run(const std::function<void(vxDatabaseLocker &locker)> &work)
+bool vxReportStatements::run(
+    const vxReportBuilder &report, const std::function<void(vxDatabaseLocker &locker)> &work)
 {
-    if (vxReportBuilder::processPendingEvents())
+    if (report.processPendingEvents())
         return false;
     const Run scope;
     State &s = state();
     if (!s.thread)
         startThread(s);
     s.control.arm();
-    const qint64 timeLeft = vxReportBuilder::timeLeft();
+    Job job { &report.runControl(), &work, report.runControl().timeLeft() };
 
-    QMutex mutex;
-    QWaitCondition ended;
-    bool done = false; // guarded by mutex
+    std::unique_lock<std::mutex> guard(s.jobMutex);
+    s.jobs.push_back(&job);
+    // The call carries nothing: the job is taken from the queue, under the lock.
     QMetaObject::invokeMethod(
-        s.context,
-        [&] {
-            {
-                vxDatabaseLocker locker;
-                QSqlDatabase *db = locker.database();
-                if (db && db->isOpen()) {
-                    prepareSession(s, *db, timeLeft);
-                    s.control.attach(*db, s.serverId);
-                }
-                if (!s.control.isCancelled()) {
-                    insideWork = true;
-                    work(locker);
-                    insideWork = false;
-                }
-                s.control.detach();
-            }
-            s.control.finish();
-            const QMutexLocker guard(&mutex);
-            done = true;
-            ended.wakeAll();
-        },
-        Qt::QueuedConnection);
+        s.context, [] { runNextJob(); }, Qt::QueuedConnection);
 
     bool stopped = false;
     QElapsedTimer sinceInterrupt;
-    QMutexLocker guard(&mutex);
-    while (!done) {
-        ended.wait(&mutex, kWaitSliceMs);
-        if (done)
+    while (!job.done) {
+        s.jobEnded.wait_for(guard, std::chrono::milliseconds(kWaitSliceMs));
+        if (job.done)
             break;
         guard.unlock();
-        // Cancel of the progress dialog, or the run's time is up.
-        if (vxReportBuilder::processPendingEvents()
-            && (!stopped || sinceInterrupt.hasExpired(kInterruptRepeatMs))) {
+        // Cancel of the progress dialog, or the run's time is up. The
+        // interrupt itself never waits for a server (vxQueryControl).
+        if (report.processPendingEvents() && (!stopped || sinceInterrupt.hasExpired(kInterruptRepeatMs))) {
             stopped = true;
             sinceInterrupt.start();
             s.control.cancel();
         }
-        guard.relock();
+        guard.lock();
     }
     guard.unlock();
     // The server may have ended the statement at the time limit before the
     // wait above saw the time was up: that run was stopped too.
-    if (!stopped && timeLeft >= 0 && vxReportBuilder::processPendingEvents())
+    if (!stopped && job.timeLeft >= 0 && report.processPendingEvents())
         stopped = true;
     return !stopped && !s.control.isCancelled();
 }
 
 bool vxReportStatements::stopRequested()
 {
-    return insideWork && state().control.isCancelled();
+    return insideRun && (state().control.isCancelled() || insideRun->isCancelled());
 }
 
 vxReportStatements::Statement::~Statement()
@@ -179,7 +209,7 @@ vxReportStatements::Statement::~Statement()
 
 bool vxReportStatements::Statement::start(QString *error)
 {
-    if (!insideWork)
+    if (!insideRun)
         return true;
     observe(Step::Begin);
     if (stopRequested()) {

@@ -5,11 +5,12 @@
 #include <QString>
 
 class vxDatabaseLocker;
+class vxReportBuilder;
 
 // Runs the statements of a report on a thread of their own, so that a
 // statement that takes minutes, or never ends, can be stopped: while it runs
-// the calling (GUI) thread waits, lets the report progress dialog work and
-// watches the report-cancel flag and the run's time limit
+// the calling (window) thread waits, lets the report progress dialog work and
+// watches the report's run control: Cancel and the run's time limit
 // (vxReportBuilder::processPendingEvents); once either says stop, the
 // statement is interrupted as the Project Browser's Stop does (vxQueryControl:
 // sqlite3_interrupt on SQLite, a cancel request on PostgreSQL and
@@ -37,13 +38,14 @@ public:
 
     // Runs work on the statement thread inside one critical section of the
     // database lock (locker.database() is null when no project is open) and
-    // returns once work has returned. False when the run was stopped before or
-    // while work ran: its statements may then have failed midway, and what it
-    // read is not the report.
-    static bool run(const std::function<void(vxDatabaseLocker &locker)> &work);
-    // Inside work: true once the run was told to stop; checked between
-    // statements and rows, where no statement is there to interrupt. False on
-    // any other thread.
+    // returns once work has returned; report's run control goes with it.
+    // False when the run was stopped before or while work ran: its
+    // statements may then have failed midway, and what it read is not the
+    // report. Window thread.
+    static bool run(const vxReportBuilder &report, const std::function<void(vxDatabaseLocker &locker)> &work);
+    // Inside work: true once the run was told to stop (its control, or the
+    // interrupt of its statement); checked between statements and rows,
+    // where no statement is there to interrupt. False on any other thread.
     static bool stopRequested();
 
     // One statement from its start to its end, as every statement of a report

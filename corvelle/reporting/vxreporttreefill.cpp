@@ -44,7 +44,7 @@ vxReportTreeFill::vxReportTreeFill(
 
 void vxReportTreeFill::add(const vxReportRows &rows, int r)
 {
-    vxReportBuilder::reportProgressStep();
+    _report.reportProgressStep();
     switch (_style) {
     case 0:
         addDetail(_root, rows, r, 0);

@@ -37,12 +37,29 @@ int busyWait(void *control, int count)
     return 1;
 }
 
-// Asks a MySQL/MariaDB server to stop the statement of connection id, over a
-// connection of its own (a few seconds at most to connect).
-void killQuery(const vxQueryControl::Login &login, qint64 id)
+bool sameServer(const vxQueryControl::Login &a, const vxQueryControl::Login &b)
 {
-    static int serial = 0;
-    const QString name = QStringLiteral("project_browser_cancel_%1").arg(++serial);
+    return a.driver == b.driver && a.host == b.host && a.port == b.port && a.user == b.user;
+}
+
+} // namespace
+
+vxQueryControl::~vxQueryControl()
+{
+    std::thread killer;
+    {
+        QMutexLocker guard(&_mutex);
+        killer = std::move(_killer);
+    }
+    // Bounded: each step of the KILL has its time-out.
+    if (killer.joinable())
+        killer.join();
+}
+
+void vxQueryControl::kill(const Login &login)
+{
+    // One KILL thread per control at a time: the name is this control's own.
+    const QString name = QStringLiteral("query_cancel_%1").arg(quintptr(this), 0, 16);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(login.driver, name);
         db.setDatabaseName(login.database);
@@ -50,22 +67,35 @@ void killQuery(const vxQueryControl::Login &login, qint64 id)
         db.setPassword(login.password);
         db.setHostName(login.host);
         db.setPort(login.port);
-        db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5"));
+        // A server that takes the connection but never answers holds this
+        // thread a few seconds per step, and nothing else.
+        db.setConnectOptions(
+            QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5;MYSQL_OPT_READ_TIMEOUT=5;MYSQL_OPT_WRITE_TIMEOUT=5"));
         if (db.open()) {
-            QSqlQuery query(db);
-            // KILL takes no bound value; the id is a number the server gave.
-            query.exec(QStringLiteral("KILL QUERY %1").arg(id));
-            checkSqlError(query, QStringLiteral("vxProjectBrowserManager::cancel"));
-            query.finish();
+            const QMutexLocker killing(&_killMutex);
+            // The statement to stop is the one attached now, if it is still
+            // on that server and still to be stopped (arm() starts a new job).
+            qint64 id = 0;
+            {
+                const QMutexLocker guard(&_mutex);
+                if (_cancelled && _kind == MySQL && sameServer(_login, login))
+                    id = _serverId;
+            }
+            if (id > 0) {
+                QSqlQuery query(db);
+                // KILL takes no bound value; the id is a number the server gave.
+                query.exec(QStringLiteral("KILL QUERY %1").arg(id));
+                checkSqlError(query, QStringLiteral("vxProjectBrowserManager::cancel"));
+                query.finish();
+            }
         } else {
             checkSqlError(db.lastError(), QStringLiteral("vxProjectBrowserManager::cancel"));
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+    _killing = false;
 }
-
-} // namespace
 
 void vxQueryControl::arm()
 {
@@ -95,16 +125,32 @@ void vxQueryControl::cancel()
         }
         break;
     case MySQL:
-        if (_serverId > 0) {
-            const Login login = _login;
-            const qint64 id = _serverId;
-            guard.unlock();
-            killQuery(login, id);
+        // Never waits for the server. A KILL under way stops whatever
+        // statement is attached once it has connected: it serves this
+        // request too.
+        if (_serverId > 0 && !_killing) {
+            if (_killer.joinable())
+                _killer.join(); // it has ended
+            _killing = true;
+            _killer = std::thread(&vxQueryControl::kill, this, _login);
         }
         break;
     case None:
         break;
     }
+}
+
+void vxQueryControl::finish()
+{
+    // The KILL thread looks at what is attached under this lock: one that
+    // looked before detach() sends its KILL before the job ends here, one
+    // that looks later finds nothing to stop. Without the wait, a KILL still
+    // on its way would stop whatever the connection runs next, before the
+    // next job has attached (its session set-up, a read-only transaction).
+    {
+        const QMutexLocker killing(&_killMutex);
+    }
+    _busy = false;
 }
 
 void vxQueryControl::attach(const QSqlDatabase &db, qint64 serverId)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <thread>
 
 #include <QMutex>
 #include <QString>
@@ -19,9 +20,19 @@ class QSqlDatabase;
 // connection of the same login. Other drivers stop at the next row. A cancel
 // request that comes while the server runs nothing is lost: callers repeat
 // cancel() until the statement has ended.
+//
+// cancel() never waits for a server: the MySQL/MariaDB KILL connects and
+// runs on a thread of the control's own, one at a time (a cancel() while one
+// is under way adds none), each step bounded by a time-out. The destructor
+// waits for it.
 class vxQueryControl
 {
 public:
+    vxQueryControl() = default;
+    ~vxQueryControl();
+    vxQueryControl(const vxQueryControl &) = delete;
+    vxQueryControl &operator=(const vxQueryControl &) = delete;
+
     // How long a statement on an SQLite project file waits for a lock that
     // another program (a second instance, a scheduled run) holds before it
     // fails: long enough for that program's writes and most of its reports.
@@ -31,12 +42,15 @@ public:
     // GUI thread, before a job is handed to the worker: clears the flag and
     // marks the worker busy.
     void arm();
-    // Worker thread, once a job has let go of the database lock.
-    void finish() { _busy = false; }
+    // Worker thread, once a job has let go of the database lock (after
+    // detach()). Returns once a KILL sent for the job has been answered, so
+    // that it cannot stop the first statements of the next job on the same
+    // connection; the KILL's time-outs bound that wait.
+    void finish();
     // From arm() until finish().
     bool isBusy() const { return _busy.load(); }
     // Any thread (Stop, or the worker at its row limit). Safe at any time; a
-    // statement not running is not touched.
+    // statement not running is not touched. Returns at once.
     void cancel();
     bool isCancelled() const { return _cancelled.load(); }
 
@@ -80,6 +94,10 @@ private:
         MySQL
     };
 
+    // The KILL thread: connects as login, then sends KILL QUERY for the
+    // statement attached by then, if it is still to be stopped.
+    void kill(const Login &login);
+
     mutable QMutex _mutex;
     std::atomic<bool> _cancelled { false };
     std::atomic<bool> _busy { false };
@@ -88,4 +106,9 @@ private:
     void *_postgresCancel = nullptr; // guarded by _mutex: the attached connection's PGcancel
     qint64 _serverId = 0; // guarded by _mutex
     Login _login; // guarded by _mutex
+    std::thread _killer; // guarded by _mutex
+    std::atomic<bool> _killing { false }; // _killer has not ended yet
+    // Held by the KILL thread from its look at what is attached until the
+    // server has answered the KILL; finish() waits for it.
+    QMutex _killMutex;
 };

@@ -1,5 +1,6 @@
 #include "vxsqlstatement.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -97,7 +98,7 @@ bool canReadRows(const QSqlDatabase &db)
 }
 
 bool readRows(const QSqlDatabase &db, const QString &statement, qsizetype batchRows,
-    const std::function<bool(int columns, const QVariantList &values)> &take, QString *error,
+    const std::function<bool(int columns, vxSqlCells &values)> &take, QString *error,
     const Gate &start)
 {
     sqlite3 *handle = vxSqlNative::sqlite(db);
@@ -121,61 +122,73 @@ bool readRows(const QSqlDatabase &db, const QString &statement, qsizetype batchR
         return false;
     }
     const int count = query ? sqlite3_column_count(query) : 0;
-    QVariantList values;
-    // The texts of the row above, to share equal values (group columns repeat
-    // down a whole group); its values too once its batch was handed over.
+    // A batch is the size of the first one: taken once, kept through the read.
+    constexpr qsizetype kFirstRows = 4096;
+    vxSqlCells values;
+    values.reserve(qsizetype(count) * std::min(batchRows, kFirstRows));
+    // The bytes of each column's text in the row above, to share equal
+    // values (group columns repeat down a whole group); the text itself once
+    // its batch was handed over.
     std::vector<std::string> above(static_cast<size_t>(count));
-    QVariantList aboveValues;
+    std::vector<bool> aboveText(static_cast<size_t>(count), false);
+    QList<QString> aboveTexts(count);
     qsizetype rows = 0;
+    qsizetype batchStart = 0; // the row that starts the batch being filled
     int status = SQLITE_DONE;
     while (query && (status = sqlite3_step(query)) == SQLITE_ROW) {
         const qsizetype rowStart = values.size();
         for (int i = 0; i < count; ++i) {
-            switch (sqlite3_column_type(query, i)) {
+            const int type = sqlite3_column_type(query, i);
+            if (type != SQLITE_TEXT)
+                aboveText[size_t(i)] = false;
+            switch (type) {
             case SQLITE_INTEGER:
-                values.emplace_back(qlonglong(sqlite3_column_int64(query, i)));
+                values.appendInteger(sqlite3_column_int64(query, i));
                 break;
             case SQLITE_FLOAT:
-                values.emplace_back(sqlite3_column_double(query, i));
+                values.appendReal(sqlite3_column_double(query, i));
                 break;
             case SQLITE_NULL:
-                values.emplace_back();
+                values.appendNull();
                 break;
             case SQLITE_BLOB:
-                values.emplace_back(QByteArray(
+                values.append(QByteArray(
                     static_cast<const char *>(sqlite3_column_blob(query, i)), sqlite3_column_bytes(query, i)));
                 break;
             default: {
                 const char *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(query, i));
                 const size_t size = utf8 ? size_t(sqlite3_column_bytes(query, i)) : 0;
                 std::string &previous = above[size_t(i)];
-                if (rows > 0 && previous.size() == size
+                if (aboveText[size_t(i)] && previous.size() == size
                     && (size == 0 || std::memcmp(previous.data(), utf8, size) == 0)) {
-                    const QVariant &same
-                        = rowStart >= qsizetype(count) ? values.at(rowStart - count + i) : aboveValues.at(i);
-                    if (same.typeId() == QMetaType::QString) {
-                        values.push_back(same);
-                        break;
-                    }
+                    if (rows > batchStart)
+                        values.appendCopyOf(rowStart - count + i);
+                    else
+                        values.appendText(aboveTexts.at(i));
+                    break;
                 }
                 previous.assign(utf8 ? utf8 : "", size);
+                aboveText[size_t(i)] = true;
                 if (isAscii(utf8, size)) {
-                    values.emplace_back(QString::fromLatin1(utf8, qsizetype(size)));
+                    values.appendText(QString::fromLatin1(utf8, qsizetype(size)));
                     break;
                 }
                 // Through SQLite's own UTF-16 form, as Qt's driver reads text,
                 // so that stored bytes that are not UTF-8 read the same.
                 const auto *utf16 = static_cast<const QChar *>(sqlite3_column_text16(query, i));
-                values.emplace_back(QString(utf16, sqlite3_column_bytes16(query, i) / int(sizeof(QChar))));
+                values.appendText(QString(utf16, sqlite3_column_bytes16(query, i) / int(sizeof(QChar))));
                 break;
             }
             }
         }
         ++rows;
-        if (values.size() / qMax(count, 1) >= batchRows) {
-            aboveValues = values.mid(values.size() - count);
+        if (rows - batchStart >= batchRows) {
+            for (int i = 0; i < count; ++i)
+                if (aboveText[size_t(i)])
+                    aboveTexts[i] = values.text(values.size() - count + i);
             const bool more = take(count, values);
             values.clear();
+            batchStart = rows;
             if (!more) {
                 sqlite3_finalize(query);
                 return true;

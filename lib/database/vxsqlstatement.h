@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "vxsqlcells.h"
+
 class QSqlDatabase;
 class QSqlQuery;
 
@@ -32,17 +34,18 @@ bool canReadRows(const QSqlDatabase &db);
 // Runs statement (one statement, no bound values) on an SQLite connection
 // straight through the SQLite library, handing its rows over in batches of at
 // most batchRows rows as they are read: take() gets the column count and the
-// batch, which is emptied after it returns, and returns false to stop (the
+// batch (its to keep: move it away), which is emptied after it returns, and
+// returns false to stop (the
 // read then succeeds with the rows so far). Qt's driver caches every value of
 // a row as a QVariant and has SQLite convert every text to UTF-16 first; on a
-// report of many rows that costs about as much as the statement itself.
-// Values come typed as Qt's driver gives them: integers qlonglong, reals
-// double, texts QString, blobs QByteArray; NULL is an invalid QVariant. A
-// text equal to the one above it in its column shares that value's data,
-// across batches too. False, with error set, when the statement fails, holds
-// a second statement or start said no.
+// report of many rows that costs about as much as the statement itself. The
+// values go into cells of their own (vxSqlCells) as Qt's driver would type
+// them: integers, reals, texts, blobs as QByteArray, NULL. A text equal to
+// the one above it in its column shares that value's data, across batches
+// too. False, with error set, when the statement fails, holds a second
+// statement or start said no.
 bool readRows(const QSqlDatabase &db, const QString &statement, qsizetype batchRows,
-    const std::function<bool(int columns, const QVariantList &values)> &take, QString *error,
+    const std::function<bool(int columns, vxSqlCells &values)> &take, QString *error,
     const Gate &start = Gate());
 
 } // namespace vxSqlStatement

@@ -62,7 +62,7 @@ protected:
         progressPass2(rows);
         if (progressDialog)
             labels << progressDialog->labelText();
-        for (int i = 0; i < rows && !canceled; ++i) {
+        for (int i = 0; i < rows && !canceled(); ++i) {
             reportProgressStep();
             auto *detail = new reDetail;
             _report->add(detail);
@@ -351,7 +351,7 @@ void tst_vxReportBuilder::cancelPages()
     report.run(1);
     QCOMPARE(report.canceledOutput(), report.output());
     const int beeps = vxReportBuilder::beepCount();
-    vxReportBuilder::setCanceled(true);
+    report.setCanceled(true);
     QCOMPARE(report.canceledOutput(), QStringLiteral("<p><font size=+3><b>Report Canceled</b></font>"));
     QCOMPARE(vxReportBuilder::beepCount(), beeps + 1);
     // A build asked for while the flag is set makes no tree.
@@ -360,7 +360,7 @@ void tst_vxReportBuilder::cancelPages()
     // The next run clears the flag first.
     report.setStale(true);
     report.run(1);
-    QVERIFY(!vxReportBuilder::canceled);
+    QVERIFY(!report.canceled());
     QVERIFY(report.report());
 }
 
@@ -407,7 +407,7 @@ void tst_vxReportBuilder::cancelWhileBuilding()
     tCanceller canceller(&dialog, QStringLiteral("Processing Data (pass 2 of 4)"));
     report.run(1);
     QVERIFY(canceller.pressed());
-    QVERIFY(vxReportBuilder::canceled);
+    QVERIFY(report.canceled());
     QVERIFY2(report.steps < report.rows, qPrintable(QString::number(report.steps)));
     QCOMPARE(report.canceledOutput(), QStringLiteral("<p><font size=+3><b>Report Canceled</b></font>"));
     // The tree built before the cancel stays.
@@ -429,7 +429,7 @@ void tst_vxReportBuilder::cancelWhilePrinting()
     tCanceller canceller(&dialog, QStringLiteral("Formatting Report (pass 3 of 4)"));
     const QString csv = report.run(2, &sink);
     QVERIFY(canceller.pressed());
-    QVERIFY(vxReportBuilder::canceled);
+    QVERIFY(report.canceled());
     QCOMPARE(report.steps, report.rows); // the tree was whole
     QVERIFY2(csv.count(QLatin1Char('\n')) < report.rows,
         qPrintable(QString::number(csv.count(QLatin1Char('\n')))));

@@ -48,8 +48,9 @@ constexpr qint64 kRunLimitMs = 25000;
 class tStatementCanceller : public QObject
 {
 public:
-    tStatementCanceller(const QString &label, std::function<bool()> ready)
-        : _label(label)
+    tStatementCanceller(vxReportBuilder *report, const QString &label, std::function<bool()> ready)
+        : _report(report)
+        , _label(label)
         , _ready(std::move(ready))
     {
         _timer.setInterval(20);
@@ -66,7 +67,7 @@ public:
                 button->click();
             } else if (_seen.hasExpired(10000)) {
                 _done = true;
-                vxReportBuilder::setCanceled(true);
+                _report->setCanceled(true);
             }
         });
         _timer.start();
@@ -74,6 +75,7 @@ public:
     bool pressed() const { return _pressed; }
 
 private:
+    vxReportBuilder *_report;
     QString _label;
     std::function<bool()> _ready;
     QTimer _timer;
@@ -159,7 +161,6 @@ void tst_vxReportCancel::initTestCase()
 
 void tst_vxReportCancel::cleanup()
 {
-    vxReportBuilder::setTimeLimit(0);
     _sample.close();
     QSqlDatabase::removeDatabase(QStringLiteral("other program"));
 }
@@ -308,27 +309,29 @@ void tst_vxReportCancel::statement()
     QVERIFY(change);
     host.manager->listView()->setCurrentItem(change);
     QVERIFY(vxReportBuilder::progressDialog);
+    vxReportBuilder *report = host.manager->currentReport();
+    QVERIFY(report);
 
-    vxReportBuilder::setTimeLimit(kRunLimitMs);
+    report->setTimeLimit(kRunLimitMs);
     QElapsedTimer ran;
     ran.start();
     {
-        tStatementCanceller canceller(QStringLiteral("Running SQL Query (pass 1 of 4)"), ready);
+        tStatementCanceller canceller(report, QStringLiteral("Running SQL Query (pass 1 of 4)"), ready);
         host.manager->runAsHTML();
         QVERIFY(canceller.pressed());
     }
     // A cancelled run is past its time limit's reach: the limit only bounds the test.
     QVERIFY2(
         ran.elapsed() < kRunLimitMs, qPrintable(QStringLiteral("the run took %1 ms").arg(ran.elapsed())));
-    vxReportBuilder::setTimeLimit(0);
+    report->setTimeLimit(0);
     currentProject.setPassword(QSqlDatabase::database(QStringLiteral("project"), false).password());
     if (locker) {
         QVERIFY2(locked, sqlite3_errmsg(locker));
         sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(locker);
     }
-    QVERIFY(vxReportBuilder::canceled);
-    QVERIFY2(!vxReportBuilder::timedOut(), "only the run's time limit stopped it");
+    QVERIFY(report->canceled());
+    QVERIFY2(!report->timedOut(), "only the run's time limit stopped it");
     QVERIFY2(host.browser->toPlainText().contains(kCanceledPage), qPrintable(host.browser->toPlainText()));
     if (steps)
         QCOMPARE(steps->sentAfterCancel(), 0);
@@ -347,7 +350,7 @@ void tst_vxReportCancel::statement()
     other = QSqlDatabase();
 
     host.manager->runAsHTML();
-    QVERIFY(!vxReportBuilder::canceled);
+    QVERIFY(!report->canceled());
     const QString shown = host.browser->toPlainText();
     QVERIFY2(!shown.contains(kCanceledPage) && shown.contains(QStringLiteral("Position Change")),
         qPrintable(shown));

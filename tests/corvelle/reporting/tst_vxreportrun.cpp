@@ -5,12 +5,16 @@
 // plain reports or are refused, and change nothing.
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QImage>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -112,6 +116,33 @@ QString runOverDates(const crPositionSummary &rc, int limit, QString *log)
     *log = report.sqlLog();
     return report.runFailed() ? QStringLiteral("failed: ") + report.failureText() : report.output();
 }
+
+// A file that a report is printed into as its rows are read, on a disk that
+// stalls: its first write waits until stopped() (30 s at most), as a slow
+// write holds a run past its Cancel or its time limit.
+class tStallingFile : public QBuffer
+{
+public:
+    explicit tStallingFile(std::function<bool()> stopped)
+        : _stopped(std::move(stopped))
+    { }
+    bool written() const { return _written; }
+
+protected:
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (!_written.exchange(true)) {
+            const QDeadlineTimer limit(30000);
+            while (!_stopped() && !limit.hasExpired())
+                QThread::msleep(5);
+        }
+        return QBuffer::writeData(data, size);
+    }
+
+private:
+    std::function<bool()> _stopped;
+    std::atomic<bool> _written { false };
+};
 
 QList<Definition> definitions()
 {
@@ -239,6 +270,8 @@ private slots:
     void estimate();
     void printedAsRead_data() { definitions_data(); }
     void printedAsRead();
+    void stoppedWhilePrinted_data();
+    void stoppedWhilePrinted();
 
 private:
     QTemporaryDir _dir;
@@ -1594,6 +1627,74 @@ void tst_vxReportRun::printedAsRead()
                 qPrintable(name + QStringLiteral("\n") + QString::fromUtf8(file.data().left(600))
                     + QStringLiteral("\n---\n") + QString::fromUtf8(after.left(600))));
         }
+    }
+}
+
+// A report printed into its file as it is read, its rows printed on the
+// statement thread: Cancel pressed meanwhile (a window is there), or the
+// run's time limit passed (unattended, no window), stops the printing.
+void tst_vxReportRun::stoppedWhilePrinted_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("Cancel") << true;
+    QTest::newRow("time limit") << false;
+}
+
+void tst_vxReportRun::stoppedWhilePrinted()
+{
+    QFETCH(bool, cancel);
+    tRkProject project;
+    T_OPEN_PROJECT(project, QStringLiteral("sqlite"));
+    // Long titles: the first rows fill the stream's buffer, which goes to the
+    // file while the others are still to come.
+    QVERIFY(project.exec(
+        QStringLiteral("UPDATE result_items SET item_title = replace(hex(zeroblob(2000)), '00', 'title ')")));
+    tStandardReport report;
+    report.initialize();
+    ownDomain(report.filtersRef());
+    report.use(layout({ sorted(tEngine()), sorted(tKeyword()), sorted(tRank()),
+        tResultField(QStringLiteral("Title"), QStringLiteral("item_title"), QStringLiteral("ri_t")) }));
+    QBuffer whole;
+    whole.open(QIODevice::WriteOnly);
+    report.run(2, nullptr, &whole);
+    QVERIFY(!report.runFailed());
+
+    QProgressDialog dialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    if (cancel)
+        vxReportBuilder::progressDialog = &dialog;
+    const auto noDialog = qScopeGuard([] { vxReportBuilder::progressDialog = nullptr; });
+    tStallingFile file([&report] { return report.canceled(); });
+    file.open(QIODevice::WriteOnly);
+    // Cancel, pressed once the rows are being printed.
+    QTimer press;
+    press.setInterval(5);
+    QObject::connect(&press, &QTimer::timeout, &press, [&] {
+        if (auto *button = dialog.findChild<QPushButton *>();
+            button && button->isVisible() && file.written()) {
+            press.stop();
+            button->click();
+        }
+    });
+    if (cancel)
+        press.start();
+    else
+        report.setTimeLimit(3000);
+    report.setStale(true);
+    report.run(2, nullptr, &file);
+    report.setTimeLimit(0);
+
+    QVERIFY(file.written());
+    QVERIFY2(file.size() < whole.size(),
+        qPrintable(QStringLiteral("%1 of %2 bytes").arg(file.size()).arg(whole.size())));
+    QVERIFY(report.canceled());
+    QCOMPARE(report.timedOut(), !cancel);
+    if (cancel) {
+        QVERIFY(!press.isActive());
+        QCOMPARE(report.canceledOutput(), QStringLiteral("<p><font size=+3><b>Report Canceled</b></font>"));
+    } else {
+        QVERIFY(report.runFailed());
+        QVERIFY2(report.failureText().contains(QStringLiteral("time limit of 3 seconds")),
+            qPrintable(report.failureText()));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 
 #include "vxdatabaselock.h"
+#include "vxreportrows.h"
 #include "vxsqliterows.h"
 #include "vxsqlsession.h"
 
@@ -24,6 +25,8 @@ private slots:
     void equalTextsShareTheirData();
     void inBatches_data();
     void inBatches();
+    void reportRowsAsTheDriver_data();
+    void reportRowsAsTheDriver();
     void failures_data();
     void failures();
     void otherConnections();
@@ -163,6 +166,64 @@ void tst_vxSqliteRows::inBatches()
         },
         &error));
     QCOMPARE(batches, 1);
+}
+
+void tst_vxSqliteRows::reportRowsAsTheDriver_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::newRow("edges of numbers and texts")
+        << "SELECT 9223372036854775807, -9223372036854775807 - 1, 9007199254740993, 1023, 1024, -1, 2.0, -0.0, "
+           "1e300, 0.1, 'a,\"b\"', 'line' || char(10) || 'next', '', NULL, x'00ff' "
+           "UNION ALL SELECT NULL, 0, -5, 7, NULL, 3, 1023.0, 1024.0, -2.5, NULL, 'a,\"b\"', NULL, NULL, 'x', NULL";
+    QTest::newRow("a pivot's rows") << "SELECT name, MIN(CASE WHEN rank > 0 THEN rank END), MAX(score), "
+                                       "COUNT(*) - COUNT(rank) FROM t GROUP BY name ORDER BY name";
+    QTest::newRow("no rows") << "SELECT name, rank FROM t WHERE id < 0";
+}
+
+// The report's rows, read whole or in batches, hold what the driver reads:
+// each value's text and NULL, an integer beyond a double's digits too.
+void tst_vxSqliteRows::reportRowsAsTheDriver()
+{
+    QFETCH(QString, statement);
+    QSqlQuery query(_db);
+    query.setForwardOnly(true);
+    QVERIFY(query.prepare(statement) && query.exec());
+    const int columns = query.record().count();
+    QList<QVariantList> expected;
+    while (query.next()) {
+        QVariantList row;
+        for (int i = 0; i < columns; ++i)
+            row << (query.isNull(i) ? QVariant() : query.value(i));
+        expected << row;
+    }
+    query.finish();
+
+    for (const qsizetype batchRows : { std::numeric_limits<qsizetype>::max(), qsizetype(1) }) {
+        vxReportRows rows;
+        QString error;
+        QVERIFY2(vxSqliteRows::read(_db, statement, batchRows,
+                     [&](int n, const vxSqlCells &batch) {
+                         rows.columns = n;
+                         for (qsizetype i = 0; i < batch.size(); ++i)
+                             rows.values.append(batch.value(i));
+                         return true;
+                     },
+                     &error),
+            qPrintable(error));
+        // Batches hand over rows: without rows, only a whole read tells the columns.
+        if (!expected.isEmpty() || batchRows > 1)
+            QCOMPARE(rows.columns, columns);
+        QCOMPARE(rows.count(), expected.size());
+        for (int r = 0; r < rows.count(); ++r) {
+            for (int c = 0; c < columns; ++c) {
+                const QVariant &value = expected.at(r).at(c);
+                const QString where = QStringLiteral("row %1 column %2").arg(r).arg(c);
+                QVERIFY2(rows.isNull(r, c) == !value.isValid(), qPrintable(where));
+                QVERIFY2(rows.at(r, c) == value, qPrintable(where));
+                QCOMPARE(rows.text(r, c), value.toString());
+            }
+        }
+    }
 }
 
 void tst_vxSqliteRows::failures_data()
