@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -640,8 +641,12 @@ void tst_vxStockReports::runs()
         db.setDatabaseName(QStringLiteral(":memory:"));
         QVERIFY(db.open());
         QSqlQuery query(db);
+        // A part holding only comments (the character set said for MySQL
+        // clients) is nothing to SQLite, and Qt's driver calls that an error.
+        static const QRegularExpression comments(QStringLiteral(R"(/\*.*?\*/|--[^\n]*)"),
+            QRegularExpression::DotMatchesEverythingOption);
         for (const QString &statement : sql.split(QStringLiteral(";\n"), Qt::SkipEmptyParts)) {
-            if (!statement.trimmed().isEmpty())
+            if (!QString(statement).remove(comments).trimmed().isEmpty())
                 QVERIFY2(query.exec(statement), qPrintable(statement + '\n' + query.lastError().text()));
         }
         QCOMPARE(db.tables().size(), 1);
