@@ -4,8 +4,8 @@
 #include "vxreportmanager.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
@@ -33,6 +33,8 @@
 #include "vxsqldialect.h"
 #include "vxsqlscript.h"
 #include "vxstandardreportitem.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -124,13 +126,32 @@ bool readStoredTexts(const QString &prefix, int customId, QString &rs, QString &
     return true;
 }
 
-// How a report file of the reports folders is remembered when it was refused.
-QString refusedEntry(const QFileInfo &file)
+// The size and modification time (milliseconds since the epoch) of a file,
+// as the index keeps them; zeros when it is gone. Asked of the system: the
+// time of a QFileInfo goes through the local time zone, which costs more than
+// the look-up itself when a folder holds thousands of files.
+struct FileStamp
 {
-    return QStringLiteral("%1 %2 %3")
-        .arg(file.size())
-        .arg(file.lastModified().toMSecsSinceEpoch())
-        .arg(file.absoluteFilePath());
+    qint64 size = 0;
+    qint64 modified = 0;
+};
+
+FileStamp fileStamp(const QString &path)
+{
+    FileStamp stamp;
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0) {
+        stamp.size = status.st_size;
+        stamp.modified = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+    }
+    return stamp;
+}
+
+// How a report file of the reports folders (an absolute path) is remembered
+// when it was refused.
+QString refusedEntry(const QString &path, const FileStamp &stamp)
+{
+    return QStringLiteral("%1 %2 %3").arg(stamp.size).arg(stamp.modified).arg(path);
 }
 
 constexpr int kRememberedRefusals = 50;
@@ -431,7 +452,7 @@ void vxReportManager::loadCustomReportFiles(const QString &folderKey, const vxRe
     QStringList refused = vxReportMruKeys::refusedFiles.value();
     bool refusedChanged = false;
     // False when the file could not be read or was refused.
-    const auto readDefinition = [&](const QString &file, const QFileInfo &info, crCustomReport &document) {
+    const auto readDefinition = [&](const QString &file, const FileStamp &stamp, crCustomReport &document) {
         if (!document.readFile(file)) {
             qWarning("Unable to open report for read: %s", qUtf8Printable(file));
             return false;
@@ -439,7 +460,7 @@ void vxReportManager::loadCustomReportFiles(const QString &folderKey, const vxRe
         if (!document.refusal().isEmpty()) {
             qWarning(
                 "Refused custom report %s: %s", qUtf8Printable(file), qUtf8Printable(document.refusal()));
-            refused.prepend(refusedEntry(info));
+            refused.prepend(refusedEntry(file, stamp));
             refusedChanged = true;
             return false;
         }
@@ -447,29 +468,33 @@ void vxReportManager::loadCustomReportFiles(const QString &folderKey, const vxRe
             qWarning("Failed decompressing custom report: %s", qUtf8Printable(file));
         return true;
     };
+    // Locale subfolders are looked for once, not for each of the files.
+    const bool plainFolder = !folders->hasLocaleFolder(folderKey);
+    const QDir dir(path);
     for (const QFileInfo &file : files) {
-        bool found = false;
-        const QString resolved = folders->localePath(folderKey, file.fileName(), &found);
+        bool found = plainFolder;
+        const QString resolved = plainFolder ? QFileInfo(dir, file.fileName()).absoluteFilePath()
+                                             : folders->localePath(folderKey, file.fileName(), &found);
         if (!found) {
             qWarning("Missing custom report: %s", qUtf8Printable(resolved));
             continue;
         }
         present.insert(resolved);
-        const QFileInfo info(resolved);
-        if (refused.contains(refusedEntry(info))) {
+        const FileStamp stamp = fileStamp(resolved);
+        if (!refused.isEmpty() && refused.contains(refusedEntry(resolved, stamp))) {
             qDebug("Custom report refused before, not read again: %s", qUtf8Printable(resolved));
             continue;
         }
-        const qint64 modified = info.lastModified().toMSecsSinceEpoch();
+        const qint64 modified = stamp.modified;
         crCustomReport document;
         vxReportFileIndex::Entry entry;
-        const vxReportFileIndex::Entry *known = index.find(resolved, info.size(), modified);
+        const vxReportFileIndex::Entry *known = index.find(resolved, stamp.size, modified);
         if (known) {
             entry = *known;
         } else {
-            if (!readDefinition(resolved, info, document))
+            if (!readDefinition(resolved, stamp, document))
                 continue;
-            entry = vxReportFileIndex::entry(document, info.size(), modified);
+            entry = vxReportFileIndex::entry(document, stamp.size, modified);
             index.insert(resolved, entry);
         }
         vxStandardReportItem *item = target(entry, resolved, !known);
@@ -478,9 +503,9 @@ void vxReportManager::loadCustomReportFiles(const QString &folderKey, const vxRe
         if (known) {
             // Read only now that this project lacks it; a file changed
             // without a new size or time is taken as it reads now.
-            if (!readDefinition(resolved, info, document))
+            if (!readDefinition(resolved, stamp, document))
                 continue;
-            const vxReportFileIndex::Entry read = vxReportFileIndex::entry(document, info.size(), modified);
+            const vxReportFileIndex::Entry read = vxReportFileIndex::entry(document, stamp.size, modified);
             if (!(read == entry)) {
                 index.insert(resolved, read);
                 item = target(read, resolved, true);
