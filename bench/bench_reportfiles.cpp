@@ -10,22 +10,26 @@
 //     custom reports cost, which the folder adds to when known);
 //   - 10,000 definitions of the other module, which a rankings project skips:
 //     unknown (no index) and known.
-// Median and min of 5 runs each (BENCH_ROUNDS=N), the peak memory of the
-// largest run so far, and the load average. The definitions are a stock
-// report's own columns under a name of their own (about 8.6 KB of XML, 1.8 KB
-// on disk), spread over the stock ranking reports.
+// Median and min of 5 runs each (BENCH_ROUNDS=N), the median CPU time, the
+// largest peak memory of one run, and the load average. The definitions are a
+// stock report's own columns under a name of their own (about 8.6 KB of XML,
+// 1.8 KB on disk), spread over the stock ranking reports.
+//
+// BENCH_CORVELLE=PATH runs another build of the program (with the folders it
+// needs beside it), e.g. an older one for a before-and-after under the same
+// load.
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -45,29 +49,77 @@ constexpr int kDefinitions = 10000;
 // The stock ranking reports a custom report can belong to.
 constexpr int kStockIds[] = { 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12 };
 
+constexpr int kRunLimitMs = 600000;
+
 struct Run
 {
     double ms = 0;
+    double cpuMs = 0;
     long peakKb = 0;
     int exitCode = -1;
 };
 
-// One corvelle process; its peak memory from the children's usage.
+// The program the runs start: BENCH_CORVELLE, else the one built here.
+QString programPath()
+{
+    const QString chosen = qEnvironmentVariable("BENCH_CORVELLE");
+    return chosen.isEmpty() ? QStringLiteral(CORVELLE_BIN_DIR "/corvelle") : chosen;
+}
+
+double cpuMsOf(const rusage &usage)
+{
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
+// The high-water mark of a running process; 0 once it is gone.
+long peakKbOf(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+// One corvelle process in the home, killed after kRunLimitMs. Its peak is
+// read from its own high-water mark every 2 ms while it runs (the
+// children's usage would give the largest run's so far); its CPU time from
+// what the children's usage grew by.
 Run runCorvelle(tUnattendedHome &home, const QString &schedule)
 {
     rusage before {};
     getrusage(RUSAGE_CHILDREN, &before);
+    QProcess process;
+    process.setProcessEnvironment(home.environment());
+    process.setWorkingDirectory(home.path(QString()));
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer timer;
     timer.start();
-    const cvRunResult result = home.run(
-        { QStringLiteral("-auto"), schedule }, QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 600000);
+    process.start(programPath(), { QStringLiteral("-auto"), schedule });
     Run run;
+    if (!process.waitForStarted(kRunLimitMs))
+        return run;
+    const qint64 pid = process.processId();
+    bool finished = false;
+    while (!finished && timer.elapsed() < kRunLimitMs) {
+        run.peakKb = std::max(run.peakKb, peakKbOf(pid));
+        finished = process.waitForFinished(2);
+    }
     run.ms = double(timer.nsecsElapsed()) / 1e6;
+    if (!finished) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
     rusage after {};
     getrusage(RUSAGE_CHILDREN, &after);
-    // The children's maximum so far: the largest run's, as the figure shows.
-    run.peakKb = after.ru_maxrss;
-    run.exitCode = result.finished && result.exitStatus == QProcess::NormalExit ? result.exitCode : -1;
+    run.cpuMs = cpuMsOf(after) - cpuMsOf(before);
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return run;
 }
 
@@ -121,7 +173,8 @@ struct Figures
 {
     double median = 0;
     double min = 0;
-    long peakKb = 0;
+    double cpuMedian = 0;
+    long peakKb = 0; // the largest of one run
     bool ok = true;
 };
 
@@ -130,24 +183,28 @@ template <class Prepare>
 Figures measure(tUnattendedHome &home, const QString &schedule, int rounds, Prepare prepare)
 {
     QList<double> times;
+    QList<double> cpuTimes;
     Figures figures;
     for (int i = 0; i < rounds; ++i) {
         prepare();
         const Run run = runCorvelle(home, schedule);
         times << run.ms;
+        cpuTimes << run.cpuMs;
         figures.peakKb = std::max(figures.peakKb, run.peakKb);
         figures.ok = figures.ok && run.exitCode == 0;
     }
     std::sort(times.begin(), times.end());
+    std::sort(cpuTimes.begin(), cpuTimes.end());
     figures.median = times.at(times.size() / 2);
     figures.min = times.first();
+    figures.cpuMedian = cpuTimes.at(cpuTimes.size() / 2);
     return figures;
 }
 
 void print(const char *label, const Figures &figures, int stored)
 {
-    std::printf("  %-36s median %8.0f ms, min %8.0f ms, peak %6.0f MB, %d custom reports%s\n", label,
-        figures.median, figures.min, double(figures.peakKb) / 1024.0, stored,
+    std::printf("  %-36s median %8.0f ms, min %8.0f ms, CPU %8.0f ms, peak %6.0f MB, %d custom reports%s\n",
+        label, figures.median, figures.min, figures.cpuMedian, double(figures.peakKb) / 1024.0, stored,
         figures.ok ? "" : ", FAILED RUNS");
 }
 
@@ -190,9 +247,9 @@ int main(int argc, char **argv)
     };
     freshProject();
 
-    std::printf(
-        "Project open with report definitions, SQLite, a fresh corvelle -auto process per run (%d runs)\n",
-        n);
+    std::printf("Project open with report definitions, SQLite, a fresh corvelle -auto process per run (%d runs)\n"
+                "  program: %s\n",
+        n, qUtf8Printable(programPath()));
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     const Figures empty = measure(home, schedule, n, [&] { freshProject(); });
@@ -229,9 +286,12 @@ int main(int argc, char **argv)
 
     double load[3] = {};
     getloadavg(load, 3);
-    std::printf(
-        "  known / held with an empty folder: %.2f; other module known / empty: %.2f (targets at most 2)\n",
-        known.median / held.median, otherKnown.median / empty.median);
+    // What a project open may cost for definitions it knows already.
+    std::printf("  known / empty: %.2f, known / held with an empty folder: %.2f, other module known / empty: "
+                "%.2f (targets at most 2)\n",
+        known.median / empty.median, known.median / held.median, otherKnown.median / empty.median);
+    std::printf("  peak known - empty: %.0f MB, other module known - empty: %.0f MB (targets at most 100)\n",
+        double(known.peakKb - empty.peakKb) / 1024.0, double(otherKnown.peakKb - empty.peakKb) / 1024.0);
     std::printf("  load average %.2f %.2f %.2f on %d cores\n", load[0], load[1], load[2],
         QThread::idealThreadCount());
     QDir(folder).removeRecursively();

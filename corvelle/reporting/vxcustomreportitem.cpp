@@ -2,8 +2,11 @@
 
 #include <QCoreApplication>
 
+#include "vxcustomreportoutline.h"
 #include "vximages.h"
 #include "vxreportbuilder.h"
+#include "vxreportfileindex.h"
+#include "vxreportslistview.h"
 
 vxCustomReportItem::vxCustomReportItem(
     QTreeWidgetItem *parent, QTreeWidgetItem *after, const QString &name, vxReportBuilder *report)
@@ -13,15 +16,19 @@ vxCustomReportItem::vxCustomReportItem(
     setTypeIcon(report);
 }
 
-vxCustomReportItem::vxCustomReportItem(
-    QTreeWidgetItem *parent, QTreeWidgetItem *after, const QString &name, int customReportId, Maker make)
+vxCustomReportItem::vxCustomReportItem(QTreeWidgetItem *parent, QTreeWidgetItem *after, const QString &name,
+    int customReportId, const vxCustomReportOutline &outline, Maker make)
     : vxReportItem(parent, after, QString(), nullptr)
     , _customReportId(customReportId)
+    , _damage(outline.damage)
+    , _identity(outline.identity)
 {
-    setText(0, itemText(name, false));
+    showName(name);
+    setLook(!_damage.isEmpty(), outline.type);
     setMaker([this, name, make = std::move(make)]() -> vxReportBuilder * {
         vxReportBuilder *report = make();
         _report = report;
+        _damage.clear();
         showName(name);
         setTypeIcon(report);
         return report;
@@ -33,6 +40,14 @@ int vxCustomReportItem::customReportId() const
     return _report ? _report->customReportId() : _customReportId;
 }
 
+QByteArray vxCustomReportItem::identity() const
+{
+    if (!_report && !_identity.isEmpty())
+        return _identity;
+    const vxReportBuilder *made = report();
+    return made ? vxReportFileIndex::identity(*made) : QByteArray();
+}
+
 QString vxCustomReportItem::itemText(const QString &name, bool damaged)
 {
     const QString shown = name.trimmed().isEmpty() ? QCoreApplication::translate("vxReportBuilder", "(no name)") : name;
@@ -41,11 +56,11 @@ QString vxCustomReportItem::itemText(const QString &name, bool damaged)
 
 void vxCustomReportItem::showName(const QString &name)
 {
-    const bool damaged = _report && _report->isDamaged();
-    setText(0, itemText(name, damaged));
-    if (damaged)
+    const QString damage = _report ? (_report->isDamaged() ? _report->damage() : QString()) : _damage;
+    setText(0, itemText(name, !damage.isEmpty()));
+    if (!damage.isEmpty())
         setToolTip(0, QCoreApplication::translate("vxReportManager", "Its definition could not be read: %1")
-                          .arg(_report->damage()));
+                          .arg(damage));
 }
 
 vxCustomReportItem::~vxCustomReportItem() = default;
@@ -72,11 +87,16 @@ QString vxCustomReportItem::typeImage(int type)
 
 void vxCustomReportItem::setTypeIcon(vxReportBuilder *report)
 {
-    if (!report)
-        return;
-    const QString image = report->isDamaged() ? QStringLiteral("report_warning.png") : typeImage(report->type());
+    if (report)
+        setLook(report->isDamaged(), report->type());
+}
+
+void vxCustomReportItem::setLook(bool damaged, int type)
+{
+    const QString image = damaged ? QStringLiteral("report_warning.png") : typeImage(type);
     if (image.isEmpty())
         return;
-    setIcon(0, QIcon(loadPixmap(image)));
+    auto *view = dynamic_cast<vxReportsListView *>(treeWidget());
+    setIcon(0, view ? view->picture(image) : QIcon(loadPixmap(image)));
     setData(0, Qt::UserRole, image);
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QByteArray>
+
 #include "vxreportitem.h"
+
+struct vxCustomReportOutline;
 
 // A custom report, always below the item of its stock report; its picture
 // shows the report's layout (columnar, cross-tab, chart). A report without a
@@ -11,14 +15,18 @@ class vxCustomReportItem : public vxReportItem
 public:
     vxCustomReportItem(QTreeWidgetItem *parent, QTreeWidgetItem *after, const QString &name, vxReportBuilder *report);
     // Custom report customReportId, whose definition make reads when the
-    // report is first asked for: until then the item shows the name alone,
-    // without the picture or the damage that reading tells.
-    vxCustomReportItem(
-        QTreeWidgetItem *parent, QTreeWidgetItem *after, const QString &name, int customReportId, Maker make);
+    // report is first asked for: until then the item shows what the outline
+    // of its stored texts tells (the picture of its layout, or its damage).
+    vxCustomReportItem(QTreeWidgetItem *parent, QTreeWidgetItem *after, const QString &name, int customReportId,
+        const vxCustomReportOutline &outline, Maker make);
     ~vxCustomReportItem() override;
 
     // Known without making the report.
     int customReportId() const;
+    // What the duplicate check compares (vxReportFileIndex::identity): from
+    // the outline while the report is not made and the outline tells it,
+    // else from the report, made for it. Empty without a report.
+    QByteArray identity() const;
 
     // Shows the report's name (as above).
     void showName(const QString &name);
@@ -34,5 +42,9 @@ public:
     static QString typeImage(int type);
 
 private:
+    void setLook(bool damaged, int type);
+
     int _customReportId = 0; // of a report not made yet
+    QString _damage; // the outline's, until the report is made
+    QByteArray _identity; // the outline's; empty when it does not tell
 };

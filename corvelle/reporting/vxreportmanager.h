@@ -104,11 +104,12 @@ public:
 
     // The tree of a new project (stock reports in display order), and of an
     // opened one (with its custom reports); both then load the custom report
-    // files of the folders "reports" and "custom reports". A stock report is
-    // made by factory when first asked for: factory must outlive the tree.
-    // In an unattended run, while the tree is not on screen, a custom report
-    // too is made (its definition read) only when first asked for, and the
-    // first item is selected only once the tree shows, when the rest are made.
+    // files of the folders "reports" and "custom reports". A report is made
+    // by factory when first asked for (a custom report's definition read from
+    // the project then; the tree lists it from an outline of its stored
+    // texts, vxCustomReportOutline): factory must outlive the tree. In an
+    // unattended run, while the tree is not on screen, the first item is
+    // selected only once the tree shows.
     void fillReportTree(const QString &prefix, const vxReportingFactory *factory);
     void fillReportTreeWithCustomReports(const QString &prefix, const vxReportingFactory *factory);
     // Stores each new custom report file of the folder as a custom report of

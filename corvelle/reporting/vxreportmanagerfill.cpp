@@ -4,8 +4,8 @@
 #include "vxreportmanager.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
@@ -14,12 +14,12 @@
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTextBrowser>
-#include <QTreeWidgetItemIterator>
 #include <QVariant>
 
 #include "crcustomreport.h"
 #include "vxchartwidget.h"
 #include "vxcustomreportitem.h"
+#include "vxcustomreportoutline.h"
 #include "vxdatabaselocker.h"
 #include "vxfolders.h"
 #include "vxglobals.h"
@@ -34,9 +34,12 @@
 #include "vxsqlscript.h"
 #include "vxstandardreportitem.h"
 
+#include <sys/stat.h>
+
 namespace {
 
-// One row of a fill query, read while the lock is held.
+// One row of a fill query, read while the lock is held. A custom report's
+// definition is read when its report is made; the tree takes its outline.
 struct TreeRow
 {
     int groupId = 0;
@@ -44,11 +47,15 @@ struct TreeRow
     int stockId = 0;
     QString customName;
     int customId = 0;
-    QString rs, rf, rc;
+    vxCustomReportOutline outline;
 };
 
-// The statement's rows; false when it failed (no rows then).
-bool readTreeRows(const QString &sql, bool withCustomReports, QList<TreeRow> &rows)
+// The statement's rows; false when it failed (no rows then). With custom
+// reports, their outlines come from a statement of their own (outlines: their
+// id, rs and the start of rc), which reads the table in its own order: the
+// sorted statement then moves no texts, and the texts of thousands of custom
+// reports are never held at once.
+bool readTreeRows(const QString &sql, const QString &outlines, QList<TreeRow> &rows)
 {
     vxDatabaseLocker locker;
     if (!locker)
@@ -58,6 +65,7 @@ bool readTreeRows(const QString &sql, bool withCustomReports, QList<TreeRow> &ro
     query.exec(sql);
     if (!checkSqlError(query, QString()) || !query.isActive())
         return false;
+    const bool withCustomReports = !outlines.isEmpty();
     while (query.next()) {
         TreeRow row;
         row.groupId = query.value(1).toInt();
@@ -66,22 +74,84 @@ bool readTreeRows(const QString &sql, bool withCustomReports, QList<TreeRow> &ro
         if (withCustomReports) {
             row.customName = query.value(4).toString();
             row.customId = query.value(5).toInt();
-            row.rs = query.value(9).toString();
-            row.rf = query.value(10).toString();
-            row.rc = query.value(11).toString();
         }
         rows.append(row);
+    }
+    query.finish();
+    if (!withCustomReports)
+        return true;
+    QHash<int, vxCustomReportOutline> outlined;
+    query.exec(outlines);
+    // Without them the rows are listed all the same, each built when asked.
+    if (checkSqlError(query, QString()) && query.isActive()) {
+        while (query.next()) {
+            const QString rcStart = query.value(2).toString();
+            outlined.insert(query.value(0).toInt(),
+                vxCustomReportOutline::read(query.value(1).toString(), rcStart,
+                    rcStart.size() <= vxCustomReportOutline::columnsStartSize));
+        }
+    }
+    for (TreeRow &row : rows) {
+        if (row.customId > 0)
+            row.outline = outlined.value(row.customId);
     }
     return true;
 }
 
-// How a report file of the reports folders is remembered when it was refused.
-QString refusedEntry(const QFileInfo &file)
+// The stored texts of a custom report; false, saying why, when its row could
+// not be read.
+bool readStoredTexts(const QString &prefix, int customId, QString &rs, QString &rf, QString &rc, QString &error)
 {
-    return QStringLiteral("%1 %2 %3")
-        .arg(file.size())
-        .arg(file.lastModified().toMSecsSinceEpoch())
-        .arg(file.absoluteFilePath());
+    vxDatabaseLocker locker;
+    if (!locker) {
+        error = vxReportManager::tr("no project is open");
+        return false;
+    }
+    QSqlQuery query(*locker.database());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT rs, rf, rc FROM %1custom_reports WHERE custom_report_id=?").arg(prefix));
+    query.addBindValue(customId);
+    query.exec();
+    if (!checkSqlError(query, QString()) || !query.isActive()) {
+        error = vxReportManager::tr("the project could not be read");
+        return false;
+    }
+    if (!query.next()) {
+        error = vxReportManager::tr("it is no longer in the project");
+        return false;
+    }
+    rs = query.value(0).toString();
+    rf = query.value(1).toString();
+    rc = query.value(2).toString();
+    return true;
+}
+
+// The size and modification time (milliseconds since the epoch) of a file,
+// as the index keeps them; zeros when it is gone. Asked of the system: the
+// time of a QFileInfo goes through the local time zone, which costs more than
+// the look-up itself when a folder holds thousands of files.
+struct FileStamp
+{
+    qint64 size = 0;
+    qint64 modified = 0;
+};
+
+FileStamp fileStamp(const QString &path)
+{
+    FileStamp stamp;
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0) {
+        stamp.size = status.st_size;
+        stamp.modified = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+    }
+    return stamp;
+}
+
+// How a report file of the reports folders (an absolute path) is remembered
+// when it was refused.
+QString refusedEntry(const QString &path, const FileStamp &stamp)
+{
+    return QStringLiteral("%1 %2 %3").arg(stamp.size).arg(stamp.modified).arg(path);
 }
 
 constexpr int kRememberedRefusals = 50;
@@ -100,10 +170,11 @@ vxReportItem::Maker stockReportMaker(const vxReportingFactory *factory, int grou
 }
 
 // A custom report of the row: its stock report with the stored definition
-// read and prepared, or null when the factory makes no such stock report. A
-// definition that does not load is kept as it is stored: listed as damaged,
-// never read further or written back.
-vxReportBuilder *customReport(const vxReportingFactory *factory, const TreeRow &row,
+// read from the project and prepared, or null when the factory makes no such
+// stock report. A definition that does not load (or no longer is there) is
+// kept as it is stored: listed as damaged, never read further or written
+// back.
+vxReportBuilder *customReport(const vxReportingFactory *factory, const QString &prefix, const TreeRow &row,
     const std::function<void(vxReportBuilder *)> &connect)
 {
     vxReportBuilder *report = factory->create(row.groupId, row.stockId);
@@ -111,15 +182,18 @@ vxReportBuilder *customReport(const vxReportingFactory *factory, const TreeRow &
         return nullptr;
     connect(report);
     report->setCustomReportId(row.customId);
-    crCustomReport::Check check;
+    QString rs, rf, rc;
     QString damage;
-    if (!check.add<crReportSettings>(row.rs) || !check.add<crReportFilters>(row.rf)
-        || !check.add<crPositionSummary>(row.rc)) {
+    crCustomReport::Check check;
+    if (!readStoredTexts(prefix, row.customId, rs, rf, rc, damage)) {
+        // Said as it is.
+    } else if (!check.add<crReportSettings>(rs) || !check.add<crReportFilters>(rf)
+        || !check.add<crPositionSummary>(rc)) {
         damage = vxReportManager::tr("it holds %1").arg(check.refusal());
     } else {
-        const bool settingsRead = report->setReportSettingsXml(row.rs);
-        const bool filtersRead = report->setReportFiltersXml(row.rf);
-        const bool columnsRead = report->setReportColumnsXml(row.rc);
+        const bool settingsRead = report->setReportSettingsXml(rs);
+        const bool filtersRead = report->setReportFiltersXml(rf);
+        const bool columnsRead = report->setReportColumnsXml(rc);
         if (!settingsRead)
             damage = vxReportManager::tr("its settings do not parse");
         else if (!filtersRead)
@@ -149,8 +223,8 @@ bool isSqlite()
 
 void vxReportManager::beginFill()
 {
-    // Nobody looks at a hidden tree of an unattended run: its custom reports
-    // are read as a batch asks for them, or all once the tree shows.
+    // Nobody looks at a hidden tree of an unattended run: its first item is
+    // selected (and its first custom report made) once the tree shows.
     _fillDeferred = (isAutoMode() || isServiceRun()) && !_listView->isVisible();
     _displayedReport = nullptr;
     _displayedType = 0;
@@ -197,14 +271,7 @@ void vxReportManager::finishDeferredFill()
     if (!_fillDeferred)
         return;
     _fillDeferred = false;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    // In tree order, as a fill on screen reads them.
-    for (QTreeWidgetItemIterator it(_listView); *it; ++it) {
-        if (auto *custom = dynamic_cast<vxCustomReportItem *>(*it))
-            (void)custom->report();
-    }
     selectFirst(dynamic_cast<vxStandardReportItem *>(_listView->topLevelItem(0)));
-    QGuiApplication::restoreOverrideCursor();
 }
 
 bool vxReportManager::eventFilter(QObject *watched, QEvent *event)
@@ -227,7 +294,7 @@ void vxReportManager::fillReportTree(const QString &prefix, const vxReportingFac
                                 "rg.report_group_id=sr.report_group_id %3ORDER BY rg.display_order, "
                                 "sr.display_order")
                      .arg(prefix, prefix, QString()),
-        false, rows);
+        QString(), rows);
 
     vxStandardReportItem *first = nullptr;
     vxStandardReportItem *last = nullptr;
@@ -264,17 +331,25 @@ void vxReportManager::fillReportTreeWithCustomReports(const QString &prefix, con
         = QStringLiteral(
               "SELECT rg.name, rg.report_group_id AS rg_report_group_id, sr.name, sr.standard_report_id AS "
               "sr_standard_report_id, '', %8, %9 AS cr_display_order, sr.display_order AS sr_display_order, "
-              "rg.display_order AS rg_display_order, '', '', '' FROM %1report_groups rg, %2standard_reports sr "
+              "rg.display_order AS rg_display_order FROM %1report_groups rg, %2standard_reports sr "
               "WHERE rg.report_group_id=sr.report_group_id %3UNION SELECT rg.name, rg.report_group_id, sr.name, "
               "sr.standard_report_id, cr.name, cr.custom_report_id, cr.display_order AS cr_display_order, "
-              "rg.display_order AS rg_display_order, sr.display_order AS sr_display_order, cr.rs, cr.rf, cr.rc "
+              "rg.display_order AS rg_display_order, sr.display_order AS sr_display_order "
               "FROM %4custom_reports cr, %5standard_reports sr, %6report_groups rg WHERE "
               "cr.standard_report_id=sr.standard_report_id AND sr.report_group_id=rg.report_group_id %7ORDER BY "
               "rg_report_group_id asc, sr_standard_report_id asc, rg_display_order asc, sr_display_order asc, "
               "cr_display_order asc")
               .arg(prefix, prefix, QString(), prefix, prefix, prefix, QString(), noId, noId);
+    const QString outlines = QStringLiteral("SELECT custom_report_id, rs, substr(rc, 1, %1) FROM %2custom_reports")
+                                 .arg(vxCustomReportOutline::columnsStartSize + 1)
+                                 .arg(prefix);
     QList<TreeRow> rows;
-    readTreeRows(sql, true, rows);
+    readTreeRows(sql, outlines, rows);
+    // A custom report is made (its definition read) when it is first run,
+    // edited, exported or shown; until then its item shows the outline.
+    const auto madeCustom = [factory, prefix, connectMade](const TreeRow &row) {
+        return [factory, prefix, connectMade, row] { return customReport(factory, prefix, row, connectMade); };
+    };
 
     vxStandardReportItem *first = nullptr;
     vxStandardReportItem *last = nullptr;
@@ -305,15 +380,7 @@ void vxReportManager::fillReportTreeWithCustomReports(const QString &prefix, con
         if (!lastMade)
             continue;
         QTreeWidgetItem *after = last->childCount() > 0 ? last->child(last->childCount() - 1) : nullptr;
-        if (_fillDeferred) {
-            new vxCustomReportItem(last, after, row.customName, row.customId,
-                [factory, row, connectMade] { return customReport(factory, row, connectMade); });
-            continue;
-        }
-        vxReportBuilder *report = customReport(factory, row, connectMade);
-        if (!report)
-            continue;
-        new vxCustomReportItem(last, after, row.customName, report);
+        new vxCustomReportItem(last, after, row.customName, row.customId, row.outline, madeCustom(row));
     }
     if (last)
         last->updateText();
@@ -349,9 +416,11 @@ void vxReportManager::loadCustomReportFiles(const QString &folderKey, const vxRe
         if (it == held.end()) {
             QSet<QByteArray> identities;
             for (int i = 0; i < item->childCount(); ++i) {
+                // From the outline: the folder's files make no report.
                 auto *custom = dynamic_cast<vxCustomReportItem *>(item->child(i));
-                if (custom && custom->report())
-                    identities.insert(vxReportFileIndex::identity(*custom->report()));
+                const QByteArray identity = custom ? custom->identity() : QByteArray();
+                if (!identity.isEmpty())
+                    identities.insert(identity);
             }
             it = held.insert(item, identities);
         }
@@ -383,7 +452,7 @@ void vxReportManager::loadCustomReportFiles(const QString &folderKey, const vxRe
     QStringList refused = vxReportMruKeys::refusedFiles.value();
     bool refusedChanged = false;
     // False when the file could not be read or was refused.
-    const auto readDefinition = [&](const QString &file, const QFileInfo &info, crCustomReport &document) {
+    const auto readDefinition = [&](const QString &file, const FileStamp &stamp, crCustomReport &document) {
         if (!document.readFile(file)) {
             qWarning("Unable to open report for read: %s", qUtf8Printable(file));
             return false;
@@ -391,7 +460,7 @@ void vxReportManager::loadCustomReportFiles(const QString &folderKey, const vxRe
         if (!document.refusal().isEmpty()) {
             qWarning(
                 "Refused custom report %s: %s", qUtf8Printable(file), qUtf8Printable(document.refusal()));
-            refused.prepend(refusedEntry(info));
+            refused.prepend(refusedEntry(file, stamp));
             refusedChanged = true;
             return false;
         }
@@ -399,29 +468,33 @@ void vxReportManager::loadCustomReportFiles(const QString &folderKey, const vxRe
             qWarning("Failed decompressing custom report: %s", qUtf8Printable(file));
         return true;
     };
+    // Locale subfolders are looked for once, not for each of the files.
+    const bool plainFolder = !folders->hasLocaleFolder(folderKey);
+    const QDir dir(path);
     for (const QFileInfo &file : files) {
-        bool found = false;
-        const QString resolved = folders->localePath(folderKey, file.fileName(), &found);
+        bool found = plainFolder;
+        const QString resolved = plainFolder ? QFileInfo(dir, file.fileName()).absoluteFilePath()
+                                             : folders->localePath(folderKey, file.fileName(), &found);
         if (!found) {
             qWarning("Missing custom report: %s", qUtf8Printable(resolved));
             continue;
         }
         present.insert(resolved);
-        const QFileInfo info(resolved);
-        if (refused.contains(refusedEntry(info))) {
+        const FileStamp stamp = fileStamp(resolved);
+        if (!refused.isEmpty() && refused.contains(refusedEntry(resolved, stamp))) {
             qDebug("Custom report refused before, not read again: %s", qUtf8Printable(resolved));
             continue;
         }
-        const qint64 modified = info.lastModified().toMSecsSinceEpoch();
+        const qint64 modified = stamp.modified;
         crCustomReport document;
         vxReportFileIndex::Entry entry;
-        const vxReportFileIndex::Entry *known = index.find(resolved, info.size(), modified);
+        const vxReportFileIndex::Entry *known = index.find(resolved, stamp.size, modified);
         if (known) {
             entry = *known;
         } else {
-            if (!readDefinition(resolved, info, document))
+            if (!readDefinition(resolved, stamp, document))
                 continue;
-            entry = vxReportFileIndex::entry(document, info.size(), modified);
+            entry = vxReportFileIndex::entry(document, stamp.size, modified);
             index.insert(resolved, entry);
         }
         vxStandardReportItem *item = target(entry, resolved, !known);
@@ -430,9 +503,9 @@ void vxReportManager::loadCustomReportFiles(const QString &folderKey, const vxRe
         if (known) {
             // Read only now that this project lacks it; a file changed
             // without a new size or time is taken as it reads now.
-            if (!readDefinition(resolved, info, document))
+            if (!readDefinition(resolved, stamp, document))
                 continue;
-            const vxReportFileIndex::Entry read = vxReportFileIndex::entry(document, info.size(), modified);
+            const vxReportFileIndex::Entry read = vxReportFileIndex::entry(document, stamp.size, modified);
             if (!(read == entry)) {
                 index.insert(resolved, read);
                 item = target(read, resolved, true);
@@ -512,9 +585,10 @@ bool vxReportManager::isDuplicateCustomReport(vxStandardReportItem *item, const 
 {
     if (!item)
         return false;
+    const QByteArray identity = vxReportFileIndex::identity(document);
     for (int i = 0; i < item->childCount(); ++i) {
         auto *custom = dynamic_cast<vxCustomReportItem *>(item->child(i));
-        if (custom && isSameCustomReport(custom->report(), document))
+        if (custom && custom->identity() == identity)
             return true;
     }
     return false;

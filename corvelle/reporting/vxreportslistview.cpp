@@ -10,6 +10,8 @@
 #include <QStyleOptionViewItem>
 #include <QTreeWidgetItemIterator>
 
+#include "vximages.h"
+
 vxReportsListView::vxReportsListView(QWidget *parent, const QString &name) : QTreeWidget(parent)
 {
     if (!name.isEmpty())
@@ -27,6 +29,14 @@ vxReportsListView::vxReportsListView(QWidget *parent, const QString &name) : QTr
 }
 
 vxReportsListView::~vxReportsListView() = default;
+
+QIcon vxReportsListView::picture(const QString &image)
+{
+    auto it = _pictures.find(image);
+    if (it == _pictures.end())
+        it = _pictures.insert(image, QIcon(loadPixmap(image)));
+    return *it;
+}
 
 int vxReportsListView::widestRow() const
 {

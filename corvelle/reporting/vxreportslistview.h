@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QIcon>
 #include <QTreeWidget>
 
 class QTreeWidgetItem;
@@ -21,6 +23,9 @@ public:
     // The width the widest item needs, with its indentation, whether its
     // parent is open or not.
     int widestRow() const;
+    // The picture of an image name (loadPixmap), loaded once for all the
+    // items that show it: a tree may hold thousands.
+    QIcon picture(const QString &image);
 
 signals:
     void doubleClick(QTreeWidgetItem *item);
@@ -33,4 +38,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    QHash<QString, QIcon> _pictures;
 };

@@ -224,6 +224,13 @@ QString vxFolders::localePath(const QString &key, const QString &fileName, bool 
     return plain;
 }
 
+bool vxFolders::hasLocaleFolder(const QString &key) const
+{
+    const QString folder = path(key);
+    const QString locale = localeName();
+    return QFileInfo(folder + locale).isDir() || QFileInfo(folder + locale.left(2)).isDir();
+}
+
 QString vxFolders::addSeparator(const QString &text)
 {
     if (text.isEmpty() || text.endsWith(QDir::separator()))

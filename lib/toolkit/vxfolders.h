@@ -52,6 +52,9 @@ public:
     QString localeFileName(const QString &key, const QString &fileName, bool *found = nullptr) const;
     // fileName in the folder's locale subfolder (en_us, then en), else in the folder.
     QString localePath(const QString &key, const QString &fileName, bool *found = nullptr) const;
+    // Whether the folder has a locale subfolder that localePath looks in;
+    // without one, a file of the folder is itself its locale path.
+    bool hasLocaleFolder(const QString &key) const;
 
     static QString addSeparator(const QString &text);
     // The shell folder with a trailing separator, created when missing; null

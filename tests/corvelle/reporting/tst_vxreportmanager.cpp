@@ -97,7 +97,7 @@ private slots:
 
     void fill_data();
     void fill();
-    void stockReportsMadeWhenAsked();
+    void reportsMadeWhenAsked();
     void storage_data();
     void storage();
     void fileName_data();
@@ -331,15 +331,24 @@ void tst_vxReportManager::fill()
     QCOMPARE(none.count(), 1);
 }
 
-// Preparing the stock reports is most of what a tree costs: each is made the
-// first time its item is asked for it, so a run of one report makes that one
-// (and the custom reports the tree lists).
-void tst_vxReportManager::stockReportsMadeWhenAsked()
+// Making reports is most of what a tree costs: a fill makes none, not even
+// for a reports folder's copy of a stored custom report (the outline of the
+// stored texts tells it is one, whether the file is new or known); each is
+// made the first time it is asked for, a custom report without its stock
+// report. A definition that only turns out damaged when it is made is listed
+// by its outline until then.
+void tst_vxReportManager::reportsMadeWhenAsked()
 {
     if (!openProject(QStringLiteral("sqlite")))
         return;
     std::unique_ptr<vxReportBuilder> custom(storedCustomReport(8, QStringLiteral("Mine")));
     QVERIFY(custom);
+    std::unique_ptr<vxReportBuilder> stock(kFactory.create(1, 8));
+    QVERIFY(_project.exec(
+        QStringLiteral("INSERT INTO rk_custom_reports (standard_report_id, name, display_order, rs, rf, rc) "
+                       "VALUES (8, 'Filters cut', 1, ?, '<crReportFilters><crEngines', ?)"),
+        { stock->reportSettingsXml(), stock->reportColumnsXml() }));
+    QVERIFY(documentOf(8, QStringLiteral("Mine")).writeFile(reportsFolder() + QStringLiteral("mine.cr")));
     struct CountingFactory : vxRankingReportFactory
     {
         vxReportBuilder *create(int kind, int id) const override
@@ -351,25 +360,41 @@ void tst_vxReportManager::stockReportsMadeWhenAsked()
     } factory;
     tManagerHost host;
     vxReportManager &manager = *host.manager;
-    manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &factory);
     QStringList expected = kNewTree;
     expected.replace(expected.indexOf(QStringLiteral("Keyword Competition")),
-        QStringLiteral("Keyword Competition (1 report)"));
-    QCOMPARE(topLevelTexts(manager.listView()), expected);
-    QCOMPARE(factory.made, QList<int> { 8 });
+        QStringLiteral("Keyword Competition (2 reports)"));
+    for (const char *open : { "file new", "file known" }) {
+        manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &factory);
+        QCOMPARE(topLevelTexts(manager.listView()), expected);
+        QVERIFY2(factory.made.isEmpty(), open);
+    }
+    QCOMPARE(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM rk_custom_reports")).toInt(), 2);
+    vxStandardReportItem *keywords = manager.findStandardItem(8, 1);
+    QCOMPARE(childTexts(keywords), (QStringList { "Mine", "Filters cut" }));
+    QCOMPARE(keywords->child(0)->data(0, Qt::UserRole).toString(), QStringLiteral("rpt_columnar_16.png"));
 
     vxReportBuilder *summary = manager.findReport(1, 10, 0);
     QVERIFY(summary);
     QCOMPARE(summary->id(), 10);
     QCOMPARE(manager.findReport(1, 10, 0), summary);
-    QCOMPARE(factory.made, (QList<int> { 8, 10 }));
-    // A custom report is found below its stock report without making it.
+    QCOMPARE(factory.made, QList<int> { 10 });
     vxReportBuilder *mine = manager.findReport(1, 8, custom->customReportId());
     QVERIFY(mine);
     QCOMPARE(mine->reportName(), QStringLiteral("Mine"));
-    QCOMPARE(factory.made, (QList<int> { 8, 10 }));
+    QCOMPARE(factory.made, (QList<int> { 10, 8 }));
     // Unknown stock ids have no item.
     QVERIFY(!manager.findStandardItem(3, 1));
+
+    // Selected, it is made; its own page shows.
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("^Damaged custom report \\d+: its filters do not parse$")));
+    manager.listView()->setCurrentItem(keywords->child(1));
+    QCOMPARE(factory.made, (QList<int> { 10, 8, 8 }));
+    QCOMPARE(keywords->child(1)->text(0), QStringLiteral("Filters cut (damaged)"));
+    QCOMPARE(keywords->child(1)->data(0, Qt::UserRole).toString(), QStringLiteral("report_warning.png"));
+    QVERIFY(host.browser->toPlainText().startsWith(QStringLiteral("Failed Creating Report")));
+    manager.runAsHTML();
+    QCOMPARE(factory.made, (QList<int> { 10, 8, 8 }));
 }
 
 void tst_vxReportManager::storage_data()

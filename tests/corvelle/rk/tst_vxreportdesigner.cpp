@@ -295,9 +295,10 @@ void tst_vxReportDesigner::damagedDefinitions()
     manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
     auto *summary = manager.findStandardItem(1, 1);
     QVERIFY(summary);
+    // Columns past the bounds are found when the report is built (here by
+    // the selection of the first), not by the outline the tree is filled from.
     QCOMPARE(childTexts(summary),
-        (QStringList {
-            "Broken columns (damaged)", "(no name) (damaged)", "Too wide (damaged)", "Too long (damaged)" }));
+        (QStringList { "Broken columns (damaged)", "(no name) (damaged)", "Too wide", "Too long (damaged)" }));
     QCOMPARE(summary->child(0)->data(0, Qt::UserRole).toString(), QStringLiteral("report_warning.png"));
 
     tAnswerer answerer;
@@ -325,6 +326,9 @@ void tst_vxReportDesigner::damagedDefinitions()
         QVERIFY(item->report()->runFailed());
         QVERIFY(host.browser->toPlainText().startsWith(QStringLiteral("Failed Creating Report")));
     }
+    QCOMPARE(childTexts(summary),
+        (QStringList {
+            "Broken columns (damaged)", "(no name) (damaged)", "Too wide (damaged)", "Too long (damaged)" }));
     QCOMPARE(_project.rows(QStringLiteral("SELECT * FROM rk_custom_reports ORDER BY custom_report_id")), stored);
 
     // Remove works.

@@ -1,0 +1,339 @@
+#include "vxcustomreportoutline.h"
+
+#include <vector>
+
+#include <QCoreApplication>
+#include <QStringView>
+
+#include "crcustomreport.h"
+#include "vxreportfileindex.h"
+#include "vxxmlmarkup.h"
+
+namespace {
+
+using vxXml::MarkupScanner;
+
+bool isXmlSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+// Past the '>' of the tag whose name ends at from, quoted values skipped as
+// the scanner skips them; -1 when the text ends first (the scanner reports a
+// tag the whole text ends inside as it stands).
+qsizetype tagEnd(const QString &text, qsizetype from)
+{
+    char16_t quote = 0;
+    for (qsizetype at = from; at < text.size(); ++at) {
+        const char16_t c = text.at(at).unicode();
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u'>') {
+            return at + 1;
+        }
+    }
+    return -1;
+}
+
+// Text the reader takes as it stands: no markup, no reference, no line end
+// it would normalise, and blank only where XML calls it blank.
+bool isPlain(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c == u'<' || c == u'&' || c == u'\r' || (c.isSpace() && !isXmlSpace(c)))
+            return false;
+    }
+    return true;
+}
+
+bool isBlank(QStringView text)
+{
+    for (const QChar c : text) {
+        if (!isXmlSpace(c))
+            return false;
+    }
+    return true;
+}
+
+// The settings: well nested below one crReportSettings element, and where its
+// name, title and sub-title elements lie.
+struct SettingsScan
+{
+    struct Field
+    {
+        QStringView name;
+        qsizetype start = 0; // of its start tag
+        qsizetype contentStart = 0;
+        qsizetype contentEnd = 0; // where its end tag starts
+        qsizetype end = 0; // past its end tag
+    };
+
+    explicit SettingsScan(const QString &text)
+        : text(text)
+    { }
+
+    const QString &text;
+    int maxDepth = vxXml::depthOf<crReportSettings>();
+    qsizetype markupAt = 0;
+    std::vector<QStringView> open;
+    bool rootSeen = false;
+    bool broken = false;
+    bool unsure = false;
+    std::vector<Field> fields;
+    Field field; // the one open, when field.name is not empty
+
+    static bool isIdentityField(QStringView name)
+    {
+        return name == u"_Name" || name == u"_Title" || name == u"_SubTitle";
+    }
+
+    void markup(qsizetype at) { markupAt = at; }
+    bool declaration(bool subset, int)
+    {
+        // Declarations would change what the text reads as.
+        unsure = subset;
+        return !subset;
+    }
+    bool tag(const MarkupScanner::Tag &tag)
+    {
+        const qsizetype end = tagEnd(text, tag.nameEnd);
+        if (end < 0)
+            return stop(broken);
+        const QStringView name = QStringView(text).mid(tag.nameStart, tag.nameEnd - tag.nameStart);
+        if (tag.closing) {
+            if (open.empty() || open.back() != name)
+                return stop(broken);
+            open.pop_back();
+            if (open.size() == 1 && !field.name.isEmpty()) {
+                field.contentEnd = markupAt;
+                field.end = end;
+                fields.push_back(field);
+                field = Field();
+            }
+            return true;
+        }
+        if (open.empty()) {
+            if (rootSeen || name != u"crReportSettings")
+                return stop(broken);
+            rootSeen = true;
+        } else if (open.size() == 1 && isIdentityField(name)) {
+            field.name = name;
+            field.start = markupAt;
+            field.contentStart = field.contentEnd = end;
+            field.end = end;
+            if (tag.empty) {
+                fields.push_back(field);
+                field = Field();
+            }
+        }
+        if (tag.empty)
+            return true;
+        if (int(open.size()) >= maxDepth)
+            return stop(unsure);
+        open.push_back(name);
+        return true;
+    }
+
+    bool stop(bool &why)
+    {
+        why = true;
+        return false;
+    }
+};
+
+// Name, title and sub-title as the reader takes them: from the first element
+// of each name whose first node is text. Plain ones are taken as they stand;
+// others are read by the reader itself from those elements alone.
+bool readIdentityFields(
+    const QString &text, const std::vector<SettingsScan::Field> &fields, crReportSettings &settings)
+{
+    bool plain = true;
+    for (const SettingsScan::Field &field : fields) {
+        if (!isPlain(QStringView(text).mid(field.contentStart, field.contentEnd - field.contentStart))) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) {
+        for (const SettingsScan::Field &field : fields) {
+            const QStringView content
+                = QStringView(text).mid(field.contentStart, field.contentEnd - field.contentStart);
+            // An empty element, or one of blanks alone, has no text node.
+            if (content.isEmpty() || isBlank(content))
+                continue;
+            QString *value = field.name == u"_Name" ? &settings._Name
+                : field.name == u"_Title"           ? &settings._Title
+                                                    : &settings._SubTitle;
+            if (value->isNull())
+                *value = content.toString();
+        }
+        return true;
+    }
+    QString elements = QStringLiteral("<crReportSettings>");
+    for (const SettingsScan::Field &field : fields)
+        elements += QStringView(text).mid(field.start, field.end - field.start);
+    elements += QStringLiteral("</crReportSettings>");
+    return settings.fromString(elements);
+}
+
+// The root tag of the columns: one crPositionSummary start tag, which holds
+// the layout type and style.
+struct ColumnsScan
+{
+    explicit ColumnsScan(const QString &text)
+        : text(text)
+    { }
+
+    const QString &text;
+    qsizetype markupAt = 0;
+    bool broken = false;
+    bool unsure = false;
+    bool found = false;
+    qsizetype start = 0;
+    qsizetype nameEnd = 0;
+    qsizetype end = 0;
+
+    void markup(qsizetype at) { markupAt = at; }
+    bool declaration(bool subset, int)
+    {
+        unsure = subset;
+        return !subset;
+    }
+    bool tag(const MarkupScanner::Tag &tag)
+    {
+        end = tagEnd(text, tag.nameEnd);
+        if (end < 0)
+            broken = true;
+        else if (tag.closing
+            || QStringView(text).mid(tag.nameStart, tag.nameEnd - tag.nameStart) != u"crPositionSummary")
+            broken = true;
+        else
+            found = true;
+        start = markupAt;
+        nameEnd = tag.nameEnd;
+        return false;
+    }
+};
+
+// Layout type and style from the root tag's attributes, as the reader takes
+// them; false when the tag holds what only the reader can tell.
+bool readLayout(const QString &text, const ColumnsScan &scan, int &type, int &style)
+{
+    qsizetype last = scan.end - 1; // its '>'
+    if (text.at(last - 1) == u'/')
+        --last;
+    QString typeText;
+    QString styleText;
+    bool plain = true;
+    std::vector<QStringView> names;
+    qsizetype at = scan.nameEnd;
+    while (plain) {
+        while (at < last && isXmlSpace(text.at(at)))
+            ++at;
+        if (at >= last)
+            break;
+        const qsizetype nameStart = at;
+        while (at < last && !isXmlSpace(text.at(at)) && text.at(at) != u'=')
+            ++at;
+        const QStringView name = QStringView(text).mid(nameStart, at - nameStart);
+        while (at < last && isXmlSpace(text.at(at)))
+            ++at;
+        if (at >= last || text.at(at) != u'=' || name.isEmpty()) {
+            plain = false;
+            break;
+        }
+        ++at;
+        while (at < last && isXmlSpace(text.at(at)))
+            ++at;
+        const QChar quote = at < last ? text.at(at) : QChar();
+        if (quote != u'"' && quote != u'\'') {
+            plain = false;
+            break;
+        }
+        const qsizetype valueEnd = text.indexOf(quote, at + 1);
+        if (valueEnd < 0 || valueEnd >= last) {
+            plain = false;
+            break;
+        }
+        const QStringView value = QStringView(text).mid(at + 1, valueEnd - at - 1);
+        at = valueEnd + 1;
+        for (QStringView seen : names)
+            plain = plain && seen != name;
+        names.push_back(name);
+        // References and blanks are normalised by the reader.
+        for (const QChar c : value)
+            plain = plain && c != u'&' && c != u'<' && !isXmlSpace(c);
+        if (name == u"_Type")
+            typeText = value.toString();
+        else if (name == u"_Style")
+            styleText = value.toString();
+    }
+    if (plain) {
+        type = vxXml::detail::parseScalar<int>(typeText);
+        style = vxXml::detail::parseScalar<int>(styleText);
+        return true;
+    }
+    QString tag = text.mid(scan.start, scan.end - scan.start);
+    if (!tag.endsWith(QLatin1String("/>")))
+        tag += QStringLiteral("</crPositionSummary>");
+    crPositionSummary columns;
+    if (!columns.fromString(tag))
+        return false;
+    type = columns._Type;
+    style = columns._Style;
+    return true;
+}
+
+QString damageText(const char *text)
+{
+    return QCoreApplication::translate("vxReportManager", text);
+}
+
+} // namespace
+
+vxCustomReportOutline vxCustomReportOutline::read(const QString &rs, const QString &rcStart, bool rcWhole)
+{
+    vxCustomReportOutline outline;
+    crCustomReport identified;
+    bool settingsRead = false;
+    if (!rs.isEmpty()) {
+        // Settings past the bounds of a whole definition: as building says.
+        crCustomReport::Check check;
+        if (!check.add<crReportSettings>(rs)) {
+            outline.damage = damageText("it holds %1").arg(check.refusal());
+            return outline;
+        }
+        SettingsScan settings(rs);
+        MarkupScanner scanner;
+        scanner.scan(rs, true, settings);
+        if (!settings.unsure && !settings.broken && (!settings.rootSeen || !settings.open.empty()))
+            settings.broken = true;
+        if (settings.broken) {
+            outline.damage = damageText("its settings do not parse");
+            return outline;
+        }
+        settingsRead
+            = !settings.unsure && readIdentityFields(rs, settings.fields, identified.crReportSettings);
+    }
+    if (rcStart.isEmpty())
+        return outline;
+    ColumnsScan columns(rcStart);
+    MarkupScanner scanner;
+    // Short of the whole text, a tag cut off at the end is no tag yet.
+    scanner.scan(rcStart, rcWhole, columns);
+    if (columns.broken || (!columns.found && !columns.unsure && rcWhole)) {
+        outline.damage = damageText("its columns do not parse");
+        return outline;
+    }
+    if (!columns.found
+        || !readLayout(
+            rcStart, columns, identified.crPositionSummary._Type, identified.crPositionSummary._Style))
+        return outline;
+    outline.type = identified.crPositionSummary._Type;
+    if (settingsRead)
+        outline.identity = vxReportFileIndex::identity(identified);
+    return outline;
+}
