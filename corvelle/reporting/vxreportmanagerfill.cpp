@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTextBrowser>
@@ -50,22 +51,91 @@ struct TreeRow
     vxCustomReportOutline outline;
 };
 
+// How many custom reports one statement names by id.
+constexpr int kIdsPerStatement = 500;
+
+// The outlines of the custom reports ids, read from their texts: rs and the
+// start of rc. Those of many reports come from one pass over the table, in
+// its own order: the texts of thousands of them are never held at once.
+void readOutlines(QSqlDatabase &db, const QString &prefix, const QList<int> &ids, int rowCount,
+    QHash<int, vxCustomReportOutline> &outlines)
+{
+    const QString select = QStringLiteral("SELECT custom_report_id, rs, substr(rc, 1, %1) FROM %2custom_reports")
+                               .arg(vxCustomReportOutline::columnsStartSize + 1)
+                               .arg(prefix);
+    QStringList statements;
+    if (ids.size() > rowCount / 2) {
+        statements << select;
+    } else {
+        for (qsizetype at = 0; at < ids.size(); at += kIdsPerStatement) {
+            QStringList named;
+            for (const int id : ids.mid(at, kIdsPerStatement))
+                named << QString::number(id);
+            statements << select + QStringLiteral(" WHERE custom_report_id IN (%1)").arg(named.join(u','));
+        }
+    }
+    const QSet<int> wanted(ids.cbegin(), ids.cend());
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    for (const QString &statement : std::as_const(statements)) {
+        query.exec(statement);
+        // Without them the rows are listed all the same, each built when asked.
+        if (!checkSqlError(query, QString()) || !query.isActive())
+            return;
+        while (query.next()) {
+            const int id = query.value(0).toInt();
+            if (!wanted.contains(id))
+                continue;
+            const QString rcStart = query.value(2).toString();
+            outlines.insert(id,
+                vxCustomReportOutline::read(query.value(1).toString(), rcStart,
+                    rcStart.size() <= vxCustomReportOutline::columnsStartSize));
+        }
+        query.finish();
+    }
+}
+
+// Keeps the outlines read from the texts, for the next open: in one
+// transaction, given up at the first failure (a read-only project, a user
+// who may not write) without a word, as the tree has them all the same.
+void storeOutlines(QSqlDatabase &db, const QString &prefix, const QHash<int, vxCustomReportOutline> &outlines)
+{
+    if (outlines.isEmpty() || !db.transaction())
+        return;
+    QSqlQuery update(db);
+    bool stored = update.prepare(
+        QStringLiteral("UPDATE %1custom_reports SET %2=? WHERE custom_report_id=?")
+            .arg(prefix, vxCustomReportOutline::columnName()));
+    for (auto it = outlines.cbegin(); stored && it != outlines.cend(); ++it) {
+        update.addBindValue(it->toStored());
+        update.addBindValue(it.key());
+        stored = update.exec();
+    }
+    update.finish();
+    if (!stored || !db.commit()) {
+        qDebug("The custom reports' outlines were not kept: %s", qUtf8Printable(update.lastError().text()));
+        db.rollback();
+    }
+}
+
 // The statement's rows; false when it failed (no rows then). With custom
-// reports, their outlines come from a statement of their own (outlines: their
-// id, rs and the start of rc), which reads the table in its own order: the
-// sorted statement then moves no texts, and the texts of thousands of custom
-// reports are never held at once.
-bool readTreeRows(const QString &sql, const QString &outlines, QList<TreeRow> &rows)
+// reports (prefix not empty) the statement's tenth column is the stored
+// outline, if the project keeps them: the rows without a readable one get
+// theirs from their texts, and keep it.
+bool readTreeRows(const QString &sql, const QString &prefix, bool outlinesStored, QList<TreeRow> &rows)
 {
     vxDatabaseLocker locker;
     if (!locker)
         return false;
-    QSqlQuery query(*locker.database());
+    QSqlDatabase &db = *locker.database();
+    QSqlQuery query(db);
     query.setForwardOnly(true);
     query.exec(sql);
     if (!checkSqlError(query, QString()) || !query.isActive())
         return false;
-    const bool withCustomReports = !outlines.isEmpty();
+    const bool withCustomReports = !prefix.isEmpty();
+    QList<int> unread;
+    int customRows = 0;
     while (query.next()) {
         TreeRow row;
         row.groupId = query.value(1).toInt();
@@ -74,28 +144,48 @@ bool readTreeRows(const QString &sql, const QString &outlines, QList<TreeRow> &r
         if (withCustomReports) {
             row.customName = query.value(4).toString();
             row.customId = query.value(5).toInt();
+            if (row.customId > 0) {
+                ++customRows;
+                if (!outlinesStored || !vxCustomReportOutline::fromStored(query.value(9).toString(), row.outline))
+                    unread << row.customId;
+            }
         }
         rows.append(row);
     }
     query.finish();
-    if (!withCustomReports)
+    if (unread.isEmpty())
         return true;
-    QHash<int, vxCustomReportOutline> outlined;
-    query.exec(outlines);
-    // Without them the rows are listed all the same, each built when asked.
-    if (checkSqlError(query, QString()) && query.isActive()) {
-        while (query.next()) {
-            const QString rcStart = query.value(2).toString();
-            outlined.insert(query.value(0).toInt(),
-                vxCustomReportOutline::read(query.value(1).toString(), rcStart,
-                    rcStart.size() <= vxCustomReportOutline::columnsStartSize));
-        }
-    }
+    QHash<int, vxCustomReportOutline> outlines;
+    readOutlines(db, prefix, unread, customRows, outlines);
     for (TreeRow &row : rows) {
-        if (row.customId > 0)
-            row.outline = outlined.value(row.customId);
+        const auto it = row.customId > 0 ? outlines.constFind(row.customId) : outlines.cend();
+        if (it != outlines.cend())
+            row.outline = *it;
     }
+    if (outlinesStored)
+        storeOutlines(db, prefix, outlines);
     return true;
+}
+
+// A report's outline as its texts tell it now, kept when the stored one says
+// otherwise (the texts were changed by a statement of the user's own).
+void correctOutline(const QString &prefix, int customId, const vxCustomReportOutline &listed,
+    const QString &rs, const QString &rc)
+{
+    const vxCustomReportOutline now = vxCustomReportOutline::ofTexts(rs, rc);
+    if (now == listed)
+        return;
+    vxDatabaseLocker locker;
+    if (!locker || !vxCustomReportOutline::isStored(*locker.database(), prefix))
+        return;
+    QSqlQuery update(*locker.database());
+    update.prepare(QStringLiteral("UPDATE %1custom_reports SET %2=? WHERE custom_report_id=?")
+                       .arg(prefix, vxCustomReportOutline::columnName()));
+    update.addBindValue(now.toStored());
+    update.addBindValue(customId);
+    if (!update.exec())
+        qDebug("The outline of custom report %d was not corrected: %s", customId,
+            qUtf8Printable(update.lastError().text()));
 }
 
 // The stored texts of a custom report; false, saying why, when its row could
@@ -185,7 +275,10 @@ vxReportBuilder *customReport(const vxReportingFactory *factory, const QString &
     QString rs, rf, rc;
     QString damage;
     crCustomReport::Check check;
-    if (!readStoredTexts(prefix, row.customId, rs, rf, rc, damage)) {
+    const bool textsRead = readStoredTexts(prefix, row.customId, rs, rf, rc, damage);
+    if (textsRead)
+        correctOutline(prefix, row.customId, row.outline, rs, rc);
+    if (!textsRead) {
         // Said as it is.
     } else if (!check.add<crReportSettings>(rs) || !check.add<crReportFilters>(rf)
         || !check.add<crPositionSummary>(rc)) {
@@ -211,6 +304,12 @@ vxReportBuilder *customReport(const vxReportingFactory *factory, const QString &
     }
     report->prepare();
     return report;
+}
+
+bool hasStoredOutlines(const QString &prefix)
+{
+    vxDatabaseLocker locker;
+    return locker && vxCustomReportOutline::isStored(*locker.database(), prefix);
 }
 
 bool isSqlite()
@@ -294,7 +393,7 @@ void vxReportManager::fillReportTree(const QString &prefix, const vxReportingFac
                                 "rg.report_group_id=sr.report_group_id %3ORDER BY rg.display_order, "
                                 "sr.display_order")
                      .arg(prefix, prefix, QString()),
-        QString(), rows);
+        QString(), false, rows);
 
     vxStandardReportItem *first = nullptr;
     vxStandardReportItem *last = nullptr;
@@ -327,24 +426,26 @@ void vxReportManager::fillReportTreeWithCustomReports(const QString &prefix, con
     // union (PostgreSQL refuses '' as an integer; MySQL would sort the
     // display orders as text, "10" before "2").
     const QString noId = isSqlite() ? QStringLiteral("''") : QStringLiteral("NULL");
+    const bool outlinesStored = hasStoredOutlines(prefix);
+    const QString outline = outlinesStored ? QStringLiteral("cr.") + vxCustomReportOutline::columnName()
+                                           : QStringLiteral("NULL");
     const QString sql
         = QStringLiteral(
               "SELECT rg.name, rg.report_group_id AS rg_report_group_id, sr.name, sr.standard_report_id AS "
               "sr_standard_report_id, '', %8, %9 AS cr_display_order, sr.display_order AS sr_display_order, "
-              "rg.display_order AS rg_display_order FROM %1report_groups rg, %2standard_reports sr "
+              "rg.display_order AS rg_display_order, NULL AS cr_outline FROM %1report_groups rg, "
+              "%2standard_reports sr "
               "WHERE rg.report_group_id=sr.report_group_id %3UNION SELECT rg.name, rg.report_group_id, sr.name, "
               "sr.standard_report_id, cr.name, cr.custom_report_id, cr.display_order AS cr_display_order, "
-              "rg.display_order AS rg_display_order, sr.display_order AS sr_display_order "
+              "rg.display_order AS rg_display_order, sr.display_order AS sr_display_order, %10 AS cr_outline "
               "FROM %4custom_reports cr, %5standard_reports sr, %6report_groups rg WHERE "
               "cr.standard_report_id=sr.standard_report_id AND sr.report_group_id=rg.report_group_id %7ORDER BY "
               "rg_report_group_id asc, sr_standard_report_id asc, rg_display_order asc, sr_display_order asc, "
               "cr_display_order asc")
-              .arg(prefix, prefix, QString(), prefix, prefix, prefix, QString(), noId, noId);
-    const QString outlines = QStringLiteral("SELECT custom_report_id, rs, substr(rc, 1, %1) FROM %2custom_reports")
-                                 .arg(vxCustomReportOutline::columnsStartSize + 1)
-                                 .arg(prefix);
+              .arg(prefix, prefix, QString(), prefix, prefix, prefix, QString(), noId, noId)
+              .arg(outline);
     QList<TreeRow> rows;
-    readTreeRows(sql, outlines, rows);
+    readTreeRows(sql, prefix, outlinesStored, rows);
     // A custom report is made (its definition read) when it is first run,
     // edited, exported or shown; until then its item shows the outline.
     const auto madeCustom = [factory, prefix, connectMade](const TreeRow &row) {

@@ -176,6 +176,7 @@ CREATE TABLE rk_custom_reports (
   standard_report_id INTEGER NOT NULL DEFAULT 0,
   name VARCHAR(255) DEFAULT '',
   display_order INTEGER NOT NULL DEFAULT 0,
+  ro vxTEXT,
   rs vxTEXT,
   rf vxTEXT,
   rc vxTEXT
