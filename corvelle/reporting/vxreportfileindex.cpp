@@ -38,7 +38,10 @@ QByteArray identityOf(const crReportSettings &settings, int type, int style)
 // Whether file is a clean path below one of folders: "/a/../" could leave it.
 bool isBelow(const QString &file, const QStringList &folders)
 {
-    if (QDir::cleanPath(file) != file)
+    // Only a path with "//", "/." or a "/" at its end can be unclean: most
+    // are looked at no further.
+    if ((file.contains(QLatin1String("//")) || file.contains(QLatin1String("/.")) || file.endsWith(u'/'))
+        && QDir::cleanPath(file) != file)
         return false;
     for (const QString &folder : folders) {
         if (file.size() > folder.size() && file.startsWith(folder))

@@ -35,6 +35,11 @@
 #include "vxsqlscript.h"
 #include "vxstandardreportitem.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -235,6 +240,60 @@ FileStamp fileStamp(const QString &path)
         stamp.modified = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
     }
     return stamp;
+}
+
+// The definition files of a reports folder as a listing of it by name
+// (case aside) shows them: the files, and links to files, whose names end in
+// ".cr" (in any case), not hidden ones; each with its stamp. One read of the
+// folder and one look-up per file: a QFileInfo for each would cost more than
+// the rest of a known file.
+struct FolderFile
+{
+    QString name;
+    FileStamp stamp;
+};
+
+QList<FolderFile> definitionFiles(const QString &path)
+{
+    QList<FolderFile> files;
+    DIR *dir = ::opendir(QFile::encodeName(path).constData());
+    if (!dir)
+        return files;
+    const int dirFd = ::dirfd(dir);
+    QList<QString> lowered; // the sort keys
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *name = entry->d_name;
+        const size_t length = std::strlen(name);
+        if (name[0] == '.' || length < 3 || name[length - 3] != '.' || (name[length - 2] | 0x20) != 'c'
+            || (name[length - 1] | 0x20) != 'r')
+            continue;
+        // Followed as the listing follows links; a broken one is no file.
+        struct stat status {};
+        if (::fstatat(dirFd, name, &status, 0) != 0 || !S_ISREG(status.st_mode))
+            continue;
+        FolderFile file;
+        file.name = QFile::decodeName(QByteArray(name, qsizetype(length)));
+        file.stamp.size = status.st_size;
+        file.stamp.modified = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+        files.append(file);
+    }
+    ::closedir(dir);
+    // By name regardless of case; names that differ in case alone, in a
+    // fixed order.
+    QList<int> order(files.size());
+    for (int i = 0; i < files.size(); ++i) {
+        order[i] = i;
+        lowered.append(files.at(i).name.toLower());
+    }
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const int byLowered = lowered.at(a).compare(lowered.at(b));
+        return byLowered != 0 ? byLowered < 0 : files.at(a).name < files.at(b).name;
+    });
+    QList<FolderFile> sorted;
+    sorted.reserve(files.size());
+    for (const int i : std::as_const(order))
+        sorted.append(files.at(i));
+    return sorted;
 }
 
 // How a report file of the reports folders (an absolute path) is remembered
@@ -501,8 +560,7 @@ void vxReportManager::loadCustomReportFiles(const QString &folderKey, const vxRe
         qWarning("Missing the 'reports' directory or no reports to load!");
         return;
     }
-    const QFileInfoList files = QDir(path).entryInfoList(
-        { QStringLiteral("*.cr") }, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    const QList<FolderFile> files = definitionFiles(path);
     // What each file held when it was read last: an unchanged file is read
     // again only when the project lacks its report.
     vxReportFileIndex index;
@@ -571,17 +629,22 @@ void vxReportManager::loadCustomReportFiles(const QString &folderKey, const vxRe
     };
     // Locale subfolders are looked for once, not for each of the files.
     const bool plainFolder = !folders->hasLocaleFolder(folderKey);
-    const QDir dir(path);
-    for (const QFileInfo &file : files) {
+    // The path of a file of the folder: the folder's own, made absolute and
+    // clean once.
+    const QString marker = QStringLiteral("x");
+    QString folderPath = QFileInfo(QDir(path), marker).absoluteFilePath();
+    folderPath.chop(marker.size());
+    present.reserve(files.size());
+    for (const FolderFile &file : files) {
         bool found = plainFolder;
-        const QString resolved = plainFolder ? QFileInfo(dir, file.fileName()).absoluteFilePath()
-                                             : folders->localePath(folderKey, file.fileName(), &found);
+        const QString resolved
+            = plainFolder ? folderPath + file.name : folders->localePath(folderKey, file.name, &found);
         if (!found) {
             qWarning("Missing custom report: %s", qUtf8Printable(resolved));
             continue;
         }
         present.insert(resolved);
-        const FileStamp stamp = fileStamp(resolved);
+        const FileStamp stamp = plainFolder ? file.stamp : fileStamp(resolved);
         if (!refused.isEmpty() && refused.contains(refusedEntry(resolved, stamp))) {
             qDebug("Custom report refused before, not read again: %s", qUtf8Printable(resolved));
             continue;
