@@ -119,6 +119,8 @@ void vxReportFileIndex::load(const QString &path, const QStringList &within)
         in >> magic >> version >> count;
         good = in.status() == QDataStream::Ok && magic == kMagic && version == kVersion
             && count <= quint32(maxEntries);
+        if (good)
+            _entries.reserve(qsizetype(count));
         for (quint32 i = 0; good && i < count; ++i) {
             QString file;
             Entry entry;

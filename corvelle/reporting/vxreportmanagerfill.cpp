@@ -123,53 +123,82 @@ void storeOutlines(QSqlDatabase &db, const QString &prefix, const QHash<int, vxC
     }
 }
 
-// The statement's rows; false when it failed (no rows then). With custom
-// reports (prefix not empty) the statement's tenth column is the stored
-// outline, if the project keeps them: the rows without a readable one get
-// theirs from their texts, and keep it.
-bool readTreeRows(const QString &sql, const QString &prefix, bool outlinesStored, QList<TreeRow> &rows)
+// The stock report rows of the statement; false when it failed (no rows
+// then).
+bool readTreeRows(const QString &sql, QList<TreeRow> &rows)
 {
     vxDatabaseLocker locker;
     if (!locker)
         return false;
-    QSqlDatabase &db = *locker.database();
-    QSqlQuery query(db);
+    QSqlQuery query(*locker.database());
     query.setForwardOnly(true);
     query.exec(sql);
     if (!checkSqlError(query, QString()) || !query.isActive())
         return false;
-    const bool withCustomReports = !prefix.isEmpty();
-    QList<int> unread;
-    int customRows = 0;
     while (query.next()) {
         TreeRow row;
         row.groupId = query.value(1).toInt();
         row.stockName = query.value(2).toString();
         row.stockId = query.value(3).toInt();
-        if (withCustomReports) {
-            row.customName = query.value(4).toString();
-            row.customId = query.value(5).toInt();
-            if (row.customId > 0) {
-                ++customRows;
-                if (!outlinesStored || !vxCustomReportOutline::fromStored(query.value(9).toString(), row.outline))
-                    unread << row.customId;
-            }
-        }
         rows.append(row);
+    }
+    return true;
+}
+
+// The custom reports by stock report id, each list in the tree's order, with
+// their outlines: the stored ones where the project keeps them (one
+// statement over the custom report table alone, which its index answers on
+// SQLite); the rows without a readable one get theirs from their texts, and
+// keep it. Empty when the statement failed.
+QHash<int, QList<TreeRow>> readCustomRows(const QString &prefix, bool outlinesStored)
+{
+    QHash<int, QList<TreeRow>> byStock;
+    vxDatabaseLocker locker;
+    if (!locker)
+        return byStock;
+    QSqlDatabase &db = *locker.database();
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.exec(QStringLiteral("SELECT custom_report_id, standard_report_id, name, %1 FROM %2custom_reports "
+                              "ORDER BY standard_report_id, display_order, custom_report_id")
+                   .arg(outlinesStored ? vxCustomReportOutline::columnName() : QStringLiteral("NULL"), prefix));
+    if (!checkSqlError(query, QString()) || !query.isActive())
+        return byStock;
+    QList<int> unread;
+    int customRows = 0;
+    QList<TreeRow> *stockRows = nullptr;
+    int lastStockId = 0;
+    while (query.next()) {
+        TreeRow row;
+        row.customId = query.value(0).toInt();
+        row.stockId = query.value(1).toInt();
+        row.customName = query.value(2).toString();
+        if (row.customId <= 0)
+            continue;
+        ++customRows;
+        if (!outlinesStored || !vxCustomReportOutline::fromStored(query.value(3).toString(), row.outline))
+            unread << row.customId;
+        if (!stockRows || row.stockId != lastStockId) {
+            stockRows = &byStock[row.stockId];
+            lastStockId = row.stockId;
+        }
+        stockRows->append(row);
     }
     query.finish();
     if (unread.isEmpty())
-        return true;
+        return byStock;
     QHash<int, vxCustomReportOutline> outlines;
     readOutlines(db, prefix, unread, customRows, outlines);
-    for (TreeRow &row : rows) {
-        const auto it = row.customId > 0 ? outlines.constFind(row.customId) : outlines.cend();
-        if (it != outlines.cend())
-            row.outline = *it;
+    for (QList<TreeRow> &rows : byStock) {
+        for (TreeRow &row : rows) {
+            const auto it = outlines.constFind(row.customId);
+            if (it != outlines.cend())
+                row.outline = *it;
+        }
     }
     if (outlinesStored)
         storeOutlines(db, prefix, outlines);
-    return true;
+    return byStock;
 }
 
 // A report's outline as its texts tell it now, kept when the stored one says
@@ -371,12 +400,6 @@ bool hasStoredOutlines(const QString &prefix)
     return locker && vxCustomReportOutline::isStored(*locker.database(), prefix);
 }
 
-bool isSqlite()
-{
-    vxDatabaseLocker locker;
-    return locker && vxSqlIsNative(*locker.database(), vxSqlDialect::SQLite);
-}
-
 } // namespace
 
 void vxReportManager::beginFill()
@@ -452,7 +475,7 @@ void vxReportManager::fillReportTree(const QString &prefix, const vxReportingFac
                                 "rg.report_group_id=sr.report_group_id %3ORDER BY rg.display_order, "
                                 "sr.display_order")
                      .arg(prefix, prefix, QString()),
-        QString(), false, rows);
+        rows);
 
     vxStandardReportItem *first = nullptr;
     vxStandardReportItem *last = nullptr;
@@ -480,31 +503,29 @@ void vxReportManager::fillReportTreeWithCustomReports(const QString &prefix, con
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     beginFill();
     const auto connectMade = [this](vxReportBuilder *report) { connectReport(report); };
-    // The empty texts of the stock report rows stand in integer columns: a
-    // NULL there keeps those columns integers where the server types the
-    // union (PostgreSQL refuses '' as an integer; MySQL would sort the
-    // display orders as text, "10" before "2").
-    const QString noId = isSqlite() ? QStringLiteral("''") : QStringLiteral("NULL");
-    const bool outlinesStored = hasStoredOutlines(prefix);
-    const QString outline = outlinesStored ? QStringLiteral("cr.") + vxCustomReportOutline::columnName()
-                                           : QStringLiteral("NULL");
-    const QString sql
-        = QStringLiteral(
-              "SELECT rg.name, rg.report_group_id AS rg_report_group_id, sr.name, sr.standard_report_id AS "
-              "sr_standard_report_id, '', %8, %9 AS cr_display_order, sr.display_order AS sr_display_order, "
-              "rg.display_order AS rg_display_order, NULL AS cr_outline FROM %1report_groups rg, "
-              "%2standard_reports sr "
-              "WHERE rg.report_group_id=sr.report_group_id %3UNION SELECT rg.name, rg.report_group_id, sr.name, "
-              "sr.standard_report_id, cr.name, cr.custom_report_id, cr.display_order AS cr_display_order, "
-              "rg.display_order AS rg_display_order, sr.display_order AS sr_display_order, %10 AS cr_outline "
-              "FROM %4custom_reports cr, %5standard_reports sr, %6report_groups rg WHERE "
-              "cr.standard_report_id=sr.standard_report_id AND sr.report_group_id=rg.report_group_id %7ORDER BY "
-              "rg_report_group_id asc, sr_standard_report_id asc, rg_display_order asc, sr_display_order asc, "
-              "cr_display_order asc")
-              .arg(prefix, prefix, QString(), prefix, prefix, prefix, QString(), noId, noId)
-              .arg(outline);
+    // The stock reports by group and id, each followed by its custom
+    // reports in their display order.
+    QList<TreeRow> stockRows;
+    readTreeRows(QStringLiteral("SELECT rg.name, rg.report_group_id, sr.name, sr.standard_report_id FROM "
+                                "%1report_groups rg, %2standard_reports sr WHERE "
+                                "rg.report_group_id=sr.report_group_id ORDER BY rg.report_group_id, "
+                                "sr.standard_report_id")
+                     .arg(prefix, prefix),
+        stockRows);
+    QHash<int, QList<TreeRow>> customRows = readCustomRows(prefix, hasStoredOutlines(prefix));
     QList<TreeRow> rows;
-    readTreeRows(sql, prefix, outlinesStored, rows);
+    rows.reserve(stockRows.size());
+    for (const TreeRow &stock : std::as_const(stockRows)) {
+        rows.append(stock);
+        const auto it = customRows.find(stock.stockId);
+        if (it == customRows.end())
+            continue;
+        for (TreeRow &custom : *it) {
+            custom.groupId = stock.groupId;
+            custom.stockName = stock.stockName;
+            rows.append(custom);
+        }
+    }
     // A custom report is made (its definition read) when it is first run,
     // edited, exported or shown; until then its item shows the outline.
     const auto madeCustom = [factory, prefix, connectMade](const TreeRow &row) {
@@ -516,10 +537,17 @@ void vxReportManager::fillReportTreeWithCustomReports(const QString &prefix, con
     int lastStockId = 0;
     bool haveLast = false;
     bool lastMade = false; // the factory knew the last stock report
+    QList<QTreeWidgetItem *> lastItems; // its custom reports' items
+    const auto addLastItems = [&] {
+        if (!last)
+            return;
+        last->addChildren(lastItems);
+        lastItems.clear();
+        last->updateText();
+    };
     for (const TreeRow &row : std::as_const(rows)) {
         if (!haveLast || row.stockId != lastStockId) {
-            if (last)
-                last->updateText();
+            addLastItems();
             haveLast = true;
             lastStockId = row.stockId;
             lastMade = false;
@@ -539,11 +567,9 @@ void vxReportManager::fillReportTreeWithCustomReports(const QString &prefix, con
             qWarning("ASSERT: \"%s\" in %s (%d)", "lastStandardItem", __FILE__, __LINE__);
         if (!lastMade)
             continue;
-        QTreeWidgetItem *after = last->childCount() > 0 ? last->child(last->childCount() - 1) : nullptr;
-        new vxCustomReportItem(last, after, row.customName, row.customId, row.outline, madeCustom(row));
+        lastItems << new vxCustomReportItem(_listView, row.customName, row.customId, row.outline, madeCustom(row));
     }
-    if (last)
-        last->updateText();
+    addLastItems();
     endFill(first, factory);
     QGuiApplication::restoreOverrideCursor();
 }
@@ -637,8 +663,13 @@ void vxReportManager::loadCustomReportFiles(const QString &folderKey, const vxRe
     present.reserve(files.size());
     for (const FolderFile &file : files) {
         bool found = plainFolder;
-        const QString resolved
-            = plainFolder ? folderPath + file.name : folders->localePath(folderKey, file.name, &found);
+        QString resolved;
+        if (plainFolder) {
+            resolved.reserve(folderPath.size() + file.name.size());
+            resolved.append(folderPath).append(file.name);
+        } else {
+            resolved = folders->localePath(folderKey, file.name, &found);
+        }
         if (!found) {
             qWarning("Missing custom report: %s", qUtf8Printable(resolved));
             continue;

@@ -824,7 +824,14 @@ void tst_vxReportManager::olderProject()
     const QStringList current = customItems(manager);
     QCOMPARE(current.size(), 2);
 
+    // As the table of an older project is (its SQLite index had the stock
+    // report id alone).
+    if (backend == QLatin1String("sqlite"))
+        QVERIFY(_project.exec(QStringLiteral("DROP INDEX ix_rk_custom_reports_standard")));
     QVERIFY(_project.exec(QStringLiteral("ALTER TABLE rk_custom_reports DROP COLUMN ro")));
+    if (backend == QLatin1String("sqlite"))
+        QVERIFY(_project.exec(QStringLiteral(
+            "CREATE INDEX ix_rk_custom_reports_standard ON rk_custom_reports (standard_report_id)")));
     // As a program that has not opened it yet.
     vxCustomReportOutline::forgetColumns();
     std::unique_ptr<vxReportBuilder> chart(storedOfType(QStringLiteral("Chart"), 2));
