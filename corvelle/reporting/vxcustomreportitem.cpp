@@ -23,8 +23,23 @@ vxCustomReportItem::vxCustomReportItem(QTreeWidgetItem *parent, QTreeWidgetItem 
     , _damage(outline.damage)
     , _identity(outline.identity)
 {
+    setOutline(name, outline.type, nullptr, std::move(make));
+}
+
+vxCustomReportItem::vxCustomReportItem(vxReportsListView *view, const QString &name, int customReportId,
+    const vxCustomReportOutline &outline, Maker make)
+    : vxReportItem(static_cast<QTreeWidgetItem *>(nullptr), nullptr, QString(), nullptr)
+    , _customReportId(customReportId)
+    , _damage(outline.damage)
+    , _identity(outline.identity)
+{
+    setOutline(name, outline.type, view, std::move(make));
+}
+
+void vxCustomReportItem::setOutline(const QString &name, int type, vxReportsListView *view, Maker make)
+{
     showName(name);
-    setLook(!_damage.isEmpty(), outline.type);
+    setLook(!_damage.isEmpty(), type, view);
     setMaker([this, name, make = std::move(make)]() -> vxReportBuilder * {
         vxReportBuilder *report = make();
         _report = report;
@@ -91,12 +106,13 @@ void vxCustomReportItem::setTypeIcon(vxReportBuilder *report)
         setLook(report->isDamaged(), report->type());
 }
 
-void vxCustomReportItem::setLook(bool damaged, int type)
+void vxCustomReportItem::setLook(bool damaged, int type, vxReportsListView *view)
 {
     const QString image = damaged ? QStringLiteral("report_warning.png") : typeImage(type);
     if (image.isEmpty())
         return;
-    auto *view = dynamic_cast<vxReportsListView *>(treeWidget());
+    if (!view)
+        view = dynamic_cast<vxReportsListView *>(treeWidget());
     setIcon(0, view ? view->picture(image) : QIcon(loadPixmap(image)));
     setData(0, Qt::UserRole, image);
 }

@@ -5,6 +5,7 @@
 #include "vxreportitem.h"
 
 struct vxCustomReportOutline;
+class vxReportsListView;
 
 // A custom report, always below the item of its stock report; its picture
 // shows the report's layout (columnar, cross-tab, chart). A report without a
@@ -18,6 +19,11 @@ public:
     // report is first asked for: until then the item shows what the outline
     // of its stored texts tells (the picture of its layout, or its damage).
     vxCustomReportItem(QTreeWidgetItem *parent, QTreeWidgetItem *after, const QString &name, int customReportId,
+        const vxCustomReportOutline &outline, Maker make);
+    // The same, made without a parent, to be added to an item of view with
+    // the other items of its stock report at once (each item added alone
+    // tells the view, which costs more than the item itself).
+    vxCustomReportItem(vxReportsListView *view, const QString &name, int customReportId,
         const vxCustomReportOutline &outline, Maker make);
     ~vxCustomReportItem() override;
 
@@ -42,7 +48,8 @@ public:
     static QString typeImage(int type);
 
 private:
-    void setLook(bool damaged, int type);
+    void setLook(bool damaged, int type, vxReportsListView *view = nullptr);
+    void setOutline(const QString &name, int type, vxReportsListView *view, Maker make);
 
     int _customReportId = 0; // of a report not made yet
     QString _damage; // the outline's, until the report is made

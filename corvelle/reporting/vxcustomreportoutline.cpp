@@ -3,6 +3,11 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QMutex>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlRecord>
 #include <QStringView>
 
 #include "crcustomreport.h"
@@ -336,4 +341,114 @@ vxCustomReportOutline vxCustomReportOutline::read(const QString &rs, const QStri
     if (settingsRead)
         outline.identity = vxReportFileIndex::identity(identified);
     return outline;
+}
+
+vxCustomReportOutline vxCustomReportOutline::ofTexts(const QString &rs, const QString &rc)
+{
+    // As the tree reads them, so that both agree on a text past the start.
+    return read(rs, rc.left(columnsStartSize + 1), rc.size() <= columnsStartSize);
+}
+
+namespace {
+
+// "1;type;identity in hex;damage": the damage last, as it may hold anything
+// but a line end (none of its texts has one).
+constexpr QStringView kStoredVersion = u"1";
+constexpr int kIdentitySize = 32;
+
+} // namespace
+
+QString vxCustomReportOutline::toStored() const
+{
+    QString text = kStoredVersion.toString();
+    text += u';';
+    text += QString::number(type);
+    text += u';';
+    text += QLatin1String(identity.toHex());
+    text += u';';
+    QString said = damage;
+    said.replace(u'\n', u' ').replace(u'\r', u' ');
+    text += said;
+    return text;
+}
+
+bool vxCustomReportOutline::fromStored(const QString &stored, vxCustomReportOutline &outline)
+{
+    const QStringView text(stored);
+    const qsizetype versionEnd = text.indexOf(u';');
+    if (versionEnd < 0 || text.left(versionEnd) != kStoredVersion)
+        return false;
+    const qsizetype typeEnd = text.indexOf(u';', versionEnd + 1);
+    if (typeEnd < 0)
+        return false;
+    const qsizetype identityEnd = text.indexOf(u';', typeEnd + 1);
+    if (identityEnd < 0)
+        return false;
+    bool ok = false;
+    const int type = text.mid(versionEnd + 1, typeEnd - versionEnd - 1).toInt(&ok);
+    if (!ok || type < -1)
+        return false;
+    const QStringView hex = text.mid(typeEnd + 1, identityEnd - typeEnd - 1);
+    if (!hex.isEmpty() && hex.size() != 2 * kIdentitySize)
+        return false;
+    for (const QChar c : hex) {
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
+            return false;
+    }
+    vxCustomReportOutline read;
+    read.type = type;
+    read.identity = QByteArray::fromHex(hex.toLatin1());
+    read.damage = text.mid(identityEnd + 1).toString();
+    // A damaged report tells nothing else.
+    if (!read.damage.isEmpty() && (read.type != -1 || !read.identity.isEmpty()))
+        return false;
+    outline = read;
+    return true;
+}
+
+namespace {
+
+QMutex columnsMutex;
+QHash<QString, bool> columnsKnown;
+
+QString columnsKey(const QSqlDatabase &db, const QString &prefix)
+{
+    return QStringLiteral("%1\n%2\n%3\n%4\n%5")
+        .arg(db.connectionName(), db.databaseName(), db.hostName())
+        .arg(db.port())
+        .arg(prefix);
+}
+
+} // namespace
+
+bool vxCustomReportOutline::isStored(const QSqlDatabase &db, const QString &prefix)
+{
+    const QString key = columnsKey(db, prefix);
+    {
+        QMutexLocker locker(&columnsMutex);
+        const auto it = columnsKnown.constFind(key);
+        if (it != columnsKnown.cend())
+            return *it;
+    }
+    // The catalogue, not a failing statement: that would end a PostgreSQL
+    // transaction.
+    const QString table = prefix + QStringLiteral("custom_reports");
+    const QSqlRecord record = db.record(table);
+    const bool stored = record.indexOf(columnName()) >= 0;
+    // A table that is not there yet tells nothing.
+    if (!record.isEmpty())
+        remember(db, prefix, stored);
+    return stored;
+}
+
+void vxCustomReportOutline::remember(const QSqlDatabase &db, const QString &prefix, bool stored)
+{
+    QMutexLocker locker(&columnsMutex);
+    columnsKnown.insert(columnsKey(db, prefix), stored);
+}
+
+void vxCustomReportOutline::forgetColumns()
+{
+    QMutexLocker locker(&columnsMutex);
+    columnsKnown.clear();
 }

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QSqlDatabase;
+
 // What the report tree needs of a stored custom report before the report is
 // built, read from its stored settings (rs) and the start of its columns
 // (rc) in one pass over their markup, without a parser: a project holding
@@ -30,6 +32,32 @@ struct vxCustomReportOutline
 
     // rs whole; rcStart the start of rc, all of it when rcWhole.
     static vxCustomReportOutline read(const QString &rs, const QString &rcStart, bool rcWhole);
+
+    // The outline of a report's stored texts, rs and rc whole.
+    static vxCustomReportOutline ofTexts(const QString &rs, const QString &rc);
+
+    // The outline as the project keeps it beside the texts (column "ro"), so
+    // that an open reads neither of them: one line of text that begins with
+    // its version. fromStored() is false for a null, damaged or other
+    // version's text: the outline is then read from the texts again.
+    QString toStored() const;
+    static bool fromStored(const QString &stored, vxCustomReportOutline &outline);
+
+    // Whether the custom report table (prefix + "custom_reports") of the
+    // project behind db has the outline column. An older project gains it
+    // when opened, where the user may alter it; until then its rows are
+    // written without. Remembered by connection, forgotten when a project
+    // opens (remember() after its check).
+    static QString columnName() { return QStringLiteral("ro"); }
+    static bool isStored(const QSqlDatabase &db, const QString &prefix);
+    static void remember(const QSqlDatabase &db, const QString &prefix, bool stored);
+    static void forgetColumns();
+
+    bool operator==(const vxCustomReportOutline &other) const
+    {
+        return damage == other.damage && type == other.type && identity == other.identity;
+    }
+    bool operator!=(const vxCustomReportOutline &other) const { return !(*this == other); }
 
     QString damage; // empty: none seen
     int type = -1; // -1: unknown

@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "vxcustomreportoutline.h"
 #include "vxdatabaselocker.h"
 #include "vxmainwidget.h"
 #include "vxmessagebox.h"
@@ -52,6 +53,30 @@ struct Documents
         report->setReportFiltersXml(rf);
         report->setReportColumnsXml(rc);
         report->prepare();
+    }
+};
+
+// The texts a custom report is stored as, and its outline from the same
+// texts where the project keeps one: the tree never shows what a text no
+// longer says.
+struct StoredTexts
+{
+    QString rs, rf, rc;
+    bool withOutline = false;
+
+    static StoredTexts of(const QSqlDatabase &db, const vxReportBuilder *report)
+    {
+        StoredTexts texts { report->reportSettingsXml(), report->reportFiltersXml(), report->reportColumnsXml() };
+        texts.withOutline = vxCustomReportOutline::isStored(db, report->tablePrefix());
+        return texts;
+    }
+    void bind(QSqlQuery &query) const
+    {
+        query.addBindValue(rs);
+        query.addBindValue(rf);
+        query.addBindValue(rc);
+        if (withOutline)
+            query.addBindValue(vxCustomReportOutline::ofTexts(rs, rc).toStored());
     }
 };
 
@@ -101,15 +126,15 @@ bool vxReportBuilder::insertCustomReport(QSqlDatabase &db, vxReportBuilder *repo
     const int displayOrder = query.value(0).toInt();
     query.finish();
 
+    const StoredTexts texts = StoredTexts::of(db, report);
     query.prepare(QStringLiteral("INSERT INTO %1custom_reports (standard_report_id, name, display_order, rs, rf, "
-                                 "rc) VALUES (?, ?, ?, ?, ?, ?)")
-                      .arg(prefix));
+                                 "rc%2) VALUES (?, ?, ?, ?, ?, ?%3)")
+                      .arg(prefix, texts.withOutline ? QStringLiteral(", ro") : QString(),
+                          texts.withOutline ? QStringLiteral(", ?") : QString()));
     query.addBindValue(report->id());
     query.addBindValue(report->reportName());
     query.addBindValue(displayOrder);
-    query.addBindValue(report->reportSettingsXml());
-    query.addBindValue(report->reportFiltersXml());
-    query.addBindValue(report->reportColumnsXml());
+    texts.bind(query);
     query.exec();
     if (!checkSqlError(query, QStringLiteral("Failed inserting Custom Report"))) {
         if (error)
@@ -236,14 +261,14 @@ bool vxReportBuilder::updateCustomReport(vxReportBuilder *report, QString *error
             *error = check;
         return false;
     }
-    QSqlQuery query(*locker.database());
-    query.prepare(QStringLiteral("UPDATE %1custom_reports SET name=?, rs=?, rf=?, rc=? WHERE custom_report_id=%2")
-                      .arg(report->tablePrefix())
+    QSqlDatabase &db = *locker.database();
+    const StoredTexts texts = StoredTexts::of(db, report);
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("UPDATE %1custom_reports SET name=?, rs=?, rf=?, rc=?%2 WHERE custom_report_id=%3")
+                      .arg(report->tablePrefix(), texts.withOutline ? QStringLiteral(", ro=?") : QString())
                       .arg(report->customReportId()));
     query.addBindValue(report->reportName());
-    query.addBindValue(report->reportSettingsXml());
-    query.addBindValue(report->reportFiltersXml());
-    query.addBindValue(report->reportColumnsXml());
+    texts.bind(query);
     query.exec();
     if (!checkSqlError(query, QStringLiteral("Failed updating Custom Report"))) {
         if (error)

@@ -38,7 +38,10 @@ QByteArray identityOf(const crReportSettings &settings, int type, int style)
 // Whether file is a clean path below one of folders: "/a/../" could leave it.
 bool isBelow(const QString &file, const QStringList &folders)
 {
-    if (QDir::cleanPath(file) != file)
+    // Only a path with "//", "/." or a "/" at its end can be unclean: most
+    // are looked at no further.
+    if ((file.contains(QLatin1String("//")) || file.contains(QLatin1String("/.")) || file.endsWith(u'/'))
+        && QDir::cleanPath(file) != file)
         return false;
     for (const QString &folder : folders) {
         if (file.size() > folder.size() && file.startsWith(folder))
@@ -116,6 +119,8 @@ void vxReportFileIndex::load(const QString &path, const QStringList &within)
         in >> magic >> version >> count;
         good = in.status() == QDataStream::Ok && magic == kMagic && version == kVersion
             && count <= quint32(maxEntries);
+        if (good)
+            _entries.reserve(qsizetype(count));
         for (quint32 i = 0; good && i < count; ++i) {
             QString file;
             Entry entry;

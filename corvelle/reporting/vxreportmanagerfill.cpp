@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTextBrowser>
@@ -34,6 +35,11 @@
 #include "vxsqlscript.h"
 #include "vxstandardreportitem.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -50,12 +56,76 @@ struct TreeRow
     vxCustomReportOutline outline;
 };
 
-// The statement's rows; false when it failed (no rows then). With custom
-// reports, their outlines come from a statement of their own (outlines: their
-// id, rs and the start of rc), which reads the table in its own order: the
-// sorted statement then moves no texts, and the texts of thousands of custom
-// reports are never held at once.
-bool readTreeRows(const QString &sql, const QString &outlines, QList<TreeRow> &rows)
+// How many custom reports one statement names by id.
+constexpr int kIdsPerStatement = 500;
+
+// The outlines of the custom reports ids, read from their texts: rs and the
+// start of rc. Those of many reports come from one pass over the table, in
+// its own order: the texts of thousands of them are never held at once.
+void readOutlines(QSqlDatabase &db, const QString &prefix, const QList<int> &ids, int rowCount,
+    QHash<int, vxCustomReportOutline> &outlines)
+{
+    const QString select = QStringLiteral("SELECT custom_report_id, rs, substr(rc, 1, %1) FROM %2custom_reports")
+                               .arg(vxCustomReportOutline::columnsStartSize + 1)
+                               .arg(prefix);
+    QStringList statements;
+    if (ids.size() > rowCount / 2) {
+        statements << select;
+    } else {
+        for (qsizetype at = 0; at < ids.size(); at += kIdsPerStatement) {
+            QStringList named;
+            for (const int id : ids.mid(at, kIdsPerStatement))
+                named << QString::number(id);
+            statements << select + QStringLiteral(" WHERE custom_report_id IN (%1)").arg(named.join(u','));
+        }
+    }
+    const QSet<int> wanted(ids.cbegin(), ids.cend());
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    for (const QString &statement : std::as_const(statements)) {
+        query.exec(statement);
+        // Without them the rows are listed all the same, each built when asked.
+        if (!checkSqlError(query, QString()) || !query.isActive())
+            return;
+        while (query.next()) {
+            const int id = query.value(0).toInt();
+            if (!wanted.contains(id))
+                continue;
+            const QString rcStart = query.value(2).toString();
+            outlines.insert(id,
+                vxCustomReportOutline::read(query.value(1).toString(), rcStart,
+                    rcStart.size() <= vxCustomReportOutline::columnsStartSize));
+        }
+        query.finish();
+    }
+}
+
+// Keeps the outlines read from the texts, for the next open: in one
+// transaction, given up at the first failure (a read-only project, a user
+// who may not write) without a word, as the tree has them all the same.
+void storeOutlines(QSqlDatabase &db, const QString &prefix, const QHash<int, vxCustomReportOutline> &outlines)
+{
+    if (outlines.isEmpty() || !db.transaction())
+        return;
+    QSqlQuery update(db);
+    bool stored = update.prepare(
+        QStringLiteral("UPDATE %1custom_reports SET %2=? WHERE custom_report_id=?")
+            .arg(prefix, vxCustomReportOutline::columnName()));
+    for (auto it = outlines.cbegin(); stored && it != outlines.cend(); ++it) {
+        update.addBindValue(it->toStored());
+        update.addBindValue(it.key());
+        stored = update.exec();
+    }
+    update.finish();
+    if (!stored || !db.commit()) {
+        qDebug("The custom reports' outlines were not kept: %s", qUtf8Printable(update.lastError().text()));
+        db.rollback();
+    }
+}
+
+// The stock report rows of the statement; false when it failed (no rows
+// then).
+bool readTreeRows(const QString &sql, QList<TreeRow> &rows)
 {
     vxDatabaseLocker locker;
     if (!locker)
@@ -65,37 +135,91 @@ bool readTreeRows(const QString &sql, const QString &outlines, QList<TreeRow> &r
     query.exec(sql);
     if (!checkSqlError(query, QString()) || !query.isActive())
         return false;
-    const bool withCustomReports = !outlines.isEmpty();
     while (query.next()) {
         TreeRow row;
         row.groupId = query.value(1).toInt();
         row.stockName = query.value(2).toString();
         row.stockId = query.value(3).toInt();
-        if (withCustomReports) {
-            row.customName = query.value(4).toString();
-            row.customId = query.value(5).toInt();
-        }
         rows.append(row);
     }
+    return true;
+}
+
+// The custom reports by stock report id, each list in the tree's order, with
+// their outlines: the stored ones where the project keeps them (one
+// statement over the custom report table alone, which its index answers on
+// SQLite); the rows without a readable one get theirs from their texts, and
+// keep it. Empty when the statement failed.
+QHash<int, QList<TreeRow>> readCustomRows(const QString &prefix, bool outlinesStored)
+{
+    QHash<int, QList<TreeRow>> byStock;
+    vxDatabaseLocker locker;
+    if (!locker)
+        return byStock;
+    QSqlDatabase &db = *locker.database();
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.exec(QStringLiteral("SELECT custom_report_id, standard_report_id, name, %1 FROM %2custom_reports "
+                              "ORDER BY standard_report_id, display_order, custom_report_id")
+                   .arg(outlinesStored ? vxCustomReportOutline::columnName() : QStringLiteral("NULL"), prefix));
+    if (!checkSqlError(query, QString()) || !query.isActive())
+        return byStock;
+    QList<int> unread;
+    int customRows = 0;
+    QList<TreeRow> *stockRows = nullptr;
+    int lastStockId = 0;
+    while (query.next()) {
+        TreeRow row;
+        row.customId = query.value(0).toInt();
+        row.stockId = query.value(1).toInt();
+        row.customName = query.value(2).toString();
+        if (row.customId <= 0)
+            continue;
+        ++customRows;
+        if (!outlinesStored || !vxCustomReportOutline::fromStored(query.value(3).toString(), row.outline))
+            unread << row.customId;
+        if (!stockRows || row.stockId != lastStockId) {
+            stockRows = &byStock[row.stockId];
+            lastStockId = row.stockId;
+        }
+        stockRows->append(row);
+    }
     query.finish();
-    if (!withCustomReports)
-        return true;
-    QHash<int, vxCustomReportOutline> outlined;
-    query.exec(outlines);
-    // Without them the rows are listed all the same, each built when asked.
-    if (checkSqlError(query, QString()) && query.isActive()) {
-        while (query.next()) {
-            const QString rcStart = query.value(2).toString();
-            outlined.insert(query.value(0).toInt(),
-                vxCustomReportOutline::read(query.value(1).toString(), rcStart,
-                    rcStart.size() <= vxCustomReportOutline::columnsStartSize));
+    if (unread.isEmpty())
+        return byStock;
+    QHash<int, vxCustomReportOutline> outlines;
+    readOutlines(db, prefix, unread, customRows, outlines);
+    for (QList<TreeRow> &rows : byStock) {
+        for (TreeRow &row : rows) {
+            const auto it = outlines.constFind(row.customId);
+            if (it != outlines.cend())
+                row.outline = *it;
         }
     }
-    for (TreeRow &row : rows) {
-        if (row.customId > 0)
-            row.outline = outlined.value(row.customId);
-    }
-    return true;
+    if (outlinesStored)
+        storeOutlines(db, prefix, outlines);
+    return byStock;
+}
+
+// A report's outline as its texts tell it now, kept when the stored one says
+// otherwise (the texts were changed by a statement of the user's own).
+void correctOutline(const QString &prefix, int customId, const vxCustomReportOutline &listed,
+    const QString &rs, const QString &rc)
+{
+    const vxCustomReportOutline now = vxCustomReportOutline::ofTexts(rs, rc);
+    if (now == listed)
+        return;
+    vxDatabaseLocker locker;
+    if (!locker || !vxCustomReportOutline::isStored(*locker.database(), prefix))
+        return;
+    QSqlQuery update(*locker.database());
+    update.prepare(QStringLiteral("UPDATE %1custom_reports SET %2=? WHERE custom_report_id=?")
+                       .arg(prefix, vxCustomReportOutline::columnName()));
+    update.addBindValue(now.toStored());
+    update.addBindValue(customId);
+    if (!update.exec())
+        qDebug("The outline of custom report %d was not corrected: %s", customId,
+            qUtf8Printable(update.lastError().text()));
 }
 
 // The stored texts of a custom report; false, saying why, when its row could
@@ -147,6 +271,60 @@ FileStamp fileStamp(const QString &path)
     return stamp;
 }
 
+// The definition files of a reports folder as a listing of it by name
+// (case aside) shows them: the files, and links to files, whose names end in
+// ".cr" (in any case), not hidden ones; each with its stamp. One read of the
+// folder and one look-up per file: a QFileInfo for each would cost more than
+// the rest of a known file.
+struct FolderFile
+{
+    QString name;
+    FileStamp stamp;
+};
+
+QList<FolderFile> definitionFiles(const QString &path)
+{
+    QList<FolderFile> files;
+    DIR *dir = ::opendir(QFile::encodeName(path).constData());
+    if (!dir)
+        return files;
+    const int dirFd = ::dirfd(dir);
+    QList<QString> lowered; // the sort keys
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *name = entry->d_name;
+        const size_t length = std::strlen(name);
+        if (name[0] == '.' || length < 3 || name[length - 3] != '.' || (name[length - 2] | 0x20) != 'c'
+            || (name[length - 1] | 0x20) != 'r')
+            continue;
+        // Followed as the listing follows links; a broken one is no file.
+        struct stat status {};
+        if (::fstatat(dirFd, name, &status, 0) != 0 || !S_ISREG(status.st_mode))
+            continue;
+        FolderFile file;
+        file.name = QFile::decodeName(QByteArray(name, qsizetype(length)));
+        file.stamp.size = status.st_size;
+        file.stamp.modified = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+        files.append(file);
+    }
+    ::closedir(dir);
+    // By name regardless of case; names that differ in case alone, in a
+    // fixed order.
+    QList<int> order(files.size());
+    for (int i = 0; i < files.size(); ++i) {
+        order[i] = i;
+        lowered.append(files.at(i).name.toLower());
+    }
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const int byLowered = lowered.at(a).compare(lowered.at(b));
+        return byLowered != 0 ? byLowered < 0 : files.at(a).name < files.at(b).name;
+    });
+    QList<FolderFile> sorted;
+    sorted.reserve(files.size());
+    for (const int i : std::as_const(order))
+        sorted.append(files.at(i));
+    return sorted;
+}
+
 // How a report file of the reports folders (an absolute path) is remembered
 // when it was refused.
 QString refusedEntry(const QString &path, const FileStamp &stamp)
@@ -185,7 +363,10 @@ vxReportBuilder *customReport(const vxReportingFactory *factory, const QString &
     QString rs, rf, rc;
     QString damage;
     crCustomReport::Check check;
-    if (!readStoredTexts(prefix, row.customId, rs, rf, rc, damage)) {
+    const bool textsRead = readStoredTexts(prefix, row.customId, rs, rf, rc, damage);
+    if (textsRead)
+        correctOutline(prefix, row.customId, row.outline, rs, rc);
+    if (!textsRead) {
         // Said as it is.
     } else if (!check.add<crReportSettings>(rs) || !check.add<crReportFilters>(rf)
         || !check.add<crPositionSummary>(rc)) {
@@ -213,10 +394,10 @@ vxReportBuilder *customReport(const vxReportingFactory *factory, const QString &
     return report;
 }
 
-bool isSqlite()
+bool hasStoredOutlines(const QString &prefix)
 {
     vxDatabaseLocker locker;
-    return locker && vxSqlIsNative(*locker.database(), vxSqlDialect::SQLite);
+    return locker && vxCustomReportOutline::isStored(*locker.database(), prefix);
 }
 
 } // namespace
@@ -294,7 +475,7 @@ void vxReportManager::fillReportTree(const QString &prefix, const vxReportingFac
                                 "rg.report_group_id=sr.report_group_id %3ORDER BY rg.display_order, "
                                 "sr.display_order")
                      .arg(prefix, prefix, QString()),
-        QString(), rows);
+        rows);
 
     vxStandardReportItem *first = nullptr;
     vxStandardReportItem *last = nullptr;
@@ -322,29 +503,29 @@ void vxReportManager::fillReportTreeWithCustomReports(const QString &prefix, con
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     beginFill();
     const auto connectMade = [this](vxReportBuilder *report) { connectReport(report); };
-    // The empty texts of the stock report rows stand in integer columns: a
-    // NULL there keeps those columns integers where the server types the
-    // union (PostgreSQL refuses '' as an integer; MySQL would sort the
-    // display orders as text, "10" before "2").
-    const QString noId = isSqlite() ? QStringLiteral("''") : QStringLiteral("NULL");
-    const QString sql
-        = QStringLiteral(
-              "SELECT rg.name, rg.report_group_id AS rg_report_group_id, sr.name, sr.standard_report_id AS "
-              "sr_standard_report_id, '', %8, %9 AS cr_display_order, sr.display_order AS sr_display_order, "
-              "rg.display_order AS rg_display_order FROM %1report_groups rg, %2standard_reports sr "
-              "WHERE rg.report_group_id=sr.report_group_id %3UNION SELECT rg.name, rg.report_group_id, sr.name, "
-              "sr.standard_report_id, cr.name, cr.custom_report_id, cr.display_order AS cr_display_order, "
-              "rg.display_order AS rg_display_order, sr.display_order AS sr_display_order "
-              "FROM %4custom_reports cr, %5standard_reports sr, %6report_groups rg WHERE "
-              "cr.standard_report_id=sr.standard_report_id AND sr.report_group_id=rg.report_group_id %7ORDER BY "
-              "rg_report_group_id asc, sr_standard_report_id asc, rg_display_order asc, sr_display_order asc, "
-              "cr_display_order asc")
-              .arg(prefix, prefix, QString(), prefix, prefix, prefix, QString(), noId, noId);
-    const QString outlines = QStringLiteral("SELECT custom_report_id, rs, substr(rc, 1, %1) FROM %2custom_reports")
-                                 .arg(vxCustomReportOutline::columnsStartSize + 1)
-                                 .arg(prefix);
+    // The stock reports by group and id, each followed by its custom
+    // reports in their display order.
+    QList<TreeRow> stockRows;
+    readTreeRows(QStringLiteral("SELECT rg.name, rg.report_group_id, sr.name, sr.standard_report_id FROM "
+                                "%1report_groups rg, %2standard_reports sr WHERE "
+                                "rg.report_group_id=sr.report_group_id ORDER BY rg.report_group_id, "
+                                "sr.standard_report_id")
+                     .arg(prefix, prefix),
+        stockRows);
+    QHash<int, QList<TreeRow>> customRows = readCustomRows(prefix, hasStoredOutlines(prefix));
     QList<TreeRow> rows;
-    readTreeRows(sql, outlines, rows);
+    rows.reserve(stockRows.size());
+    for (const TreeRow &stock : std::as_const(stockRows)) {
+        rows.append(stock);
+        const auto it = customRows.find(stock.stockId);
+        if (it == customRows.end())
+            continue;
+        for (TreeRow &custom : *it) {
+            custom.groupId = stock.groupId;
+            custom.stockName = stock.stockName;
+            rows.append(custom);
+        }
+    }
     // A custom report is made (its definition read) when it is first run,
     // edited, exported or shown; until then its item shows the outline.
     const auto madeCustom = [factory, prefix, connectMade](const TreeRow &row) {
@@ -356,10 +537,17 @@ void vxReportManager::fillReportTreeWithCustomReports(const QString &prefix, con
     int lastStockId = 0;
     bool haveLast = false;
     bool lastMade = false; // the factory knew the last stock report
+    QList<QTreeWidgetItem *> lastItems; // its custom reports' items
+    const auto addLastItems = [&] {
+        if (!last)
+            return;
+        last->addChildren(lastItems);
+        lastItems.clear();
+        last->updateText();
+    };
     for (const TreeRow &row : std::as_const(rows)) {
         if (!haveLast || row.stockId != lastStockId) {
-            if (last)
-                last->updateText();
+            addLastItems();
             haveLast = true;
             lastStockId = row.stockId;
             lastMade = false;
@@ -379,11 +567,9 @@ void vxReportManager::fillReportTreeWithCustomReports(const QString &prefix, con
             qWarning("ASSERT: \"%s\" in %s (%d)", "lastStandardItem", __FILE__, __LINE__);
         if (!lastMade)
             continue;
-        QTreeWidgetItem *after = last->childCount() > 0 ? last->child(last->childCount() - 1) : nullptr;
-        new vxCustomReportItem(last, after, row.customName, row.customId, row.outline, madeCustom(row));
+        lastItems << new vxCustomReportItem(_listView, row.customName, row.customId, row.outline, madeCustom(row));
     }
-    if (last)
-        last->updateText();
+    addLastItems();
     endFill(first, factory);
     QGuiApplication::restoreOverrideCursor();
 }
@@ -400,8 +586,7 @@ void vxReportManager::loadCustomReportFiles(const QString &folderKey, const vxRe
         qWarning("Missing the 'reports' directory or no reports to load!");
         return;
     }
-    const QFileInfoList files = QDir(path).entryInfoList(
-        { QStringLiteral("*.cr") }, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    const QList<FolderFile> files = definitionFiles(path);
     // What each file held when it was read last: an unchanged file is read
     // again only when the project lacks its report.
     vxReportFileIndex index;
@@ -470,17 +655,27 @@ void vxReportManager::loadCustomReportFiles(const QString &folderKey, const vxRe
     };
     // Locale subfolders are looked for once, not for each of the files.
     const bool plainFolder = !folders->hasLocaleFolder(folderKey);
-    const QDir dir(path);
-    for (const QFileInfo &file : files) {
+    // The path of a file of the folder: the folder's own, made absolute and
+    // clean once.
+    const QString marker = QStringLiteral("x");
+    QString folderPath = QFileInfo(QDir(path), marker).absoluteFilePath();
+    folderPath.chop(marker.size());
+    present.reserve(files.size());
+    for (const FolderFile &file : files) {
         bool found = plainFolder;
-        const QString resolved = plainFolder ? QFileInfo(dir, file.fileName()).absoluteFilePath()
-                                             : folders->localePath(folderKey, file.fileName(), &found);
+        QString resolved;
+        if (plainFolder) {
+            resolved.reserve(folderPath.size() + file.name.size());
+            resolved.append(folderPath).append(file.name);
+        } else {
+            resolved = folders->localePath(folderKey, file.name, &found);
+        }
         if (!found) {
             qWarning("Missing custom report: %s", qUtf8Printable(resolved));
             continue;
         }
         present.insert(resolved);
-        const FileStamp stamp = fileStamp(resolved);
+        const FileStamp stamp = plainFolder ? file.stamp : fileStamp(resolved);
         if (!refused.isEmpty() && refused.contains(refusedEntry(resolved, stamp))) {
             qDebug("Custom report refused before, not read again: %s", qUtf8Printable(resolved));
             continue;

@@ -176,6 +176,7 @@ CREATE TABLE rk_custom_reports (
   standard_report_id INTEGER NOT NULL DEFAULT 0,
   name VARCHAR(255) DEFAULT '',
   display_order INTEGER NOT NULL DEFAULT 0,
+  ro vxTEXT,
   rs vxTEXT,
   rf vxTEXT,
   rc vxTEXT
@@ -253,5 +254,12 @@ IF(QSQLITE QPSQL7 QODBC3) CREATE INDEX ix_result_items_host ON result_items (ran
 
 IF(QMYSQL3) CREATE INDEX ix_result_items_host ON result_items (ranking_id, item_host(191))
 
-CREATE INDEX ix_rk_custom_reports_standard ON rk_custom_reports (standard_report_id)
+/*
+The report list reads every custom report's name, order and outline. On
+SQLite a row holds the start of its texts as well, a page or more each: the
+list reads them from an index that holds all it needs instead.
+*/
+IF(QMYSQL3 QPSQL7 QODBC3) CREATE INDEX ix_rk_custom_reports_standard ON rk_custom_reports (standard_report_id)
+
+IF(QSQLITE) CREATE INDEX ix_rk_custom_reports_standard ON rk_custom_reports (standard_report_id, display_order, custom_report_id, name, ro)
 

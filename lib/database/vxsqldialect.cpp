@@ -54,6 +54,15 @@ vxSqlDriver vxSqlDriverOf(const QSqlDatabase &db)
     return vxSqlDriver::Other;
 }
 
+QString vxSqlAddColumnStatement(const QSqlDatabase &db, const QString &table, const QString &column,
+    const QString &type)
+{
+    // The three dialects know ADD COLUMN; what else an ODBC source may reach
+    // (SQL Server, for one) knows only ADD, which they take too.
+    const QString add = vxSqlDriverOf(db) == vxSqlDriver::Native ? QStringLiteral("ADD COLUMN") : QStringLiteral("ADD");
+    return QStringLiteral("ALTER TABLE %1 %2 %3 %4").arg(table, add, column, type.trimmed());
+}
+
 bool vxSqlIsNative(const QSqlDatabase &db, vxSqlDialect dialect)
 {
     return vxSqlDriverOf(db) == vxSqlDriver::Native && vxSqlDialectOf(db.driverName()) == dialect;

@@ -35,6 +35,11 @@ enum class vxSqlDriver
 
 vxSqlDriver vxSqlDriverOf(const QSqlDatabase &db);
 
+// The statement that adds a column (its name and type as the back-end writes
+// them) to an existing table of db.
+QString vxSqlAddColumnStatement(const QSqlDatabase &db, const QString &table, const QString &column,
+    const QString &type);
+
 // True when db goes through Qt's own driver of dialect (not ODBC).
 bool vxSqlIsNative(const QSqlDatabase &db, vxSqlDialect dialect);
 

@@ -1,11 +1,17 @@
 #include "vxranking.h"
 
 #include <QDebug>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
+#include "vxcustomreportoutline.h"
 #include "vxdatabaselocker.h"
 #include "vxengineoptions.h"
 #include "vximages.h"
 #include "vxproject.h"
+#include "vxsqldialect.h"
+#include "vxsqlscript.h"
 #include "vxtaskengineoptions.h"
 #include "vxtaskprojectbrowser.h"
 
@@ -53,6 +59,43 @@ bool vxRanking::upgradeEngineOptions()
     return vxEngineOptions::upgradeTable(*locker.database(), currentProject.driver());
 }
 
+void vxRanking::addReportOutlines()
+{
+    // Another project may be behind the same connection now.
+    vxCustomReportOutline::forgetColumns();
+    vxDatabaseLocker locker;
+    if (!locker)
+        return;
+    QSqlDatabase &db = *locker.database();
+    const QString prefix = QStringLiteral("rk_");
+    const QString table = prefix + QStringLiteral("custom_reports");
+    const QString column = vxCustomReportOutline::columnName();
+    const QSqlRecord record = db.record(table);
+    // No table: the script makes it, with the column.
+    if (record.isEmpty() || record.indexOf(column) >= 0)
+        return;
+    // The column's type as the script writes it for this back-end.
+    QStringList statements;
+    readSqlScript(statements, QStringLiteral("rk.sql"), currentProject.driver());
+    static const QRegularExpression create(
+        QStringLiteral("CREATE\\s+TABLE\\s+%1\\s*\\(").arg(table), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression definition(
+        QStringLiteral("[(,]\\s*%1\\s+([^,)]+)").arg(column), QRegularExpression::CaseInsensitiveOption);
+    QString type;
+    for (const QString &statement : std::as_const(statements)) {
+        if (create.match(statement).hasMatch())
+            type = definition.match(statement).captured(1).trimmed();
+    }
+    if (type.isEmpty())
+        return;
+    QSqlQuery query(db);
+    const bool added = execSkippable(db, query, vxSqlAddColumnStatement(db, table, column, type));
+    if (!added)
+        qWarning("The custom reports' outlines are not kept in this project (the table could not be "
+                 "altered); they are read from the reports' texts");
+    vxCustomReportOutline::remember(db, prefix, added);
+}
+
 bool vxRanking::hasTables() const
 {
     // The tables the project's ranking, report and browser statements need,
@@ -87,6 +130,7 @@ bool vxRanking::openTables()
 
     if (!upgradeEngineOptions())
         return false;
+    addReportOutlines();
     // Checked after the upgrade, which may have re-created engine_options.
     if (!hasTables())
         return false;

@@ -32,6 +32,10 @@ public:
 
     // Gives an older engine_options table its current columns, keeping its rows.
     bool upgradeEngineOptions();
+    // Gives an older custom report table the column of the reports' outlines.
+    // Where that fails (the user may not alter the table) the project works
+    // without it, as it did: never a reason not to open.
+    void addReportOutlines();
 
 private:
     bool hasTables() const;

@@ -16,6 +16,9 @@
 #include "tmanagerfixture.h"
 #include "trkproject.h"
 #include "vxcustomreportitem.h"
+#include "vxcustomreportoutline.h"
+#include "vxranking.h"
+#include "vxreportfileindex.h"
 #include "vxfolders.h"
 #include "vxrankingreportfactory.h"
 #include "vxreportkeys.h"
@@ -77,6 +80,60 @@ crCustomReport documentOf(int standardId, const QString &name, const QString &ti
     return document;
 }
 
+// A custom report of stock report 2 of a layout type, stored (below the
+// first item, the fill would make it, as it selects it).
+vxReportBuilder *storedOfType(const QString &name, int type)
+{
+    std::unique_ptr<vxReportBuilder> report(kFactory.create(1, 2));
+    crPositionSummary columns;
+    if (!columns.fromString(report->reportColumnsXml()))
+        return nullptr;
+    columns._Type = type;
+    if (!report->setReportColumnsXml(columns.toString()))
+        return nullptr;
+    crReportSettings settings = report->settings();
+    settings._Name = name;
+    report->setSettings(settings);
+    if (!vxReportBuilder::insertCustomReport(report.get()))
+        return nullptr;
+    return report.release();
+}
+
+// Counts the reports it makes: a fill makes none.
+struct tCountingFactory : vxRankingReportFactory
+{
+    vxReportBuilder *create(int kind, int id) const override
+    {
+        ++made;
+        return vxRankingReportFactory::create(kind, id);
+    }
+    mutable int made = 0;
+};
+
+// What the tree shows of each custom report, one line each: id, text,
+// picture, tooltip, then the identity the duplicate check takes (asked
+// last: where the outline does not tell it, the report is made for it).
+QStringList customItems(vxReportManager &manager)
+{
+    QStringList lines;
+    QList<vxCustomReportItem *> items;
+    QTreeWidget *tree = manager.listView();
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j) {
+            auto *item = dynamic_cast<vxCustomReportItem *>(tree->topLevelItem(i)->child(j));
+            if (!item)
+                continue;
+            items << item;
+            lines << QStringLiteral("%1|%2|%3|%4")
+                         .arg(item->customReportId())
+                         .arg(item->text(0), item->data(0, Qt::UserRole).toString(), item->toolTip(0));
+        }
+    }
+    for (int i = 0; i < items.size(); ++i)
+        lines[i] += QLatin1Char('|') + QString::fromLatin1(items.at(i)->identity().toHex());
+    return lines;
+}
+
 const QStringList kNewTree { "Position Summary", "Best Positions", "Top Positions", "Top Pages", "Indexed Pages",
     "Competitor Summary", "Keyword Competition", "Spelling Suggestions", "Search Engine Summary",
     "Sponsored Listings", "Position Change", "Article Summary" };
@@ -105,6 +162,10 @@ private slots:
     void storageFailures();
     void copyAndEdit();
     void removeShownCustomReport();
+    void storedOutlines_data();
+    void storedOutlines();
+    void olderProject_data();
+    void olderProject();
 
     void reportFiles();
     void reportFilesOneRefused_data();
@@ -659,6 +720,162 @@ void tst_vxReportManager::removeShownCustomReport()
     QCOMPARE(summary->text(0), QStringLiteral("Position Summary"));
     QCOMPARE(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM rk_custom_reports")).toInt(), 0);
     QCOMPARE(answerer.boxes.size(), 3);
+}
+
+void tst_vxReportManager::storedOutlines_data()
+{
+    fill_data();
+}
+
+// The outlines the project keeps beside the texts, written with every insert
+// and update, give the tree the fill builds from the texts themselves:
+// pictures, damage and identities alike, without making a report. Rows
+// without a readable one (NULL, garbled, another version, empty) get theirs
+// from the texts, and keep it.
+void tst_vxReportManager::storedOutlines()
+{
+    QFETCH(QString, backend);
+    if (!openProject(backend))
+        return;
+    std::unique_ptr<vxReportBuilder> columnar(storedOfType(QStringLiteral("Columnar"), 0));
+    std::unique_ptr<vxReportBuilder> crosstab(storedOfType(QStringLiteral("Cross-tab"), 1));
+    std::unique_ptr<vxReportBuilder> chart(storedOfType(QStringLiteral("Chart"), 2));
+    QVERIFY(columnar && crosstab && chart);
+    // Updated: renamed, and a chart no longer.
+    crReportSettings renamed = chart->settings();
+    renamed._Name = QStringLiteral("Was a chart");
+    chart->setSettings(renamed);
+    crPositionSummary columns;
+    QVERIFY(columns.fromString(chart->reportColumnsXml()));
+    columns._Type = 0;
+    QVERIFY(chart->setReportColumnsXml(columns.toString()));
+    QVERIFY(vxReportBuilder::updateCustomReport(chart.get()));
+    // Stored by statements of the user's own, without an outline.
+    std::unique_ptr<vxReportBuilder> stock(kFactory.create(1, 8));
+    QVERIFY(_project.exec(
+        QStringLiteral("INSERT INTO rk_custom_reports (standard_report_id, name, display_order, rs, rf, rc) "
+                       "VALUES (8, 'By hand', 0, ?, ?, ?)"),
+        { stock->reportSettingsXml(), stock->reportFiltersXml(), stock->reportColumnsXml() }));
+    QVERIFY(_project.exec(
+        QStringLiteral("INSERT INTO rk_custom_reports (standard_report_id, name, display_order, rs, rf, rc) "
+                       "VALUES (8, 'Damaged', 1, '<crReportSettings><_Name>x', '', '')")));
+    const QString unkept = QStringLiteral("SELECT name FROM rk_custom_reports WHERE ro IS NULL ORDER BY name");
+    QCOMPARE(_project.rows(unkept), (QStringList { "By hand", "Damaged" }));
+
+    tCountingFactory factory;
+    tManagerHost host;
+    vxReportManager &manager = *host.manager;
+    manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &factory);
+    QCOMPARE(factory.made, 0);
+    const QStringList kept = customItems(manager);
+    QCOMPARE(_project.rows(unkept), QStringList());
+    QCOMPARE(kept.size(), 5);
+    const auto shows = [&kept](int at, const QString &text, const QString &picture) {
+        const QStringList fields = kept.value(at).split(QLatin1Char('|'));
+        return fields.value(1) == text && fields.value(2) == picture;
+    };
+    QVERIFY2(shows(0, QStringLiteral("Columnar"), QStringLiteral("rpt_columnar_16.png")),
+        qPrintable(kept.join(QLatin1Char('\n'))));
+    QVERIFY(shows(1, QStringLiteral("Cross-tab"), QStringLiteral("rpt_crosstab_16.png")));
+    QVERIFY(shows(2, QStringLiteral("Was a chart"), QStringLiteral("rpt_columnar_16.png")));
+    QVERIFY(shows(3, QStringLiteral("By hand"), QStringLiteral("rpt_columnar_16.png")));
+    QVERIFY(shows(4, QStringLiteral("Damaged (damaged)"), QStringLiteral("report_warning.png")));
+
+    // The tree from the texts alone.
+    QVERIFY(_project.exec(QStringLiteral("UPDATE rk_custom_reports SET ro=NULL")));
+    factory.made = 0;
+    manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &factory);
+    QCOMPARE(factory.made, 0);
+    QCOMPARE(customItems(manager), kept);
+
+    // Outlines that do not read are read from the texts again.
+    QVERIFY(_project.exec(QStringLiteral("UPDATE rk_custom_reports SET ro='1;x;;' WHERE name='Columnar'")));
+    QVERIFY(_project.exec(QStringLiteral("UPDATE rk_custom_reports SET ro='9;2;;' WHERE name='Cross-tab'")));
+    QVERIFY(_project.exec(QStringLiteral("UPDATE rk_custom_reports SET ro='1;2;00;' WHERE name='Was a chart'")));
+    QVERIFY(_project.exec(QStringLiteral("UPDATE rk_custom_reports SET ro='' WHERE name='By hand'")));
+    factory.made = 0;
+    manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &factory);
+    QCOMPARE(factory.made, 0);
+    QCOMPARE(customItems(manager), kept);
+}
+
+void tst_vxReportManager::olderProject_data()
+{
+    fill_data();
+}
+
+// A project of an older release has no outline column: its custom reports
+// are stored and listed from their texts until it is opened, which adds the
+// column; the next fill keeps the outlines. A report whose texts a statement
+// of the user's own changed shows its stored outline until it is made, which
+// corrects that.
+void tst_vxReportManager::olderProject()
+{
+    QFETCH(QString, backend);
+    if (!openProject(backend))
+        return;
+    std::unique_ptr<vxReportBuilder> columnar(storedOfType(QStringLiteral("Columnar"), 0));
+    std::unique_ptr<vxReportBuilder> crosstab(storedOfType(QStringLiteral("Cross-tab"), 1));
+    QVERIFY(columnar && crosstab);
+    tCountingFactory factory;
+    tManagerHost host;
+    vxReportManager &manager = *host.manager;
+    manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &factory);
+    const QStringList current = customItems(manager);
+    QCOMPARE(current.size(), 2);
+
+    // As the table of an older project is (its SQLite index had the stock
+    // report id alone).
+    if (backend == QLatin1String("sqlite"))
+        QVERIFY(_project.exec(QStringLiteral("DROP INDEX ix_rk_custom_reports_standard")));
+    QVERIFY(_project.exec(QStringLiteral("ALTER TABLE rk_custom_reports DROP COLUMN ro")));
+    if (backend == QLatin1String("sqlite"))
+        QVERIFY(_project.exec(QStringLiteral(
+            "CREATE INDEX ix_rk_custom_reports_standard ON rk_custom_reports (standard_report_id)")));
+    // As a program that has not opened it yet.
+    vxCustomReportOutline::forgetColumns();
+    std::unique_ptr<vxReportBuilder> chart(storedOfType(QStringLiteral("Chart"), 2));
+    QVERIFY(chart);
+    factory.made = 0;
+    manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &factory);
+    QCOMPARE(factory.made, 0);
+    const QStringList withChart = customItems(manager);
+    QCOMPARE(withChart.mid(0, 2), current);
+    QVERIFY2(withChart.value(2).contains(QLatin1String("|Chart|rpt_chart_16.png|")), qPrintable(withChart.value(2)));
+
+    vxRanking module(nullptr);
+    module.addReportOutlines();
+    const QString unkept = QStringLiteral("SELECT COUNT(*) FROM rk_custom_reports WHERE ro IS NULL");
+    QCOMPARE(_project.scalar(unkept).toInt(), 3);
+    factory.made = 0;
+    manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &factory);
+    QCOMPARE(factory.made, 0);
+    QCOMPARE(customItems(manager), withChart);
+    QCOMPARE(_project.scalar(unkept).toInt(), 0);
+    // Opened again: the column is there.
+    module.addReportOutlines();
+    QCOMPARE(_project.scalar(unkept).toInt(), 0);
+
+    // The cross-tab made a chart outside the program.
+    crPositionSummary columns;
+    QVERIFY(columns.fromString(crosstab->reportColumnsXml()));
+    columns._Type = 2;
+    QVERIFY(_project.exec(QStringLiteral("UPDATE rk_custom_reports SET rc=? WHERE custom_report_id=?"),
+        { columns.toString(), crosstab->customReportId() }));
+    manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &factory);
+    const auto changed = [&manager] {
+        return dynamic_cast<vxCustomReportItem *>(manager.findStandardItem(2, 1)->child(1));
+    };
+    QVERIFY(changed());
+    QCOMPARE(changed()->customReportId(), crosstab->customReportId());
+    QCOMPARE(changed()->data(0, Qt::UserRole).toString(), QStringLiteral("rpt_crosstab_16.png"));
+    QVERIFY(changed()->report());
+    QCOMPARE(changed()->data(0, Qt::UserRole).toString(), QStringLiteral("rpt_chart_16.png"));
+    QCOMPARE(changed()->identity(), vxReportFileIndex::identity(*changed()->report()));
+    factory.made = 0;
+    manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &factory);
+    QCOMPARE(factory.made, 0);
+    QCOMPARE(changed()->data(0, Qt::UserRole).toString(), QStringLiteral("rpt_chart_16.png"));
 }
 
 // The ".cr" files of both reports folders are stored once, duplicates and

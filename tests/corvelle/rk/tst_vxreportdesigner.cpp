@@ -280,7 +280,10 @@ void tst_vxReportDesigner::damagedDefinitions()
     wordy._Title = QString(crCustomReport::maxTextSize, QLatin1Char('t'));
     const int tooLong = storeRow(_project, QStringLiteral("Too long"), wordy.toString(), good.rf, good.rc);
     QVERIFY(broken > 0 && nameless > 0 && tooWide > 0 && tooLong > 0);
-    const QStringList stored = _project.rows(QStringLiteral("SELECT * FROM rk_custom_reports ORDER BY custom_report_id"));
+    // The rows as stored; the list's outline (ro) is the program's own to keep.
+    const QString texts = QStringLiteral("SELECT custom_report_id, standard_report_id, name, display_order, rs, rf, rc "
+                                         "FROM rk_custom_reports ORDER BY custom_report_id");
+    const QStringList stored = _project.rows(texts);
 
     tManagerHost host;
     vxReportManager &manager = *host.manager;
@@ -329,7 +332,7 @@ void tst_vxReportDesigner::damagedDefinitions()
     QCOMPARE(childTexts(summary),
         (QStringList {
             "Broken columns (damaged)", "(no name) (damaged)", "Too wide (damaged)", "Too long (damaged)" }));
-    QCOMPARE(_project.rows(QStringLiteral("SELECT * FROM rk_custom_reports ORDER BY custom_report_id")), stored);
+    QCOMPARE(_project.rows(texts), stored);
 
     // Remove works.
     manager.listView()->setCurrentItem(summary->child(1));
