@@ -1,7 +1,6 @@
 #include "vxboundedfile.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,11 +9,6 @@
 #include <QFile>
 
 namespace {
-
-QString systemError(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
 
 bool fail(QString *error, const QString &why)
 {
@@ -48,7 +42,7 @@ bool readBoundedFile(const QString &fileName, qint64 maxSize, QByteArray &conten
     // FIFO blocks the open itself: neither is opened at all.
     struct stat info;
     if (::stat(path.constData(), &info) != 0)
-        return fail(error, errno == ENOENT ? QStringLiteral("does not exist") : systemError(errno));
+        return fail(error, errno == ENOENT ? QStringLiteral("does not exist") : qt_error_string(errno));
     if (!S_ISREG(info.st_mode))
         return fail(error, QStringLiteral("is not a regular file"));
     if (info.st_size > maxSize)
@@ -58,14 +52,14 @@ bool readBoundedFile(const QString &fileName, qint64 maxSize, QByteArray &conten
     // returns at once instead of waiting for a writer.
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return fail(error, systemError(errno));
+        return fail(error, qt_error_string(errno));
     struct FdCloser
     {
         int fd;
         ~FdCloser() { ::close(fd); }
     } closer { fd };
     if (::fstat(fd, &info) != 0)
-        return fail(error, systemError(errno));
+        return fail(error, qt_error_string(errno));
     if (!S_ISREG(info.st_mode))
         return fail(error, QStringLiteral("is not a regular file"));
     if (info.st_size > maxSize)
@@ -85,7 +79,7 @@ bool readBoundedFile(const QString &fileName, qint64 maxSize, QByteArray &conten
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return fail(error, systemError(errno));
+            return fail(error, qt_error_string(errno));
         }
         if (got == 0)
             break;

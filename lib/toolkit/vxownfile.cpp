@@ -1,7 +1,6 @@
 #include "vxownfile.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,11 +9,6 @@
 #include <QRandomGenerator>
 
 namespace {
-
-QString systemError(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
 
 bool fail(QString *error, const QString &why)
 {
@@ -89,7 +83,7 @@ bool vxOwnFile::open(OpenMode mode)
     QByteArray created;
     const int fd = createBeside(target, created);
     if (fd < 0) {
-        setErrorString(systemError(errno));
+        setErrorString(qt_error_string(errno));
         return false;
     }
     // Keeps what the user allowed on the file it replaces.
@@ -112,7 +106,7 @@ bool vxOwnFile::commit()
         return false;
     bool ok = flush() && error() == QFileDevice::NoError;
     if (ok && _synced && ::fsync(handle()) != 0) {
-        setErrorString(systemError(errno));
+        setErrorString(qt_error_string(errno));
         ok = false;
     }
     const QString reason = errorString();
@@ -128,7 +122,7 @@ bool vxOwnFile::commit()
     if (::lstat(target.constData(), &old) == 0 && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode))
         sayReplaced(target, old.st_mode);
     if (::rename(_temporary.constData(), target.constData()) != 0) {
-        setErrorString(systemError(errno));
+        setErrorString(qt_error_string(errno));
         discard();
         return false;
     }
@@ -170,14 +164,14 @@ bool vxOwnFile::openForAppend(QFile &file, const QString &fileName, OpenMode ext
             return fail(error, QStringLiteral("Is a folder"));
         sayReplaced(path, info.st_mode);
         if (::unlink(path.constData()) != 0 && errno != ENOENT)
-            return fail(error, systemError(errno));
+            return fail(error, qt_error_string(errno));
     }
     // O_NOFOLLOW and O_NONBLOCK: whatever took the name since is neither
     // followed nor waited for; fstat then refuses it.
     const int fd
         = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
-        const QString why = systemError(errno);
+        const QString why = qt_error_string(errno);
         qWarning("The program's file %s was not opened: %s", path.constData(), qUtf8Printable(why));
         return fail(error, why);
     }
