@@ -73,16 +73,16 @@ reDetail *vxCrosstabTree::addRow(Place &place, const vxReportRows &rows, int r, 
     reGroup *parent = place.style == 2 ? place.subGroup : place.style == 1 ? place.group : _root;
     parent->add(detail);
     const crPositionSummary &rc = _report.columns();
-    // Taken once, at its size: a row that grows takes its room twice.
-    detail->_values.reserve(qsizetype(place.pivot - place.firstRowColumn) + cells);
+    _row.clear();
+    _row.reserve(qsizetype(place.pivot - place.firstRowColumn) + cells);
     int k = place.firstResult;
     for (int i = place.firstRowColumn; i < place.pivot; ++i) {
         const crColumn &column = rc.crColumns.at(size_t(i));
         if (column._Hidden != 0) {
-            detail->_values.append(reValue(QString()));
+            _row.append(reValue(QString()));
             continue;
         }
-        detail->_values.append(
+        _row.append(
             reValue(_report.formatValue(rows.text(r, k++), vxRankingStandardReport::displayFormat(column))));
     }
     return detail;
@@ -127,7 +127,15 @@ void vxCrosstabTree::emitCells(reNode *detail)
     if (_keys.size() != _cells.size())
         VX_REPORT_ASSERTION("_crosstabColumnCount == _dataMap.size()");
     for (const QString &key : _keys)
-        detail->_values.append(reValue(_cells.value(key)));
+        _row.append(reValue(_cells.value(key)));
+    finishRow(detail);
+}
+
+void vxCrosstabTree::finishRow(reNode *detail)
+{
+    // The whole row at once: its values take one block of their size.
+    detail->_values.append(_row.constData(), _row.size());
+    _row.clear();
 }
 
 bool vxCrosstabTree::addRows(const vxReportRows &rows)
@@ -396,7 +404,8 @@ bool vxCrosstabTree::addPivotedRows(const vxReportRows &rows, const vxPivotLayou
             zeroRows = !rows.isNull(r, k);
         reDetail *detail = addRow(place, rows, r, int(layout.cells.size()));
         for (const int c : layout.cells)
-            detail->_values.append(reValue(pivotedCell(rows, r, firstCell + c, zeroRows)));
+            _row.append(reValue(pivotedCell(rows, r, firstCell + c, zeroRows)));
+        finishRow(detail);
     }
     return read;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "re_value.h"
 #include "vxreportrows.h"
 
 class reDetail;
@@ -72,12 +73,14 @@ private:
         QString subKey;
     };
     Place firstPlace() const;
-    // A report row of row r's row columns, in new groups where r starts
-    // them, with room for cells more.
+    // A report row for row r, in new groups where r starts them; its row
+    // columns wait in _row, with room for cells more, until finishRow().
     reDetail *addRow(Place &place, const vxReportRows &rows, int r, int cells);
     QString rowKey(const vxReportRows &rows, int row) const;
     void resetCells();
+    // The cells into _row, and _row into detail.
     void emitCells(reNode *detail);
+    void finishRow(reNode *detail);
     // A value into the cell of the report row being built, as the work table's rows add up.
     void addToCell(const QString &pivotValue, const QString &value);
     // The rows [first, end) of a run, in the work table's order.
@@ -95,4 +98,5 @@ private:
     const bool _server; // a PostgreSQL or MySQL project
     std::vector<bool> _textRowColumns; // per shown row column: compared as text
     QMap<QString, QString> _cells; // pivot value -> cell text of the row being built
+    QList<reValue> _row; // the values of the row being built
 };
