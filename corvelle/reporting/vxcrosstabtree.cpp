@@ -1,5 +1,9 @@
 #include "vxcrosstabtree.h"
 
+#include <algorithm>
+
+#include <malloc.h>
+
 #include <QHash>
 
 #include "re_detail.h"
@@ -380,16 +384,26 @@ void vxCrosstabTree::addRun(
         emitCells(detail);
 }
 
-bool vxCrosstabTree::addPivotedRows(const vxReportRows &rows, const vxPivotLayout &layout)
+bool vxCrosstabTree::addPivotedRows(vxReportRows &rows, const vxPivotLayout &layout)
 {
     const int firstCell = int(_textRowColumns.size());
     const int keys = firstCell;
     Place place = firstPlace();
     bool read = false;
     size_t nextRun = 0;
+    // The texts of the rows made go back as the tree grows, a part of the
+    // rows at a time, so the rows and the tree are never both whole. The
+    // rows were read on another thread, into that thread's heap: the tree
+    // cannot take the room they leave, so it goes back to the system
+    // (malloc_trim), a few times a run as it walks the whole heap.
+    const int releaseEvery = std::max(4096, rows.count() / 16);
     for (int r = 0; r < rows.count(); ++r) {
         if (_report.canceled())
             break;
+        if (r > 0 && r % releaseEvery == 0) {
+            rows.values.releaseTextsBefore(rows.index(r, 0));
+            malloc_trim(0);
+        }
         _report.reportProgressStep();
         read = true;
         if (nextRun < layout.runs.size() && layout.runs[nextRun].first == r) {

@@ -1,10 +1,25 @@
 #include "vxsqlcells.h"
 
+#include <algorithm>
+
 void vxSqlCells::clear()
 {
     _cells.clear();
     _texts.clear();
     _others.clear();
+    _releasedTexts = 0;
+}
+
+void vxSqlCells::releaseTextsBefore(qsizetype end)
+{
+    // A text may be shared by any later cell (appendCopyOf(), set()), so the
+    // cells from end on say which texts stay: those from their first on.
+    qsizetype kept = _texts.size();
+    for (size_t i = size_t(std::clamp(end, qsizetype(0), size())); i < _cells.size(); ++i)
+        if (_cells[i].kind == Kind::Text)
+            kept = std::min(kept, _cells[i].index);
+    for (; _releasedTexts < kept; ++_releasedTexts)
+        _texts[_releasedTexts] = QString();
 }
 
 vxSqlCells &vxSqlCells::operator=(std::initializer_list<QVariant> values)

@@ -53,6 +53,10 @@ public:
     // The value as Qt's driver gives it: integers qlonglong, reals double,
     // texts QString; NULL is an invalid QVariant.
     QVariant value(qsizetype i) const;
+    // For a reader done with cells [0, end): lets go of the texts that only
+    // those cells hold, so a large result gives its memory back as it is
+    // read. Those cells read as null texts after, a copy of one too.
+    void releaseTextsBefore(qsizetype end);
 
 private:
     struct Cell
@@ -69,4 +73,5 @@ private:
     std::vector<Cell> _cells;
     QList<QString> _texts;
     QList<QVariant> _others;
+    qsizetype _releasedTexts = 0; // texts [0, this) let go of
 };

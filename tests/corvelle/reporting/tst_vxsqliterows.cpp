@@ -23,6 +23,7 @@ private slots:
     void sameAsTheDriver_data();
     void sameAsTheDriver();
     void equalTextsShareTheirData();
+    void releasedTextsLeaveTheLaterRows();
     void inBatches_data();
     void inBatches();
     void reportRowsAsTheDriver_data();
@@ -121,6 +122,40 @@ void tst_vxSqliteRows::equalTextsShareTheirData()
     QCOMPARE(values[4].toString(), QString());
     QCOMPARE(values[5].toString(), QStringLiteral("x"));
     QCOMPARE(values[7].toString(), QStringLiteral("x"));
+}
+
+// A reader done with the first rows lets go of their texts: every later
+// cell reads as before, shared texts and all, and a text of the first rows
+// alone is gone.
+void tst_vxSqliteRows::releasedTextsLeaveTheLaterRows()
+{
+    const QString statement = QStringLiteral("SELECT * FROM (VALUES ('a', 'x'), ('a', 'y'), ('b', 'y'), "
+                                             "('b', 'y'), (NULL, 'z'), ('c', 'z'), ('c', 7))");
+    int columns = 0;
+    vxSqlCells read;
+    QString error;
+    QVERIFY2(vxSqliteRows::read(_db, statement, &columns, &read, &error), qPrintable(error));
+    QCOMPARE(columns, 2);
+    const qsizetype cells = read.size();
+    QCOMPARE(cells, 14);
+    for (qsizetype end = 0; end <= cells; ++end) {
+        vxSqlCells values = read;
+        values.releaseTextsBefore(end);
+        for (qsizetype i = end; i < cells; ++i)
+            QVERIFY2(values.value(i) == read.value(i) && values.kind(i) == read.kind(i),
+                qPrintable(QStringLiteral("cell %1 after releasing before %2").arg(i).arg(end)));
+        // Again, later: nothing more goes, nothing comes back.
+        values.releaseTextsBefore(end);
+        values.releaseTextsBefore(0);
+        for (qsizetype i = end; i < cells; ++i)
+            QCOMPARE(values.value(i), read.value(i));
+    }
+    // Done with the first two rows: "a" and "x" are theirs alone.
+    vxSqlCells values = read;
+    values.releaseTextsBefore(4);
+    QVERIFY(values.text(0).isNull());
+    QVERIFY(values.text(1).isNull());
+    QCOMPARE(values.text(3), QStringLiteral("y"));
 }
 
 void tst_vxSqliteRows::inBatches_data()
