@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <malloc.h>
-
 #include <QHash>
 
 #include "re_detail.h"
@@ -206,9 +204,9 @@ bool vxCrosstabTree::interleaves(const vxReportRows &rows, int a, int b) const
         const qsizetype i = rows.index(a, k);
         const qsizetype j = rows.index(b, k);
         if (rows.values.kind(i) == vxSqlCells::Kind::Text && rows.values.kind(j) == vxSqlCells::Kind::Text) {
-            const QString &u = rows.values.text(i);
-            const QString &v = rows.values.text(j);
-            if (u == v)
+            const QStringView u = rows.values.textView(i);
+            const QStringView v = rows.values.textView(j);
+            if (rows.values.sameText(i, j) || u == v)
                 continue;
             same = false;
             if (!_textRowColumns[size_t(k)] || u.size() != v.size()) {
@@ -391,19 +389,13 @@ bool vxCrosstabTree::addPivotedRows(vxReportRows &rows, const vxPivotLayout &lay
     Place place = firstPlace();
     bool read = false;
     size_t nextRun = 0;
-    // The texts of the rows made go back as the tree grows, a part of the
-    // rows at a time, so the rows and the tree are never both whole. The
-    // rows were read on another thread, into that thread's heap: the tree
-    // cannot take the room they leave, so it goes back to the system
-    // (malloc_trim), a few times a run as it walks the whole heap.
-    const int releaseEvery = std::max(4096, rows.count() / 16);
+    // The rows made give their room back as the tree grows, so the rows and
+    // the tree are never both whole.
     for (int r = 0; r < rows.count(); ++r) {
         if (_report.canceled())
             break;
-        if (r > 0 && r % releaseEvery == 0) {
-            rows.values.releaseTextsBefore(rows.index(r, 0));
-            malloc_trim(0);
-        }
+        if (r % 1024 == 0)
+            rows.values.releaseBefore(rows.index(r, 0));
         _report.reportProgressStep();
         read = true;
         if (nextRun < layout.runs.size() && layout.runs[nextRun].first == r) {

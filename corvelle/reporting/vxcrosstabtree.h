@@ -49,8 +49,8 @@ public:
     // the NULL count), as addRows() makes the report of the work table with
     // its zero rows: a report row per row, "0" for a NULL cell, a value below
     // 0 as its zero row's 0 (a row key with a NULL has no zero rows); the
-    // rows of a run as the work table reads them. The texts of rows are let
-    // go of as their report rows are made (vxSqlCells::releaseTextsBefore).
+    // rows of a run as the work table reads them. The rows give
+    // back their room as their report rows are made (vxSqlCells::releaseBefore).
     bool addPivotedRows(vxReportRows &rows, const vxPivotLayout &layout);
 
     // Whether two rows of the pivot statement that follow each other belong
