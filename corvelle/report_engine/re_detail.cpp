@@ -17,8 +17,10 @@ namespace {
 // another thread (an old tree is freed on a worker); the slabs go back when
 // the last row is freed. The address sanitizer sees plain heap rows.
 #if !defined(__SANITIZE_ADDRESS__)
-constexpr std::size_t kSlot = 64;
-// 64 kB a slab: a small tree takes little more than it needs.
+// A row is its links and the pointer to its values' block: a slot of its
+// size, not a cache line, as a tree holds a row per line of its report.
+constexpr std::size_t kSlot = 40;
+// 40 kB a slab: a small tree takes little more than it needs.
 constexpr std::size_t kSlabSlots = 1024;
 constexpr std::align_val_t kAlignment { 64 };
 

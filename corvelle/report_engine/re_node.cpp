@@ -12,17 +12,6 @@ reGroup *reNode::get_group()
     return nullptr;
 }
 
-reValue reNode::get_value(int i) const
-{
-    return value_at(i);
-}
-
-const reValue &reNode::value_at(int i) const
-{
-    static const reValue missing;
-    return i >= 0 && i < _values.size() ? _values.at(i) : missing;
-}
-
 void reNode::add_values(const reValue &v1, const reValue &v2, const reValue &v3, const reValue &v4,
     const reValue &v5, const reValue &v6, const reValue &v7, const reValue &v8)
 {

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QList>
-
 #include "re_value.h"
+#include "re_values.h"
 
 class reGroup;
 class reReport;
@@ -24,10 +23,12 @@ public:
     const reGroup *get_group() const { return const_cast<reNode *>(this)->get_group(); }
 
     reGroup *get_parent() const { return _parent; }
-    // A copy of value i; an invalid value beyond the end.
-    reValue get_value(int i) const;
-    // The same without the copy, for the printers' inner loops.
-    const reValue &value_at(int i) const;
+    // Value i; an invalid value beyond the end.
+    reValue get_value(int i) const { return _values.value(i); }
+    reValue value_at(int i) const { return _values.value(i); }
+    // The text of value i as toString() gives it, without a copy of a text:
+    // see reValues::text().
+    const QString &text_at(int i, QString &scratch) const { return _values.text(i, scratch); }
     // Appends v1 always and each further value that is valid; invalid ones are
     // skipped, so later values move left. Append to _values directly to keep
     // invalid cells in place.
@@ -38,7 +39,7 @@ public:
     reReport *_root = nullptr; // not owned; the report is its own root
     reGroup *_parent = nullptr; // not owned
     qint32 _depth = 0;
-    QList<reValue> _values;
+    reValues _values;
 
 protected:
     reNode() = default; // no values

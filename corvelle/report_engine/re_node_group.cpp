@@ -64,18 +64,12 @@ void reGroup::sort(int order, int column)
         return;
     // The key is read through the child's parent, whose column is the sort
     // column; a child outside a group is never less than anything.
-    const auto key = [](const reNode *n) -> const reValue * {
-        const reGroup *parent = n->get_parent();
-        if (!parent || !parent->get_group())
-            return nullptr;
-        static const reValue missing; // get_value beyond the end
-        const int c = parent->_sort_column;
-        return c >= 0 && c < n->_values.size() ? &n->_values.at(c) : &missing;
-    };
-    const auto less = [&](const reNode *a, const reNode *b) {
-        const reValue *ka = key(a);
-        const reValue *kb = key(b);
-        return ka && kb && *ka < *kb;
+    const auto less = [](const reNode *a, const reNode *b) {
+        const reGroup *pa = a->get_parent();
+        const reGroup *pb = b->get_parent();
+        if (!pa || !pa->get_group() || !pb || !pb->get_group())
+            return false;
+        return reValues::less(a->_values, pa->_sort_column, b->_values, pb->_sort_column);
     };
     // A merge sort: the cross-type ordering is not a strict weak ordering,
     // and std::sort may run past the range with such a comparison.

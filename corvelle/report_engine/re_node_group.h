@@ -29,7 +29,7 @@ public:
     QList<reNode *> _children; // owned, in print order
     // The value lists of all detail rows beneath the group, refilled by the
     // group-values pass before every printing traversal.
-    QList<const QList<reValue> *> _group_values;
+    QList<const reValues *> _group_values;
 };
 
 // Tree queries of the printers and the sorter. Each takes any node; a node

@@ -5,39 +5,6 @@
 #include "re_printer_formatter.h"
 #include "re_printer_headings.h"
 
-namespace {
-
-// A value's text as QVariant::toString() gives it; a text is not copied and
-// a whole number is written into scratch without a new allocation.
-const QString &textOf(const reValue &value, QString &scratch)
-{
-    switch (value.typeId()) {
-    case QMetaType::QString:
-        return *static_cast<const QString *>(value.constData());
-    case QMetaType::LongLong: {
-        const qlonglong number = *static_cast<const qlonglong *>(value.constData());
-        char digits[24];
-        char *end = digits + sizeof digits;
-        char *at = end;
-        qulonglong rest = number < 0 ? 0 - qulonglong(number) : qulonglong(number);
-        do {
-            *--at = char('0' + rest % 10);
-            rest /= 10;
-        } while (rest);
-        if (number < 0)
-            *--at = '-';
-        scratch.truncate(0);
-        scratch.append(QLatin1StringView(at, end - at));
-        return scratch;
-    }
-    default:
-        scratch = value.toString();
-        return scratch;
-    }
-}
-
-} // namespace
-
 reVisitorPrinter::~reVisitorPrinter() = default;
 
 void reVisitorPrinter::set_summary(rePrinterSummary *summary)
@@ -83,7 +50,7 @@ const QString &reVisitorPrinter::group_field(reGroup *group, QString &scratch) c
         scratch = _formatter->group_text(group);
         return scratch;
     }
-    return textOf(group->value_at(0), scratch);
+    return group->text_at(0, scratch);
 }
 
 const QString &reVisitorPrinter::cell_field(reDetail *detail, int index, QString &scratch) const
@@ -92,5 +59,5 @@ const QString &reVisitorPrinter::cell_field(reDetail *detail, int index, QString
         scratch = _formatter->cell_text(detail, index);
         return scratch;
     }
-    return textOf(detail->value_at(index), scratch);
+    return detail->text_at(index, scratch);
 }

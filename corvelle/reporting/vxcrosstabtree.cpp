@@ -1,5 +1,7 @@
 #include "vxcrosstabtree.h"
 
+#include <algorithm>
+
 #include <QHash>
 
 #include "re_detail.h"
@@ -73,16 +75,16 @@ reDetail *vxCrosstabTree::addRow(Place &place, const vxReportRows &rows, int r, 
     reGroup *parent = place.style == 2 ? place.subGroup : place.style == 1 ? place.group : _root;
     parent->add(detail);
     const crPositionSummary &rc = _report.columns();
-    // Taken once, at its size: a row that grows takes its room twice.
-    detail->_values.reserve(qsizetype(place.pivot - place.firstRowColumn) + cells);
+    _row.clear();
+    _row.reserve(qsizetype(place.pivot - place.firstRowColumn) + cells);
     int k = place.firstResult;
     for (int i = place.firstRowColumn; i < place.pivot; ++i) {
         const crColumn &column = rc.crColumns.at(size_t(i));
         if (column._Hidden != 0) {
-            detail->_values.append(reValue(QString()));
+            _row.append(reValue(QString()));
             continue;
         }
-        detail->_values.append(
+        _row.append(
             reValue(_report.formatValue(rows.text(r, k++), vxRankingStandardReport::displayFormat(column))));
     }
     return detail;
@@ -127,7 +129,15 @@ void vxCrosstabTree::emitCells(reNode *detail)
     if (_keys.size() != _cells.size())
         VX_REPORT_ASSERTION("_crosstabColumnCount == _dataMap.size()");
     for (const QString &key : _keys)
-        detail->_values.append(reValue(_cells.value(key)));
+        _row.append(reValue(_cells.value(key)));
+    finishRow(detail);
+}
+
+void vxCrosstabTree::finishRow(reNode *detail)
+{
+    // The whole row at once: its values take one block of their size.
+    detail->_values.append(_row.constData(), _row.size());
+    _row.clear();
 }
 
 bool vxCrosstabTree::addRows(const vxReportRows &rows)
@@ -194,9 +204,9 @@ bool vxCrosstabTree::interleaves(const vxReportRows &rows, int a, int b) const
         const qsizetype i = rows.index(a, k);
         const qsizetype j = rows.index(b, k);
         if (rows.values.kind(i) == vxSqlCells::Kind::Text && rows.values.kind(j) == vxSqlCells::Kind::Text) {
-            const QString &u = rows.values.text(i);
-            const QString &v = rows.values.text(j);
-            if (u == v)
+            const QStringView u = rows.values.textView(i);
+            const QStringView v = rows.values.textView(j);
+            if (rows.values.sameText(i, j) || u == v)
                 continue;
             same = false;
             if (!_textRowColumns[size_t(k)] || u.size() != v.size()) {
@@ -372,16 +382,20 @@ void vxCrosstabTree::addRun(
         emitCells(detail);
 }
 
-bool vxCrosstabTree::addPivotedRows(const vxReportRows &rows, const vxPivotLayout &layout)
+bool vxCrosstabTree::addPivotedRows(vxReportRows &rows, const vxPivotLayout &layout)
 {
     const int firstCell = int(_textRowColumns.size());
     const int keys = firstCell;
     Place place = firstPlace();
     bool read = false;
     size_t nextRun = 0;
+    // The rows made give their room back as the tree grows, so the rows and
+    // the tree are never both whole.
     for (int r = 0; r < rows.count(); ++r) {
         if (_report.canceled())
             break;
+        if (r % 1024 == 0)
+            rows.values.releaseBefore(rows.index(r, 0));
         _report.reportProgressStep();
         read = true;
         if (nextRun < layout.runs.size() && layout.runs[nextRun].first == r) {
@@ -396,7 +410,8 @@ bool vxCrosstabTree::addPivotedRows(const vxReportRows &rows, const vxPivotLayou
             zeroRows = !rows.isNull(r, k);
         reDetail *detail = addRow(place, rows, r, int(layout.cells.size()));
         for (const int c : layout.cells)
-            detail->_values.append(reValue(pivotedCell(rows, r, firstCell + c, zeroRows)));
+            _row.append(reValue(pivotedCell(rows, r, firstCell + c, zeroRows)));
+        finishRow(detail);
     }
     return read;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "re_value.h"
 #include "vxreportrows.h"
 
 class reDetail;
@@ -48,8 +49,9 @@ public:
     // the NULL count), as addRows() makes the report of the work table with
     // its zero rows: a report row per row, "0" for a NULL cell, a value below
     // 0 as its zero row's 0 (a row key with a NULL has no zero rows); the
-    // rows of a run as the work table reads them.
-    bool addPivotedRows(const vxReportRows &rows, const vxPivotLayout &layout);
+    // rows of a run as the work table reads them. The rows give
+    // back their room as their report rows are made (vxSqlCells::releaseBefore).
+    bool addPivotedRows(vxReportRows &rows, const vxPivotLayout &layout);
 
     // Whether two rows of the pivot statement that follow each other belong
     // to one run (vxPivotLayout::runs).
@@ -72,12 +74,14 @@ private:
         QString subKey;
     };
     Place firstPlace() const;
-    // A report row of row r's row columns, in new groups where r starts
-    // them, with room for cells more.
+    // A report row for row r, in new groups where r starts them; its row
+    // columns wait in _row, with room for cells more, until finishRow().
     reDetail *addRow(Place &place, const vxReportRows &rows, int r, int cells);
     QString rowKey(const vxReportRows &rows, int row) const;
     void resetCells();
+    // The cells into _row, and _row into detail.
     void emitCells(reNode *detail);
+    void finishRow(reNode *detail);
     // A value into the cell of the report row being built, as the work table's rows add up.
     void addToCell(const QString &pivotValue, const QString &value);
     // The rows [first, end) of a run, in the work table's order.
@@ -95,4 +99,5 @@ private:
     const bool _server; // a PostgreSQL or MySQL project
     std::vector<bool> _textRowColumns; // per shown row column: compared as text
     QMap<QString, QString> _cells; // pivot value -> cell text of the row being built
+    QList<reValue> _row; // the values of the row being built
 };

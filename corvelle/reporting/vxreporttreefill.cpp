@@ -82,11 +82,14 @@ void vxReportTreeFill::appendValues(reNode *node, const vxReportRows &rows, int 
     static const reValue hidden { QString() };
     int k = first;
     const int count = int(_formats.size());
-    node->_values.reserve(node->_values.size() + count - first);
+    // Gathered first, so that the node's values take one block of their size.
+    QList<reValue> &values = _staged;
+    values.clear();
+    values.reserve(count - first);
     for (int i = first; i < count;) {
         const int format = _formats[size_t(i)];
         if (format != kHidden) {
-            node->_values.append(reValue(_report.formatValue(rows.text(row, k), format)));
+            values.append(reValue(_report.formatValue(rows.text(row, k), format)));
             ++k;
             ++i;
             continue;
@@ -96,9 +99,11 @@ void vxReportTreeFill::appendValues(reNode *node, const vxReportRows &rows, int 
         int end = i + 1;
         while (end < count && _formats[size_t(end)] == kHidden)
             ++end;
-        node->_values.insert(node->_values.size(), end - i, hidden);
+        values.insert(values.size(), end - i, hidden);
         i = end;
     }
+    node->_values.append(values.constData(), values.size());
+    values.clear();
 }
 
 void vxReportTreeFill::addGrouped(const vxReportRows &rows, int r)

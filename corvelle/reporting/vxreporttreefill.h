@@ -2,8 +2,10 @@
 
 #include <vector>
 
+#include <QList>
 #include <QString>
 
+#include "re_value.h"
 #include "vxreportrows.h"
 
 class reGroup;
@@ -43,6 +45,7 @@ private:
     const int _format1;
     // Each column's display format, looked up once; kHidden for a hidden one.
     std::vector<int> _formats;
+    mutable QList<reValue> _staged; // the values of the node appendValues() fills
     bool _previousNull = true;
     QString _previousKey;
     bool _previousSubForgotten = true;

@@ -8,12 +8,27 @@
 
 namespace {
 
-QVariantList variants(const vxSqlCells &cells)
+// A column's text equal to the one above it is that one string, across
+// batches too (above holds each column's last text).
+QVariantList variants(const vxSqlCells &cells, int columns, QList<QString> &above)
 {
     QVariantList values;
     values.reserve(cells.size());
-    for (qsizetype i = 0; i < cells.size(); ++i)
-        values.push_back(cells.value(i));
+    above.resize(columns);
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        const int column = columns > 0 ? int(i % columns) : 0;
+        if (cells.kind(i) != vxSqlCells::Kind::Text || columns <= 0) {
+            if (columns > 0)
+                above[column] = QString();
+            values.push_back(cells.value(i));
+            continue;
+        }
+        const QStringView text = cells.textView(i);
+        QString &last = above[column];
+        if (last.isNull() || text.isNull() || last != text)
+            last = text.toString();
+        values.push_back(last);
+    }
     return values;
 }
 
@@ -50,7 +65,8 @@ bool vxSqliteRows::read(const QSqlDatabase &db, const QString &statement, int *c
 {
     vxSqlCells cells;
     const bool ok = read(db, statement, columns, &cells, error);
-    *values = variants(cells);
+    QList<QString> above;
+    *values = variants(cells, *columns, above);
     return ok;
 }
 
@@ -65,7 +81,9 @@ bool vxSqliteRows::read(const QSqlDatabase &db, const QString &statement, qsizet
 bool vxSqliteRows::read(const QSqlDatabase &db, const QString &statement, qsizetype batchRows,
     const std::function<bool(int columns, const QVariantList &values)> &take, QString *error)
 {
+    QList<QString> above;
     return read(
         db, statement, batchRows,
-        [&take](int columns, vxSqlCells &values) { return take(columns, variants(values)); }, error);
+        [&take, &above](int columns, vxSqlCells &values) { return take(columns, variants(values, columns, above)); },
+        error);
 }

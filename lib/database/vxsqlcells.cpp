@@ -1,10 +1,245 @@
 #include "vxsqlcells.h"
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include <sys/mman.h>
+
+namespace {
+
+constexpr size_t kBlockBytes = size_t(1) << 20;
+
+// A block mapped on its own: freeing it gives its room back at once. glibc
+// would serve a block this size from the mapping it grows only until its
+// threshold has risen past it, as it does once the first is freed.
+void *mapBlock()
+{
+    void *block = mmap(nullptr, kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        throw std::bad_alloc();
+    return block;
+}
+
+void unmapBlock(void *block)
+{
+    if (block)
+        munmap(block, kBlockBytes);
+}
+
+} // namespace
+
+static_assert((size_t(1) << vxSqlCells::kCellShift) * 16 == kBlockBytes, "a cell block is a block");
+static_assert((size_t(1) << vxSqlCells::kLetterShift) * sizeof(char16_t) == kBlockBytes, "a letter block is a block");
+
+vxSqlCells::vxSqlCells(const vxSqlCells &other)
+{
+    copyFrom(other);
+}
+
+vxSqlCells::vxSqlCells(vxSqlCells &&other) noexcept
+{
+    *this = std::move(other);
+}
+
+vxSqlCells &vxSqlCells::operator=(const vxSqlCells &other)
+{
+    if (this != &other) {
+        clear();
+        copyFrom(other);
+    }
+    return *this;
+}
+
+vxSqlCells &vxSqlCells::operator=(vxSqlCells &&other) noexcept
+{
+    if (this != &other) {
+        clear();
+        std::swap(_size, other._size);
+        _cellBlocks.swap(other._cellBlocks);
+        _firstLetterBlock.swap(other._firstLetterBlock);
+        _letterBlocks.swap(other._letterBlocks);
+        std::swap(_lettersEnd, other._lettersEnd);
+        _longTexts.swap(other._longTexts);
+        _others.swap(other._others);
+    }
+    return *this;
+}
+
+vxSqlCells::~vxSqlCells()
+{
+    clear();
+}
+
+void vxSqlCells::copyFrom(const vxSqlCells &other)
+{
+    // Letters stay where they were, so the cells copy as they are.
+    _size = other._size;
+    _firstLetterBlock = other._firstLetterBlock;
+    _lettersEnd = other._lettersEnd;
+    _longTexts = other._longTexts;
+    _others = other._others;
+    _cellBlocks.reserve(other._cellBlocks.size());
+    for (Cell *block : other._cellBlocks) {
+        _cellBlocks.push_back(block ? static_cast<Cell *>(mapBlock()) : nullptr);
+        if (block)
+            std::memcpy(_cellBlocks.back(), block, kBlockBytes);
+    }
+    _letterBlocks.reserve(other._letterBlocks.size());
+    for (char16_t *block : other._letterBlocks) {
+        _letterBlocks.push_back(block ? static_cast<char16_t *>(mapBlock()) : nullptr);
+        if (block)
+            std::memcpy(_letterBlocks.back(), block, kBlockBytes);
+    }
+}
+
 void vxSqlCells::clear()
 {
-    _cells.clear();
-    _texts.clear();
+    for (Cell *block : _cellBlocks)
+        unmapBlock(block);
+    for (char16_t *block : _letterBlocks)
+        unmapBlock(block);
+    _size = 0;
+    _cellBlocks.clear();
+    _firstLetterBlock.clear();
+    _letterBlocks.clear();
+    _lettersEnd = 0;
+    _longTexts.clear();
     _others.clear();
+}
+
+void vxSqlCells::addCellBlock()
+{
+    _cellBlocks.push_back(static_cast<Cell *>(mapBlock()));
+    _firstLetterBlock.push_back(std::numeric_limits<qint64>::max());
+}
+
+char16_t *vxSqlCells::letters(Cell &cell, qsizetype n)
+{
+    cell.kind = Kind::Text;
+    if (n == 0) {
+        cell.index = -2; // empty, not null
+        cell.letters = 0;
+        return nullptr;
+    }
+    if (n >= kLetters / 4) {
+        // Rare: kept whole, as a block of its own.
+        cell.letters = kLong;
+        cell.index = _longTexts.size();
+        _longTexts.push_back(QString(n, Qt::Uninitialized));
+        return reinterpret_cast<char16_t *>(_longTexts.back().data());
+    }
+    // A text never spans two blocks: one too long for what is left starts the next.
+    if ((_lettersEnd & (kLetters - 1)) + n > kLetters || _lettersEnd >> kLetterShift >= qint64(_letterBlocks.size())) {
+        if (_lettersEnd >> kLetterShift < qint64(_letterBlocks.size()))
+            _lettersEnd = qint64(_letterBlocks.size()) << kLetterShift;
+        _letterBlocks.push_back(static_cast<char16_t *>(mapBlock()));
+    }
+    cell.index = _lettersEnd;
+    cell.letters = std::uint32_t(n);
+    _lettersEnd += n;
+    return _letterBlocks[size_t(cell.index >> kLetterShift)] + (cell.index & (kLetters - 1));
+}
+
+void vxSqlCells::noteText(qsizetype i, const Cell &cell)
+{
+    if (cell.kind != Kind::Text || cell.letters == kLong || cell.index < 0)
+        return;
+    qint64 &first = _firstLetterBlock[size_t(i >> kCellShift)];
+    first = std::min(first, cell.index >> kLetterShift);
+}
+
+void vxSqlCells::appendText(QStringView text)
+{
+    const qsizetype i = _size;
+    Cell &cell = newCell();
+    if (text.isNull()) {
+        cell.kind = Kind::Text;
+        cell.index = -1;
+        cell.letters = 0;
+        return;
+    }
+    char16_t *out = letters(cell, text.size());
+    if (out)
+        std::memcpy(out, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+    noteText(i, cell);
+}
+
+void vxSqlCells::appendText(const QString &text)
+{
+    appendText(QStringView(text));
+}
+
+void vxSqlCells::appendLatin1(const char *latin1, qsizetype size)
+{
+    const qsizetype i = _size;
+    Cell &cell = newCell();
+    char16_t *out = letters(cell, size);
+    const auto *in = reinterpret_cast<const unsigned char *>(latin1);
+    for (qsizetype c = 0; c < size; ++c)
+        out[c] = in[c];
+    noteText(i, cell);
+}
+
+void vxSqlCells::appendCopyOf(qsizetype i)
+{
+    const Cell copy = cell(i);
+    const qsizetype to = _size;
+    newCell() = copy;
+    noteText(to, copy);
+}
+
+QStringView vxSqlCells::textView(qsizetype i) const
+{
+    const Cell &c = cell(i);
+    if (c.letters == kLong)
+        return _longTexts.at(c.index);
+    if (c.letters == 0)
+        return c.index == -1 ? QStringView() : QStringView(u"", 0);
+    return QStringView(_letterBlocks[size_t(c.index >> kLetterShift)] + (c.index & (kLetters - 1)), c.letters);
+}
+
+QString vxSqlCells::text(qsizetype i) const
+{
+    const Cell &c = cell(i);
+    if (c.letters == kLong)
+        return _longTexts.at(c.index);
+    return textView(i).toString();
+}
+
+bool vxSqlCells::sameText(qsizetype i, qsizetype j) const
+{
+    const Cell &a = cell(i);
+    const Cell &b = cell(j);
+    return a.kind == Kind::Text && b.kind == Kind::Text && a.index == b.index && a.letters == b.letters;
+}
+
+void vxSqlCells::releaseBefore(qsizetype end)
+{
+    end = std::clamp(end, qsizetype(0), _size);
+    // The block holding cell end stays, and so do the letters any cell of it
+    // or after it uses: a copy may share the letters of an earlier text.
+    const size_t kept = size_t(end >> kCellShift);
+    for (size_t b = 0; b < kept && b < _cellBlocks.size(); ++b) {
+        unmapBlock(_cellBlocks[b]);
+        _cellBlocks[b] = nullptr;
+    }
+    qint64 firstLetters = _lettersEnd >> kLetterShift;
+    for (size_t b = kept; b < _firstLetterBlock.size(); ++b)
+        firstLetters = std::min(firstLetters, _firstLetterBlock[b]);
+    for (size_t b = 0; qint64(b) < firstLetters && b < _letterBlocks.size(); ++b) {
+        unmapBlock(_letterBlocks[b]);
+        _letterBlocks[b] = nullptr;
+    }
+}
+
+qsizetype vxSqlCells::heldBytes() const
+{
+    const auto held = [](const auto &blocks) {
+        return qsizetype(std::count_if(blocks.begin(), blocks.end(), [](const void *b) { return b != nullptr; }));
+    };
+    return (held(_cellBlocks) + held(_letterBlocks)) * qsizetype(kBlockBytes);
 }
 
 vxSqlCells &vxSqlCells::operator=(std::initializer_list<QVariant> values)
@@ -15,59 +250,51 @@ vxSqlCells &vxSqlCells::operator=(std::initializer_list<QVariant> values)
     return *this;
 }
 
-void vxSqlCells::appendInteger(qint64 value)
-{
-    Cell cell { {}, Kind::Integer };
-    cell.integer = value;
-    _cells.push_back(cell);
-}
-
-void vxSqlCells::appendReal(double value)
-{
-    Cell cell { {}, Kind::Real };
-    cell.real = value;
-    _cells.push_back(cell);
-}
-
-void vxSqlCells::appendText(const QString &text)
-{
-    Cell cell { {}, Kind::Text };
-    cell.index = _texts.size();
-    _texts.push_back(text);
-    _cells.push_back(cell);
-}
-
 void vxSqlCells::append(const QVariant &value)
 {
-    _cells.push_back(Cell { {}, Kind::Null });
+    if (value.isValid() && value.typeId() == QMetaType::QString) {
+        appendText(*static_cast<const QString *>(value.constData()));
+        return;
+    }
+    newCell().kind = Kind::Null;
     set(size() - 1, value);
 }
 
 void vxSqlCells::set(qsizetype i, const QVariant &value)
 {
-    Cell &cell = _cells[size_t(i)];
     if (!value.isValid()) {
-        cell.kind = Kind::Null;
+        cell(i).kind = Kind::Null;
         return;
     }
     switch (value.typeId()) {
     case QMetaType::LongLong:
-        cell.kind = Kind::Integer;
-        cell.integer = *static_cast<const qlonglong *>(value.constData());
+        cell(i).kind = Kind::Integer;
+        cell(i).integer = *static_cast<const qlonglong *>(value.constData());
         return;
     case QMetaType::Double:
-        cell.kind = Kind::Real;
-        cell.real = *static_cast<const double *>(value.constData());
+        cell(i).kind = Kind::Real;
+        cell(i).real = *static_cast<const double *>(value.constData());
         return;
-    case QMetaType::QString:
-        cell.kind = Kind::Text;
-        cell.index = _texts.size();
-        _texts.push_back(*static_cast<const QString *>(value.constData()));
+    case QMetaType::QString: {
+        // Its letters go at the end, as a new text's.
+        const QString &text = *static_cast<const QString *>(value.constData());
+        Cell &c = cell(i);
+        if (text.isNull()) {
+            c.kind = Kind::Text;
+            c.index = -1;
+            c.letters = 0;
+            return;
+        }
+        char16_t *out = letters(c, text.size());
+        if (out)
+            std::memcpy(out, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+        noteText(i, c);
         return;
+    }
     default:
         // Other types keep their own: an int is no qlonglong to a QVariant's ==.
-        cell.kind = Kind::Other;
-        cell.index = _others.size();
+        cell(i).kind = Kind::Other;
+        cell(i).index = _others.size();
         _others.push_back(value);
         return;
     }
@@ -75,18 +302,18 @@ void vxSqlCells::set(qsizetype i, const QVariant &value)
 
 QVariant vxSqlCells::value(qsizetype i) const
 {
-    const Cell &cell = _cells[size_t(i)];
-    switch (cell.kind) {
+    const Cell &c = cell(i);
+    switch (c.kind) {
     case Kind::Null:
         return QVariant();
     case Kind::Integer:
-        return QVariant(qlonglong(cell.integer));
+        return QVariant(qlonglong(c.integer));
     case Kind::Real:
-        return QVariant(cell.real);
+        return QVariant(c.real);
     case Kind::Text:
-        return QVariant(_texts.at(cell.index));
+        return QVariant(text(i));
     case Kind::Other:
         break;
     }
-    return _others.at(cell.index);
+    return _others.at(c.index);
 }

@@ -6,14 +6,19 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 
 // The values of a statement's rows, one after another, each in 16 bytes: an
-// integer or a real in place, a text as its place among the texts (a text
-// equal to the one above it shares that entry), anything else (blobs, the
-// dates and times of Qt's server drivers) as a QVariant beside them. A report
-// reads millions of values; a QVariant each costs twice the room and, on the
-// way, a copy per value.
+// integer or a real in place, a text as its letters among the texts (a text
+// equal to the one above it shares them), anything else (blobs, the dates and
+// times of Qt's server drivers) as a QVariant beside them. A report reads
+// millions of values; a QVariant each costs twice the room and, on the way, a
+// copy per value.
+//
+// Cells and letters live in blocks of a fixed size mapped from the system on
+// their own, so a reader done with the first rows gives their room straight
+// back (releaseBefore()), whichever thread's heap the rows were read into.
 class vxSqlCells
 {
 public:
@@ -26,17 +31,38 @@ public:
         Other
     };
 
-    qsizetype size() const { return qsizetype(_cells.size()); }
-    bool isEmpty() const { return _cells.empty(); }
-    void clear();
-    void reserve(qsizetype values) { _cells.reserve(size_t(values)); }
+    vxSqlCells() = default;
+    vxSqlCells(const vxSqlCells &other);
+    vxSqlCells(vxSqlCells &&other) noexcept;
+    vxSqlCells &operator=(const vxSqlCells &other);
+    vxSqlCells &operator=(vxSqlCells &&other) noexcept;
+    ~vxSqlCells();
 
-    void appendNull() { _cells.push_back(Cell { {}, Kind::Null }); }
-    void appendInteger(qint64 value);
-    void appendReal(double value);
+    qsizetype size() const { return _size; }
+    bool isEmpty() const { return _size == 0; }
+    void clear();
+    // Blocks are taken as the cells come: nothing to take ahead.
+    void reserve(qsizetype) { }
+
+    void appendNull() { newCell().kind = Kind::Null; }
+    void appendInteger(qint64 value)
+    {
+        Cell &cell = newCell();
+        cell.kind = Kind::Integer;
+        cell.integer = value;
+    }
+    void appendReal(double value)
+    {
+        Cell &cell = newCell();
+        cell.kind = Kind::Real;
+        cell.real = value;
+    }
     void appendText(const QString &text);
-    // The same value as cell i, a text sharing its entry.
-    void appendCopyOf(qsizetype i) { _cells.push_back(_cells[size_t(i)]); }
+    // A text given as Latin-1 bytes, or as UTF-16.
+    void appendLatin1(const char *letters, qsizetype size);
+    void appendText(QStringView text);
+    // The same value as cell i, a text sharing its letters.
+    void appendCopyOf(qsizetype i);
     // As a value of Qt's drivers gives it: an invalid one is NULL.
     void append(const QVariant &value);
     void push_back(const QVariant &value) { append(value); }
@@ -44,15 +70,31 @@ public:
     // Cell i given value (as append() takes it).
     void set(qsizetype i, const QVariant &value);
 
-    Kind kind(qsizetype i) const { return _cells[size_t(i)].kind; }
+    Kind kind(qsizetype i) const { return cell(i).kind; }
     bool isNull(qsizetype i) const { return kind(i) == Kind::Null; }
-    qint64 integer(qsizetype i) const { return _cells[size_t(i)].integer; }
-    double real(qsizetype i) const { return _cells[size_t(i)].real; }
+    qint64 integer(qsizetype i) const { return cell(i).integer; }
+    double real(qsizetype i) const { return cell(i).real; }
+    // The letters of a Text cell, valid while the cells are neither changed
+    // nor released.
+    QStringView textView(qsizetype i) const;
     // The text of a Text cell.
-    const QString &text(qsizetype i) const { return _texts.at(_cells[size_t(i)].index); }
+    QString text(qsizetype i) const;
+    // Whether two Text cells share their letters (one is a copy of the other).
+    bool sameText(qsizetype i, qsizetype j) const;
     // The value as Qt's driver gives it: integers qlonglong, reals double,
     // texts QString; NULL is an invalid QVariant.
     QVariant value(qsizetype i) const;
+    // For a reader done with cells [0, end): gives back the blocks that only
+    // those cells use, cells and letters. A released cell must not be read
+    // again; the cells from end on read as before.
+    void releaseBefore(qsizetype end);
+    // The bytes of blocks held.
+    qsizetype heldBytes() const;
+
+    // A block's cells and letters: 1 MiB each, above any size glibc would
+    // serve from its heap; a text too long for a block is kept on its own.
+    static constexpr int kCellShift = 16;
+    static constexpr int kLetterShift = 19;
 
 private:
     struct Cell
@@ -60,13 +102,36 @@ private:
         union {
             qint64 integer;
             double real;
-            qsizetype index;
+            qint64 index; // Text: its first letter (-1: a null text); Other: its place
         };
         Kind kind;
+        std::uint32_t letters; // Text: how many, or kLong (index is its place in _longTexts)
     };
     static_assert(sizeof(Cell) == 16, "a cell takes 16 bytes");
+    static constexpr qsizetype kCells = qsizetype(1) << kCellShift;
+    static constexpr qint64 kLetters = qint64(1) << kLetterShift;
+    static constexpr std::uint32_t kLong = 0xffffffffu;
 
-    std::vector<Cell> _cells;
-    QList<QString> _texts;
+    const Cell &cell(qsizetype i) const { return _cellBlocks[size_t(i >> kCellShift)][i & (kCells - 1)]; }
+    Cell &cell(qsizetype i) { return _cellBlocks[size_t(i >> kCellShift)][i & (kCells - 1)]; }
+    Cell &newCell()
+    {
+        if ((_size & (kCells - 1)) == 0)
+            addCellBlock();
+        return _cellBlocks.back()[_size++ & (kCells - 1)];
+    }
+    void addCellBlock();
+    // Room for n letters; sets cell to them.
+    char16_t *letters(Cell &cell, qsizetype n);
+    void noteText(qsizetype i, const Cell &cell);
+    void copyFrom(const vxSqlCells &other);
+
+    qsizetype _size = 0;
+    std::vector<Cell *> _cellBlocks; // released ones are null
+    // Per cell block: the first letter block its texts use.
+    std::vector<qint64> _firstLetterBlock;
+    std::vector<char16_t *> _letterBlocks; // released ones are null
+    qint64 _lettersEnd = 0; // where the next text's letters go
+    QList<QString> _longTexts;
     QList<QVariant> _others;
 };

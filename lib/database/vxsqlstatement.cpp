@@ -170,13 +170,14 @@ bool readRows(const QSqlDatabase &db, const QString &statement, qsizetype batchR
                 previous.assign(utf8 ? utf8 : "", size);
                 aboveText[size_t(i)] = true;
                 if (isAscii(utf8, size)) {
-                    values.appendText(QString::fromLatin1(utf8, qsizetype(size)));
+                    values.appendLatin1(utf8 ? utf8 : "", qsizetype(size));
                     break;
                 }
                 // Through SQLite's own UTF-16 form, as Qt's driver reads text,
                 // so that stored bytes that are not UTF-8 read the same.
-                const auto *utf16 = static_cast<const QChar *>(sqlite3_column_text16(query, i));
-                values.appendText(QString(utf16, sqlite3_column_bytes16(query, i) / int(sizeof(QChar))));
+                const auto *utf16 = static_cast<const char16_t *>(sqlite3_column_text16(query, i));
+                const int letters = sqlite3_column_bytes16(query, i) / int(sizeof(char16_t));
+                values.appendText(utf16 ? QStringView(utf16, letters) : QStringView(u"", 0));
                 break;
             }
             }

@@ -103,10 +103,10 @@ std::unique_ptr<reReport> makeGrid(int groups, int rows)
     return report;
 }
 
-QStringList rowNames(const QList<const QList<reValue> *> &values)
+QStringList rowNames(const QList<const reValues *> &values)
 {
     QStringList names;
-    for (const QList<reValue> *row : values)
+    for (const reValues *row : values)
         names << row->at(0).toString();
     return names;
 }

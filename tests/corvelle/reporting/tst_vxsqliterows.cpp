@@ -23,6 +23,9 @@ private slots:
     void sameAsTheDriver_data();
     void sameAsTheDriver();
     void equalTextsShareTheirData();
+    void releasedTextsLeaveTheLaterRows();
+    void releasedBlocksLeaveTheLaterCells_data();
+    void releasedBlocksLeaveTheLaterCells();
     void inBatches_data();
     void inBatches();
     void reportRowsAsTheDriver_data();
@@ -121,6 +124,115 @@ void tst_vxSqliteRows::equalTextsShareTheirData()
     QCOMPARE(values[4].toString(), QString());
     QCOMPARE(values[5].toString(), QStringLiteral("x"));
     QCOMPARE(values[7].toString(), QStringLiteral("x"));
+}
+
+// A reader done with the first rows gives them back: every later cell reads
+// as before, shared texts and all.
+void tst_vxSqliteRows::releasedTextsLeaveTheLaterRows()
+{
+    const QString statement = QStringLiteral("SELECT * FROM (VALUES ('a', 'x'), ('a', 'y'), ('b', 'y'), "
+                                             "('b', 'y'), (NULL, 'z'), ('c', 'z'), ('c', 7))");
+    int columns = 0;
+    vxSqlCells read;
+    QString error;
+    QVERIFY2(vxSqliteRows::read(_db, statement, &columns, &read, &error), qPrintable(error));
+    QCOMPARE(columns, 2);
+    const qsizetype cells = read.size();
+    QCOMPARE(cells, 14);
+    for (qsizetype end = 0; end <= cells; ++end) {
+        vxSqlCells values = read;
+        values.releaseBefore(end);
+        for (qsizetype i = end; i < cells; ++i)
+            QVERIFY2(values.value(i) == read.value(i) && values.kind(i) == read.kind(i),
+                qPrintable(QStringLiteral("cell %1 after releasing before %2").arg(i).arg(end)));
+        // Again, later: nothing more goes, nothing comes back.
+        values.releaseBefore(end);
+        values.releaseBefore(0);
+        for (qsizetype i = end; i < cells; ++i)
+            QCOMPARE(values.value(i), read.value(i));
+    }
+}
+
+void tst_vxSqliteRows::releasedBlocksLeaveTheLaterCells_data()
+{
+    QTest::addColumn<qsizetype>("end");
+    QTest::addColumn<bool>("farCopy");
+    const qsizetype block = qsizetype(1) << vxSqlCells::kCellShift;
+    QTest::newRow("none") << qsizetype(0) << false;
+    QTest::newRow("before a block's edge") << block - 1 << false;
+    QTest::newRow("at a block's edge") << block << false;
+    QTest::newRow("after a block's edge") << block + 1 << false;
+    QTest::newRow("well on") << 2 * block + 5 << false;
+    QTest::newRow("all") << qsizetype(-1) << false;
+    QTest::newRow("well on, the last cell a copy of the first text") << 2 * block + 5 << true;
+    QTest::newRow("all, the last cell a copy of the first text") << qsizetype(-1) << true;
+}
+
+// Cells and texts over several blocks (texts of every length, Latin-1 or
+// not, one longer than a block, copies): released before a place, the
+// cells from there read as when whole, a copy of a released row's text too,
+// and what only released cells used is given back.
+void tst_vxSqliteRows::releasedBlocksLeaveTheLaterCells()
+{
+    QFETCH(qsizetype, end);
+    QFETCH(bool, farCopy);
+    const qsizetype block = qsizetype(1) << vxSqlCells::kCellShift;
+    vxSqlCells cells;
+    QVariantList expected;
+    for (qsizetype i = 0; i < 3 * block + 100; ++i) {
+        switch (i % 5) {
+        case 0:
+            cells.appendInteger(i * 7919 - (qint64(1) << 40));
+            expected << QVariant(qlonglong(i * 7919 - (qint64(1) << 40)));
+            break;
+        case 1:
+            cells.appendReal(double(i) / 3);
+            expected << QVariant(double(i) / 3);
+            break;
+        case 2: {
+            QString text = i % 4 == 2 ? QStringLiteral("Größe €") : QStringLiteral("text ");
+            text += QString(int(i % 97), QLatin1Char(char('a' + i % 26)));
+            if (i == 2 * block + 5)
+                text = QString(int(1) << vxSqlCells::kLetterShift, QChar(0x4e2d));
+            if (i % 4 == 0)
+                cells.appendLatin1(text.toLatin1().constData(), text.size());
+            else
+                cells.appendText(text);
+            expected << QVariant(text);
+            break;
+        }
+        case 3:
+            cells.appendCopyOf(i - 1);
+            expected << expected.at(i - 1);
+            break;
+        default:
+            if (i % 2 == 0)
+                cells.appendText(QStringLiteral(""));
+            else
+                cells.appendNull();
+            expected << (i % 2 == 0 ? QVariant(QStringLiteral("")) : QVariant());
+            break;
+        }
+    }
+    if (farCopy) {
+        cells.appendCopyOf(2);
+        expected << expected.at(2);
+    }
+    if (end < 0)
+        end = cells.size() - 1;
+    const qsizetype held = cells.heldBytes();
+    cells.releaseBefore(end);
+    for (qsizetype i = end; i < cells.size(); ++i) {
+        if (cells.value(i) != expected.at(i) || cells.value(i).isNull() != expected.at(i).isNull())
+            QFAIL(qPrintable(QStringLiteral("cell %1: %2").arg(i).arg(cells.value(i).toString().left(20))));
+    }
+    const qsizetype cellBlocks = end / block;
+    QVERIFY(cells.heldBytes() <= held - cellBlocks * (qsizetype(16) << vxSqlCells::kCellShift));
+    // Near the end, the cells held are the last block's; the texts held
+    // are those it uses, a copy's of the first text included.
+    if (end == cells.size() - 1)
+        QVERIFY(farCopy ? cells.heldBytes() > 2 * (qsizetype(16) << vxSqlCells::kCellShift)
+                        : cells.heldBytes() <= 2 * (qsizetype(16) << vxSqlCells::kCellShift));
 }
 
 void tst_vxSqliteRows::inBatches_data()

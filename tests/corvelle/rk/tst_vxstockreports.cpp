@@ -178,6 +178,7 @@ private slots:
     void rangeBoundsAndLeftOutItems();
     void sameDayRankings_data() { rangeBoundsAndLeftOutItems_data(); }
     void sameDayRankings();
+    void manyTitles();
 
 private:
     bool useBackend(const QString &backend);
@@ -862,6 +863,60 @@ void tst_vxStockReports::sameDayRankings()
             "Case study: from zero to one million|14|14", "Example Domain – Home|1|4",
             "Example Domain – Welcome|0|10", "Example Maps|25|25", "How-to articles – Example Blog|24|24",
             "Pricing – Example|8|1", "Privacy policy – Example|29|29", "Ten tips for better results|4|2" }));
+}
+
+// Every title copied hundreds of times, longer: the report's rows and their
+// texts run over many of the blocks the read rows are kept in, which the build gives back as it
+// goes; each copy's row reads as the row of the title it copies.
+void tst_vxStockReports::manyTitles()
+{
+    if (!useBackend(QStringLiteral("sqlite"))) {
+        if (_skip.startsWith(QLatin1String("FAIL ")))
+            QFAIL(qPrintable(_skip));
+        QSKIP(qPrintable(_skip));
+    }
+    tRkProject &project = _sample.project();
+    const auto remove = qScopeGuard(
+        [&project] { project.exec(QStringLiteral("DELETE FROM result_items WHERE item_url LIKE '%#copy-%'")); });
+    const auto report = create(1, 12);
+    report->run(2);
+    QVERIFY2(!report->runFailed(), qPrintable(report->failureText()));
+    const QList<QStringList> few = printedRows(*report);
+    QVERIFY(!few.isEmpty());
+
+    constexpr int kCopies = 600;
+    QVERIFY2(project.exec(QStringLiteral(
+                 "INSERT INTO result_items (ranking_id, page_id, engine_id, ranking_keyword_id, set_type, "
+                 "item_rank, item_page, item_position, item_url, item_title, item_host) "
+                 "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < %1) "
+                 "SELECT ri.ranking_id, ri.page_id, ri.engine_id, ri.ranking_keyword_id, ri.set_type, "
+                 "ri.item_rank, ri.item_page, ri.item_position, ri.item_url || '#copy-' || n.k, "
+                 "ri.item_title || ' ~' || n.k || ' ' || replace(hex(zeroblob(500)), '00', 'ab'), "
+                 "ri.item_host FROM result_items ri, n "
+                 "WHERE ri.item_title IS NOT NULL AND ri.item_title <> ''")
+                              .arg(kCopies)),
+        qPrintable(project.error()));
+
+    QList<QStringList> expected = few;
+    for (const QStringList &row : few) {
+        if (row.at(2).isEmpty())
+            continue;
+        for (int k = 1; k <= kCopies; ++k) {
+            QStringList copy = row;
+            copy[2] += QStringLiteral(" ~%1 ").arg(k) + QStringLiteral("ab").repeated(500);
+            expected << copy;
+        }
+    }
+    const auto again = create(1, 12);
+    again->run(2);
+    QVERIFY2(!again->runFailed(), qPrintable(again->failureText()));
+    QList<QStringList> many = printedRows(*again);
+    QVERIFY2(many.size() > 10000, qPrintable(QStringLiteral("%1 rows, %2 before").arg(many.size()).arg(few.size())));
+    std::sort(expected.begin(), expected.end());
+    std::sort(many.begin(), many.end());
+    QCOMPARE(many.size(), expected.size());
+    for (qsizetype i = 0; i < many.size(); ++i)
+        QCOMPARE(many.at(i), expected.at(i));
 }
 
 QTEST_MAIN(tst_vxStockReports)
