@@ -153,7 +153,11 @@ void vxSqlCells::noteText(qsizetype i, const Cell &cell)
 void vxSqlCells::appendText(QStringView text)
 {
     const qsizetype i = _size;
-    Cell &cell = newCell();
+    storeText(i, newCell(), text);
+}
+
+void vxSqlCells::storeText(qsizetype i, Cell &cell, QStringView text)
+{
     if (text.isNull()) {
         cell.kind = Kind::Text;
         cell.index = -1;
@@ -277,18 +281,7 @@ void vxSqlCells::set(qsizetype i, const QVariant &value)
         return;
     case QMetaType::QString: {
         // Its letters go at the end, as a new text's.
-        const QString &text = *static_cast<const QString *>(value.constData());
-        Cell &c = cell(i);
-        if (text.isNull()) {
-            c.kind = Kind::Text;
-            c.index = -1;
-            c.letters = 0;
-            return;
-        }
-        char16_t *out = letters(c, text.size());
-        if (out)
-            std::memcpy(out, text.utf16(), size_t(text.size()) * sizeof(char16_t));
-        noteText(i, c);
+        storeText(i, cell(i), *static_cast<const QString *>(value.constData()));
         return;
     }
     default:

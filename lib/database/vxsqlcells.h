@@ -124,6 +124,8 @@ private:
     // Room for n letters; sets cell to them.
     char16_t *letters(Cell &cell, qsizetype n);
     void noteText(qsizetype i, const Cell &cell);
+    // Text (null kept apart from empty) into cell i, its letters at the end.
+    void storeText(qsizetype i, Cell &cell, QStringView text);
     void copyFrom(const vxSqlCells &other);
 
     qsizetype _size = 0;

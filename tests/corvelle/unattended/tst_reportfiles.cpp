@@ -31,6 +31,17 @@
 
 namespace {
 
+// A custom report of the first stock report, named name, written to path.
+bool writeDefinition(const QString &path, const QString &name)
+{
+    crCustomReport report;
+    report._ModuleID = 2000;
+    report._StandardReportID = 1;
+    report._GroupID = 1;
+    report.crReportSettings._Name = name;
+    return report.writeFile(path);
+}
+
 // A whole ".cr" file of the text: compressed with its terminating zero.
 QByteArray crFile(const QString &text)
 {
@@ -210,12 +221,7 @@ void tst_ReportFiles::knownFilesAtProjectOpen()
     const QString folder = home.dataPath() + QStringLiteral("custom reports/");
     QVERIFY(QDir().mkpath(folder));
     const auto write = [&folder](const QString &file, const QString &name) {
-        crCustomReport report;
-        report._ModuleID = 2000;
-        report._StandardReportID = 1;
-        report._GroupID = 1;
-        report.crReportSettings._Name = name;
-        return report.writeFile(folder + file);
+        return writeDefinition(folder + file, name);
     };
     QVERIFY(write(QStringLiteral("kept.cr"), QStringLiteral("Kept")));
     QVERIFY(write(QStringLiteral("changed.cr"), QStringLiteral("Changed")));
@@ -291,12 +297,7 @@ void tst_ReportFiles::outsideEntriesOfTheIndex()
     const QString folder = home.dataPath() + QStringLiteral("custom reports/");
     QVERIFY(QDir().mkpath(folder));
     const auto write = [&folder](const QString &file, const QString &name) {
-        crCustomReport report;
-        report._ModuleID = 2000;
-        report._StandardReportID = 1;
-        report._GroupID = 1;
-        report.crReportSettings._Name = name;
-        return report.writeFile(folder + file);
+        return writeDefinition(folder + file, name);
     };
     QVERIFY(write(QStringLiteral("kept.cr"), QStringLiteral("Kept")));
     const QString index = home.dataPath() + QStringLiteral("reportfiles.idx");
