@@ -101,7 +101,7 @@ QStringList vxReportFileIndex::reportFolders()
     return result;
 }
 
-void vxReportFileIndex::load(const QString &path, const QStringList &within)
+void vxReportFileIndex::load(const QString &path, const QStringList &within, QString *warning)
 {
     _entries.clear();
     _changed = false;
@@ -148,8 +148,12 @@ void vxReportFileIndex::load(const QString &path, const QStringList &within)
             error = QStringLiteral("not an index of report files");
     }
     if (!good) {
-        qWarning("The index of report files is ignored and written anew: %s: %s", qUtf8Printable(path),
-            qUtf8Printable(error));
+        const QString said = QStringLiteral("The index of report files is ignored and written anew: %1: %2")
+                                 .arg(path, error);
+        if (warning)
+            *warning = said;
+        else
+            qWarning("%s", qUtf8Printable(said));
         _entries.clear();
         _changed = true;
     }

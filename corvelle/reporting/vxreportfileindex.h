@@ -56,8 +56,10 @@ public:
 
     // Reads the index, keeping only the entries of files below one of the
     // folders within (paths ending in "/"); a damaged or oversized one reads
-    // as empty (and is said so), a missing one silently.
-    void load(const QString &path, const QStringList &within);
+    // as empty (and is said so), a missing one silently. With warning, what
+    // would be said is put there instead, for the caller to say (a worker
+    // leaves the log to the thread that owns it).
+    void load(const QString &path, const QStringList &within, QString *warning = nullptr);
     // Writes it when anything changed since load(); false when that failed.
     bool save(const QString &path);
 

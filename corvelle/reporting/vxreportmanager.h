@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QFont>
 #include <QObject>
@@ -31,6 +32,7 @@ class vxReportingFactory;
 class vxReportItem;
 class vxReportsListView;
 class vxStandardReportItem;
+struct vxReportFolderScan;
 
 // The file types a file dialog of the manager shows, from the names alone.
 class vxReportFileTypes : public QFileIconProvider
@@ -231,6 +233,13 @@ private:
     // Starts a fill: cursor, display record, tree, browser and chart cleared.
     void beginFill();
     void endFill(vxStandardReportItem *first, const vxReportingFactory *factory);
+    // The reports folders and the index of their files, read on a worker
+    // while a fill makes the tree; endFill takes what it found.
+    struct FolderScanRun;
+    void startFolderScan();
+    // The part of loadCustomReportFiles that follows the reading of folder at
+    // of the scan, with the scan's index (saved by the caller).
+    void importReportFiles(vxReportFolderScan &scan, int at);
     void selectFirst(vxStandardReportItem *first);
     // What a deferred fill left until the tree shows.
     void finishDeferredFill();
@@ -262,6 +271,7 @@ private:
     int _moduleId = 0;
     bool _loadingReportFiles = false;
     bool _fillDeferred = false;
+    std::shared_ptr<FolderScanRun> _folderScan; // of the fill under way
     QPointer<QProcess> _emailer; // child of the manager
     int _displayedGroupId = 0;
     int _displayedReportId = 0;

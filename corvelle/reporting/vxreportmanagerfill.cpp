@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QFuture>
 #include <QHash>
 #include <QSet>
 #include <QSqlDatabase>
@@ -16,6 +17,7 @@
 #include <QStackedWidget>
 #include <QTextBrowser>
 #include <QVariant>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "crcustomreport.h"
 #include "vxchartwidget.h"
@@ -400,10 +402,142 @@ bool hasStoredOutlines(const QString &prefix)
     return locker && vxCustomReportOutline::isStored(*locker.database(), prefix);
 }
 
+// One reports folder of a scan: what the GUI thread knew of it before the
+// scan started, then what the scan found.
+struct ScannedFolder
+{
+    QString key;
+    QString path; // as the folders give it
+    bool exists = false;
+    bool plain = true; // no locale subfolder: a file's path is filePrefix and its name
+    QString filePrefix; // absolute and clean, ending in "/"
+    QString indexFolder; // what the index knows the folder as
+    // Whether the scan resolved the files' paths, looked them up in the
+    // index and forgot its other files of the folder: only where no file of
+    // the other folder can be below this one, so that what the other
+    // folder's pass writes to the index cannot change what was looked up.
+    bool resolvedByScan = false;
+
+    QList<FolderFile> files;
+    QStringList resolved; // with resolvedByScan, by files
+    QList<vxReportFileIndex::Entry> known; // with resolvedByScan, by files; size -1: not known
+    QSet<QString> present; // with resolvedByScan
+};
+
+// What the scan reads: only files and its own copies, never the folders,
+// the settings, the project or a widget, so that it can run on a worker.
+void scanFolders(vxReportFolderScan &scan, const std::function<bool()> &stopped);
+
 } // namespace
+
+// The reports folders and the index of their files, as one fill reads them.
+struct vxReportFolderScan
+{
+    QList<ScannedFolder> folders;
+    bool loadIndex = false; // a folder exists
+    QString indexPath;
+    QStringList indexFolders;
+    vxReportFileIndex index; // loaded with loadIndex
+    QString indexWarning; // what loading it would have said
+};
+
+struct vxReportManager::FolderScanRun
+{
+    QFuture<vxReportFolderScan> future;
+
+    // A fill that never takes the result lets the worker stop early; the
+    // worker writes nothing but its own result.
+    ~FolderScanRun() { future.cancel(); }
+};
+
+namespace {
+
+// What the folders of keys are, resolved here (on the GUI thread) for a scan.
+vxReportFolderScan prepareScan(const QStringList &keys)
+{
+    vxReportFolderScan scan;
+    for (const QString &key : keys) {
+        ScannedFolder folder;
+        folder.key = key;
+        folder.path = folders ? folders->path(key, &folder.exists) : QString();
+        folder.exists = folder.exists && !folder.path.isEmpty();
+        if (folder.exists) {
+            // Locale subfolders are looked for once, not for each of the files.
+            folder.plain = !folders->hasLocaleFolder(key);
+            // Made absolute and clean once.
+            const QString marker = QStringLiteral("x");
+            folder.filePrefix = QFileInfo(QDir(folder.path), marker).absoluteFilePath();
+            folder.filePrefix.chop(marker.size());
+            folder.indexFolder = vxFolders::addSeparator(QDir(folder.path).absolutePath());
+            scan.loadIndex = true;
+        }
+        scan.folders << folder;
+    }
+    if (scan.loadIndex) {
+        scan.indexPath = vxReportFileIndex::defaultPath();
+        scan.indexFolders = vxReportFileIndex::reportFolders();
+    }
+    for (ScannedFolder &folder : scan.folders) {
+        bool apart = true;
+        for (const ScannedFolder &other : std::as_const(scan.folders)) {
+            if (&other != &folder && other.exists
+                && (other.indexFolder.startsWith(folder.indexFolder)
+                    || folder.indexFolder.startsWith(other.indexFolder)))
+                apart = false;
+        }
+        folder.resolvedByScan = folder.exists && folder.plain && apart;
+    }
+    return scan;
+}
+
+void scanFolders(vxReportFolderScan &scan, const std::function<bool()> &stopped)
+{
+    if (scan.loadIndex)
+        scan.index.load(scan.indexPath, scan.indexFolders, &scan.indexWarning);
+    for (ScannedFolder &folder : scan.folders) {
+        if (!folder.exists || stopped())
+            continue;
+        folder.files = definitionFiles(folder.path);
+        if (!folder.resolvedByScan)
+            continue;
+        folder.resolved.reserve(folder.files.size());
+        folder.known.reserve(folder.files.size());
+        folder.present.reserve(folder.files.size());
+        for (const FolderFile &file : std::as_const(folder.files)) {
+            QString resolved;
+            resolved.reserve(folder.filePrefix.size() + file.name.size());
+            resolved.append(folder.filePrefix).append(file.name);
+            const vxReportFileIndex::Entry *known
+                = scan.index.find(resolved, file.stamp.size, file.stamp.modified);
+            folder.known.append(known ? *known : vxReportFileIndex::Entry());
+            folder.present.insert(resolved);
+            folder.resolved.append(std::move(resolved));
+        }
+        // The pass only adds files of present.
+        scan.index.forgetOthers(folder.indexFolder, folder.present);
+    }
+}
+
+} // namespace
+
+void vxReportManager::startFolderScan()
+{
+    vxReportFolderScan scan = prepareScan({ QStringLiteral("reports"), QStringLiteral("custom reports") });
+    auto run = std::make_shared<FolderScanRun>();
+    run->future = QtConcurrent::run(
+        [scan = std::move(scan)](QPromise<vxReportFolderScan> &promise) mutable {
+            scanFolders(scan, [&promise] { return promise.isCanceled(); });
+            if (!promise.isCanceled())
+                promise.addResult(std::move(scan));
+        });
+    // One of an earlier fill is dropped: its result is never looked at.
+    _folderScan = std::move(run);
+}
 
 void vxReportManager::beginFill()
 {
+    // Read while the tree is made.
+    startFolderScan();
     // Nobody looks at a hidden tree of an unattended run: its first item is
     // selected (and its first custom report made) once the tree shows.
     _fillDeferred = (isAutoMode() || isServiceRun()) && !_listView->isVisible();
@@ -428,8 +562,22 @@ void vxReportManager::beginFill()
 
 void vxReportManager::endFill(vxStandardReportItem *first, const vxReportingFactory *factory)
 {
-    loadCustomReportFiles(QStringLiteral("reports"), factory);
-    loadCustomReportFiles(QStringLiteral("custom reports"), factory);
+    vxReportFolderScan scan;
+    const std::shared_ptr<FolderScanRun> run = std::move(_folderScan);
+    if (run) {
+        run->future.waitForFinished();
+        if (run->future.resultCount() > 0)
+            scan = run->future.takeResult();
+    }
+    if (scan.folders.isEmpty()) {
+        scan = prepareScan({ QStringLiteral("reports"), QStringLiteral("custom reports") });
+        scanFolders(scan, [] { return false; });
+    }
+    // Both folders' passes share one index, written once.
+    for (int at = 0; at < scan.folders.size(); ++at)
+        importReportFiles(scan, at);
+    if (scan.loadIndex)
+        scan.index.save(scan.indexPath);
     if (!_fillDeferred)
         selectFirst(first);
 }
@@ -578,21 +726,31 @@ void vxReportManager::fillReportTreeWithCustomReports(const QString &prefix, con
 
 void vxReportManager::loadCustomReportFiles(const QString &folderKey, const vxReportingFactory *)
 {
+    vxReportFolderScan scan = prepareScan({ folderKey });
+    scanFolders(scan, [] { return false; });
+    importReportFiles(scan, 0);
+    if (scan.loadIndex)
+        scan.index.save(scan.indexPath);
+}
+
+void vxReportManager::importReportFiles(vxReportFolderScan &scan, int at)
+{
     _loadingReportFiles = true;
-    bool exists = false;
-    const QString path = folders ? folders->path(folderKey, &exists) : QString();
-    if (path.isEmpty() || !exists) {
+    const ScannedFolder &folder = scan.folders.at(at);
+    if (!folder.exists) {
         _loadingReportFiles = false;
         qWarning("Missing the 'reports' directory or no reports to load!");
         return;
     }
-    const QList<FolderFile> files = definitionFiles(path);
+    const QList<FolderFile> &files = folder.files;
+    if (!scan.indexWarning.isEmpty()) {
+        qWarning("%s", qUtf8Printable(scan.indexWarning));
+        scan.indexWarning.clear();
+    }
     // What each file held when it was read last: an unchanged file is read
     // again only when the project lacks its report.
-    vxReportFileIndex index;
-    const QString indexPath = vxReportFileIndex::defaultPath();
-    index.load(indexPath, vxReportFileIndex::reportFolders());
-    QSet<QString> present;
+    vxReportFileIndex &index = scan.index;
+    QSet<QString> present; // without resolvedByScan
     // The identities of the custom reports below a stock report item, the
     // folder's new reports among them, made when first asked.
     QHash<vxStandardReportItem *, QSet<QByteArray>> held;
@@ -653,29 +811,27 @@ void vxReportManager::loadCustomReportFiles(const QString &folderKey, const vxRe
             qWarning("Failed decompressing custom report: %s", qUtf8Printable(file));
         return true;
     };
-    // Locale subfolders are looked for once, not for each of the files.
-    const bool plainFolder = !folders->hasLocaleFolder(folderKey);
-    // The path of a file of the folder: the folder's own, made absolute and
-    // clean once.
-    const QString marker = QStringLiteral("x");
-    QString folderPath = QFileInfo(QDir(path), marker).absoluteFilePath();
-    folderPath.chop(marker.size());
-    present.reserve(files.size());
-    for (const FolderFile &file : files) {
-        bool found = plainFolder;
+    if (!folder.resolvedByScan)
+        present.reserve(files.size());
+    for (int i = 0; i < files.size(); ++i) {
+        const FolderFile &file = files.at(i);
+        bool found = folder.plain;
         QString resolved;
-        if (plainFolder) {
-            resolved.reserve(folderPath.size() + file.name.size());
-            resolved.append(folderPath).append(file.name);
+        if (folder.resolvedByScan) {
+            resolved = folder.resolved.at(i);
+        } else if (folder.plain) {
+            resolved.reserve(folder.filePrefix.size() + file.name.size());
+            resolved.append(folder.filePrefix).append(file.name);
         } else {
-            resolved = folders->localePath(folderKey, file.name, &found);
+            resolved = folders->localePath(folder.key, file.name, &found);
         }
         if (!found) {
             qWarning("Missing custom report: %s", qUtf8Printable(resolved));
             continue;
         }
-        present.insert(resolved);
-        const FileStamp stamp = plainFolder ? file.stamp : fileStamp(resolved);
+        if (!folder.resolvedByScan)
+            present.insert(resolved);
+        const FileStamp stamp = folder.plain ? file.stamp : fileStamp(resolved);
         if (!refused.isEmpty() && refused.contains(refusedEntry(resolved, stamp))) {
             qDebug("Custom report refused before, not read again: %s", qUtf8Printable(resolved));
             continue;
@@ -683,7 +839,11 @@ void vxReportManager::loadCustomReportFiles(const QString &folderKey, const vxRe
         const qint64 modified = stamp.modified;
         crCustomReport document;
         vxReportFileIndex::Entry entry;
-        const vxReportFileIndex::Entry *known = index.find(resolved, stamp.size, modified);
+        const vxReportFileIndex::Entry *known = nullptr;
+        if (!folder.resolvedByScan)
+            known = index.find(resolved, stamp.size, modified);
+        else if (folder.known.at(i).size >= 0)
+            known = &folder.known.at(i);
         if (known) {
             entry = *known;
         } else {
@@ -714,8 +874,8 @@ void vxReportManager::loadCustomReportFiles(const QString &folderKey, const vxRe
         reports << item->report()->makeImportedCustomReport(document.crReportSettings.toString(),
             document.crReportFilters.toString(), document.crPositionSummary.toString());
     }
-    index.forgetOthers(vxFolders::addSeparator(QDir(path).absolutePath()), present);
-    index.save(indexPath);
+    if (!folder.resolvedByScan)
+        index.forgetOthers(folder.indexFolder, present);
     if (refusedChanged) {
         // Entries of files that were removed or changed fall off the end.
         vxReportMruKeys::refusedFiles.setValue(refused.mid(0, kRememberedRefusals));

@@ -170,6 +170,8 @@ private slots:
     void reportFiles();
     void reportFilesOneRefused_data();
     void reportFilesOneRefused();
+    void reportFilesBetweenFills_data();
+    void reportFilesBetweenFills();
     void importAndExport();
     void contextMenu();
 
@@ -981,6 +983,46 @@ void tst_vxReportManager::reportFilesOneRefused()
     QVERIFY2(answerer.boxes.at(0).text.startsWith(QStringLiteral("Failed inserting Custom Report")),
         qPrintable(answerer.boxes.at(0).text));
     QVERIFY(answerer.boxes.at(0).text.contains(QStringLiteral("refused by the test")));
+}
+
+void tst_vxReportManager::reportFilesBetweenFills_data()
+{
+    QTest::addColumn<QString>("folderKey");
+    QTest::addColumn<bool>("added"); // else the file is rewritten
+    for (const char *key : { "reports", "custom reports" }) {
+        QTest::addRow("%s, added", key) << QString::fromLatin1(key) << true;
+        QTest::addRow("%s, changed", key) << QString::fromLatin1(key) << false;
+    }
+}
+
+// Fills of one manager in a row each read the folders as they are then: a
+// file added or changed since the last fill is imported, and a fill after
+// that stores nothing new.
+void tst_vxReportManager::reportFilesBetweenFills()
+{
+    QFETCH(QString, folderKey);
+    QFETCH(bool, added);
+    if (!openProject(QStringLiteral("sqlite")))
+        return;
+    const QString folder = vxFolders::addSeparator(folders->path(folderKey));
+    QVERIFY(documentOf(1, QStringLiteral("First")).writeFile(folder + QStringLiteral("a.cr")));
+    QVERIFY(documentOf(2, QStringLiteral("Other")).writeFile(reportsFolder() + QStringLiteral("z.cr")));
+    tManagerHost host;
+    vxReportManager &manager = *host.manager;
+    manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
+    QTreeWidget *tree = manager.listView();
+    QCOMPARE(childTexts(tree->topLevelItem(0)), QStringList { "First" });
+
+    const QString file = folder + (added ? QStringLiteral("b.cr") : QStringLiteral("a.cr"));
+    QVERIFY(documentOf(1, QStringLiteral("Second, a longer name")).writeFile(file));
+    const QStringList expected { "First", "Second, a longer name" };
+    for (int fill = 0; fill < 2; ++fill) {
+        manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
+        QCOMPARE(childTexts(tree->topLevelItem(0)), expected);
+        QCOMPARE(childTexts(tree->topLevelItem(1)), QStringList { "Other" });
+        QCOMPARE(_project.rows(QStringLiteral("SELECT name FROM rk_custom_reports ORDER BY name")),
+            (QStringList { "First", "Other", "Second, a longer name" }));
+    }
 }
 
 // Export of a custom report, and its import: a duplicate in the same
