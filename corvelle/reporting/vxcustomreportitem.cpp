@@ -40,14 +40,16 @@ void vxCustomReportItem::setOutline(const QString &name, int type, vxReportsList
 {
     showName(name);
     setLook(!_damage.isEmpty(), type, view);
-    setMaker([this, name, make = std::move(make)]() -> vxReportBuilder * {
-        vxReportBuilder *report = make();
-        _report = report;
-        _damage.clear();
-        showName(name);
-        setTypeIcon(report);
-        return report;
-    });
+    _name = name;
+    // The maker as given: thousands of items, each made when first asked.
+    setMaker(std::move(make));
+}
+
+void vxCustomReportItem::reportMade()
+{
+    _damage.clear();
+    showName(_name);
+    setTypeIcon(_report);
 }
 
 int vxCustomReportItem::customReportId() const

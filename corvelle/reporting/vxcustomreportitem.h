@@ -47,11 +47,16 @@ public:
     // The picture name of a layout type, empty for an unknown one.
     static QString typeImage(int type);
 
+protected:
+    // Shows the made report in place of the outline.
+    void reportMade() override;
+
 private:
     void setLook(bool damaged, int type, vxReportsListView *view = nullptr);
     void setOutline(const QString &name, int type, vxReportsListView *view, Maker make);
 
     int _customReportId = 0; // of a report not made yet
+    QString _name; // shown once the report is made
     QString _damage; // the outline's, until the report is made
     QByteArray _identity; // the outline's; empty when it does not tell
 };

@@ -372,6 +372,43 @@ QString vxCustomReportOutline::toStored() const
     return text;
 }
 
+namespace {
+
+// The type of a stored outline: a plain number of a few digits is read here,
+// anything else as a number is (signs, blanks), which takes far longer.
+bool storedType(QStringView text, int &type)
+{
+    const bool negative = text.startsWith(u'-');
+    const QStringView digits = negative ? text.mid(1) : text;
+    if (digits.isEmpty() || digits.size() > 9) {
+        bool ok = false;
+        type = text.toInt(&ok);
+        return ok;
+    }
+    int value = 0;
+    for (const QChar c : digits) {
+        if (c < u'0' || c > u'9') {
+            bool ok = false;
+            type = text.toInt(&ok);
+            return ok;
+        }
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    type = negative ? -value : value;
+    return true;
+}
+
+int hexValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    return -1;
+}
+
+} // namespace
+
 bool vxCustomReportOutline::fromStored(const QString &stored, vxCustomReportOutline &outline)
 {
     const QStringView text(stored);
@@ -384,25 +421,32 @@ bool vxCustomReportOutline::fromStored(const QString &stored, vxCustomReportOutl
     const qsizetype identityEnd = text.indexOf(u';', typeEnd + 1);
     if (identityEnd < 0)
         return false;
-    bool ok = false;
-    const int type = text.mid(versionEnd + 1, typeEnd - versionEnd - 1).toInt(&ok);
-    if (!ok || type < -1)
+    int type = 0;
+    if (!storedType(text.mid(versionEnd + 1, typeEnd - versionEnd - 1), type) || type < -1)
         return false;
     const QStringView hex = text.mid(typeEnd + 1, identityEnd - typeEnd - 1);
     if (!hex.isEmpty() && hex.size() != 2 * kIdentitySize)
         return false;
-    for (const QChar c : hex) {
-        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
-            return false;
+    // Lower-case digits only, decoded in the same pass.
+    QByteArray identity = QByteArray::fromHex(QByteArray()); // none, as decoding none gives it
+    if (!hex.isEmpty()) {
+        identity = QByteArray(kIdentitySize, Qt::Uninitialized);
+        char *byte = identity.data();
+        for (qsizetype at = 0; at < hex.size(); at += 2) {
+            const int high = hexValue(hex.at(at).unicode());
+            const int low = hexValue(hex.at(at + 1).unicode());
+            if (high < 0 || low < 0)
+                return false;
+            *byte++ = char(high << 4 | low);
+        }
     }
-    vxCustomReportOutline read;
-    read.type = type;
-    read.identity = QByteArray::fromHex(hex.toLatin1());
-    read.damage = text.mid(identityEnd + 1).toString();
+    const QStringView damage = text.mid(identityEnd + 1);
     // A damaged report tells nothing else.
-    if (!read.damage.isEmpty() && (read.type != -1 || !read.identity.isEmpty()))
+    if (!damage.isEmpty() && (type != -1 || !identity.isEmpty()))
         return false;
-    outline = read;
+    outline.type = type;
+    outline.identity = std::move(identity);
+    outline.damage = damage.toString();
     return true;
 }
 

@@ -32,6 +32,7 @@ vxReportBuilder *vxReportItem::report() const
         const Maker make = std::move(_make);
         _make = nullptr;
         _report = make();
+        const_cast<vxReportItem *>(this)->reportMade();
     }
     return _report;
 }

@@ -27,6 +27,8 @@ public:
 
 protected:
     void setMaker(Maker make) { _make = std::move(make); }
+    // Called once report() made the report (null when none was made).
+    virtual void reportMade() { }
 
     // Both change when report() makes the report.
     mutable vxReportBuilder *_report = nullptr; // owned

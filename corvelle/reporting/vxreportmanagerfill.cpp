@@ -39,6 +39,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -46,16 +48,37 @@
 
 namespace {
 
-// One row of a fill query, read while the lock is held. A custom report's
-// definition is read when its report is made; the tree takes its outline.
+// One stock report row of a fill query, read while the lock is held.
 struct TreeRow
 {
     int groupId = 0;
     QString stockName;
     int stockId = 0;
-    QString customName;
+};
+
+// One custom report row: its definition is read when its report is made; the
+// tree takes its outline.
+struct CustomRow
+{
     int customId = 0;
+    int stockId = 0;
+    QString name;
     vxCustomReportOutline outline;
+};
+
+} // namespace
+
+Q_DECLARE_TYPEINFO(CustomRow, Q_RELOCATABLE_TYPE);
+
+namespace {
+
+// The custom report rows of a project, each stock report's together in the
+// tree's order.
+struct CustomRows
+{
+    QList<CustomRow> rows;
+    // Per stock report id, where its rows begin and end.
+    QHash<int, std::pair<qsizetype, qsizetype>> byStock;
 };
 
 // How many custom reports one statement names by id.
@@ -147,17 +170,17 @@ bool readTreeRows(const QString &sql, QList<TreeRow> &rows)
     return true;
 }
 
-// The custom reports by stock report id, each list in the tree's order, with
-// their outlines: the stored ones where the project keeps them (one
-// statement over the custom report table alone, which its index answers on
-// SQLite); the rows without a readable one get theirs from their texts, and
-// keep it. Empty when the statement failed.
-QHash<int, QList<TreeRow>> readCustomRows(const QString &prefix, bool outlinesStored)
+// The custom reports, each stock report's in the tree's order, with their
+// outlines: the stored ones where the project keeps them (one statement over
+// the custom report table alone, which its index answers on SQLite); the rows
+// without a readable one get theirs from their texts, and keep it. Empty when
+// the statement failed.
+CustomRows readCustomRows(const QString &prefix, bool outlinesStored)
 {
-    QHash<int, QList<TreeRow>> byStock;
+    CustomRows custom;
     vxDatabaseLocker locker;
     if (!locker)
-        return byStock;
+        return custom;
     QSqlDatabase &db = *locker.database();
     QSqlQuery query(db);
     query.setForwardOnly(true);
@@ -165,42 +188,65 @@ QHash<int, QList<TreeRow>> readCustomRows(const QString &prefix, bool outlinesSt
                               "ORDER BY standard_report_id, display_order, custom_report_id")
                    .arg(outlinesStored ? vxCustomReportOutline::columnName() : QStringLiteral("NULL"), prefix));
     if (!checkSqlError(query, QString()) || !query.isActive())
-        return byStock;
-    QList<int> unread;
-    int customRows = 0;
-    QList<TreeRow> *stockRows = nullptr;
-    int lastStockId = 0;
+        return custom;
+    QList<CustomRow> &rows = custom.rows;
+    QList<qsizetype> unread; // rows without an outline
     while (query.next()) {
-        TreeRow row;
+        CustomRow row;
         row.customId = query.value(0).toInt();
-        row.stockId = query.value(1).toInt();
-        row.customName = query.value(2).toString();
         if (row.customId <= 0)
             continue;
-        ++customRows;
+        row.stockId = query.value(1).toInt();
+        row.name = query.value(2).toString();
         if (!outlinesStored || !vxCustomReportOutline::fromStored(query.value(3).toString(), row.outline))
-            unread << row.customId;
-        if (!stockRows || row.stockId != lastStockId) {
-            stockRows = &byStock[row.stockId];
-            lastStockId = row.stockId;
-        }
-        stockRows->append(row);
+            unread << rows.size();
+        rows.append(std::move(row));
     }
     query.finish();
-    if (unread.isEmpty())
-        return byStock;
-    QHash<int, vxCustomReportOutline> outlines;
-    readOutlines(db, prefix, unread, customRows, outlines);
-    for (QList<TreeRow> &rows : byStock) {
-        for (TreeRow &row : rows) {
-            const auto it = outlines.constFind(row.customId);
-            if (it != outlines.cend())
-                row.outline = *it;
+    // Sorted as the statement sorts them, which is by id for any id stored
+    // as a number: anything else keeps each stock report's rows in their
+    // order all the same.
+    const auto byStockId = [](const CustomRow &a, const CustomRow &b) { return a.stockId < b.stockId; };
+    if (!std::is_sorted(rows.cbegin(), rows.cend(), byStockId)) {
+        QList<qsizetype> order(rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+            [&rows](qsizetype a, qsizetype b) { return rows.at(a).stockId < rows.at(b).stockId; });
+        QList<qsizetype> place(rows.size());
+        QList<CustomRow> sorted;
+        sorted.reserve(rows.size());
+        for (const qsizetype i : std::as_const(order)) {
+            place[i] = sorted.size();
+            sorted.append(std::move(rows[i]));
         }
+        rows = std::move(sorted);
+        for (qsizetype &i : unread)
+            i = place.at(i);
+    }
+    for (qsizetype i = 0; i < rows.size();) {
+        qsizetype end = i + 1;
+        while (end < rows.size() && rows.at(end).stockId == rows.at(i).stockId)
+            ++end;
+        custom.byStock.insert(rows.at(i).stockId, { i, end });
+        i = end;
+    }
+    if (unread.isEmpty())
+        return custom;
+    QList<int> ids;
+    ids.reserve(unread.size());
+    for (const qsizetype i : std::as_const(unread))
+        ids << rows.at(i).customId;
+    QHash<int, vxCustomReportOutline> outlines;
+    readOutlines(db, prefix, ids, int(rows.size()), outlines);
+    for (const qsizetype i : std::as_const(unread)) {
+        const auto it = outlines.constFind(rows.at(i).customId);
+        if (it != outlines.cend())
+            rows[i].outline = *it;
     }
     if (outlinesStored)
         storeOutlines(db, prefix, outlines);
-    return byStock;
+    return custom;
 }
 
 // A report's outline as its texts tell it now, kept when the stored one says
@@ -354,13 +400,21 @@ vxReportItem::Maker stockReportMaker(const vxReportingFactory *factory, int grou
 // stock report. A definition that does not load (or no longer is there) is
 // kept as it is stored: listed as damaged, never read further or written
 // back.
-vxReportBuilder *customReport(const vxReportingFactory *factory, const QString &prefix, const TreeRow &row,
-    const std::function<void(vxReportBuilder *)> &connect)
+// What making the custom reports of a tree needs besides their rows.
+struct CustomMaking
 {
-    vxReportBuilder *report = factory->create(row.groupId, row.stockId);
+    const vxReportingFactory *factory = nullptr;
+    QString prefix;
+    std::function<void(vxReportBuilder *)> connect;
+};
+
+vxReportBuilder *customReport(const CustomMaking &making, int groupId, const CustomRow &row)
+{
+    const QString &prefix = making.prefix;
+    vxReportBuilder *report = making.factory->create(groupId, row.stockId);
     if (!report)
         return nullptr;
-    connect(report);
+    making.connect(report);
     report->setCustomReportId(row.customId);
     QString rs, rf, rc;
     QString damage;
@@ -389,7 +443,7 @@ vxReportBuilder *customReport(const vxReportingFactory *factory, const QString &
         report->setDamaged(damage);
         // Messages name it as the table does.
         crReportSettings named = report->settings();
-        named._Name = row.customName;
+        named._Name = row.name;
         report->setSettings(named);
     }
     report->prepare();
@@ -660,25 +714,10 @@ void vxReportManager::fillReportTreeWithCustomReports(const QString &prefix, con
                                 "sr.standard_report_id")
                      .arg(prefix, prefix),
         stockRows);
-    QHash<int, QList<TreeRow>> customRows = readCustomRows(prefix, hasStoredOutlines(prefix));
-    QList<TreeRow> rows;
-    rows.reserve(stockRows.size());
-    for (const TreeRow &stock : std::as_const(stockRows)) {
-        rows.append(stock);
-        const auto it = customRows.find(stock.stockId);
-        if (it == customRows.end())
-            continue;
-        for (TreeRow &custom : *it) {
-            custom.groupId = stock.groupId;
-            custom.stockName = stock.stockName;
-            rows.append(custom);
-        }
-    }
+    const CustomRows custom = readCustomRows(prefix, hasStoredOutlines(prefix));
     // A custom report is made (its definition read) when it is first run,
     // edited, exported or shown; until then its item shows the outline.
-    const auto madeCustom = [factory, prefix, connectMade](const TreeRow &row) {
-        return [factory, prefix, connectMade, row] { return customReport(factory, prefix, row, connectMade); };
-    };
+    const auto making = std::make_shared<const CustomMaking>(CustomMaking { factory, prefix, connectMade });
 
     vxStandardReportItem *first = nullptr;
     vxStandardReportItem *last = nullptr;
@@ -693,29 +732,36 @@ void vxReportManager::fillReportTreeWithCustomReports(const QString &prefix, con
         lastItems.clear();
         last->updateText();
     };
-    for (const TreeRow &row : std::as_const(rows)) {
-        if (!haveLast || row.stockId != lastStockId) {
+    for (const TreeRow &stock : std::as_const(stockRows)) {
+        if (!haveLast || stock.stockId != lastStockId) {
             addLastItems();
             haveLast = true;
-            lastStockId = row.stockId;
+            lastStockId = stock.stockId;
             lastMade = false;
-            if (factory && factory->knows(row.groupId, row.stockId)) {
-                last = new vxStandardReportItem(_listView, last, row.stockName, row.groupId, row.stockId,
-                    stockReportMaker(factory, row.groupId, row.stockId, connectMade));
+            if (factory && factory->knows(stock.groupId, stock.stockId)) {
+                last = new vxStandardReportItem(_listView, last, stock.stockName, stock.groupId, stock.stockId,
+                    stockReportMaker(factory, stock.groupId, stock.stockId, connectMade));
                 lastMade = true;
                 if (!first)
                     first = last;
             }
         }
-        // Stock rows have no custom id; a custom report without a name is
-        // listed all the same, to be run, renamed or removed.
-        if (row.customId <= 0)
+        // Its custom reports; one without a name is listed all the same, to
+        // be run, renamed or removed.
+        const auto range = custom.byStock.constFind(stock.stockId);
+        if (range == custom.byStock.cend())
             continue;
-        if (!last)
-            qWarning("ASSERT: \"%s\" in %s (%d)", "lastStandardItem", __FILE__, __LINE__);
-        if (!lastMade)
+        if (!lastMade) {
+            for (qsizetype i = range->first; !last && i < range->second; ++i)
+                qWarning("ASSERT: \"%s\" in %s (%d)", "lastStandardItem", __FILE__, __LINE__);
             continue;
-        lastItems << new vxCustomReportItem(_listView, row.customName, row.customId, row.outline, madeCustom(row));
+        }
+        const int groupId = stock.groupId;
+        for (qsizetype i = range->first; i < range->second; ++i) {
+            const CustomRow &row = custom.rows.at(i);
+            lastItems << new vxCustomReportItem(_listView, row.name, row.customId, row.outline,
+                [making, groupId, row] { return customReport(*making, groupId, row); });
+        }
     }
     addLastItems();
     endFill(first, factory);

@@ -4,6 +4,7 @@
 
 #include "vximages.h"
 #include "vxreportbuilder.h"
+#include "vxreportslistview.h"
 
 vxStandardReportItem::vxStandardReportItem(
     QTreeWidget *listView, QTreeWidgetItem *after, const QString &name, int groupId, vxReportBuilder *report)
@@ -29,8 +30,11 @@ vxStandardReportItem::vxStandardReportItem(QTreeWidget *listView, QTreeWidgetIte
 void vxStandardReportItem::setLook()
 {
     setFlags(flags() & ~Qt::ItemIsSelectable);
-    setIcon(0, QIcon(loadPixmap(QStringLiteral("rpt_group_16.png"))));
-    setData(0, Qt::UserRole, QStringLiteral("rpt_group_16.png"));
+    const QString image = QStringLiteral("rpt_group_16.png");
+    // The view's picture, loaded once for all its stock reports.
+    auto *view = dynamic_cast<vxReportsListView *>(treeWidget());
+    setIcon(0, view ? view->picture(image) : QIcon(loadPixmap(image)));
+    setData(0, Qt::UserRole, image);
 }
 
 vxStandardReportItem::~vxStandardReportItem() = default;

@@ -19,6 +19,8 @@ class tst_vxCustomReportOutline : public QObject
 private slots:
     void outline_data();
     void outline();
+    void stored_data();
+    void stored();
 };
 
 namespace {
@@ -142,6 +144,64 @@ void tst_vxCustomReportOutline::outline()
         QVERIFY(settingsRead && columnsRead);
         QCOMPARE(outline.identity, vxReportFileIndex::identity(read));
     }
+}
+
+void tst_vxCustomReportOutline::stored_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("identity"); // in hex
+    QTest::addColumn<QString>("damage");
+
+    const QString hex = QStringLiteral("0123456789abcdef").repeated(4);
+    QTest::newRow("type and identity") << QStringLiteral("1;2;%1;").arg(hex) << true << 2 << hex << QString();
+    QTest::newRow("unknown type, no identity") << QStringLiteral("1;-1;;") << true << -1 << QString() << QString();
+    QTest::newRow("damage holding the separator")
+        << QStringLiteral("1;-1;;it holds a;b") << true << -1 << QString() << QStringLiteral("it holds a;b");
+    QTest::newRow("type with a sign") << QStringLiteral("1;+1;;") << true << 1 << QString() << QString();
+    QTest::newRow("negative zero") << QStringLiteral("1;-0;;") << true << 0 << QString() << QString();
+    QTest::newRow("type with leading zeros past nine digits")
+        << QStringLiteral("1;00000000001;;") << true << 1 << QString() << QString();
+    QTest::newRow("type with blanks") << QStringLiteral("1; 2 ;;") << true << 2 << QString() << QString();
+    const QStringList refused { QString(), QStringLiteral("1"), QStringLiteral("1;2"), QStringLiteral("1;2;"),
+        QStringLiteral("9;2;;"), QStringLiteral("01;2;;"), QStringLiteral("1;;;"), QStringLiteral("1;x;;"),
+        QStringLiteral("1;-;;"), QStringLiteral("1;-2;;"), QStringLiteral("1;2x;;"),
+        QStringLiteral("1;99999999999;;"), QStringLiteral("1;2;00;"), QStringLiteral("1;2;%1;").arg(hex.toUpper()),
+        QStringLiteral("1;2;%1g;").arg(hex.left(63)), QStringLiteral("1;2;%1a;").arg(hex),
+        QStringLiteral("1;2;;damaged"), QStringLiteral("1;-1;%1;damaged").arg(hex) };
+    for (QString text : refused) {
+        const QString name = QString(text).replace(hex, QStringLiteral("<hex>"), Qt::CaseInsensitive);
+        QTest::addRow("refused: \"%s\"", qPrintable(name)) << text << false << -1 << QString() << QString();
+    }
+}
+
+// The outline as the project keeps it: what reads is taken, anything else is
+// read from the texts again, and what is written reads back the same.
+void tst_vxCustomReportOutline::stored()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, accepted);
+    QFETCH(int, type);
+    QFETCH(QString, identity);
+    QFETCH(QString, damage);
+
+    vxCustomReportOutline outline;
+    outline.type = 7;
+    outline.identity = "kept";
+    outline.damage = QStringLiteral("kept");
+    const vxCustomReportOutline before = outline;
+    QCOMPARE(vxCustomReportOutline::fromStored(stored, outline), accepted);
+    if (!accepted) {
+        QCOMPARE(outline, before);
+        return;
+    }
+    QCOMPARE(outline.type, type);
+    QCOMPARE(QString::fromLatin1(outline.identity.toHex()), identity);
+    QCOMPARE(outline.damage, damage);
+    vxCustomReportOutline again;
+    QVERIFY(vxCustomReportOutline::fromStored(outline.toStored(), again));
+    QCOMPARE(again, outline);
 }
 
 QTEST_MAIN(tst_vxCustomReportOutline)

@@ -364,16 +364,24 @@ void tst_vxReportManager::fill()
     std::unique_ptr<vxReportBuilder> news(storedCustomReport(100, QStringLiteral("News custom")));
     QVERIFY(news);
     QVERIFY(_project.exec(QStringLiteral("UPDATE rk_custom_reports SET display_order=20 WHERE name='Custom 3'")));
+    // A stock report id SQLite keeps as a blob sorts after every number, yet
+    // reads as its number: listed after that stock report's own.
+    const bool blob = backend == QLatin1String("sqlite");
+    if (blob)
+        QVERIFY(_project.exec(QStringLiteral("INSERT INTO rk_custom_reports (standard_report_id, name, "
+                                             "display_order) VALUES (CAST('1' AS BLOB), 'Stored as a blob', 0)")));
 
     manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
     QStringList byId = kNewTree;
-    byId.replace(0, QStringLiteral("Position Summary (12 reports)"));
+    byId.replace(0, QStringLiteral("Position Summary (%1 reports)").arg(blob ? 13 : 12));
     byId.replace(byId.size() - 1, QStringLiteral("Article Summary (1 report)"));
     QCOMPARE(topLevelTexts(manager.listView()), byId);
     QTreeWidgetItem *summary = manager.listView()->topLevelItem(0);
     QStringList customs;
     for (int i : { 0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 3 })
         customs << QStringLiteral("Custom %1").arg(i);
+    if (blob)
+        customs << QStringLiteral("Stored as a blob");
     QCOMPARE(childTexts(summary), customs);
     auto *first = dynamic_cast<vxCustomReportItem *>(summary->child(0));
     QVERIFY(first);
