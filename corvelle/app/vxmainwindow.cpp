@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QShortcut>
 #include <QShowEvent>
@@ -205,9 +204,11 @@ vxMainWindow::~vxMainWindow()
 
     if (vxMainWindowKeys::emptyCache.value()) {
         const QString sweeper = findProgram(QStringLiteral("sweeper"));
-        // Not waited for; a failed start is not reported.
+        // Not waited for; a failed start is not reported. Started without a
+        // copy of this process: a fork here would make every page the
+        // teardown below writes fault in, at a cost growing with the project.
         if (!sweeper.isEmpty())
-            QProcess::startDetached(sweeper, QStringList());
+            startDetachedProgram(sweeper, QStringList());
     }
 }
 

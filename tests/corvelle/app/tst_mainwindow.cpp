@@ -1,4 +1,8 @@
+#include <map>
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QDockWidget>
 #include <QApplication>
@@ -1273,30 +1277,95 @@ void tst_MainWindow::cacheCleanerAtExit()
     QFETCH(bool, started);
 
     QTemporaryDir bin;
-    const QString marker = bin.filePath(QStringLiteral("ran"));
-    writeScript(
-        bin.filePath(QStringLiteral("sweeper")), QStringLiteral("echo \"args:$#\" > '%1'").arg(marker));
+    const QString stub = bin.filePath(QStringLiteral("sweeper"));
+    // The stub notes its arguments, its session, its id and where each of its
+    // descriptors leads, and moves the note into place whole. The note's name
+    // comes from the environment it was given.
+    writeScript(stub,
+        QStringLiteral(
+            "fds=$(for fd in /proc/$$/fd/*; do echo \"fd:${fd##*/}:$(readlink \"$fd\")\"; done)\n"
+            "{ echo \"args:$#\"; echo \"session:$(sed 's/.*) //' /proc/$$/stat | cut -d' ' -f4)\"; "
+            "echo \"pid:$$\"; echo \"$fds\"; } > \"$CV_TEST_NOTE.part\"\n"
+            "mv \"$CV_TEST_NOTE.part\" \"$CV_TEST_NOTE\""));
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
+    auto restore = qScopeGuard([&path] {
+        qputenv("PATH", path);
+        qunsetenv("CV_TEST_NOTE");
+    });
     if (!emptyCache.isEmpty()) {
         vxSettings settings;
         settings.setValue(QStringLiteral("/pref//app/emptyCache/"), emptyCache);
     }
+    // Without close-on-exec, as a library may leave one: a plain fork and exec
+    // hands it on.
+    const QByteArray held = QFile::encodeName(bin.filePath(QStringLiteral("held")));
+    const int heldDescriptor = ::open(held.constData(), O_CREAT | O_RDWR, 0600);
+    QVERIFY(heldDescriptor > 2);
+    auto closeHeld = qScopeGuard([heldDescriptor] { ::close(heldDescriptor); });
 
+    const QString first = bin.filePath(QStringLiteral("first"));
+    qputenv("CV_TEST_NOTE", QFile::encodeName(first));
     makeWindow().reset();
-    qputenv("PATH", path);
-    if (started) {
-        // The stub runs on its own: its file exists before its line is in it.
-        const auto line = [&marker] {
-            QFile file(marker);
-            const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-            return bytes.endsWith('\n') ? bytes.trimmed() : QByteArray();
-        };
-        QTRY_COMPARE_WITH_TIMEOUT(line(), QByteArray("args:0"), 20000);
-    } else {
+    if (!started) {
         QTest::qWait(300);
-        QVERIFY(!QFile::exists(marker));
+        QVERIFY(!QFile::exists(first));
+        return;
     }
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(first), 20000);
+    QFile noteFile(first);
+    QVERIFY(noteFile.open(QIODevice::ReadOnly));
+    const QList<QByteArray> note = noteFile.readAll().split('\n');
+    QCOMPARE(note.value(0), QByteArray("args:0"));
+
+    // Its own session: a hang-up or Ctrl+C at our terminal does not stop it.
+    QVERIFY(note.value(1).startsWith("session:"));
+    const qint64 session = note.value(1).mid(8).trimmed().toLongLong();
+    QVERIFY(session > 0);
+    QVERIFY(session != qint64(::getsid(0)));
+
+    // Our standard input, output and error, as the cleaner always had, and no
+    // other descriptor of ours: above 2 only the shell's own (its script and
+    // the pipe of its command substitution).
+    std::map<int, QByteArray> descriptors;
+    for (const QByteArray &line : note) {
+        const int colon = line.indexOf(':', 3);
+        if (line.startsWith("fd:") && colon > 3)
+            descriptors[line.mid(3, colon - 3).toInt()] = line.mid(colon + 1);
+    }
+    for (const int fd : { 0, 1, 2 }) {
+        const QByteArray ours = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd);
+        char target[4096];
+        const ssize_t size = ::readlink(ours.constData(), target, sizeof target);
+        QVERIFY(size > 0);
+        QCOMPARE(descriptors[fd], QByteArray(target, int(size)));
+    }
+    for (const auto &[fd, target] : descriptors) {
+        if (fd > 2) {
+            QVERIFY2(target == QFile::encodeName(stub) || target.startsWith("pipe:"),
+                qPrintable(QStringLiteral("descriptor %1 leads to %2").arg(fd).arg(QString::fromLocal8Bit(target))));
+        }
+    }
+
+    // Once it has ended it may wait as our child to be reaped; the next
+    // window's end reaps it, so a process making many windows gathers none.
+    const pid_t cleaner = pid_t(note.value(2).mid(4).toInt());
+    QVERIFY(cleaner > 0);
+    // Its state as our child ("Z" for ended, not reaped), or "none".
+    const auto state = [cleaner] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(cleaner));
+        if (!stat.open(QIODevice::ReadOnly))
+            return QByteArray("none");
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        return fields.value(1).toLongLong() == qint64(::getpid()) ? fields.value(0) : QByteArray("none");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(state() == "Z" || state() == "none", 20000);
+    const QString second = bin.filePath(QStringLiteral("second"));
+    qputenv("CV_TEST_NOTE", QFile::encodeName(second));
+    makeWindow().reset();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(second), 20000);
+    QCOMPARE(state(), QByteArray("none"));
 }
 
 void tst_MainWindow::translators()
