@@ -39,6 +39,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <memory>
 #include <utility>
 
@@ -330,6 +332,57 @@ struct FolderFile
     FileStamp stamp;
 };
 
+// The names and stamps of the files among names[from, to) of folder dirFd,
+// each at its place in files; an entry that is no file (or a link to none)
+// is left without a name.
+void stampFiles(int dirFd, const QList<QByteArray> &names, qsizetype from, qsizetype to, QList<FolderFile> &files)
+{
+    for (qsizetype i = from; i < to; ++i) {
+        // Followed as the listing follows links; a broken one is no file.
+        struct stat status {};
+        if (::fstatat(dirFd, names.at(i).constData(), &status, 0) != 0 || !S_ISREG(status.st_mode))
+            continue;
+        FolderFile &file = files[i];
+        file.name = QFile::decodeName(names.at(i));
+        file.stamp.size = status.st_size;
+        file.stamp.modified = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+    }
+}
+
+// A job run on a thread of its own beside the caller's work, joined when this
+// goes: a plain thread, so that the join is a happens-before the sanitizer sees
+// (a pool's hand-over is inside Qt, which it cannot look into). Where no
+// thread can be had, the job runs at once on the caller's.
+class BesideThread
+{
+public:
+    BesideThread() = default;
+    BesideThread(const BesideThread &) = delete;
+    BesideThread &operator=(const BesideThread &) = delete;
+    ~BesideThread()
+    {
+        if (_thread.joinable())
+            _thread.join();
+    }
+
+    template <class Job>
+    void run(Job job)
+    {
+        try {
+            _thread = std::thread(job);
+        } catch (const std::system_error &) {
+            job();
+        }
+    }
+
+private:
+    std::thread _thread;
+};
+
+// Below this many files, a second thread for the look-ups costs more than it
+// saves.
+constexpr qsizetype kFilesStampedAlone = 512;
+
 QList<FolderFile> definitionFiles(const QString &path)
 {
     QList<FolderFile> files;
@@ -337,26 +390,35 @@ QList<FolderFile> definitionFiles(const QString &path)
     if (!dir)
         return files;
     const int dirFd = ::dirfd(dir);
-    QList<QString> lowered; // the sort keys
+    QList<QByteArray> names;
     while (const dirent *entry = ::readdir(dir)) {
         const char *name = entry->d_name;
         const size_t length = std::strlen(name);
         if (name[0] == '.' || length < 3 || name[length - 3] != '.' || (name[length - 2] | 0x20) != 'c'
             || (name[length - 1] | 0x20) != 'r')
             continue;
-        // Followed as the listing follows links; a broken one is no file.
-        struct stat status {};
-        if (::fstatat(dirFd, name, &status, 0) != 0 || !S_ISREG(status.st_mode))
-            continue;
-        FolderFile file;
-        file.name = QFile::decodeName(QByteArray(name, qsizetype(length)));
-        file.stamp.size = status.st_size;
-        file.stamp.modified = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
-        files.append(file);
+        names.append(QByteArray(name, qsizetype(length)));
+    }
+    // A look-up per file is mostly time in the system, which a second thread
+    // halves for a folder of thousands.
+    QList<FolderFile> stamped(names.size());
+    const qsizetype half = names.size() >= kFilesStampedAlone ? names.size() / 2 : names.size();
+    {
+        BesideThread secondHalf;
+        if (half < names.size())
+            secondHalf.run([dirFd, &names, half, &stamped] { stampFiles(dirFd, names, half, names.size(), stamped); });
+        stampFiles(dirFd, names, 0, half, stamped);
     }
     ::closedir(dir);
+    files.reserve(stamped.size());
+    for (FolderFile &file : stamped) {
+        if (!file.name.isNull())
+            files.append(std::move(file));
+    }
     // By name regardless of case; names that differ in case alone, in a
     // fixed order.
+    QList<QString> lowered; // the sort keys
+    lowered.reserve(files.size());
     QList<int> order(files.size());
     for (int i = 0; i < files.size(); ++i) {
         order[i] = i;
@@ -546,12 +608,20 @@ vxReportFolderScan prepareScan(const QStringList &keys)
 
 void scanFolders(vxReportFolderScan &scan, const std::function<bool()> &stopped)
 {
-    if (scan.loadIndex)
-        scan.index.load(scan.indexPath, scan.indexFolders, &scan.indexWarning);
+    // The index loads beside the reading of the folders: either takes about
+    // as long as the other for thousands of files.
+    {
+        BesideThread indexLoad;
+        if (scan.loadIndex)
+            indexLoad.run([&scan] { scan.index.load(scan.indexPath, scan.indexFolders, &scan.indexWarning); });
+        for (ScannedFolder &folder : scan.folders) {
+            if (folder.exists && !stopped())
+                folder.files = definitionFiles(folder.path);
+        }
+    }
     for (ScannedFolder &folder : scan.folders) {
         if (!folder.exists || stopped())
             continue;
-        folder.files = definitionFiles(folder.path);
         if (!folder.resolvedByScan)
             continue;
         folder.resolved.reserve(folder.files.size());
