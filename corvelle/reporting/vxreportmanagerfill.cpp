@@ -534,10 +534,12 @@ struct ScannedFolder
     // folder's pass writes to the index cannot change what was looked up.
     bool resolvedByScan = false;
 
+    // With resolvedByScan, only the files the GUI thread has to look at:
+    // those the index does not know as they are, and the known ones of the
+    // module that takes definitions.
     QList<FolderFile> files;
     QStringList resolved; // with resolvedByScan, by files
     QList<vxReportFileIndex::Entry> known; // with resolvedByScan, by files; size -1: not known
-    QSet<QString> present; // with resolvedByScan
 };
 
 // What the scan reads: only files and its own copies, never the folders,
@@ -550,6 +552,9 @@ void scanFolders(vxReportFolderScan &scan, const std::function<bool()> &stopped)
 struct vxReportFolderScan
 {
     QList<ScannedFolder> folders;
+    // The module whose definitions the tree takes; 0 for none. A known file
+    // of any other one needs nothing of the GUI thread.
+    int takenModule = 0;
     bool loadIndex = false; // a folder exists
     QString indexPath;
     QStringList indexFolders;
@@ -569,9 +574,10 @@ struct vxReportManager::FolderScanRun
 namespace {
 
 // What the folders of keys are, resolved here (on the GUI thread) for a scan.
-vxReportFolderScan prepareScan(const QStringList &keys)
+vxReportFolderScan prepareScan(const QStringList &keys, int takenModule)
 {
     vxReportFolderScan scan;
+    scan.takenModule = takenModule;
     for (const QString &key : keys) {
         ScannedFolder folder;
         folder.key = key;
@@ -624,29 +630,55 @@ void scanFolders(vxReportFolderScan &scan, const std::function<bool()> &stopped)
             continue;
         if (!folder.resolvedByScan)
             continue;
+        // Looked up by name in the folder's own entries: no path is made
+        // for a file the GUI thread is not handed.
+        const vxReportFileIndex &index = scan.index;
+        const qsizetype below = index.countBelow(folder.indexFolder);
+        qsizetype named = 0; // files the index knows, as they are or not
+        QList<FolderFile> handed;
         folder.resolved.reserve(folder.files.size());
         folder.known.reserve(folder.files.size());
-        folder.present.reserve(folder.files.size());
+        handed.reserve(folder.files.size());
         for (const FolderFile &file : std::as_const(folder.files)) {
+            const vxReportFileIndex::Entry *entry = index.entryOf(folder.filePrefix, file.name);
+            if (entry)
+                ++named;
+            const bool known
+                = entry && entry->size == file.stamp.size && entry->modified == file.stamp.modified;
+            if (known && (scan.takenModule == 0 || entry->moduleId != scan.takenModule))
+                continue;
             QString resolved;
             resolved.reserve(folder.filePrefix.size() + file.name.size());
             resolved.append(folder.filePrefix).append(file.name);
-            const vxReportFileIndex::Entry *known
-                = scan.index.find(resolved, file.stamp.size, file.stamp.modified);
-            folder.known.append(known ? *known : vxReportFileIndex::Entry());
-            folder.present.insert(resolved);
             folder.resolved.append(std::move(resolved));
+            folder.known.append(known ? *entry : vxReportFileIndex::Entry());
+            handed.append(file);
         }
-        // The pass only adds files of present.
-        scan.index.forgetOthers(folder.indexFolder, folder.present);
+        // The pass only adds files of the folder. When the index knows as
+        // many files below it as the folder holds, it knows no other.
+        if (folder.filePrefix != folder.indexFolder || named != below) {
+            QSet<QString> present;
+            present.reserve(folder.files.size());
+            for (const FolderFile &file : std::as_const(folder.files))
+                present.insert(folder.filePrefix + file.name);
+            scan.index.forgetOthers(folder.indexFolder, present);
+        }
+        folder.files = std::move(handed);
     }
 }
 
 } // namespace
 
+int vxReportManager::takenModule() const
+{
+    // Only the rankings module's custom reports are imported from files.
+    return _moduleId == 2000 ? _moduleId : 0;
+}
+
 void vxReportManager::startFolderScan()
 {
-    vxReportFolderScan scan = prepareScan({ QStringLiteral("reports"), QStringLiteral("custom reports") });
+    vxReportFolderScan scan
+        = prepareScan({ QStringLiteral("reports"), QStringLiteral("custom reports") }, takenModule());
     auto run = std::make_shared<FolderScanRun>();
     run->future = QtConcurrent::run(
         [scan = std::move(scan)](QPromise<vxReportFolderScan> &promise) mutable {
@@ -694,7 +726,7 @@ void vxReportManager::endFill(vxStandardReportItem *first, const vxReportingFact
             scan = run->future.takeResult();
     }
     if (scan.folders.isEmpty()) {
-        scan = prepareScan({ QStringLiteral("reports"), QStringLiteral("custom reports") });
+        scan = prepareScan({ QStringLiteral("reports"), QStringLiteral("custom reports") }, takenModule());
         scanFolders(scan, [] { return false; });
     }
     // Both folders' passes share one index, written once.
@@ -842,7 +874,7 @@ void vxReportManager::fillReportTreeWithCustomReports(const QString &prefix, con
 
 void vxReportManager::loadCustomReportFiles(const QString &folderKey, const vxReportingFactory *)
 {
-    vxReportFolderScan scan = prepareScan({ folderKey });
+    vxReportFolderScan scan = prepareScan({ folderKey }, takenModule());
     scanFolders(scan, [] { return false; });
     importReportFiles(scan, 0);
     if (scan.loadIndex)
@@ -894,7 +926,7 @@ void vxReportManager::importReportFiles(vxReportFolderScan &scan, int at)
                 qDebug("The custom report is not for this module: %d, %s", _moduleId, qUtf8Printable(file));
             return none;
         }
-        if (_moduleId != 2000) {
+        if (takenModule() == 0) {
             if (say)
                 qDebug("No module available for the custom report: %s", qUtf8Printable(file));
             return none;
