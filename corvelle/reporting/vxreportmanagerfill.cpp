@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTextBrowser>
+#include <QThread>
 #include <QVariant>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -38,6 +39,7 @@
 #include "vxstandardreportitem.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -335,7 +337,7 @@ struct FolderFile
 // The names and stamps of the files among names[from, to) of folder dirFd,
 // each at its place in files; an entry that is no file (or a link to none)
 // is left without a name.
-void stampFiles(int dirFd, const QList<QByteArray> &names, qsizetype from, qsizetype to, QList<FolderFile> &files)
+void stampFiles(int dirFd, const QList<QByteArray> &names, qsizetype from, qsizetype to, FolderFile *files)
 {
     for (qsizetype i = from; i < to; ++i) {
         // Followed as the listing follows links; a broken one is no file.
@@ -379,10 +381,12 @@ private:
     std::thread _thread;
 };
 
-// Below this many files, a second thread for the look-ups costs more than it
-// saves.
+// Below this many files for each, another thread for the look-ups costs more
+// than it saves.
 constexpr qsizetype kFilesStampedAlone = 512;
+constexpr int kMostStampingThreads = 4;
 
+// The files of the folder, in no order.
 QList<FolderFile> definitionFiles(const QString &path)
 {
     QList<FolderFile> files;
@@ -399,15 +403,21 @@ QList<FolderFile> definitionFiles(const QString &path)
             continue;
         names.append(QByteArray(name, qsizetype(length)));
     }
-    // A look-up per file is mostly time in the system, which a second thread
-    // halves for a folder of thousands.
+    // A look-up per file is mostly time in the system, which more threads
+    // share for a folder of thousands.
     QList<FolderFile> stamped(names.size());
-    const qsizetype half = names.size() >= kFilesStampedAlone ? names.size() / 2 : names.size();
+    FolderFile *out = stamped.data();
+    const qsizetype count = names.size();
+    const int threads = int(std::clamp<qsizetype>(
+        count / kFilesStampedAlone, 1, std::clamp(QThread::idealThreadCount(), 1, kMostStampingThreads)));
     {
-        BesideThread secondHalf;
-        if (half < names.size())
-            secondHalf.run([dirFd, &names, half, &stamped] { stampFiles(dirFd, names, half, names.size(), stamped); });
-        stampFiles(dirFd, names, 0, half, stamped);
+        std::array<BesideThread, kMostStampingThreads - 1> others;
+        for (int t = 1; t < threads; ++t) {
+            const qsizetype from = count * t / threads;
+            const qsizetype to = count * (t + 1) / threads;
+            others[t - 1].run([dirFd, &names, from, to, out] { stampFiles(dirFd, names, from, to, out); });
+        }
+        stampFiles(dirFd, names, 0, count / threads, out);
     }
     ::closedir(dir);
     files.reserve(stamped.size());
@@ -415,23 +425,34 @@ QList<FolderFile> definitionFiles(const QString &path)
         if (!file.name.isNull())
             files.append(std::move(file));
     }
-    // By name regardless of case; names that differ in case alone, in a
-    // fixed order.
+    return files;
+}
+
+// The order of files as a listing of their folder by name (case aside)
+// shows them; names that differ in case alone in a fixed order.
+QList<qsizetype> orderByName(const QList<FolderFile> &files)
+{
     QList<QString> lowered; // the sort keys
     lowered.reserve(files.size());
-    QList<int> order(files.size());
-    for (int i = 0; i < files.size(); ++i) {
+    QList<qsizetype> order(files.size());
+    for (qsizetype i = 0; i < files.size(); ++i) {
         order[i] = i;
         lowered.append(files.at(i).name.toLower());
     }
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
+    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
         const int byLowered = lowered.at(a).compare(lowered.at(b));
         return byLowered != 0 ? byLowered < 0 : files.at(a).name < files.at(b).name;
     });
-    QList<FolderFile> sorted;
-    sorted.reserve(files.size());
-    for (const int i : std::as_const(order))
-        sorted.append(files.at(i));
+    return order;
+}
+
+template <class T>
+QList<T> inOrder(const QList<T> &list, const QList<qsizetype> &order)
+{
+    QList<T> sorted;
+    sorted.reserve(list.size());
+    for (const qsizetype i : order)
+        sorted.append(list.at(i));
     return sorted;
 }
 
@@ -534,11 +555,10 @@ struct ScannedFolder
     // folder's pass writes to the index cannot change what was looked up.
     bool resolvedByScan = false;
 
-    // With resolvedByScan, only the files the GUI thread has to look at:
-    // those the index does not know as they are, and the known ones of the
-    // module that takes definitions.
+    // In the order of a listing by name. With resolvedByScan, only the files
+    // the GUI thread has to look at: those the index does not know as they
+    // are, and the known ones of the module that takes definitions.
     QList<FolderFile> files;
-    QStringList resolved; // with resolvedByScan, by files
     QList<vxReportFileIndex::Entry> known; // with resolvedByScan, by files; size -1: not known
 };
 
@@ -628,30 +648,25 @@ void scanFolders(vxReportFolderScan &scan, const std::function<bool()> &stopped)
     for (ScannedFolder &folder : scan.folders) {
         if (!folder.exists || stopped())
             continue;
-        if (!folder.resolvedByScan)
+        if (!folder.resolvedByScan) {
+            folder.files = inOrder(folder.files, orderByName(folder.files));
             continue;
+        }
         // Looked up by name in the folder's own entries: no path is made
-        // for a file the GUI thread is not handed.
+        // for any file.
         const vxReportFileIndex &index = scan.index;
         const qsizetype below = index.countBelow(folder.indexFolder);
         qsizetype named = 0; // files the index knows, as they are or not
         QList<FolderFile> handed;
-        folder.resolved.reserve(folder.files.size());
-        folder.known.reserve(folder.files.size());
-        handed.reserve(folder.files.size());
+        QList<vxReportFileIndex::Entry> known;
         for (const FolderFile &file : std::as_const(folder.files)) {
             const vxReportFileIndex::Entry *entry = index.entryOf(folder.filePrefix, file.name);
             if (entry)
                 ++named;
-            const bool known
-                = entry && entry->size == file.stamp.size && entry->modified == file.stamp.modified;
-            if (known && (scan.takenModule == 0 || entry->moduleId != scan.takenModule))
+            const bool same = entry && entry->size == file.stamp.size && entry->modified == file.stamp.modified;
+            if (same && (scan.takenModule == 0 || entry->moduleId != scan.takenModule))
                 continue;
-            QString resolved;
-            resolved.reserve(folder.filePrefix.size() + file.name.size());
-            resolved.append(folder.filePrefix).append(file.name);
-            folder.resolved.append(std::move(resolved));
-            folder.known.append(known ? *entry : vxReportFileIndex::Entry());
+            known.append(same ? *entry : vxReportFileIndex::Entry());
             handed.append(file);
         }
         // The pass only adds files of the folder. When the index knows as
@@ -663,7 +678,9 @@ void scanFolders(vxReportFolderScan &scan, const std::function<bool()> &stopped)
                 present.insert(folder.filePrefix + file.name);
             scan.index.forgetOthers(folder.indexFolder, present);
         }
-        folder.files = std::move(handed);
+        const QList<qsizetype> order = orderByName(handed);
+        folder.files = inOrder(handed, order);
+        folder.known = inOrder(known, order);
     }
 }
 
@@ -734,6 +751,9 @@ void vxReportManager::endFill(vxStandardReportItem *first, const vxReportingFact
         importReportFiles(scan, at);
     if (scan.loadIndex)
         scan.index.save(scan.indexPath);
+    // Thousands of names and entries are freed beside what follows rather
+    // than before it.
+    (void)QtConcurrent::run([gone = std::move(scan)]() mutable { const vxReportFolderScan dropped = std::move(gone); });
     if (!_fillDeferred)
         selectFirst(first);
 }
@@ -917,6 +937,7 @@ void vxReportManager::importReportFiles(vxReportFolderScan &scan, int at)
         }
         return *it;
     };
+    QHash<QPair<int, int>, vxStandardReportItem *> stockItems;
     // The item a definition would be stored below; null when it is not one
     // for this task or the item holds it already.
     const auto target = [&](const vxReportFileIndex::Entry &entry, const QString &file, bool say) {
@@ -931,7 +952,12 @@ void vxReportManager::importReportFiles(vxReportFolderScan &scan, int at)
                 qDebug("No module available for the custom report: %s", qUtf8Printable(file));
             return none;
         }
-        vxStandardReportItem *item = findStandardItem(entry.standardReportId, entry.groupId);
+        // Thousands of files name a dozen stock reports.
+        const QPair<int, int> stock(entry.standardReportId, entry.groupId);
+        auto found = stockItems.constFind(stock);
+        if (found == stockItems.cend())
+            found = stockItems.insert(stock, findStandardItem(entry.standardReportId, entry.groupId));
+        vxStandardReportItem *item = *found;
         if (!item || holds(item).contains(entry.identity))
             return none;
         return item;
@@ -963,11 +989,13 @@ void vxReportManager::importReportFiles(vxReportFolderScan &scan, int at)
         present.reserve(files.size());
     for (int i = 0; i < files.size(); ++i) {
         const FolderFile &file = files.at(i);
+        // A known file whose report the tree holds, or that this task does
+        // not take, is done with: not even its path is made.
+        if (folder.resolvedByScan && folder.known.at(i).size >= 0 && !target(folder.known.at(i), QString(), false))
+            continue;
         bool found = folder.plain;
         QString resolved;
-        if (folder.resolvedByScan) {
-            resolved = folder.resolved.at(i);
-        } else if (folder.plain) {
+        if (folder.plain) {
             resolved.reserve(folder.filePrefix.size() + file.name.size());
             resolved.append(folder.filePrefix).append(file.name);
         } else {
