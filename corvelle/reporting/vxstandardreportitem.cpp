@@ -45,7 +45,7 @@ vxStandardReportItem::~vxStandardReportItem() = default;
 
 void vxStandardReportItem::updateText()
 {
-    const int count = childCount() + int(_pendingEnd - _pendingFirst);
+    const int count = customReportCount();
     if (count == 0) {
         setText(0, _name);
         return;
@@ -54,6 +54,11 @@ void vxStandardReportItem::updateText()
         QCoreApplication::translate("vxReportManager", "%1 (%2 %3)")
             .arg(_name, QString::number(count),
                 count == 1 ? QStringLiteral("report") : QStringLiteral("reports")));
+}
+
+int vxStandardReportItem::customReportCount() const
+{
+    return childCount() + int(_pendingEnd - _pendingFirst);
 }
 
 void vxStandardReportItem::setPendingCustomItems(std::shared_ptr<const vxCustomReportRows> rows,

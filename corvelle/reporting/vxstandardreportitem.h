@@ -37,6 +37,8 @@ public:
     // "Name", or "Name (n report[s])" with n custom reports below, made or
     // pending.
     void updateText();
+    // The custom reports below, made or pending.
+    int customReportCount() const;
 
     // Rows [first, end) of rows are its custom reports, their items made
     // when first needed.
