@@ -22,8 +22,8 @@
 
 #include "crcustomreport.h"
 #include "vxchartwidget.h"
-#include "vxcustomreportitem.h"
 #include "vxcustomreportoutline.h"
+#include "vxcustomreportrows.h"
 #include "vxdatabaselocker.h"
 #include "vxfolders.h"
 #include "vxglobals.h"
@@ -58,31 +58,6 @@ struct TreeRow
     int groupId = 0;
     QString stockName;
     int stockId = 0;
-};
-
-// One custom report row: its definition is read when its report is made; the
-// tree takes its outline.
-struct CustomRow
-{
-    int customId = 0;
-    int stockId = 0;
-    QString name;
-    vxCustomReportOutline outline;
-};
-
-} // namespace
-
-Q_DECLARE_TYPEINFO(CustomRow, Q_RELOCATABLE_TYPE);
-
-namespace {
-
-// The custom report rows of a project, each stock report's together in the
-// tree's order.
-struct CustomRows
-{
-    QList<CustomRow> rows;
-    // Per stock report id, where its rows begin and end.
-    QHash<int, std::pair<qsizetype, qsizetype>> byStock;
 };
 
 // How many custom reports one statement names by id.
@@ -179,9 +154,9 @@ bool readTreeRows(const QString &sql, QList<TreeRow> &rows)
 // the custom report table alone, which its index answers on SQLite); the rows
 // without a readable one get theirs from their texts, and keep it. Empty when
 // the statement failed.
-CustomRows readCustomRows(const QString &prefix, bool outlinesStored)
+vxCustomReportRows readCustomRows(const QString &prefix, bool outlinesStored)
 {
-    CustomRows custom;
+    vxCustomReportRows custom;
     vxDatabaseLocker locker;
     if (!locker)
         return custom;
@@ -193,10 +168,10 @@ CustomRows readCustomRows(const QString &prefix, bool outlinesStored)
                    .arg(outlinesStored ? vxCustomReportOutline::columnName() : QStringLiteral("NULL"), prefix));
     if (!checkSqlError(query, QString()) || !query.isActive())
         return custom;
-    QList<CustomRow> &rows = custom.rows;
+    QList<vxCustomReportRow> &rows = custom.rows;
     QList<qsizetype> unread; // rows without an outline
     while (query.next()) {
-        CustomRow row;
+        vxCustomReportRow row;
         row.customId = query.value(0).toInt();
         if (row.customId <= 0)
             continue;
@@ -210,7 +185,8 @@ CustomRows readCustomRows(const QString &prefix, bool outlinesStored)
     // Sorted as the statement sorts them, which is by id for any id stored
     // as a number: anything else keeps each stock report's rows in their
     // order all the same.
-    const auto byStockId = [](const CustomRow &a, const CustomRow &b) { return a.stockId < b.stockId; };
+    const auto byStockId
+        = [](const vxCustomReportRow &a, const vxCustomReportRow &b) { return a.stockId < b.stockId; };
     if (!std::is_sorted(rows.cbegin(), rows.cend(), byStockId)) {
         QList<qsizetype> order(rows.size());
         for (qsizetype i = 0; i < rows.size(); ++i)
@@ -218,7 +194,7 @@ CustomRows readCustomRows(const QString &prefix, bool outlinesStored)
         std::stable_sort(order.begin(), order.end(),
             [&rows](qsizetype a, qsizetype b) { return rows.at(a).stockId < rows.at(b).stockId; });
         QList<qsizetype> place(rows.size());
-        QList<CustomRow> sorted;
+        QList<vxCustomReportRow> sorted;
         sorted.reserve(rows.size());
         for (const qsizetype i : std::as_const(order)) {
             place[i] = sorted.size();
@@ -478,20 +454,10 @@ vxReportItem::Maker stockReportMaker(const vxReportingFactory *factory, int grou
     };
 }
 
-// A custom report of the row: its stock report with the stored definition
-// read from the project and prepared, or null when the factory makes no such
-// stock report. A definition that does not load (or no longer is there) is
-// kept as it is stored: listed as damaged, never read further or written
-// back.
-// What making the custom reports of a tree needs besides their rows.
-struct CustomMaking
-{
-    const vxReportingFactory *factory = nullptr;
-    QString prefix;
-    std::function<void(vxReportBuilder *)> connect;
-};
+} // namespace
 
-vxReportBuilder *customReport(const CustomMaking &making, int groupId, const CustomRow &row)
+vxReportBuilder *vxMakeCustomReport(
+    const vxCustomReportMaking &making, int groupId, const vxCustomReportRow &row)
 {
     const QString &prefix = making.prefix;
     vxReportBuilder *report = making.factory->create(groupId, row.stockId);
@@ -532,6 +498,8 @@ vxReportBuilder *customReport(const CustomMaking &making, int groupId, const Cus
     report->prepare();
     return report;
 }
+
+namespace {
 
 bool hasStoredOutlines(const QString &prefix)
 {
@@ -763,6 +731,7 @@ void vxReportManager::selectFirst(vxStandardReportItem *first)
     if (first) {
         _listView->setCurrentItem(first);
         _listView->scrollToItem(first);
+        first->makeCustomItems();
         first->setExpanded(true);
         if (first->childCount() > 0)
             _listView->setCurrentItem(first->child(0));
@@ -836,56 +805,40 @@ void vxReportManager::fillReportTreeWithCustomReports(const QString &prefix, con
                                 "sr.standard_report_id")
                      .arg(prefix, prefix),
         stockRows);
-    const CustomRows custom = readCustomRows(prefix, hasStoredOutlines(prefix));
+    const auto custom
+        = std::make_shared<const vxCustomReportRows>(readCustomRows(prefix, hasStoredOutlines(prefix)));
     // A custom report is made (its definition read) when it is first run,
-    // edited, exported or shown; until then its item shows the outline.
-    const auto making = std::make_shared<const CustomMaking>(CustomMaking { factory, prefix, connectMade });
+    // edited, exported or shown; until then its item shows the outline. The
+    // items themselves wait in their stock report's item until it is opened
+    // or looked into: thousands of them cost more than the rest of the tree.
+    const auto making
+        = std::make_shared<const vxCustomReportMaking>(vxCustomReportMaking { factory, prefix, connectMade });
 
     vxStandardReportItem *first = nullptr;
     vxStandardReportItem *last = nullptr;
     int lastStockId = 0;
     bool haveLast = false;
-    bool lastMade = false; // the factory knew the last stock report
-    QList<QTreeWidgetItem *> lastItems; // its custom reports' items
-    const auto addLastItems = [&] {
-        if (!last)
-            return;
-        last->addChildren(lastItems);
-        lastItems.clear();
-        last->updateText();
-    };
     for (const TreeRow &stock : std::as_const(stockRows)) {
-        if (!haveLast || stock.stockId != lastStockId) {
-            addLastItems();
-            haveLast = true;
-            lastStockId = stock.stockId;
-            lastMade = false;
-            if (factory && factory->knows(stock.groupId, stock.stockId)) {
-                last = new vxStandardReportItem(_listView, last, stock.stockName, stock.groupId, stock.stockId,
-                    stockReportMaker(factory, stock.groupId, stock.stockId, connectMade));
-                lastMade = true;
-                if (!first)
-                    first = last;
-            }
-        }
+        if (haveLast && stock.stockId == lastStockId)
+            continue;
+        haveLast = true;
+        lastStockId = stock.stockId;
         // Its custom reports; one without a name is listed all the same, to
         // be run, renamed or removed.
-        const auto range = custom.byStock.constFind(stock.stockId);
-        if (range == custom.byStock.cend())
-            continue;
-        if (!lastMade) {
+        const auto range = custom->byStock.constFind(stock.stockId);
+        if (factory && factory->knows(stock.groupId, stock.stockId)) {
+            last = new vxStandardReportItem(_listView, last, stock.stockName, stock.groupId, stock.stockId,
+                stockReportMaker(factory, stock.groupId, stock.stockId, connectMade));
+            if (!first)
+                first = last;
+            if (range != custom->byStock.cend())
+                last->setPendingCustomItems(custom, making, range->first, range->second);
+            last->updateText();
+        } else if (range != custom->byStock.cend()) {
             for (qsizetype i = range->first; !last && i < range->second; ++i)
                 qWarning("ASSERT: \"%s\" in %s (%d)", "lastStandardItem", __FILE__, __LINE__);
-            continue;
-        }
-        const int groupId = stock.groupId;
-        for (qsizetype i = range->first; i < range->second; ++i) {
-            const CustomRow &row = custom.rows.at(i);
-            lastItems << new vxCustomReportItem(_listView, row.name, row.customId, row.outline,
-                [making, groupId, row] { return customReport(*making, groupId, row); });
         }
     }
-    addLastItems();
     endFill(first, factory);
     QGuiApplication::restoreOverrideCursor();
 }
@@ -926,13 +879,12 @@ void vxReportManager::importReportFiles(vxReportFolderScan &scan, int at)
         auto it = held.find(item);
         if (it == held.end()) {
             QSet<QByteArray> identities;
-            for (int i = 0; i < item->childCount(); ++i) {
-                // From the outline: the folder's files make no report.
-                auto *custom = dynamic_cast<vxCustomReportItem *>(item->child(i));
-                const QByteArray identity = custom ? custom->identity() : QByteArray();
+            // From the outlines: the folder's files make no report, nor item.
+            item->anyCustomIdentity([&identities](const QByteArray &identity) {
                 if (!identity.isEmpty())
                     identities.insert(identity);
-            }
+                return false;
+            });
             it = held.insert(item, identities);
         }
         return *it;
@@ -1117,12 +1069,7 @@ bool vxReportManager::isDuplicateCustomReport(vxStandardReportItem *item, const 
     if (!item)
         return false;
     const QByteArray identity = vxReportFileIndex::identity(document);
-    for (int i = 0; i < item->childCount(); ++i) {
-        auto *custom = dynamic_cast<vxCustomReportItem *>(item->child(i));
-        if (custom && custom->identity() == identity)
-            return true;
-    }
-    return false;
+    return item->anyCustomIdentity([&identity](const QByteArray &held) { return held == identity; });
 }
 
 bool vxReportManager::isSameCustomReport(const vxReportBuilder *report, const crCustomReport &document)
