@@ -44,6 +44,7 @@
 #include <system_error>
 #include <thread>
 #include <memory>
+#include <numeric>
 #include <utility>
 
 #include <dirent.h>
@@ -404,22 +405,17 @@ QList<FolderFile> definitionFiles(const QString &path)
     return files;
 }
 
-// The order of files as a listing of their folder by name (case aside)
+// Sorts indices of files as a listing of their folder by name (case aside)
 // shows them; names that differ in case alone in a fixed order.
-QList<qsizetype> orderByName(const QList<FolderFile> &files)
+void sortByName(const QList<FolderFile> &files, QList<qsizetype> &indices)
 {
-    QList<QString> lowered; // the sort keys
-    lowered.reserve(files.size());
-    QList<qsizetype> order(files.size());
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        order[i] = i;
-        lowered.append(files.at(i).name.toLower());
-    }
-    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+    QList<QString> lowered(files.size()); // the sort keys, by file
+    for (const qsizetype i : std::as_const(indices))
+        lowered[i] = files.at(i).name.toLower();
+    std::sort(indices.begin(), indices.end(), [&](qsizetype a, qsizetype b) {
         const int byLowered = lowered.at(a).compare(lowered.at(b));
         return byLowered != 0 ? byLowered < 0 : files.at(a).name < files.at(b).name;
     });
-    return order;
 }
 
 template <class T>
@@ -524,8 +520,9 @@ struct ScannedFolder
     bool resolvedByScan = false;
 
     // In the order of a listing by name. With resolvedByScan, only the files
-    // the GUI thread has to look at: those the index does not know as they
-    // are, and the known ones of the module that takes definitions.
+    // the GUI thread has to look at, in no order: those the index does not
+    // know as they are, and the known ones of the module that takes
+    // definitions.
     QList<FolderFile> files;
     QList<vxReportFileIndex::Entry> known; // with resolvedByScan, by files; size -1: not known
 };
@@ -617,7 +614,10 @@ void scanFolders(vxReportFolderScan &scan, const std::function<bool()> &stopped)
         if (!folder.exists || stopped())
             continue;
         if (!folder.resolvedByScan) {
-            folder.files = inOrder(folder.files, orderByName(folder.files));
+            QList<qsizetype> order(folder.files.size());
+            std::iota(order.begin(), order.end(), 0);
+            sortByName(folder.files, order);
+            folder.files = inOrder(folder.files, order);
             continue;
         }
         // Looked up by name in the folder's own entries: no path is made
@@ -627,6 +627,8 @@ void scanFolders(vxReportFolderScan &scan, const std::function<bool()> &stopped)
         qsizetype named = 0; // files the index knows, as they are or not
         QList<FolderFile> handed;
         QList<vxReportFileIndex::Entry> known;
+        handed.reserve(folder.files.size());
+        known.reserve(folder.files.size());
         for (const FolderFile &file : std::as_const(folder.files)) {
             const vxReportFileIndex::Entry *entry = index.entryOf(folder.filePrefix, file.name);
             if (entry)
@@ -646,9 +648,8 @@ void scanFolders(vxReportFolderScan &scan, const std::function<bool()> &stopped)
                 present.insert(folder.filePrefix + file.name);
             scan.index.forgetOthers(folder.indexFolder, present);
         }
-        const QList<qsizetype> order = orderByName(handed);
-        folder.files = inOrder(handed, order);
-        folder.known = inOrder(known, order);
+        folder.files = std::move(handed);
+        folder.known = std::move(known);
     }
 }
 
@@ -939,12 +940,19 @@ void vxReportManager::importReportFiles(vxReportFolderScan &scan, int at)
     };
     if (!folder.resolvedByScan)
         present.reserve(files.size());
-    for (int i = 0; i < files.size(); ++i) {
+    // The files worked on, in the order of a listing by name. A known file
+    // whose report the tree holds, or that this task does not take, is done
+    // with at once: not even its path is made, nor its name sorted.
+    QList<qsizetype> order;
+    order.reserve(files.size());
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (!folder.resolvedByScan || folder.known.at(i).size < 0 || target(folder.known.at(i), QString(), false))
+            order.append(i);
+    }
+    if (folder.resolvedByScan)
+        sortByName(files, order);
+    for (const qsizetype i : std::as_const(order)) {
         const FolderFile &file = files.at(i);
-        // A known file whose report the tree holds, or that this task does
-        // not take, is done with: not even its path is made.
-        if (folder.resolvedByScan && folder.known.at(i).size >= 0 && !target(folder.known.at(i), QString(), false))
-            continue;
         bool found = folder.plain;
         QString resolved;
         if (folder.plain) {

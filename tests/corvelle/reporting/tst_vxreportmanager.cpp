@@ -198,6 +198,7 @@ private slots:
     void olderProject();
 
     void reportFiles();
+    void reportFilesOfABigFolder();
     void reportFilesOneRefused_data();
     void reportFilesOneRefused();
     void reportFilesBetweenFills_data();
@@ -1106,6 +1107,89 @@ void tst_vxReportManager::reportFiles()
     QTest::ignoreMessage(QtWarningMsg, "Missing the 'reports' directory or no reports to load!");
     manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
     QCOMPARE(tree->topLevelItemCount(), kNewTree.size());
+}
+
+namespace {
+
+// Counts the messages that begin with a text while it lives, in place of
+// saying them; the others go on to the handler before it.
+class MessageCount
+{
+public:
+    explicit MessageCount(const QString &start)
+    {
+        s_start = start;
+        s_count = 0;
+        s_previous = qInstallMessageHandler(&MessageCount::handle);
+    }
+    ~MessageCount() { qInstallMessageHandler(s_previous); }
+    int count() const { return s_count; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (message.startsWith(s_start))
+            ++s_count;
+        else
+            s_previous(type, context, message);
+    }
+
+    static inline QString s_start;
+    static inline int s_count = 0;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+} // namespace
+
+// A folder of thousands of files, looked up by several threads: the new ones
+// of this task are imported in the order of a listing by name (case aside),
+// the first of two alike wins, and on the next open every file is known, the
+// other module's ones too, but for the one changed since.
+void tst_vxReportManager::reportFilesOfABigFolder()
+{
+    if (!openProject(QStringLiteral("sqlite")))
+        return;
+    crCustomReport other = documentOf(1, QStringLiteral("Website's"));
+    other._ModuleID = 1000;
+    QVERIFY(other.writeFile(reportsFolder() + QStringLiteral("w0000.cr")));
+    const QByteArray otherBytes = [this] {
+        QFile file(reportsFolder() + QStringLiteral("w0000.cr"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QVERIFY(!otherBytes.isEmpty());
+    constexpr int kOthers = 2100;
+    for (int i = 1; i < kOthers; ++i) {
+        QFile file(reportsFolder() + QStringLiteral("w%1.cr").arg(i, 4, 10, QLatin1Char('0')));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(otherBytes) == otherBytes.size());
+    }
+    // Spread over the listing, so over the threads' shares of it.
+    const QList<std::pair<QString, QString>> mine { { "zz.cr", "Last" }, { "B2.cr", "Fourth" },
+        { "b.cr", "Third" }, { "A.cr", "First" }, { "a2.cr", "Second" }, { "x1.cr", "Alike" },
+        { "X0.cr", "Alike" } };
+    for (const auto &[file, name] : mine)
+        QVERIFY(documentOf(1, name).writeFile(reportsFolder() + file));
+
+    tManagerHost host;
+    vxReportManager &manager = *host.manager;
+    QTreeWidget *tree = manager.listView();
+    const QString notForThisModule = QStringLiteral("The custom report is not for this module");
+    {
+        const MessageCount others(notForThisModule);
+        manager.fillReportTree(QStringLiteral("rk_"), &kFactory);
+        QCOMPARE(others.count(), kOthers);
+    }
+    QCOMPARE(childTexts(tree->topLevelItem(0)),
+        (QStringList { "First", "Second", "Third", "Fourth", "Alike", "Last" }));
+
+    // Known, all of them; a file changed since is read again.
+    QVERIFY(documentOf(1, QStringLiteral("Changed")).writeFile(reportsFolder() + QStringLiteral("B2.cr")));
+    {
+        const MessageCount others(notForThisModule);
+        manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
+        QCOMPARE(others.count(), 0);
+    }
+    QCOMPARE(childTexts(tree->topLevelItem(0)),
+        (QStringList { "First", "Second", "Third", "Fourth", "Alike", "Last", "Changed" }));
 }
 
 void tst_vxReportManager::reportFilesOneRefused_data()
