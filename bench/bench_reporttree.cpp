@@ -35,6 +35,7 @@
 #include "vxreportbuilder.h"
 #include "vxreportmanager.h"
 #include "vxreportslistview.h"
+#include "vxstandardreportitem.h"
 
 namespace {
 
@@ -149,8 +150,11 @@ Fill fill(const vxRankingReportFactory &factory)
         result.lockMs = probe.longestMs();
     }
     QTreeWidget *tree = manager.listView();
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        result.items += 1 + tree->topLevelItem(i)->childCount();
+    // Custom reports whose items are not made yet count as listed.
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const auto *stock = dynamic_cast<const vxStandardReportItem *>(tree->topLevelItem(i));
+        result.items += 1 + (stock ? stock->customReportCount() : tree->topLevelItem(i)->childCount());
+    }
     return result;
 }
 

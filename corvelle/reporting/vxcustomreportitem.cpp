@@ -108,9 +108,14 @@ void vxCustomReportItem::setTypeIcon(vxReportBuilder *report)
         setLook(report->isDamaged(), report->type());
 }
 
+QString vxCustomReportItem::pictureOf(bool damaged, int type)
+{
+    return damaged ? QStringLiteral("report_warning.png") : typeImage(type);
+}
+
 void vxCustomReportItem::setLook(bool damaged, int type, vxReportsListView *view)
 {
-    const QString image = damaged ? QStringLiteral("report_warning.png") : typeImage(type);
+    const QString image = pictureOf(damaged, type);
     if (image.isEmpty())
         return;
     if (!view)

@@ -46,6 +46,9 @@ public:
     void setTypeIcon(vxReportBuilder *report);
     // The picture name of a layout type, empty for an unknown one.
     static QString typeImage(int type);
+    // The picture name an item shows for a report (or outline) of type,
+    // damaged or not; empty: none.
+    static QString pictureOf(bool damaged, int type);
 
 protected:
     // Shows the made report in place of the outline.

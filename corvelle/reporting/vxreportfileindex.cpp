@@ -50,6 +50,102 @@ bool isBelow(const QString &file, const QStringList &folders)
     return false;
 }
 
+// Where a path's name starts: after its last "/"; 0 for a path without one.
+qsizetype nameStart(QStringView path)
+{
+    return path.lastIndexOf(u'/') + 1;
+}
+
+// What QDataStream wrote (version Qt_6_0: big-endian, a string as its byte
+// count and UTF-16 units), read in place: thousands of entries cost a
+// fraction of what the stream's calls per value do.
+class StreamReader
+{
+public:
+    explicit StreamReader(const QByteArray &bytes)
+        : _at(bytes.constData())
+        , _end(bytes.constData() + bytes.size())
+    {
+    }
+
+    bool ok() const { return _ok; }
+    bool atEnd() const { return _at == _end; }
+
+    template <class T>
+    T number()
+    {
+        if (!take(qsizetype(sizeof(T))))
+            return T();
+        return qFromBigEndian<T>(_at - sizeof(T));
+    }
+
+    // A byte array's bytes; a null one reads as empty.
+    QByteArrayView bytes()
+    {
+        const quint32 size = number<quint32>();
+        if (!_ok || size == 0xffffffffu)
+            return {};
+        if (!take(qsizetype(size)))
+            return {};
+        return QByteArrayView(_at - size, qsizetype(size));
+    }
+
+    // A string's units, still big-endian, and their count; a null string,
+    // or one of an odd byte count, fails.
+    const uchar *units(qsizetype &count)
+    {
+        const quint32 size = number<quint32>();
+        count = 0;
+        if (!_ok || size == 0xffffffffu || (size & 1u) != 0 || !take(qsizetype(size))) {
+            _ok = false;
+            return nullptr;
+        }
+        count = qsizetype(size / 2);
+        return reinterpret_cast<const uchar *>(_at - size);
+    }
+
+private:
+    bool take(qsizetype size)
+    {
+        if (!_ok || size > _end - _at) {
+            _ok = false;
+            return false;
+        }
+        _at += size;
+        return true;
+    }
+
+    const char *_at;
+    const char *_end;
+    bool _ok = true;
+};
+
+char16_t unitAt(const uchar *units, qsizetype i)
+{
+    return qFromBigEndian<char16_t>(units + 2 * i);
+}
+
+QString fromUnits(const uchar *units, qsizetype from, qsizetype to)
+{
+    QString text(to - from, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    for (qsizetype i = from; i < to; ++i)
+        *out++ = unitAt(units, i);
+    return text;
+}
+
+bool sameUnits(const QString &text, const uchar *units, qsizetype count)
+{
+    if (text.size() != count)
+        return false;
+    const QChar *chars = text.constData();
+    for (qsizetype i = 0; i < count; ++i) {
+        if (chars[i].unicode() != unitAt(units, i))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool vxReportFileIndex::Entry::operator==(const Entry &other) const
@@ -103,7 +199,7 @@ QStringList vxReportFileIndex::reportFolders()
 
 void vxReportFileIndex::load(const QString &path, const QStringList &within, QString *warning)
 {
-    _entries.clear();
+    _folders.clear();
     _changed = false;
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
@@ -111,37 +207,51 @@ void vxReportFileIndex::load(const QString &path, const QStringList &within, QSt
     QString error;
     bool good = readBoundedFile(path, maxFileSize, bytes, &error);
     if (good) {
-        QDataStream in(bytes);
-        in.setVersion(QDataStream::Qt_6_0);
-        QByteArray magic;
-        quint32 version = 0;
-        quint32 count = 0;
-        in >> magic >> version >> count;
-        good = in.status() == QDataStream::Ok && magic == kMagic && version == kVersion
-            && count <= quint32(maxEntries);
-        if (good)
-            _entries.reserve(qsizetype(count));
+        StreamReader in(bytes);
+        const QByteArrayView magic = in.bytes();
+        const quint32 version = in.number<quint32>();
+        const quint32 count = in.number<quint32>();
+        good = in.ok() && magic == QByteArrayView(kMagic) && version == kVersion && count <= quint32(maxEntries);
+        // The entries of one folder follow each other as they were written:
+        // its name and whether it is one of the reports folders' are made
+        // out once for all of them.
+        QString folder;
+        bool haveFolder = false;
+        bool folderBelow = false;
+        Files *files = nullptr;
         for (quint32 i = 0; good && i < count; ++i) {
-            QString file;
+            qsizetype length = 0;
+            const uchar *file = in.units(length);
             Entry entry;
-            qint32 moduleId = 0;
-            qint32 groupId = 0;
-            qint32 standardReportId = 0;
-            in >> file >> entry.size >> entry.modified >> moduleId >> groupId >> standardReportId
-                >> entry.identity;
-            entry.moduleId = moduleId;
-            entry.groupId = groupId;
-            entry.standardReportId = standardReportId;
-            good = in.status() == QDataStream::Ok && !file.isEmpty() && entry.size >= 0
-                && entry.identity.size() == kIdentitySize;
+            entry.size = in.number<qint64>();
+            entry.modified = in.number<qint64>();
+            entry.moduleId = in.number<qint32>();
+            entry.groupId = in.number<qint32>();
+            entry.standardReportId = in.number<qint32>();
+            const QByteArrayView identity = in.bytes();
+            good = in.ok() && length > 0 && entry.size >= 0 && identity.size() == kIdentitySize;
             if (!good)
                 break;
-            // Only a file of the reports folders is ever looked up: any
-            // other entry would be held, and written back, for nothing.
-            if (isBelow(file, within))
-                _entries.insert(file, entry);
-            else
+            qsizetype start = length;
+            while (start > 0 && unitAt(file, start - 1) != u'/')
+                --start;
+            if (!haveFolder || !sameUnits(folder, file, start)) {
+                haveFolder = true;
+                folder = fromUnits(file, 0, start);
+                // Only a file of the reports folders is ever looked up: any
+                // other entry would be held, and written back, for nothing.
+                // A folder holds such a file when a name in it would be one.
+                folderBelow = start > 0 && isBelow(folder + u'x', within);
+                files = folderBelow ? &_folders[folder] : nullptr;
+            }
+            QString name = fromUnits(file, start, length);
+            // A name of its own: "a/.." or "a/." would be another folder.
+            if (!folderBelow || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
                 _changed = true;
+                continue;
+            }
+            entry.identity = identity.toByteArray();
+            files->insert(std::move(name), entry);
         }
         good = good && in.atEnd();
         if (!good)
@@ -154,7 +264,7 @@ void vxReportFileIndex::load(const QString &path, const QStringList &within, QSt
             *warning = said;
         else
             qWarning("%s", qUtf8Printable(said));
-        _entries.clear();
+        _folders.clear();
         _changed = true;
     }
 }
@@ -163,7 +273,10 @@ bool vxReportFileIndex::save(const QString &path)
 {
     if (!_changed || path.isEmpty())
         return true;
-    if (_entries.size() > maxEntries) {
+    qsizetype count = 0;
+    for (const Files &files : std::as_const(_folders))
+        count += files.size();
+    if (count > maxEntries) {
         qWarning("The index of report files is not written: more than %d files", maxEntries);
         return false;
     }
@@ -171,11 +284,13 @@ bool vxReportFileIndex::save(const QString &path)
     {
         QDataStream out(&bytes, QIODevice::WriteOnly);
         out.setVersion(QDataStream::Qt_6_0);
-        out << QByteArray(kMagic) << kVersion << quint32(_entries.size());
-        for (auto it = _entries.cbegin(); it != _entries.cend(); ++it) {
-            const Entry &entry = it.value();
-            out << it.key() << entry.size << entry.modified << qint32(entry.moduleId) << qint32(entry.groupId)
-                << qint32(entry.standardReportId) << entry.identity;
+        out << QByteArray(kMagic) << kVersion << quint32(count);
+        for (auto folder = _folders.cbegin(); folder != _folders.cend(); ++folder) {
+            for (auto it = folder->cbegin(); it != folder->cend(); ++it) {
+                const Entry &entry = it.value();
+                out << QString(folder.key() + it.key()) << entry.size << entry.modified << qint32(entry.moduleId)
+                    << qint32(entry.groupId) << qint32(entry.standardReportId) << entry.identity;
+            }
         }
     }
     // One that could not be read back is not written.
@@ -196,29 +311,58 @@ bool vxReportFileIndex::save(const QString &path)
 const vxReportFileIndex::Entry *vxReportFileIndex::find(
     const QString &path, qint64 size, qint64 modified) const
 {
-    const auto it = _entries.constFind(path);
-    if (it == _entries.cend() || it->size != size || it->modified != modified)
+    const qsizetype start = nameStart(path);
+    const Entry *entry = entryOf(path.left(start), path.mid(start));
+    if (!entry || entry->size != size || entry->modified != modified)
         return nullptr;
-    return &it.value();
+    return entry;
+}
+
+const vxReportFileIndex::Entry *vxReportFileIndex::entryOf(const QString &folder, const QString &name) const
+{
+    const auto files = _folders.constFind(folder);
+    if (files == _folders.cend())
+        return nullptr;
+    const auto it = files->constFind(name);
+    return it == files->cend() ? nullptr : &it.value();
 }
 
 void vxReportFileIndex::insert(const QString &path, const Entry &entry)
 {
-    auto it = _entries.find(path);
-    if (it != _entries.end() && *it == entry)
+    const qsizetype start = nameStart(path);
+    Files &files = _folders[path.left(start)];
+    auto it = files.find(path.mid(start));
+    if (it != files.end() && *it == entry)
         return;
-    _entries.insert(path, entry);
+    files.insert(path.mid(start), entry);
     _changed = true;
+}
+
+qsizetype vxReportFileIndex::countBelow(const QString &folder) const
+{
+    qsizetype count = 0;
+    for (auto it = _folders.cbegin(); it != _folders.cend(); ++it) {
+        if (it.key().startsWith(folder))
+            count += it->size();
+    }
+    return count;
 }
 
 void vxReportFileIndex::forgetOthers(const QString &folder, const QSet<QString> &present)
 {
-    for (auto it = _entries.begin(); it != _entries.end();) {
-        if (it.key().startsWith(folder) && !present.contains(it.key())) {
-            it = _entries.erase(it);
-            _changed = true;
-        } else {
-            ++it;
+    for (auto files = _folders.begin(); files != _folders.end();) {
+        if (!files.key().startsWith(folder)) {
+            ++files;
+            continue;
         }
+        for (auto it = files->begin(); it != files->end();) {
+            if (!present.contains(files.key() + it.key())) {
+                it = files->erase(it);
+                _changed = true;
+            } else {
+                ++it;
+            }
+        }
+        files = files->isEmpty() ? _folders.erase(files) : std::next(files);
     }
 }

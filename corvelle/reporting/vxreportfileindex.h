@@ -65,11 +65,21 @@ public:
 
     // The entry of the file when it still has that size and time.
     const Entry *find(const QString &path, qint64 size, qint64 modified) const;
+    // The entry of file name of folder (a path ending in "/"), whatever its
+    // size and time; null for a file the index does not know.
+    const Entry *entryOf(const QString &folder, const QString &name) const;
     void insert(const QString &path, const Entry &entry);
+    // How many files the index knows below folder (a path ending in "/"),
+    // in it or in a folder below it.
+    qsizetype countBelow(const QString &folder) const;
     // Forgets the files below folder (a path ending in "/") not in present.
     void forgetOthers(const QString &folder, const QSet<QString> &present);
 
 private:
-    QHash<QString, Entry> _entries;
+    // The entries by folder (a path ending in "/") and by name in it: a
+    // reports folder holds thousands of files, which are looked up by the
+    // name its listing gives.
+    using Files = QHash<QString, Entry>;
+    QHash<QString, Files> _folders;
     bool _changed = false;
 };

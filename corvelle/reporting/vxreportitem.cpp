@@ -1,6 +1,7 @@
 #include "vxreportitem.h"
 
 #include "vxreportbuilder.h"
+#include "vxstandardreportitem.h"
 
 vxReportItem::vxReportItem(
     QTreeWidget *parent, QTreeWidgetItem *after, const QString &text, vxReportBuilder *report)
@@ -16,6 +17,9 @@ vxReportItem::vxReportItem(
     : QTreeWidgetItem(QStringList { text })
     , _report(report)
 {
+    // Its place is among all its siblings: pending ones are made first.
+    if (auto *stock = dynamic_cast<vxStandardReportItem *>(parent))
+        stock->makeCustomItems();
     if (parent)
         parent->insertChild(after ? parent->indexOfChild(after) + 1 : 0, this);
 }

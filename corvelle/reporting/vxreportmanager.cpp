@@ -395,8 +395,13 @@ void vxReportManager::setAllOpen(bool open)
 {
     WaitCursor wait;
     _listView->setUpdatesEnabled(false);
-    for (int i = 0; i < _listView->topLevelItemCount(); ++i)
-        _listView->topLevelItem(i)->setExpanded(open);
+    for (int i = 0; i < _listView->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = _listView->topLevelItem(i);
+        // Closing makes no items.
+        if (auto *stock = dynamic_cast<vxStandardReportItem *>(item); stock && open)
+            stock->makeCustomItems();
+        item->setExpanded(open);
+    }
     _listView->setUpdatesEnabled(true);
     _listView->viewport()->update();
 }
@@ -415,6 +420,7 @@ vxCustomReportItem *vxReportManager::findCustomItem(int customReportId, vxStanda
 {
     if (!item)
         return nullptr;
+    item->makeCustomItems();
     for (int i = 0; i < item->childCount(); ++i) {
         auto *custom = dynamic_cast<vxCustomReportItem *>(item->child(i));
         // The id first: only the report asked for is made.
@@ -965,6 +971,8 @@ void vxReportManager::customReportAdded(QObject *object)
         report->deleteLater();
         return;
     }
+    // After the stored ones.
+    stock->makeCustomItems();
     QTreeWidgetItem *last = stock->childCount() > 0 ? stock->child(stock->childCount() - 1) : nullptr;
     auto *item = new vxCustomReportItem(stock, last, report->reportName(), report);
     if (_loadingReportFiles)

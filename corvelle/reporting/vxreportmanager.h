@@ -237,6 +237,9 @@ private:
     // while a fill makes the tree; endFill takes what it found.
     struct FolderScanRun;
     void startFolderScan();
+    // The module whose custom reports the folders' files are imported to; 0
+    // when this one takes none.
+    int takenModule() const;
     // The part of loadCustomReportFiles that follows the reading of folder at
     // of the scan, with the scan's index (saved by the caller).
     void importReportFiles(vxReportFolderScan &scan, int at);

@@ -16,13 +16,14 @@
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTextBrowser>
+#include <QThread>
 #include <QVariant>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "crcustomreport.h"
 #include "vxchartwidget.h"
-#include "vxcustomreportitem.h"
 #include "vxcustomreportoutline.h"
+#include "vxcustomreportrows.h"
 #include "vxdatabaselocker.h"
 #include "vxfolders.h"
 #include "vxglobals.h"
@@ -38,10 +39,12 @@
 #include "vxstandardreportitem.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <system_error>
 #include <thread>
 #include <memory>
+#include <numeric>
 #include <utility>
 
 #include <dirent.h>
@@ -56,31 +59,6 @@ struct TreeRow
     int groupId = 0;
     QString stockName;
     int stockId = 0;
-};
-
-// One custom report row: its definition is read when its report is made; the
-// tree takes its outline.
-struct CustomRow
-{
-    int customId = 0;
-    int stockId = 0;
-    QString name;
-    vxCustomReportOutline outline;
-};
-
-} // namespace
-
-Q_DECLARE_TYPEINFO(CustomRow, Q_RELOCATABLE_TYPE);
-
-namespace {
-
-// The custom report rows of a project, each stock report's together in the
-// tree's order.
-struct CustomRows
-{
-    QList<CustomRow> rows;
-    // Per stock report id, where its rows begin and end.
-    QHash<int, std::pair<qsizetype, qsizetype>> byStock;
 };
 
 // How many custom reports one statement names by id.
@@ -177,9 +155,9 @@ bool readTreeRows(const QString &sql, QList<TreeRow> &rows)
 // the custom report table alone, which its index answers on SQLite); the rows
 // without a readable one get theirs from their texts, and keep it. Empty when
 // the statement failed.
-CustomRows readCustomRows(const QString &prefix, bool outlinesStored)
+vxCustomReportRows readCustomRows(const QString &prefix, bool outlinesStored)
 {
-    CustomRows custom;
+    vxCustomReportRows custom;
     vxDatabaseLocker locker;
     if (!locker)
         return custom;
@@ -191,10 +169,10 @@ CustomRows readCustomRows(const QString &prefix, bool outlinesStored)
                    .arg(outlinesStored ? vxCustomReportOutline::columnName() : QStringLiteral("NULL"), prefix));
     if (!checkSqlError(query, QString()) || !query.isActive())
         return custom;
-    QList<CustomRow> &rows = custom.rows;
+    QList<vxCustomReportRow> &rows = custom.rows;
     QList<qsizetype> unread; // rows without an outline
     while (query.next()) {
-        CustomRow row;
+        vxCustomReportRow row;
         row.customId = query.value(0).toInt();
         if (row.customId <= 0)
             continue;
@@ -208,7 +186,8 @@ CustomRows readCustomRows(const QString &prefix, bool outlinesStored)
     // Sorted as the statement sorts them, which is by id for any id stored
     // as a number: anything else keeps each stock report's rows in their
     // order all the same.
-    const auto byStockId = [](const CustomRow &a, const CustomRow &b) { return a.stockId < b.stockId; };
+    const auto byStockId
+        = [](const vxCustomReportRow &a, const vxCustomReportRow &b) { return a.stockId < b.stockId; };
     if (!std::is_sorted(rows.cbegin(), rows.cend(), byStockId)) {
         QList<qsizetype> order(rows.size());
         for (qsizetype i = 0; i < rows.size(); ++i)
@@ -216,7 +195,7 @@ CustomRows readCustomRows(const QString &prefix, bool outlinesStored)
         std::stable_sort(order.begin(), order.end(),
             [&rows](qsizetype a, qsizetype b) { return rows.at(a).stockId < rows.at(b).stockId; });
         QList<qsizetype> place(rows.size());
-        QList<CustomRow> sorted;
+        QList<vxCustomReportRow> sorted;
         sorted.reserve(rows.size());
         for (const qsizetype i : std::as_const(order)) {
             place[i] = sorted.size();
@@ -335,7 +314,7 @@ struct FolderFile
 // The names and stamps of the files among names[from, to) of folder dirFd,
 // each at its place in files; an entry that is no file (or a link to none)
 // is left without a name.
-void stampFiles(int dirFd, const QList<QByteArray> &names, qsizetype from, qsizetype to, QList<FolderFile> &files)
+void stampFiles(int dirFd, const QList<QByteArray> &names, qsizetype from, qsizetype to, FolderFile *files)
 {
     for (qsizetype i = from; i < to; ++i) {
         // Followed as the listing follows links; a broken one is no file.
@@ -379,10 +358,12 @@ private:
     std::thread _thread;
 };
 
-// Below this many files, a second thread for the look-ups costs more than it
-// saves.
+// Below this many files for each, another thread for the look-ups costs more
+// than it saves.
 constexpr qsizetype kFilesStampedAlone = 512;
+constexpr int kMostStampingThreads = 4;
 
+// The files of the folder, in no order.
 QList<FolderFile> definitionFiles(const QString &path)
 {
     QList<FolderFile> files;
@@ -399,15 +380,21 @@ QList<FolderFile> definitionFiles(const QString &path)
             continue;
         names.append(QByteArray(name, qsizetype(length)));
     }
-    // A look-up per file is mostly time in the system, which a second thread
-    // halves for a folder of thousands.
+    // A look-up per file is mostly time in the system, which more threads
+    // share for a folder of thousands.
     QList<FolderFile> stamped(names.size());
-    const qsizetype half = names.size() >= kFilesStampedAlone ? names.size() / 2 : names.size();
+    FolderFile *out = stamped.data();
+    const qsizetype count = names.size();
+    const int threads = int(std::clamp<qsizetype>(
+        count / kFilesStampedAlone, 1, std::clamp(QThread::idealThreadCount(), 1, kMostStampingThreads)));
     {
-        BesideThread secondHalf;
-        if (half < names.size())
-            secondHalf.run([dirFd, &names, half, &stamped] { stampFiles(dirFd, names, half, names.size(), stamped); });
-        stampFiles(dirFd, names, 0, half, stamped);
+        std::array<BesideThread, kMostStampingThreads - 1> others;
+        for (int t = 1; t < threads; ++t) {
+            const qsizetype from = count * t / threads;
+            const qsizetype to = count * (t + 1) / threads;
+            others[t - 1].run([dirFd, &names, from, to, out] { stampFiles(dirFd, names, from, to, out); });
+        }
+        stampFiles(dirFd, names, 0, count / threads, out);
     }
     ::closedir(dir);
     files.reserve(stamped.size());
@@ -415,23 +402,29 @@ QList<FolderFile> definitionFiles(const QString &path)
         if (!file.name.isNull())
             files.append(std::move(file));
     }
-    // By name regardless of case; names that differ in case alone, in a
-    // fixed order.
-    QList<QString> lowered; // the sort keys
-    lowered.reserve(files.size());
-    QList<int> order(files.size());
-    for (int i = 0; i < files.size(); ++i) {
-        order[i] = i;
-        lowered.append(files.at(i).name.toLower());
-    }
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
+    return files;
+}
+
+// Sorts indices of files as a listing of their folder by name (case aside)
+// shows them; names that differ in case alone in a fixed order.
+void sortByName(const QList<FolderFile> &files, QList<qsizetype> &indices)
+{
+    QList<QString> lowered(files.size()); // the sort keys, by file
+    for (const qsizetype i : std::as_const(indices))
+        lowered[i] = files.at(i).name.toLower();
+    std::sort(indices.begin(), indices.end(), [&](qsizetype a, qsizetype b) {
         const int byLowered = lowered.at(a).compare(lowered.at(b));
         return byLowered != 0 ? byLowered < 0 : files.at(a).name < files.at(b).name;
     });
-    QList<FolderFile> sorted;
-    sorted.reserve(files.size());
-    for (const int i : std::as_const(order))
-        sorted.append(files.at(i));
+}
+
+template <class T>
+QList<T> inOrder(const QList<T> &list, const QList<qsizetype> &order)
+{
+    QList<T> sorted;
+    sorted.reserve(list.size());
+    for (const qsizetype i : order)
+        sorted.append(list.at(i));
     return sorted;
 }
 
@@ -457,20 +450,10 @@ vxReportItem::Maker stockReportMaker(const vxReportingFactory *factory, int grou
     };
 }
 
-// A custom report of the row: its stock report with the stored definition
-// read from the project and prepared, or null when the factory makes no such
-// stock report. A definition that does not load (or no longer is there) is
-// kept as it is stored: listed as damaged, never read further or written
-// back.
-// What making the custom reports of a tree needs besides their rows.
-struct CustomMaking
-{
-    const vxReportingFactory *factory = nullptr;
-    QString prefix;
-    std::function<void(vxReportBuilder *)> connect;
-};
+} // namespace
 
-vxReportBuilder *customReport(const CustomMaking &making, int groupId, const CustomRow &row)
+vxReportBuilder *vxMakeCustomReport(
+    const vxCustomReportMaking &making, int groupId, const vxCustomReportRow &row)
 {
     const QString &prefix = making.prefix;
     vxReportBuilder *report = making.factory->create(groupId, row.stockId);
@@ -512,6 +495,8 @@ vxReportBuilder *customReport(const CustomMaking &making, int groupId, const Cus
     return report;
 }
 
+namespace {
+
 bool hasStoredOutlines(const QString &prefix)
 {
     vxDatabaseLocker locker;
@@ -534,10 +519,12 @@ struct ScannedFolder
     // folder's pass writes to the index cannot change what was looked up.
     bool resolvedByScan = false;
 
+    // In the order of a listing by name. With resolvedByScan, only the files
+    // the GUI thread has to look at, in no order: those the index does not
+    // know as they are, and the known ones of the module that takes
+    // definitions.
     QList<FolderFile> files;
-    QStringList resolved; // with resolvedByScan, by files
     QList<vxReportFileIndex::Entry> known; // with resolvedByScan, by files; size -1: not known
-    QSet<QString> present; // with resolvedByScan
 };
 
 // What the scan reads: only files and its own copies, never the folders,
@@ -550,6 +537,9 @@ void scanFolders(vxReportFolderScan &scan, const std::function<bool()> &stopped)
 struct vxReportFolderScan
 {
     QList<ScannedFolder> folders;
+    // The module whose definitions the tree takes; 0 for none. A known file
+    // of any other one needs nothing of the GUI thread.
+    int takenModule = 0;
     bool loadIndex = false; // a folder exists
     QString indexPath;
     QStringList indexFolders;
@@ -569,9 +559,10 @@ struct vxReportManager::FolderScanRun
 namespace {
 
 // What the folders of keys are, resolved here (on the GUI thread) for a scan.
-vxReportFolderScan prepareScan(const QStringList &keys)
+vxReportFolderScan prepareScan(const QStringList &keys, int takenModule)
 {
     vxReportFolderScan scan;
+    scan.takenModule = takenModule;
     for (const QString &key : keys) {
         ScannedFolder folder;
         folder.key = key;
@@ -622,31 +613,58 @@ void scanFolders(vxReportFolderScan &scan, const std::function<bool()> &stopped)
     for (ScannedFolder &folder : scan.folders) {
         if (!folder.exists || stopped())
             continue;
-        if (!folder.resolvedByScan)
+        if (!folder.resolvedByScan) {
+            QList<qsizetype> order(folder.files.size());
+            std::iota(order.begin(), order.end(), 0);
+            sortByName(folder.files, order);
+            folder.files = inOrder(folder.files, order);
             continue;
-        folder.resolved.reserve(folder.files.size());
-        folder.known.reserve(folder.files.size());
-        folder.present.reserve(folder.files.size());
-        for (const FolderFile &file : std::as_const(folder.files)) {
-            QString resolved;
-            resolved.reserve(folder.filePrefix.size() + file.name.size());
-            resolved.append(folder.filePrefix).append(file.name);
-            const vxReportFileIndex::Entry *known
-                = scan.index.find(resolved, file.stamp.size, file.stamp.modified);
-            folder.known.append(known ? *known : vxReportFileIndex::Entry());
-            folder.present.insert(resolved);
-            folder.resolved.append(std::move(resolved));
         }
-        // The pass only adds files of present.
-        scan.index.forgetOthers(folder.indexFolder, folder.present);
+        // Looked up by name in the folder's own entries: no path is made
+        // for any file.
+        const vxReportFileIndex &index = scan.index;
+        const qsizetype below = index.countBelow(folder.indexFolder);
+        qsizetype named = 0; // files the index knows, as they are or not
+        QList<FolderFile> handed;
+        QList<vxReportFileIndex::Entry> known;
+        handed.reserve(folder.files.size());
+        known.reserve(folder.files.size());
+        for (const FolderFile &file : std::as_const(folder.files)) {
+            const vxReportFileIndex::Entry *entry = index.entryOf(folder.filePrefix, file.name);
+            if (entry)
+                ++named;
+            const bool same = entry && entry->size == file.stamp.size && entry->modified == file.stamp.modified;
+            if (same && (scan.takenModule == 0 || entry->moduleId != scan.takenModule))
+                continue;
+            known.append(same ? *entry : vxReportFileIndex::Entry());
+            handed.append(file);
+        }
+        // The pass only adds files of the folder. When the index knows as
+        // many files below it as the folder holds, it knows no other.
+        if (folder.filePrefix != folder.indexFolder || named != below) {
+            QSet<QString> present;
+            present.reserve(folder.files.size());
+            for (const FolderFile &file : std::as_const(folder.files))
+                present.insert(folder.filePrefix + file.name);
+            scan.index.forgetOthers(folder.indexFolder, present);
+        }
+        folder.files = std::move(handed);
+        folder.known = std::move(known);
     }
 }
 
 } // namespace
 
+int vxReportManager::takenModule() const
+{
+    // Only the rankings module's custom reports are imported from files.
+    return _moduleId == 2000 ? _moduleId : 0;
+}
+
 void vxReportManager::startFolderScan()
 {
-    vxReportFolderScan scan = prepareScan({ QStringLiteral("reports"), QStringLiteral("custom reports") });
+    vxReportFolderScan scan
+        = prepareScan({ QStringLiteral("reports"), QStringLiteral("custom reports") }, takenModule());
     auto run = std::make_shared<FolderScanRun>();
     run->future = QtConcurrent::run(
         [scan = std::move(scan)](QPromise<vxReportFolderScan> &promise) mutable {
@@ -694,7 +712,7 @@ void vxReportManager::endFill(vxStandardReportItem *first, const vxReportingFact
             scan = run->future.takeResult();
     }
     if (scan.folders.isEmpty()) {
-        scan = prepareScan({ QStringLiteral("reports"), QStringLiteral("custom reports") });
+        scan = prepareScan({ QStringLiteral("reports"), QStringLiteral("custom reports") }, takenModule());
         scanFolders(scan, [] { return false; });
     }
     // Both folders' passes share one index, written once.
@@ -702,6 +720,9 @@ void vxReportManager::endFill(vxStandardReportItem *first, const vxReportingFact
         importReportFiles(scan, at);
     if (scan.loadIndex)
         scan.index.save(scan.indexPath);
+    // Thousands of names and entries are freed beside what follows rather
+    // than before it.
+    (void)QtConcurrent::run([gone = std::move(scan)]() mutable { const vxReportFolderScan dropped = std::move(gone); });
     if (!_fillDeferred)
         selectFirst(first);
 }
@@ -711,6 +732,7 @@ void vxReportManager::selectFirst(vxStandardReportItem *first)
     if (first) {
         _listView->setCurrentItem(first);
         _listView->scrollToItem(first);
+        first->makeCustomItems();
         first->setExpanded(true);
         if (first->childCount() > 0)
             _listView->setCurrentItem(first->child(0));
@@ -784,56 +806,40 @@ void vxReportManager::fillReportTreeWithCustomReports(const QString &prefix, con
                                 "sr.standard_report_id")
                      .arg(prefix, prefix),
         stockRows);
-    const CustomRows custom = readCustomRows(prefix, hasStoredOutlines(prefix));
+    const auto custom
+        = std::make_shared<const vxCustomReportRows>(readCustomRows(prefix, hasStoredOutlines(prefix)));
     // A custom report is made (its definition read) when it is first run,
-    // edited, exported or shown; until then its item shows the outline.
-    const auto making = std::make_shared<const CustomMaking>(CustomMaking { factory, prefix, connectMade });
+    // edited, exported or shown; until then its item shows the outline. The
+    // items themselves wait in their stock report's item until it is opened
+    // or looked into: thousands of them cost more than the rest of the tree.
+    const auto making
+        = std::make_shared<const vxCustomReportMaking>(vxCustomReportMaking { factory, prefix, connectMade });
 
     vxStandardReportItem *first = nullptr;
     vxStandardReportItem *last = nullptr;
     int lastStockId = 0;
     bool haveLast = false;
-    bool lastMade = false; // the factory knew the last stock report
-    QList<QTreeWidgetItem *> lastItems; // its custom reports' items
-    const auto addLastItems = [&] {
-        if (!last)
-            return;
-        last->addChildren(lastItems);
-        lastItems.clear();
-        last->updateText();
-    };
     for (const TreeRow &stock : std::as_const(stockRows)) {
-        if (!haveLast || stock.stockId != lastStockId) {
-            addLastItems();
-            haveLast = true;
-            lastStockId = stock.stockId;
-            lastMade = false;
-            if (factory && factory->knows(stock.groupId, stock.stockId)) {
-                last = new vxStandardReportItem(_listView, last, stock.stockName, stock.groupId, stock.stockId,
-                    stockReportMaker(factory, stock.groupId, stock.stockId, connectMade));
-                lastMade = true;
-                if (!first)
-                    first = last;
-            }
-        }
+        if (haveLast && stock.stockId == lastStockId)
+            continue;
+        haveLast = true;
+        lastStockId = stock.stockId;
         // Its custom reports; one without a name is listed all the same, to
         // be run, renamed or removed.
-        const auto range = custom.byStock.constFind(stock.stockId);
-        if (range == custom.byStock.cend())
-            continue;
-        if (!lastMade) {
+        const auto range = custom->byStock.constFind(stock.stockId);
+        if (factory && factory->knows(stock.groupId, stock.stockId)) {
+            last = new vxStandardReportItem(_listView, last, stock.stockName, stock.groupId, stock.stockId,
+                stockReportMaker(factory, stock.groupId, stock.stockId, connectMade));
+            if (!first)
+                first = last;
+            if (range != custom->byStock.cend())
+                last->setPendingCustomItems(custom, making, range->first, range->second);
+            last->updateText();
+        } else if (range != custom->byStock.cend()) {
             for (qsizetype i = range->first; !last && i < range->second; ++i)
                 qWarning("ASSERT: \"%s\" in %s (%d)", "lastStandardItem", __FILE__, __LINE__);
-            continue;
-        }
-        const int groupId = stock.groupId;
-        for (qsizetype i = range->first; i < range->second; ++i) {
-            const CustomRow &row = custom.rows.at(i);
-            lastItems << new vxCustomReportItem(_listView, row.name, row.customId, row.outline,
-                [making, groupId, row] { return customReport(*making, groupId, row); });
         }
     }
-    addLastItems();
     endFill(first, factory);
     QGuiApplication::restoreOverrideCursor();
 }
@@ -842,7 +848,7 @@ void vxReportManager::fillReportTreeWithCustomReports(const QString &prefix, con
 
 void vxReportManager::loadCustomReportFiles(const QString &folderKey, const vxReportingFactory *)
 {
-    vxReportFolderScan scan = prepareScan({ folderKey });
+    vxReportFolderScan scan = prepareScan({ folderKey }, takenModule());
     scanFolders(scan, [] { return false; });
     importReportFiles(scan, 0);
     if (scan.loadIndex)
@@ -874,17 +880,17 @@ void vxReportManager::importReportFiles(vxReportFolderScan &scan, int at)
         auto it = held.find(item);
         if (it == held.end()) {
             QSet<QByteArray> identities;
-            for (int i = 0; i < item->childCount(); ++i) {
-                // From the outline: the folder's files make no report.
-                auto *custom = dynamic_cast<vxCustomReportItem *>(item->child(i));
-                const QByteArray identity = custom ? custom->identity() : QByteArray();
+            // From the outlines: the folder's files make no report, nor item.
+            item->anyCustomIdentity([&identities](const QByteArray &identity) {
                 if (!identity.isEmpty())
                     identities.insert(identity);
-            }
+                return false;
+            });
             it = held.insert(item, identities);
         }
         return *it;
     };
+    QHash<QPair<int, int>, vxStandardReportItem *> stockItems;
     // The item a definition would be stored below; null when it is not one
     // for this task or the item holds it already.
     const auto target = [&](const vxReportFileIndex::Entry &entry, const QString &file, bool say) {
@@ -894,12 +900,17 @@ void vxReportManager::importReportFiles(vxReportFolderScan &scan, int at)
                 qDebug("The custom report is not for this module: %d, %s", _moduleId, qUtf8Printable(file));
             return none;
         }
-        if (_moduleId != 2000) {
+        if (takenModule() == 0) {
             if (say)
                 qDebug("No module available for the custom report: %s", qUtf8Printable(file));
             return none;
         }
-        vxStandardReportItem *item = findStandardItem(entry.standardReportId, entry.groupId);
+        // Thousands of files name a dozen stock reports.
+        const QPair<int, int> stock(entry.standardReportId, entry.groupId);
+        auto found = stockItems.constFind(stock);
+        if (found == stockItems.cend())
+            found = stockItems.insert(stock, findStandardItem(entry.standardReportId, entry.groupId));
+        vxStandardReportItem *item = *found;
         if (!item || holds(item).contains(entry.identity))
             return none;
         return item;
@@ -929,13 +940,22 @@ void vxReportManager::importReportFiles(vxReportFolderScan &scan, int at)
     };
     if (!folder.resolvedByScan)
         present.reserve(files.size());
-    for (int i = 0; i < files.size(); ++i) {
+    // The files worked on, in the order of a listing by name. A known file
+    // whose report the tree holds, or that this task does not take, is done
+    // with at once: not even its path is made, nor its name sorted.
+    QList<qsizetype> order;
+    order.reserve(files.size());
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (!folder.resolvedByScan || folder.known.at(i).size < 0 || target(folder.known.at(i), QString(), false))
+            order.append(i);
+    }
+    if (folder.resolvedByScan)
+        sortByName(files, order);
+    for (const qsizetype i : std::as_const(order)) {
         const FolderFile &file = files.at(i);
         bool found = folder.plain;
         QString resolved;
-        if (folder.resolvedByScan) {
-            resolved = folder.resolved.at(i);
-        } else if (folder.plain) {
+        if (folder.plain) {
             resolved.reserve(folder.filePrefix.size() + file.name.size());
             resolved.append(folder.filePrefix).append(file.name);
         } else {
@@ -1057,12 +1077,7 @@ bool vxReportManager::isDuplicateCustomReport(vxStandardReportItem *item, const 
     if (!item)
         return false;
     const QByteArray identity = vxReportFileIndex::identity(document);
-    for (int i = 0; i < item->childCount(); ++i) {
-        auto *custom = dynamic_cast<vxCustomReportItem *>(item->child(i));
-        if (custom && custom->identity() == identity)
-            return true;
-    }
-    return false;
+    return item->anyCustomIdentity([&identity](const QByteArray &held) { return held == identity; });
 }
 
 bool vxReportManager::isSameCustomReport(const vxReportBuilder *report, const crCustomReport &document)

@@ -7,10 +7,14 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStandardItemModel>
 #include <QStyleOptionViewItem>
 #include <QTreeWidgetItemIterator>
 
+#include "vxcustomreportitem.h"
+#include "vxcustomreportrows.h"
 #include "vximages.h"
+#include "vxstandardreportitem.h"
 
 vxReportsListView::vxReportsListView(QWidget *parent, const QString &name) : QTreeWidget(parent)
 {
@@ -26,6 +30,12 @@ vxReportsListView::vxReportsListView(QWidget *parent, const QString &name) : QTr
     setSelectionMode(QAbstractItemView::SingleSelection);
     // Double clicks run reports; they never open or close an item.
     setExpandsOnDoubleClick(false);
+    // However it opens (a click, a key, a command), a stock report's item
+    // has its custom reports' items by the time they show.
+    connect(this, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem *item) {
+        if (auto *stock = dynamic_cast<vxStandardReportItem *>(item))
+            stock->makeCustomItems();
+    });
 }
 
 vxReportsListView::~vxReportsListView() = default;
@@ -40,16 +50,38 @@ QIcon vxReportsListView::picture(const QString &image)
 
 int vxReportsListView::widestRow() const
 {
+    auto *self = const_cast<vxReportsListView *>(this);
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     int widest = 0;
-    for (QTreeWidgetItemIterator it(const_cast<vxReportsListView *>(this)); *it; ++it) {
+    // A pending custom report is measured as its item would show, through
+    // a stand-in with the same text and picture: making thousands of items
+    // to measure them is what leaving them pending saves.
+    QStandardItemModel standIns(1, 1);
+    QStandardItem *standIn = nullptr;
+    for (QTreeWidgetItemIterator it(self); *it; ++it) {
         int depth = rootIsDecorated() ? 1 : 0;
         for (const QTreeWidgetItem *up = (*it)->parent(); up; up = up->parent())
             ++depth;
         const QModelIndex index = indexFromItem(*it);
-        widest = std::max(
-            widest, depth * indentation() + itemDelegateForIndex(index)->sizeHint(option, index).width());
+        QAbstractItemDelegate *delegate = itemDelegateForIndex(index);
+        widest = std::max(widest, depth * indentation() + delegate->sizeHint(option, index).width());
+        auto *stock = dynamic_cast<const vxStandardReportItem *>(*it);
+        if (!stock || stock->pendingBegin() == stock->pendingEnd())
+            continue;
+        if (!standIn) {
+            standIn = new QStandardItem;
+            standIns.setItem(0, 0, standIn);
+        }
+        for (const vxCustomReportRow *row = stock->pendingBegin(); row != stock->pendingEnd(); ++row) {
+            const bool damaged = !row->outline.damage.isEmpty();
+            const QString image = vxCustomReportItem::pictureOf(damaged, row->outline.type);
+            standIn->setData(
+                image.isEmpty() ? QVariant() : QVariant(self->picture(image)), Qt::DecorationRole);
+            standIn->setText(vxCustomReportItem::itemText(row->name, damaged));
+            widest = std::max(widest,
+                (depth + 1) * indentation() + delegate->sizeHint(option, standIns.index(0, 0)).width());
+        }
     }
     return widest;
 }

@@ -21,7 +21,8 @@ public:
     ~vxReportsListView() override;
 
     // The width the widest item needs, with its indentation, whether its
-    // parent is open or not.
+    // parent is open or not; custom reports whose items are still pending
+    // count as those items will, without being made.
     int widestRow() const;
     // The picture of an image name (loadPixmap), loaded once for all the
     // items that show it: a tree may hold thousands.

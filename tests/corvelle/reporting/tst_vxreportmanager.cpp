@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTreeWidgetItemIterator>
 #include <QtTest>
 
 #include "crcustomreport.h"
@@ -38,8 +39,12 @@ QStringList topLevelTexts(const QTreeWidget *tree)
     return texts;
 }
 
-QStringList childTexts(const QTreeWidgetItem *item)
+// Makes a stock report's pending custom items first, as a walk over its
+// children must.
+QStringList childTexts(QTreeWidgetItem *item)
 {
+    if (auto *stock = dynamic_cast<vxStandardReportItem *>(item))
+        stock->makeCustomItems();
     QStringList texts;
     for (int i = 0; item && i < item->childCount(); ++i)
         texts << item->child(i)->text(0);
@@ -119,6 +124,8 @@ QStringList customItems(vxReportManager &manager)
     QList<vxCustomReportItem *> items;
     QTreeWidget *tree = manager.listView();
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        if (auto *stock = dynamic_cast<vxStandardReportItem *>(tree->topLevelItem(i)))
+            stock->makeCustomItems();
         for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j) {
             auto *item = dynamic_cast<vxCustomReportItem *>(tree->topLevelItem(i)->child(j));
             if (!item)
@@ -132,6 +139,25 @@ QStringList customItems(vxReportManager &manager)
     for (int i = 0; i < items.size(); ++i)
         lines[i] += QLatin1Char('|') + QString::fromLatin1(items.at(i)->identity().toHex());
     return lines;
+}
+
+// How many custom report items the tree holds, made so far.
+int customItemCount(QTreeWidget *tree)
+{
+    int count = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        count += dynamic_cast<vxCustomReportItem *>(*it) ? 1 : 0;
+    return count;
+}
+
+// Each child's text and picture, "text|picture".
+QStringList childLooks(const QTreeWidgetItem *item)
+{
+    QStringList looks;
+    for (int i = 0; i < item->childCount(); ++i)
+        looks << item->child(i)->text(0) + QLatin1Char('|')
+                + item->child(i)->data(0, Qt::UserRole).toString();
+    return looks;
 }
 
 const QStringList kNewTree { "Position Summary", "Best Positions", "Top Positions", "Top Pages", "Indexed Pages",
@@ -155,6 +181,10 @@ private slots:
     void fill_data();
     void fill();
     void reportsMadeWhenAsked();
+    void customItemsWhenNeeded_data();
+    void customItemsWhenNeeded();
+    void widestPendingRow_data();
+    void widestPendingRow();
     void storage_data();
     void storage();
     void fileName_data();
@@ -168,6 +198,7 @@ private slots:
     void olderProject();
 
     void reportFiles();
+    void reportFilesOfABigFolder();
     void reportFilesOneRefused_data();
     void reportFilesOneRefused();
     void reportFilesBetweenFills_data();
@@ -391,7 +422,7 @@ void tst_vxReportManager::fill()
     // The first stock report is open with its first custom report current.
     QVERIFY(summary->isExpanded());
     QCOMPARE(manager.currentItem(), first);
-    QCOMPARE(manager.listView()->topLevelItem(11)->childCount(), 1);
+    QCOMPARE(childTexts(manager.listView()->topLevelItem(11)).size(), 1);
 
     // Empty report tables: no item, nothing current.
     QVERIFY(_project.exec(QStringLiteral("DELETE FROM rk_standard_reports")));
@@ -440,19 +471,23 @@ void tst_vxReportManager::reportsMadeWhenAsked()
         QVERIFY2(factory.made.isEmpty(), open);
     }
     QCOMPARE(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM rk_custom_reports")).toInt(), 2);
+    // Nor an item: the duplicate check took the outlines of the rows.
+    QCOMPARE(customItemCount(manager.listView()), 0);
     vxStandardReportItem *keywords = manager.findStandardItem(8, 1);
-    QCOMPARE(childTexts(keywords), (QStringList { "Mine", "Filters cut" }));
-    QCOMPARE(keywords->child(0)->data(0, Qt::UserRole).toString(), QStringLiteral("rpt_columnar_16.png"));
 
     vxReportBuilder *summary = manager.findReport(1, 10, 0);
     QVERIFY(summary);
     QCOMPARE(summary->id(), 10);
     QCOMPARE(manager.findReport(1, 10, 0), summary);
     QCOMPARE(factory.made, QList<int> { 10 });
+    // Found by id, as a batch run finds it, its stock report never opened.
     vxReportBuilder *mine = manager.findReport(1, 8, custom->customReportId());
     QVERIFY(mine);
     QCOMPARE(mine->reportName(), QStringLiteral("Mine"));
     QCOMPARE(factory.made, (QList<int> { 10, 8 }));
+    QCOMPARE(customItemCount(manager.listView()), 2);
+    QCOMPARE(childTexts(keywords), (QStringList { "Mine", "Filters cut" }));
+    QCOMPARE(keywords->child(0)->data(0, Qt::UserRole).toString(), QStringLiteral("rpt_columnar_16.png"));
     // Unknown stock ids have no item.
     QVERIFY(!manager.findStandardItem(3, 1));
 
@@ -466,6 +501,133 @@ void tst_vxReportManager::reportsMadeWhenAsked()
     QVERIFY(host.browser->toPlainText().startsWith(QStringLiteral("Failed Creating Report")));
     manager.runAsHTML();
     QCOMPARE(factory.made, (QList<int> { 10, 8, 8 }));
+}
+
+void tst_vxReportManager::customItemsWhenNeeded_data()
+{
+    QTest::addColumn<QString>("need");
+    QTest::addColumn<QStringList>("added"); // after the stored ones
+    QTest::addColumn<int>("items"); // in the whole tree, then
+    for (const char *need : { "opened", "opened by key", "opened by its indicator", "found by id" })
+        QTest::newRow(need) << QString::fromLatin1(need) << QStringList() << 4;
+    QTest::newRow("all opened") << "all opened" << QStringList() << 5;
+    QTest::newRow("imported") << "imported" << QStringList { "Imported|rpt_columnar_16.png" } << 5;
+}
+
+// A fill makes the custom report items of the first stock report alone (it
+// selects the first of them); the others' items are made, all of them in
+// their order, when their stock report is opened or looked into. Until then
+// the stock report counts them and shows that it can be opened; closing
+// makes none.
+void tst_vxReportManager::customItemsWhenNeeded()
+{
+    QFETCH(QString, need);
+    QFETCH(QStringList, added);
+    QFETCH(int, items);
+    if (!openProject(QStringLiteral("sqlite")))
+        return;
+    delete storedCustomReport(1, QStringLiteral("Summary's own"));
+    std::unique_ptr<vxReportBuilder> columnar(storedOfType(QStringLiteral("Columnar"), 0));
+    std::unique_ptr<vxReportBuilder> chart(storedOfType(QStringLiteral("Chart"), 2));
+    QVERIFY(columnar && chart);
+    QVERIFY(_project.exec(
+        QStringLiteral("INSERT INTO rk_custom_reports (standard_report_id, name, display_order, rs, rf, rc) "
+                       "VALUES (2, 'Damaged', 2, '<crReportSettings><_Name>x', '', '')")));
+    delete storedCustomReport(5, QStringLiteral("Pages' own"));
+
+    tAnswerer answerer;
+    tManagerHost host;
+    host.window.show();
+    vxReportManager &manager = *host.manager;
+    manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
+    vxReportsListView *tree = manager.listView();
+    QCOMPARE(customItemCount(tree), 1);
+    QCOMPARE(manager.currentItem(), tree->topLevelItem(0)->child(0));
+    vxStandardReportItem *best = manager.findStandardItem(2, 1);
+    QCOMPARE(best->childCount(), 0);
+    QCOMPARE(best->text(0), QStringLiteral("Best Positions (3 reports)"));
+    QCOMPARE(best->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    QCOMPARE(tree->topLevelItem(2)->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    manager.collapseAll();
+    QCOMPARE(customItemCount(tree), 1);
+
+    if (need == QLatin1String("opened")) {
+        best->setExpanded(true);
+    } else if (need == QLatin1String("opened by key")) {
+        tree->setCurrentItem(best);
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Right);
+    } else if (need == QLatin1String("opened by its indicator")) {
+        const QRect row = tree->visualItemRect(best);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+            QPoint(row.left() - tree->indentation() / 2, row.center().y()));
+    } else if (need == QLatin1String("found by id")) {
+        vxReportBuilder *found = manager.findReport(1, 2, chart->customReportId());
+        QVERIFY(found);
+        QCOMPARE(found->reportName(), QStringLiteral("Chart"));
+    } else if (need == QLatin1String("all opened")) {
+        manager.expandAll();
+    } else if (need == QLatin1String("imported")) {
+        manager.addCustomReportDocument(documentOf(2, QStringLiteral("Imported")));
+    }
+    QCOMPARE(customItemCount(tree), items);
+    QCOMPARE(childLooks(best),
+        QStringList({ "Columnar|rpt_columnar_16.png", "Chart|rpt_chart_16.png",
+            "Damaged (damaged)|report_warning.png" })
+            + added);
+    QVERIFY(best->child(2)->toolTip(0).startsWith(QStringLiteral("Its definition could not be read: ")));
+    QCOMPARE(best->text(0), QStringLiteral("Best Positions (%1 reports)").arg(3 + added.size()));
+    QCOMPARE(best->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    if (need.startsWith(QLatin1String("opened")))
+        QVERIFY(best->isExpanded());
+    auto *second = dynamic_cast<vxCustomReportItem *>(best->child(1));
+    QCOMPARE(second->customReportId(), chart->customReportId());
+    // Made once: looking again adds nothing.
+    best->makeCustomItems();
+    manager.findReport(1, 2, columnar->customReportId());
+    QCOMPARE(best->childCount(), 3 + added.size());
+    QVERIFY(answerer.boxes.isEmpty());
+}
+
+void tst_vxReportManager::widestPendingRow_data()
+{
+    QTest::addColumn<int>("type"); // -1: damaged
+    QTest::newRow("columnar") << 0;
+    QTest::newRow("chart") << 2;
+    QTest::newRow("damaged") << -1;
+}
+
+// The width the tree asks for counts the custom reports whose items are
+// pending as those items will, without making them.
+void tst_vxReportManager::widestPendingRow()
+{
+    QFETCH(int, type);
+    if (!openProject(QStringLiteral("sqlite")))
+        return;
+    const QString name = QStringLiteral("A custom report named longer than any stock report");
+    if (type < 0) {
+        QVERIFY(_project.exec(
+            QStringLiteral(
+                "INSERT INTO rk_custom_reports (standard_report_id, name, display_order, rs, rf, rc) "
+                "VALUES (2, ?, 0, '<crReportSettings><_Name>x', '', '')"),
+            { name }));
+    } else {
+        delete storedOfType(name, type);
+    }
+    delete storedOfType(QStringLiteral("Short"), 1);
+    tManagerHost host;
+    host.window.show();
+    vxReportManager &manager = *host.manager;
+    vxReportsListView *tree = manager.listView();
+    manager.fillReportTree(QStringLiteral("rk_"), &kFactory);
+    const int stockOnly = tree->widestRow();
+    manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
+    const int pending = tree->widestRow();
+    QCOMPARE(customItemCount(tree), 0);
+    QVERIFY2(pending > stockOnly, qPrintable(QStringLiteral("%1 %2").arg(pending).arg(stockOnly)));
+    manager.expandAll();
+    QCOMPARE(customItemCount(tree), 2);
+    QCOMPARE(tree->widestRow(), pending);
 }
 
 void tst_vxReportManager::storage_data()
@@ -874,7 +1036,9 @@ void tst_vxReportManager::olderProject()
         { columns.toString(), crosstab->customReportId() }));
     manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &factory);
     const auto changed = [&manager] {
-        return dynamic_cast<vxCustomReportItem *>(manager.findStandardItem(2, 1)->child(1));
+        vxStandardReportItem *stock = manager.findStandardItem(2, 1);
+        stock->makeCustomItems();
+        return dynamic_cast<vxCustomReportItem *>(stock->child(1));
     };
     QVERIFY(changed());
     QCOMPARE(changed()->customReportId(), crosstab->customReportId());
@@ -943,6 +1107,89 @@ void tst_vxReportManager::reportFiles()
     QTest::ignoreMessage(QtWarningMsg, "Missing the 'reports' directory or no reports to load!");
     manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
     QCOMPARE(tree->topLevelItemCount(), kNewTree.size());
+}
+
+namespace {
+
+// Counts the messages that begin with a text while it lives, in place of
+// saying them; the others go on to the handler before it.
+class MessageCount
+{
+public:
+    explicit MessageCount(const QString &start)
+    {
+        s_start = start;
+        s_count = 0;
+        s_previous = qInstallMessageHandler(&MessageCount::handle);
+    }
+    ~MessageCount() { qInstallMessageHandler(s_previous); }
+    int count() const { return s_count; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (message.startsWith(s_start))
+            ++s_count;
+        else
+            s_previous(type, context, message);
+    }
+
+    static inline QString s_start;
+    static inline int s_count = 0;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+} // namespace
+
+// A folder of thousands of files, looked up by several threads: the new ones
+// of this task are imported in the order of a listing by name (case aside),
+// the first of two alike wins, and on the next open every file is known, the
+// other module's ones too, but for the one changed since.
+void tst_vxReportManager::reportFilesOfABigFolder()
+{
+    if (!openProject(QStringLiteral("sqlite")))
+        return;
+    crCustomReport other = documentOf(1, QStringLiteral("Website's"));
+    other._ModuleID = 1000;
+    QVERIFY(other.writeFile(reportsFolder() + QStringLiteral("w0000.cr")));
+    const QByteArray otherBytes = [this] {
+        QFile file(reportsFolder() + QStringLiteral("w0000.cr"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QVERIFY(!otherBytes.isEmpty());
+    constexpr int kOthers = 2100;
+    for (int i = 1; i < kOthers; ++i) {
+        QFile file(reportsFolder() + QStringLiteral("w%1.cr").arg(i, 4, 10, QLatin1Char('0')));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(otherBytes) == otherBytes.size());
+    }
+    // Spread over the listing, so over the threads' shares of it.
+    const QList<std::pair<QString, QString>> mine { { "zz.cr", "Last" }, { "B2.cr", "Fourth" },
+        { "b.cr", "Third" }, { "A.cr", "First" }, { "a2.cr", "Second" }, { "x1.cr", "Alike" },
+        { "X0.cr", "Alike" } };
+    for (const auto &[file, name] : mine)
+        QVERIFY(documentOf(1, name).writeFile(reportsFolder() + file));
+
+    tManagerHost host;
+    vxReportManager &manager = *host.manager;
+    QTreeWidget *tree = manager.listView();
+    const QString notForThisModule = QStringLiteral("The custom report is not for this module");
+    {
+        const MessageCount others(notForThisModule);
+        manager.fillReportTree(QStringLiteral("rk_"), &kFactory);
+        QCOMPARE(others.count(), kOthers);
+    }
+    QCOMPARE(childTexts(tree->topLevelItem(0)),
+        (QStringList { "First", "Second", "Third", "Fourth", "Alike", "Last" }));
+
+    // Known, all of them; a file changed since is read again.
+    QVERIFY(documentOf(1, QStringLiteral("Changed")).writeFile(reportsFolder() + QStringLiteral("B2.cr")));
+    {
+        const MessageCount others(notForThisModule);
+        manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
+        QCOMPARE(others.count(), 0);
+    }
+    QCOMPARE(childTexts(tree->topLevelItem(0)),
+        (QStringList { "First", "Second", "Third", "Fourth", "Alike", "Last", "Changed" }));
 }
 
 void tst_vxReportManager::reportFilesOneRefused_data()
@@ -1053,6 +1300,7 @@ void tst_vxReportManager::importAndExport()
         manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
         QTreeWidgetItem *pages = manager.listView()->topLevelItem(3);
         QCOMPARE(pages->text(0), QStringLiteral("Top Pages (1 report)"));
+        pages->setExpanded(true);
         manager.listView()->setCurrentItem(pages->child(0));
 
         chosen = exported;
@@ -1071,7 +1319,10 @@ void tst_vxReportManager::importAndExport()
         manager.exportCustomReport();
         QVERIFY(QFileInfo::exists(chosen));
 
-        // Back into the same project: a duplicate.
+        // Back into the same project: a duplicate, told by the outlines
+        // without making an item.
+        manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
+        pages = manager.listView()->topLevelItem(3);
         chosen = exported + QStringLiteral(".cr");
         manager.importCustomReport();
         QCOMPARE(answerer.dialogNames.last(), QStringLiteral("import_custom_report"));
@@ -1084,7 +1335,8 @@ void tst_vxReportManager::importAndExport()
                 "Failed importing the custom report. The custom report is either corrupt, not for this "
                 "program, or already imported.\r\n\r\nMy pages\r\nTop Pages\r\n%1")
                 .arg(document.crReportSettings._SubTitle));
-        QCOMPARE(pages->childCount(), 1);
+        QCOMPARE(pages->childCount(), 0);
+        QCOMPARE(pages->text(0), QStringLiteral("Top Pages (1 report)"));
 
         // Not a custom report at all: a module of its own, unknown.
         chosen = _dir.filePath(QStringLiteral("garbage.cr"));
@@ -1118,29 +1370,34 @@ void tst_vxReportManager::importAndExport()
         manager.importCustomReport();
         QCOMPARE(answerer.boxes.last().text,
             QStringLiteral("The custom report was not imported: it holds %1.\r\n\r\n").arg(tooMuch) + chosen);
-        QCOMPARE(pages->childCount(), 1);
+        QCOMPARE(pages->text(0), QStringLiteral("Top Pages (1 report)"));
     }
     _project.close();
 
-    // Another project: a new custom report, chosen and shown.
+    // Another project: a new custom report, chosen and shown after the one
+    // the project holds, whose item was still pending.
     QVERIFY(openProject(QStringLiteral("sqlite")));
+    delete storedCustomReport(5, QStringLiteral("Held before"));
     tManagerHost host;
     vxReportManager &manager = *host.manager;
     manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
+    QTreeWidgetItem *pages = manager.listView()->topLevelItem(3);
+    QCOMPARE(pages->childCount(), 0);
     chosen = exported + QStringLiteral(".cr");
     manager.importCustomReport();
-    QTreeWidgetItem *pages = manager.listView()->topLevelItem(3);
-    QCOMPARE(childTexts(pages), QStringList { "My pages" });
-    QCOMPARE(manager.currentItem(), pages->child(0));
+    QCOMPARE(pages->text(0), QStringLiteral("Top Pages (2 reports)"));
+    QCOMPARE(childTexts(pages), (QStringList { "Held before", "My pages" }));
+    QCOMPARE(manager.currentItem(), pages->child(1));
     QCOMPARE(manager.displayedType(), 1);
-    QCOMPARE(_project.rows(QStringLiteral("SELECT standard_report_id, name FROM rk_custom_reports")),
-        QStringList { "5|My pages" });
+    QCOMPARE(
+        _project.rows(QStringLiteral("SELECT standard_report_id, name FROM rk_custom_reports ORDER BY name")),
+        (QStringList { "5|Held before", "5|My pages" }));
     QCOMPARE(vxReportMruKeys::importFolder.value(), _dir.path());
 
     // A cancelled dialog does nothing.
     chosen.clear();
     manager.importCustomReport();
-    QCOMPARE(pages->childCount(), 1);
+    QCOMPARE(pages->childCount(), 2);
 }
 
 // The context menu over nothing, a stock report, a custom report and a chart.

@@ -222,7 +222,12 @@ std::unique_ptr<vxTaskRankingReports> tst_vxTaskRankingReports::openTask()
 QTreeWidgetItem *tst_vxTaskRankingReports::item(vxTaskRankingReports &task, int stockRow, int customRow)
 {
     QTreeWidgetItem *found = task.manager()->listView()->topLevelItem(stockRow);
-    return customRow < 0 ? found : found->child(customRow);
+    if (customRow < 0)
+        return found;
+    // As opening it would, its custom reports' items are made first.
+    if (auto *stock = dynamic_cast<vxStandardReportItem *>(found))
+        stock->makeCustomItems();
+    return found->child(customRow);
 }
 
 void tst_vxTaskRankingReports::form()
@@ -570,11 +575,12 @@ void tst_vxTaskRankingReports::unattendedReadsAskedReports()
         auto attended = openTask();
         attended->show();
         QVERIFY(QTest::qWaitForWindowExposed(attended.get()));
-        attendedTree = treeLook(attended->manager()->listView());
         attendedNotes = attended->reportNotes->toHtml();
         attendedButtons = enabledButtons(*attended);
         chartId = static_cast<vxReportItem *>(item(*attended, 0, 0))->report()->customReportId();
         brokenId = static_cast<vxReportItem *>(item(*attended, 1, 0))->report()->customReportId();
+        // With the items the batch runs below make (by finding their reports).
+        attendedTree = treeLook(attended->manager()->listView());
     }
     QVERIFY(attendedTree.filter(QStringLiteral("Broken (damaged)")).size() == 1);
 
