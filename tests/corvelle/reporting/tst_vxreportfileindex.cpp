@@ -61,6 +61,18 @@ QByteArray streamed(const QList<Written> &entries)
     return streamed(entries, quint32(entries.size()));
 }
 
+// The first of entries that index does not hold as they are; empty when it
+// holds them all.
+QString firstMissing(const vxReportFileIndex &index, const QList<Written> &entries)
+{
+    for (const Written &written : entries) {
+        const vxReportFileIndex::Entry *found = index.find(written.path, written.entry.size, written.entry.modified);
+        if (!found || !(*found == written.entry))
+            return written.path;
+    }
+    return QString();
+}
+
 bool write(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -104,10 +116,8 @@ void tst_vxReportFileIndex::readsWhatTheStreamWrote()
     vxReportFileIndex index;
     index.load(path, within, &warning);
     QCOMPARE(warning, QString());
+    QCOMPARE(firstMissing(index, kept), QString());
     for (const Written &written : kept) {
-        const vxReportFileIndex::Entry *found
-            = index.find(written.path, written.entry.size, written.entry.modified);
-        QVERIFY2(found && *found == written.entry, qPrintable(written.path));
         // Another size or time: changed since.
         QVERIFY(!index.find(written.path, written.entry.size + 1, written.entry.modified));
         QVERIFY(!index.find(written.path, written.entry.size, written.entry.modified + 1));
@@ -125,11 +135,7 @@ void tst_vxReportFileIndex::readsWhatTheStreamWrote()
     vxReportFileIndex again;
     again.load(path, within, &warning);
     QCOMPARE(warning, QString());
-    for (const Written &written : kept) {
-        const vxReportFileIndex::Entry *found
-            = again.find(written.path, written.entry.size, written.entry.modified);
-        QVERIFY2(found && *found == written.entry, qPrintable(written.path));
-    }
+    QCOMPARE(firstMissing(again, kept), QString());
     QCOMPARE(again.countBelow(dir.path() + u'/'), kept.size());
     QCOMPARE(QFileInfo(path).size(), streamed(kept).size());
 }
