@@ -211,7 +211,8 @@ void vxReportFileIndex::load(const QString &path, const QStringList &within, QSt
         const QByteArrayView magic = in.bytes();
         const quint32 version = in.number<quint32>();
         const quint32 count = in.number<quint32>();
-        good = in.ok() && magic == QByteArrayView(kMagic) && version == kVersion && count <= quint32(maxEntries);
+        good = in.ok() && magic == QByteArrayView(kMagic) && version == kVersion
+            && count <= quint32(maxEntries);
         // The entries of one folder follow each other as they were written:
         // its name and whether it is one of the reports folders' are made
         // out once for all of them.
@@ -288,8 +289,9 @@ bool vxReportFileIndex::save(const QString &path)
         for (auto folder = _folders.cbegin(); folder != _folders.cend(); ++folder) {
             for (auto it = folder->cbegin(); it != folder->cend(); ++it) {
                 const Entry &entry = it.value();
-                out << QString(folder.key() + it.key()) << entry.size << entry.modified << qint32(entry.moduleId)
-                    << qint32(entry.groupId) << qint32(entry.standardReportId) << entry.identity;
+                out << QString(folder.key() + it.key()) << entry.size << entry.modified
+                    << qint32(entry.moduleId) << qint32(entry.groupId) << qint32(entry.standardReportId)
+                    << entry.identity;
             }
         }
     }

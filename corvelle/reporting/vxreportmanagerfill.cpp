@@ -44,7 +44,6 @@
 #include <system_error>
 #include <thread>
 #include <memory>
-#include <numeric>
 #include <utility>
 
 #include <dirent.h>
@@ -418,16 +417,6 @@ void sortByName(const QList<FolderFile> &files, QList<qsizetype> &indices)
     });
 }
 
-template <class T>
-QList<T> inOrder(const QList<T> &list, const QList<qsizetype> &order)
-{
-    QList<T> sorted;
-    sorted.reserve(list.size());
-    for (const qsizetype i : order)
-        sorted.append(list.at(i));
-    return sorted;
-}
-
 // How a report file of the reports folders (an absolute path) is remembered
 // when it was refused.
 QString refusedEntry(const QString &path, const FileStamp &stamp)
@@ -519,10 +508,9 @@ struct ScannedFolder
     // folder's pass writes to the index cannot change what was looked up.
     bool resolvedByScan = false;
 
-    // In the order of a listing by name. With resolvedByScan, only the files
-    // the GUI thread has to look at, in no order: those the index does not
-    // know as they are, and the known ones of the module that takes
-    // definitions.
+    // In no order. With resolvedByScan, only the files the GUI thread has to
+    // look at: those the index does not know as they are, and the known ones
+    // of the module that takes definitions.
     QList<FolderFile> files;
     QList<vxReportFileIndex::Entry> known; // with resolvedByScan, by files; size -1: not known
 };
@@ -604,7 +592,8 @@ void scanFolders(vxReportFolderScan &scan, const std::function<bool()> &stopped)
     {
         BesideThread indexLoad;
         if (scan.loadIndex)
-            indexLoad.run([&scan] { scan.index.load(scan.indexPath, scan.indexFolders, &scan.indexWarning); });
+            indexLoad.run(
+                [&scan] { scan.index.load(scan.indexPath, scan.indexFolders, &scan.indexWarning); });
         for (ScannedFolder &folder : scan.folders) {
             if (folder.exists && !stopped())
                 folder.files = definitionFiles(folder.path);
@@ -613,13 +602,8 @@ void scanFolders(vxReportFolderScan &scan, const std::function<bool()> &stopped)
     for (ScannedFolder &folder : scan.folders) {
         if (!folder.exists || stopped())
             continue;
-        if (!folder.resolvedByScan) {
-            QList<qsizetype> order(folder.files.size());
-            std::iota(order.begin(), order.end(), 0);
-            sortByName(folder.files, order);
-            folder.files = inOrder(folder.files, order);
+        if (!folder.resolvedByScan)
             continue;
-        }
         // Looked up by name in the folder's own entries: no path is made
         // for any file.
         const vxReportFileIndex &index = scan.index;
@@ -633,7 +617,8 @@ void scanFolders(vxReportFolderScan &scan, const std::function<bool()> &stopped)
             const vxReportFileIndex::Entry *entry = index.entryOf(folder.filePrefix, file.name);
             if (entry)
                 ++named;
-            const bool same = entry && entry->size == file.stamp.size && entry->modified == file.stamp.modified;
+            const bool same
+                = entry && entry->size == file.stamp.size && entry->modified == file.stamp.modified;
             if (same && (scan.takenModule == 0 || entry->moduleId != scan.takenModule))
                 continue;
             known.append(same ? *entry : vxReportFileIndex::Entry());
@@ -722,7 +707,8 @@ void vxReportManager::endFill(vxStandardReportItem *first, const vxReportingFact
         scan.index.save(scan.indexPath);
     // Thousands of names and entries are freed beside what follows rather
     // than before it.
-    (void)QtConcurrent::run([gone = std::move(scan)]() mutable { const vxReportFolderScan dropped = std::move(gone); });
+    (void)QtConcurrent::run(
+        [gone = std::move(scan)]() mutable { const vxReportFolderScan dropped = std::move(gone); });
     if (!_fillDeferred)
         selectFirst(first);
 }
@@ -946,11 +932,11 @@ void vxReportManager::importReportFiles(vxReportFolderScan &scan, int at)
     QList<qsizetype> order;
     order.reserve(files.size());
     for (qsizetype i = 0; i < files.size(); ++i) {
-        if (!folder.resolvedByScan || folder.known.at(i).size < 0 || target(folder.known.at(i), QString(), false))
+        const vxReportFileIndex::Entry *known = folder.resolvedByScan ? &folder.known.at(i) : nullptr;
+        if (!known || known->size < 0 || target(*known, QString(), false))
             order.append(i);
     }
-    if (folder.resolvedByScan)
-        sortByName(files, order);
+    sortByName(files, order);
     for (const qsizetype i : std::as_const(order)) {
         const FolderFile &file = files.at(i);
         bool found = folder.plain;

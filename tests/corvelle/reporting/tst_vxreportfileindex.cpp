@@ -66,7 +66,8 @@ QByteArray streamed(const QList<Written> &entries)
 QString firstMissing(const vxReportFileIndex &index, const QList<Written> &entries)
 {
     for (const Written &written : entries) {
-        const vxReportFileIndex::Entry *found = index.find(written.path, written.entry.size, written.entry.modified);
+        const vxReportFileIndex::Entry *found
+            = index.find(written.path, written.entry.size, written.entry.modified);
         if (!found || !(*found == written.entry))
             return written.path;
     }
@@ -123,7 +124,8 @@ void tst_vxReportFileIndex::readsWhatTheStreamWrote()
         QVERIFY(!index.find(written.path, written.entry.size, written.entry.modified + 1));
     }
     for (const Written &written : dropped)
-        QVERIFY2(!index.find(written.path, written.entry.size, written.entry.modified), qPrintable(written.path));
+        QVERIFY2(
+            !index.find(written.path, written.entry.size, written.entry.modified), qPrintable(written.path));
     QVERIFY(index.entryOf(reports, QStringLiteral("a.cr")));
     QVERIFY(index.entryOf(reports + QStringLiteral("en/"), QStringLiteral("c.cr")));
     QVERIFY(!index.entryOf(reports, QStringLiteral("en/c.cr")));
