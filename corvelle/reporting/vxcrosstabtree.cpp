@@ -41,6 +41,11 @@ vxCrosstabTree::Place vxCrosstabTree::firstPlace() const
     Place place;
     place.style = rc._Style;
     place.pivot = _report.crosstabPivotColumn();
+    // The groups are row columns: with fewer row columns than the style
+    // groups by, the pivot would be a group too, its value a field of every
+    // line that no heading names.
+    if (place.style >= 1 && place.style <= 2)
+        place.style = std::min(place.style, std::max(place.pivot, 0));
     place.format0 = vxRankingStandardReport::displayFormat(rc.crColumns.at(0));
     place.format1 = rc.crColumns.size() > 1 ? vxRankingStandardReport::displayFormat(rc.crColumns.at(1)) : 0;
     place.firstRowColumn = place.style == 1 ? 1 : place.style == 2 ? 2 : 0;

@@ -418,7 +418,12 @@ QString vxRankingStandardReport::formatValue(const QString &value, int format) c
         if (ok)
             return _locale.toString(whole);
         const qulonglong large = value.trimmed().toULongLong(&ok);
-        return ok ? _locale.toString(large) : QStringLiteral("0");
+        if (ok)
+            return _locale.toString(large);
+        // A real needs no point in its shortest text ("1e+20", "-5e-07",
+        // "inf"), nor does a whole number beyond 64 bits: read as reals.
+        const double number = toNumber(value, &ok);
+        return ok ? _locale.toString(number, 'g', 6) : QStringLiteral("0");
     }
     case 2: {
         bool ok = false;

@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QStandardItemModel>
 #include <QStyleOptionViewItem>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QTreeWidgetItemIterator>
 
 #include "vxcustomreportitem.h"
@@ -36,6 +38,9 @@ vxReportsListView::vxReportsListView(QWidget *parent, const QString &name) : QTr
         if (auto *stock = dynamic_cast<vxStandardReportItem *>(item))
             stock->makeCustomItems();
     });
+    // Reports added, copied, renamed or filled in after the pane was fitted.
+    connect(model(), &QAbstractItemModel::rowsInserted, this, &vxReportsListView::rowsChanged);
+    connect(model(), &QAbstractItemModel::dataChanged, this, &vxReportsListView::rowsChanged);
 }
 
 vxReportsListView::~vxReportsListView() = default;
@@ -107,6 +112,31 @@ void vxReportsListView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTreeWidget::keyPressEvent(event);
+}
+
+bool vxReportsListView::viewportEvent(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QTreeWidget::viewportEvent(event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const QModelIndex index = indexAt(help->pos());
+    if (!index.isValid())
+        return QTreeWidget::viewportEvent(event);
+    // Cut short where the item needs more than the part of it in view.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QRect shown = visualRect(index).intersected(viewport()->rect());
+    if (itemDelegateForIndex(index)->sizeHint(option, index).width() <= shown.width())
+        return QTreeWidget::viewportEvent(event);
+    QString tip = index.data(Qt::DisplayRole).toString();
+    const QString own = index.data(Qt::ToolTipRole).toString();
+    if (!own.isEmpty())
+        tip += QLatin1Char('\n') + own;
+    // A name is the user's text: one that reads like markup shows as typed.
+    if (Qt::mightBeRichText(tip))
+        tip = Qt::convertFromPlainText(tip);
+    QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
+    return true;
 }
 
 void vxReportsListView::contextMenuEvent(QContextMenuEvent *event)

@@ -11,7 +11,8 @@ class QTreeWidgetItem;
 // A double click over an item emits doubleClick() only (the item neither
 // opens nor closes); Return and Space over the current item, and the context
 // menu (which first makes the pressed item current), have signals of their
-// own for the report manager.
+// own for the report manager. An item whose text the pane cuts short shows
+// its whole text as its tip (above the item's own tip, if any).
 class vxReportsListView : public QTreeWidget
 {
     Q_OBJECT
@@ -34,11 +35,14 @@ signals:
     void spacePressed(QTreeWidgetItem *item);
     // globalPos in screen coordinates; item null over empty space.
     void contextMenuRequested(QTreeWidgetItem *item, const QPoint &globalPos, int column);
+    // Rows were added or an item's look changed: widestRow() may have grown.
+    void rowsChanged();
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     QHash<QString, QIcon> _pictures;

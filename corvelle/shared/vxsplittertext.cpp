@@ -17,6 +17,7 @@
 namespace {
 
 const char kMovedProperty[] = "vxSplitterMovedByUser";
+const char kFitName[] = "vxFirstPaneFit";
 
 // The least size the splitter lets a user drag a pane to.
 int minimumPaneSize(const QSplitter *splitter, const QWidget *pane)
@@ -81,15 +82,25 @@ bool userSizes(const QSplitter *splitter, const StoredSizes &read)
 }
 
 // Widens the splitter's first pane the first time it is on screen, once the
-// layout has given the splitter its size.
-class ShownWatch : public QObject
+// layout has given the splitter its size, and again when refitFirstPane()
+// says the content grew, until the user drags the handle.
+class FirstPaneFit : public QObject
 {
 public:
-    ShownWatch(QSplitter *splitter, std::function<int()> firstPaneWidth)
+    FirstPaneFit(QSplitter *splitter, std::function<int()> firstPaneWidth)
         : QObject(splitter)
+        , _splitter(splitter)
         , _firstPaneWidth(std::move(firstPaneWidth))
     {
+        setObjectName(QLatin1String(kFitName));
         splitter->installEventFilter(this);
+    }
+
+    // Content that grows before the first show is measured then.
+    void refit()
+    {
+        if (_shown)
+            widenLater();
     }
 
 protected:
@@ -97,16 +108,30 @@ protected:
     {
         if (event->type() != QEvent::Show)
             return false;
-        auto *splitter = static_cast<QSplitter *>(watched);
-        splitter->removeEventFilter(this);
-        QTimer::singleShot(0, splitter,
-            [splitter, width = std::move(_firstPaneWidth)] { widenFirstPane(splitter, width()); });
-        deleteLater();
+        watched->removeEventFilter(this);
+        _shown = true;
+        widenLater();
         return false;
     }
 
 private:
+    // Once for a burst of changes (a fill adds rows one by one).
+    void widenLater()
+    {
+        if (_pending)
+            return;
+        _pending = true;
+        QTimer::singleShot(0, this, [this] {
+            _pending = false;
+            if (!_splitter->property(kMovedProperty).toBool())
+                widenFirstPane(_splitter, _firstPaneWidth());
+        });
+    }
+
+    QSplitter *const _splitter;
     std::function<int()> _firstPaneWidth;
+    bool _shown = false;
+    bool _pending = false;
 };
 
 // Beside a splitter's stored text, that the user set it: a text without it
@@ -162,7 +187,14 @@ void restoreSplitterSizes(QSplitter *splitter, const QString &stored, const QStr
     // The user's own width stays as it is; sizes the program once stored
     // give way to what the content needs now.
     if (firstPaneWidth && !(applies && storedByUser))
-        new ShownWatch(splitter, std::move(firstPaneWidth));
+        new FirstPaneFit(splitter, std::move(firstPaneWidth));
+}
+
+void refitFirstPane(QSplitter *splitter)
+{
+    if (auto *fit = static_cast<FirstPaneFit *>(
+            splitter->findChild<QObject *>(QLatin1String(kFitName), Qt::FindDirectChildrenOnly)))
+        fit->refit();
 }
 
 void restoreSplitterSizes(

@@ -21,7 +21,8 @@ bool applySplitterText(QSplitter *splitter, const QString &text);
 // fallback (an empty fallback keeps the layout's sizes). Unless the applied
 // text is the user's own (storedByUser), the first time the splitter is on
 // screen its first pane is widened to firstPaneWidth() (when given), within
-// half the splitter. The splitter notes from then on whether the user
+// half the splitter, and so again after each refitFirstPane() until the user
+// drags the handle. The splitter notes from then on whether the user
 // dragged its handle.
 void restoreSplitterSizes(QSplitter *splitter, const QString &stored, const QString &fallback,
     std::function<int()> firstPaneWidth = {}, bool storedByUser = true);
@@ -29,6 +30,9 @@ void restoreSplitterSizes(QSplitter *splitter, const QString &stored, const QStr
 // text is the user's own when storeSplitterSizes() wrote it.
 void restoreSplitterSizes(
     QSplitter *splitter, const vxSettingKey<QString> &key, std::function<int()> firstPaneWidth = {});
+// The content of the first pane grew (rows added, a text changed): where the
+// program fits the pane, it is widened again once the event loop runs.
+void refitFirstPane(QSplitter *splitter);
 // The text to store for a splitter restored so: null unless the user
 // dragged its handle, as its sizes are otherwise the program's (fitted to
 // what it showed this time) and the stored text stays.

@@ -1,11 +1,16 @@
 #include "vxcustomreportbase.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -101,7 +106,73 @@ void vxCustomReportBase::showEvent(QShowEvent *event)
     setTabOrder(restoreDefaultsButton, okButton);
     setTabOrder(okButton, cancelButton);
     setTabOrder(cancelButton, helpButton);
+    fitToScreen();
     QDialog::showEvent(event);
+    if (_pagesScroll)
+        keepOnScreen();
+}
+
+void vxCustomReportBase::fitToScreen()
+{
+    if (_pagesScroll)
+        return;
+    // The window the dialog opens over: the dialog goes on its screen.
+    const QWidget *over = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
+    const QScreen *shownOn = over && over != this ? over->screen() : screen();
+    if (!shownOn)
+        return;
+    // The window manager's frame, as that window has it; none where no
+    // window shows yet.
+    QMargins frame;
+    if (over && over != this && over->isVisible()) {
+        const QRect outer = over->frameGeometry();
+        const QRect inner = over->geometry();
+        frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+            outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    }
+    const QSize room = shownOn->availableGeometry().size().shrunkBy(frame);
+    const QSize needed = minimumSizeHint();
+    if (needed.width() <= room.width() && needed.height() <= room.height())
+        return;
+    // Room for the scroll bar a short side brings, so that the other side
+    // needs none.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    QSize wanted = size().expandedTo(needed);
+    if (needed.height() > room.height())
+        wanted.rwidth() += bar;
+    if (needed.width() > room.width())
+        wanted.rheight() += bar;
+    wanted = wanted.boundedTo(room);
+    _pagesScroll = new QScrollArea(backgroundFrame);
+    _pagesScroll->setObjectName(QStringLiteral("pagesScrollArea"));
+    _pagesScroll->setFrameShape(QFrame::NoFrame);
+    _pagesScroll->setWidgetResizable(true);
+    // The white of the frame around the pages, as without the scroll area.
+    _pagesScroll->viewport()->setAutoFillBackground(false);
+    backgroundFrame->layout()->replaceWidget(tabs, _pagesScroll);
+    _pagesScroll->setWidget(tabs);
+    // The dialog's least size follows now, not when the frame's layout
+    // request comes.
+    backgroundFrame->layout()->activate();
+    layout()->invalidate();
+    layout()->activate();
+    resize(wanted);
+    _screenRoom = shownOn->availableGeometry();
+    _frame = frame;
+}
+
+void vxCustomReportBase::keepOnScreen()
+{
+    // QDialog places a window that fills the screen as if its frame had a
+    // top and no bottom: the whole frame goes on screen.
+    const QRect outer(pos(), size().grownBy(_frame));
+    QPoint moved = outer.topLeft();
+    if (outer.bottom() > _screenRoom.bottom())
+        moved.ry() = std::max(_screenRoom.top(), _screenRoom.bottom() + 1 - outer.height());
+    if (outer.right() > _screenRoom.right())
+        moved.rx() = std::max(_screenRoom.left(), _screenRoom.right() + 1 - outer.width());
+    if (moved != outer.topLeft())
+        move(moved);
 }
 
 void vxCustomReportBase::changeEvent(QEvent *event)

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QDialog>
+#include <QMargins>
+#include <QRect>
 
 class QFrame;
 class QPushButton;
+class QScrollArea;
 class QTabWidget;
 class QToolButton;
 
@@ -18,6 +21,9 @@ class QToolButton;
 // OK accepts only when every page that has an invokable "bool canAccept()"
 // agrees (a page that refuses shows itself and why); Cancel rejects. The
 // caller reads the pages.
+// On a screen smaller than the dialog needs (a high scale factor), the tab
+// widget goes into a scroll area when the dialog is shown, so that the
+// buttons stay on screen; `tabs` stays the same widget.
 class vxCustomReportBase : public QDialog
 {
     Q_OBJECT
@@ -56,4 +62,12 @@ public slots:
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+
+private:
+    void fitToScreen();
+    void keepOnScreen();
+
+    QScrollArea *_pagesScroll = nullptr; // only on a screen too small for the pages
+    QRect _screenRoom; // the available part of that screen
+    QMargins _frame; // the window manager's, as far as known
 };

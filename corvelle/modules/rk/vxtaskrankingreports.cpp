@@ -70,10 +70,13 @@ vxTaskRankingReports::vxTaskRankingReports(QWidget *parent, const QString &name,
     setupToolBar();
 
     // Unless the user chose otherwise, the list opens wide enough for the
-    // reports' names, those of custom reports not yet shown included.
+    // reports' names, those of custom reports not yet shown included, and
+    // widens as reports are added or renamed or the tree is filled again.
     restoreSplitterSizes(splitter, vxRankingReportsKeys::splitter, [this] {
         return firstPaneWidthFor(splitter, _manager.listView(), _manager.listView()->widestRow());
     });
+    connect(
+        _manager.listView(), &vxReportsListView::rowsChanged, splitter, [this] { refitFirstPane(splitter); });
     restoreSplitterSizes(leftFrameSplitter, vxRankingReportsKeys::noteSplitter);
 }
 

@@ -766,6 +766,22 @@ void tst_vxRankingStandardReport::formatValue_data()
     QTest::newRow("two points") << "1.2.3" << 1 << "0";
     QTest::newRow("sign inside") << "1.-5" << 2 << "0";
     QTest::newRow("minus alone with a point") << "-." << 1 << "0";
+    // A real cell's text (as the rows give it) has no point where its
+    // shortest form needs none: still a number under format 1.
+    const auto realText = [](double real) { return QVariant(real).toString(); };
+    QTest::newRow("real beyond 64 bits") << realText(1e20) << 1 << "1E+20";
+    QTest::newRow("small real, no point") << realText(-5e-7) << 1 << "-5E-07";
+    QTest::newRow("infinite real") << realText(std::numeric_limits<double>::infinity()) << 1 << "inf";
+    QTest::newRow("negative infinite real")
+        << realText(-std::numeric_limits<double>::infinity()) << 1 << "-inf";
+    QTest::newRow("real that is no number")
+        << realText(std::numeric_limits<double>::quiet_NaN()) << 1 << "nan";
+    QTest::newRow("whole number beyond 64 bits") << "123456789012345678901234" << 1 << "1.23457E+23";
+    QTest::newRow("largest unsigned whole") << "18446744073709551615" << 1 << "18,446,744,073,709,551,615";
+    // Texts stay "0".
+    QTest::newRow("text after digits") << "12abc" << 1 << "0";
+    QTest::newRow("exponent without digits") << "e5" << 1 << "0";
+    QTest::newRow("empty") << "" << 1 << "0";
 }
 
 void tst_vxRankingStandardReport::formatValue()

@@ -252,6 +252,8 @@ private slots:
     void crosstabZeroRows();
     void crosstabOneStatement_data();
     void crosstabOneStatement();
+    void crosstabOneRowColumn_data();
+    void crosstabOneRowColumn();
     void caseValues_data();
     void caseValues();
     void caseValueMeanings_data();
@@ -934,6 +936,59 @@ void tst_vxReportRun::crosstabOneStatement()
     std::sort(rows.begin(), rows.end());
     std::sort(sqliteRows.begin(), sqliteRows.end());
     QCOMPARE(rows, sqliteRows);
+}
+
+// A grouped or sub-grouped cross-tab of one row column groups by that column
+// alone: its CSV has a field per heading on every line, as the flat
+// layout's, whether one statement or the work table makes it.
+void tst_vxReportRun::crosstabOneRowColumn_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<int>("style");
+    rowPerBackend("grouped") << 1;
+    rowPerBackend("sub-grouped") << 2;
+}
+
+void tst_vxReportRun::crosstabOneRowColumn()
+{
+    QFETCH(QString, backend);
+    QFETCH(int, style);
+    tRkProject project;
+    T_OPEN_PROJECT(project, backend);
+    // Keyword x engine, made from the work table.
+    tStandardReport report;
+    report.initialize();
+    ownDomain(report.filtersRef());
+    report.use(layout(
+        { tKeyword(QStringLiteral("rk_keyword0")), tEngine(QStringLiteral("se_name1")),
+            named(tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("MIN")), QStringLiteral("Best")) },
+        1, style));
+    QCOMPARE(report.run(2),
+        QStringLiteral("\"Keyword\",\"Alpha Search\",\"Beta Find\"\r\n\"blue widgets\",\"5\",\"0\"\r\n"
+                       "\"cheap widgets\",\"12\",\"7\"\r\n\"widgets\",\"1\",\"4\"\r\n"));
+
+    // Title x date, made by the one statement and by the work table.
+    crColumn date = tColumn(QStringLiteral("Date"), QStringLiteral("rankings"), QStringLiteral("r"),
+        QStringLiteral("started"), QStringLiteral("DATETIME"), QStringLiteral("r_started1"));
+    date._Format = 5;
+    date.crCaseFunction._ElseValue = QStringLiteral("substr(started, 1, 10)");
+    const auto overDates = [&](int layoutStyle, int limit, QString *log) {
+        return runOverDates(layout({ tResultField(QStringLiteral("Title"), QStringLiteral("item_title"),
+                                         QStringLiteral("ri_item_title0")),
+                                       date, tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("MIN")) },
+                                1, layoutStyle),
+            limit, log);
+    };
+    QString log;
+    const QString flat = overDates(0, 0, &log);
+    QCOMPARE(flat,
+        QStringLiteral("\"Title\",\"1/10/24 12:00 AM\",\"2/10/24 12:00 AM\"\r\n"
+                       "\"<html><script>alert(1)</script></html>\",\"0\",\"3\"\r\n\"Blue\",\"3\",\"5\"\r\n"
+                       "\"Cheap\",\"0\",\"7\"\r\n\"Widgets at Example\",\"2\",\"1\"\r\n"));
+    QCOMPARE(overDates(style, 0, &log), flat);
+    QVERIFY2(log.contains(QStringLiteral("COUNT(*) - COUNT(")), qPrintable(log));
+    QCOMPARE(overDates(style, 100000, &log), flat);
+    QVERIFY2(!log.contains(QStringLiteral("COUNT(*) - COUNT(")), qPrintable(log));
 }
 
 // Case values of every shape on every back-end: each gives the rows written

@@ -1,15 +1,16 @@
 // The Run Reports task window on the sample project (three real query runs
 // of the demo engine), offscreen: its form, the buttons as the selection
 // changes, the Run Report menu, the shared File and Edit actions, the notes
-// and their links, the splitters, the tree of a new project, the batch entry,
+// and their links, the splitters (the report names they fit, and the tips
+// of names cut short), the tree of a new project, the batch entry,
 // the tree of an unattended run, definition texts that name files outside the program, a damaged
 // definition's page, and a chart copy of Position Summary as it reads on
 // screen, saved and printed.
 //
 // CORVELLE_SCREENSHOT_DIR=<folder> also saves pictures of the window (the
-// tree, a report page, a chart, a cancelled page, a damaged report and the
-// size warning) and of that chart; run it under a display, e.g. xvfb-run -a
-// -s "-screen 0 1280x1024x24", without -platform.
+// tree, a report page, a chart, a cancelled page, a damaged report, a long
+// name and its tip, and the size warning) and of that chart; run it under a
+// display, e.g. xvfb-run -a -s "-screen 0 1280x1024x24", without -platform.
 
 #include <memory>
 
@@ -27,6 +28,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QSqlQuery>
@@ -36,6 +38,7 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidgetItemIterator>
 #include <QToolBar>
 #include <QToolButton>
@@ -123,6 +126,42 @@ QStringList treeLook(const QTreeWidget *tree)
     return lines;
 }
 
+// What a file of the Import command holds: a custom report of stock report
+// 1, named name.
+crCustomReport importedReport(const QString &name)
+{
+    std::unique_ptr<vxReportBuilder> report(vxRankingReportFactory().create(1, 1));
+    crCustomReport document;
+    document._ModuleID = 2000;
+    document._GroupID = 1;
+    document._StandardReportID = 1;
+    document.crReportSettings.fromString(report->reportSettingsXml());
+    document.crReportSettings._Name = name;
+    document.crReportFilters.fromString(report->reportFiltersXml());
+    document.crPositionSummary.fromString(report->reportColumnsXml());
+    return document;
+}
+
+// Every group open, whether the list shows every name whole.
+bool namesFit(QTreeWidget *list)
+{
+    list->expandAll();
+    return static_cast<QAbstractItemView *>(list)->sizeHintForColumn(0) <= list->viewport()->width();
+}
+
+// The tip the list shows over the item, hovered; empty for none.
+QString tipOver(QTreeWidget *list, QTreeWidgetItem *item)
+{
+    QToolTip::hideText();
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+        return QStringLiteral("(an earlier tip stays)");
+    list->scrollToItem(item);
+    const QPoint at = list->visualItemRect(item).center();
+    QHelpEvent hover(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(list->viewport(), &hover);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
 } // namespace
 
 class tst_vxTaskRankingReports : public QObject
@@ -143,6 +182,10 @@ private slots:
     void splitters();
     void reportNamesFit();
     void earlierStartsWidthGivesWay();
+    void laterNamesFit_data();
+    void laterNamesFit();
+    void cutNamesShowTips_data();
+    void cutNamesShowTips();
     void newProjectTree();
     void batchEntry();
     void unattendedReadsAskedReports();
@@ -493,6 +536,97 @@ void tst_vxTaskRankingReports::earlierStartsWidthGivesWay()
     QTest::qWait(50);
     QCOMPARE(task->splitter->sizes().at(0), 180);
     QVERIFY(!namesFit(*task));
+}
+
+// Names that come after the list was fitted widen it as the first ones
+// did: a report imported, the tree of a project opened while the task shows.
+void tst_vxTaskRankingReports::laterNamesFit_data()
+{
+    QTest::addColumn<bool>("imported"); // else stored, and the tree filled again
+    QTest::newRow("imported") << true;
+    QTest::newRow("tree filled again") << false;
+}
+
+void tst_vxTaskRankingReports::laterNamesFit()
+{
+    QFETCH(bool, imported);
+    const QString name = QStringLiteral("Positions of every keyword on every engine, week by week");
+    const auto cleanup = qScopeGuard([this, name] {
+        QVERIFY(
+            _sample.project().exec(QStringLiteral("DELETE FROM rk_custom_reports WHERE name=?"), { name }));
+    });
+    vxSettings().remove(vxRankingReportsKeys::splitter.path());
+    auto task = openTask();
+    task->show();
+    QVERIFY(QTest::qWaitForWindowExposed(task.get()));
+    QTreeWidget *list = task->manager()->listView();
+    QTRY_VERIFY(namesFit(list));
+    const int fitted = task->splitter->sizes().at(0);
+    if (imported) {
+        task->manager()->addCustomReportDocument(importedReport(name));
+    } else {
+        QVERIFY(_sample.project().exec(
+            QStringLiteral(
+                "INSERT INTO rk_custom_reports (standard_report_id, name, display_order, rs, rf, rc) "
+                "VALUES (1, ?, 9, '', '', '')"),
+            { name }));
+        task->postOpenTables();
+    }
+    QVERIFY(!list->findItems(name, Qt::MatchStartsWith | Qt::MatchRecursive).isEmpty());
+    QTRY_VERIFY(namesFit(list));
+    QVERIFY(task->splitter->sizes().at(0) > fitted);
+    QVERIFY(task->splitter->sizes().at(0) <= task->splitter->sizes().at(1));
+}
+
+// A width the user set stays when longer names come; a name it cuts short
+// shows whole as its item's tip, above the tip the item has of its own.
+void tst_vxTaskRankingReports::cutNamesShowTips_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<QString>("tip"); // "<own>": the item's own tip
+    const QString longName = QStringLiteral("Positions of every keyword on every engine, week by week");
+    QTest::newRow("cut short") << longName << false << longName;
+    QTest::newRow("cut short, damaged") << longName << true << longName + QStringLiteral(" (damaged)\n<own>");
+    QTest::newRow("whole") << QStringLiteral("Mine") << false << QString();
+    QTest::newRow("whole, damaged") << QStringLiteral("Bad") << true << QStringLiteral("<own>");
+}
+
+void tst_vxTaskRankingReports::cutNamesShowTips()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, damaged);
+    QFETCH(QString, tip);
+    const QString longer
+        = QStringLiteral("Positions of every keyword on every engine, week by week, since 2020");
+    const auto cleanup = qScopeGuard([this, longer] {
+        QVERIFY(_sample.project().exec(
+            QStringLiteral("DELETE FROM rk_custom_reports WHERE display_order=9 OR name=?"), { longer }));
+    });
+    QVERIFY(_sample.project().exec(
+        QStringLiteral("INSERT INTO rk_custom_reports (standard_report_id, name, display_order, rs, rf, rc) "
+                       "VALUES (1, ?, 9, ?, '', '')"),
+        { name, damaged ? QStringLiteral("<crReportSettings") : QString() }));
+    vxSettings().remove(vxRankingReportsKeys::splitter.path());
+    auto task = openTask();
+    task->show();
+    QVERIFY(QTest::qWaitForWindowExposed(task.get()));
+    QTreeWidget *list = task->manager()->listView();
+    QTRY_VERIFY(namesFit(list));
+    QVERIFY(cvDragSplitter(task->splitter, 250));
+    const QList<QTreeWidgetItem *> found = list->findItems(name, Qt::MatchStartsWith | Qt::MatchRecursive);
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(tipOver(list, found.first()),
+        QString(tip).replace(QStringLiteral("<own>"), found.first()->toolTip(0)));
+
+    // A longer name, imported: the list keeps the user's width.
+    task->manager()->addCustomReportDocument(importedReport(longer));
+    QTest::qWait(50);
+    QCOMPARE(task->splitter->sizes().at(0), 250);
+    QVERIFY(!namesFit(list));
+    const QList<QTreeWidgetItem *> imported = list->findItems(longer, Qt::MatchExactly | Qt::MatchRecursive);
+    QCOMPARE(imported.size(), 1);
+    QCOMPARE(tipOver(list, imported.first()), longer);
 }
 
 // A new project's report tables come after this task's own pass: the tree
@@ -880,6 +1014,8 @@ void tst_vxTaskRankingReports::screenshots()
     if (folder.isEmpty())
         QSKIP("CORVELLE_SCREENSHOT_DIR not set");
     QDir().mkpath(folder);
+    // The list as the program fits it, whatever width an earlier test left.
+    vxSettings().remove(vxRankingReportsKeys::splitter.path());
     auto task = openTask();
     task->resize(1100, 720);
     task->show();
@@ -941,6 +1077,25 @@ void tst_vxTaskRankingReports::screenshots()
         QVERIFY(_sample.project().exec(QStringLiteral("DELETE FROM rk_custom_reports WHERE name='Broken'")));
         QVERIFY(saved);
     }
+
+    // A long name imported widens the list; narrowed by the user, the name
+    // cut short shows whole as its tip (a window of its own: the picture is
+    // of the screen).
+    const QString longName = QStringLiteral("Positions of every keyword on every engine, week by week");
+    manager->addCustomReportDocument(importedReport(longName));
+    QTest::qWait(200);
+    QVERIFY(task->grab().save(folder + QStringLiteral("/run-reports-long-name.png")));
+    QVERIFY(cvDragSplitter(task->splitter, 200));
+    QTreeWidgetItem *imported
+        = manager->listView()->findItems(longName, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    QVERIFY(imported);
+    QCOMPARE(tipOver(manager->listView(), imported), longName);
+    QTest::qWait(200);
+    const bool tipSaved
+        = task->screen()->grabWindow(0).save(folder + QStringLiteral("/run-reports-long-name-tip.png"));
+    QVERIFY(
+        _sample.project().exec(QStringLiteral("DELETE FROM rk_custom_reports WHERE name=?"), { longName }));
+    QVERIFY(tipSaved);
 
     // The size warning over the window.
     vxReportKeys::columnarThreshold.setValue(1);
