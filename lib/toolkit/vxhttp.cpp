@@ -467,7 +467,8 @@ void vxHttp::writeCookies()
     const QString path = cookieFile(_currentUrl.host());
     if (path.isEmpty())
         return;
-    vxOwnFile file(path);
+    // Cookies can open a session: the file is the user's alone.
+    vxOwnFile file(path, true, vxOwnFile::Access::Private);
     if (!file.open(QIODevice::WriteOnly))
         return;
     QDataStream stream(&file);

@@ -1,8 +1,11 @@
 #include "vxsettings.h"
 
 #include <atomic>
+#include <cerrno>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QEvent>
@@ -109,6 +112,9 @@ QString settingsFileName()
 // dangling link or a link to a FIFO. So before a settings object reads or
 // saves, both are regular files or missing: a link to a regular file turns
 // into a copy of what it showed, anything else is removed. Said in the log.
+//
+// A missing file is made here, empty and private: Qt would make it readable
+// by all, and its later saves keep the mode of the file they replace.
 void keepSettingsFilesRegular(const QString &fileName)
 {
     const QByteArray path = QFile::encodeName(fileName);
@@ -116,8 +122,14 @@ void keepSettingsFilesRegular(const QString &fileName)
     if (::lstat(path.constData(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
         QByteArray shown;
         if (!S_ISLNK(info.st_mode) || !readBoundedFile(fileName, vxMaxDocumentFileSize, shown)
-            || !vxOwnFile::save(fileName, shown))
+            || !vxOwnFile::save(fileName, shown, nullptr, true, vxOwnFile::Access::Private))
             vxOwnFile::removeUnlessRegular(fileName);
+    }
+    if (!readOnly && ::lstat(path.constData(), &info) != 0 && errno == ENOENT
+        && QDir().mkpath(QFileInfo(fileName).path())) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
     }
     vxOwnFile::removeUnlessRegular(fileName + QStringLiteral(".lock"));
 }

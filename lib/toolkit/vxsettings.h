@@ -11,7 +11,8 @@
 // The file and its lock are files of the program's own: whatever other than
 // a regular file stands under their names is replaced before a settings
 // object reads or saves (at construction, sync(), the save Qt posts after a
-// change, and destruction), so Qt never follows a link there.
+// change, and destruction), so Qt never follows a link there. A new settings
+// file is made readable by its owner alone: it can hold the mail password.
 class vxSettings : public QSettings
 {
 public:

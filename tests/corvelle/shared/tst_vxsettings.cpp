@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -45,6 +47,12 @@ int settingsChild(const QString &goFile, const QString &name)
     return settings.status() == QSettings::NoError ? 0 : 1;
 }
 
+mode_t modeOf(const QString &path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode : 0;
+}
+
 } // namespace
 
 class tst_vxSettings : public QObject
@@ -65,6 +73,8 @@ private slots:
     void unwritableFolder();
     void linkInTheFilesPlace_data();
     void linkInTheFilesPlace();
+    void fileModes_data();
+    void fileModes();
 
 private:
     std::unique_ptr<QTemporaryDir> _config;
@@ -73,6 +83,8 @@ private:
 
 void tst_vxSettings::initTestCase()
 {
+    // A new file would be readable by all.
+    ::umask(022);
     // Before any setPath: the store is the INI file under XDG_CONFIG_HOME.
     const QString file
         = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/Bexmoor/Corvelle/6.ini");
@@ -306,6 +318,53 @@ void tst_vxSettings::linkInTheFilesPlace()
     QCOMPARE(saved.value(QStringLiteral("children/a")).toString(), QStringLiteral("a"));
     if (file == QLatin1String("6.ini") && kind == cvPlantedLink::ToFile)
         QCOMPARE(saved.value(QStringLiteral("pref/app/threads")).toInt(), 7);
+}
+
+void tst_vxSettings::fileModes_data()
+{
+    QTest::addColumn<QString>("before"); // "missing", "file" or "link" (to a file of that mode)
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("new file") << QStringLiteral("missing") << 0 << 0600;
+    QTest::newRow("link to a private file") << QStringLiteral("link") << 0600 << 0600;
+    QTest::newRow("link to a file open to all") << QStringLiteral("link") << 0666 << 0600;
+    QTest::newRow("file the user opened to the group") << QStringLiteral("file") << 0640 << 0640;
+}
+
+// The settings can hold the mail password: the file a save leaves is never
+// more open than the one before it, nor than the owner's alone when it is new.
+void tst_vxSettings::fileModes()
+{
+    QFETCH(QString, before);
+    QFETCH(int, mode);
+    QFETCH(int, expected);
+    const QString ini = _config->filePath(QStringLiteral("Bexmoor/Corvelle/6.ini"));
+    const QString target = _config->filePath(QStringLiteral("elsewhere.ini"));
+    if (before == QLatin1String("file")) {
+        writeFile(ini, "[pref]\napp\\threads=7\n");
+        QVERIFY(QFile::setPermissions(ini,
+            QFileDevice::Permissions(
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup)));
+    } else if (before == QLatin1String("link")) {
+        writeFile(target, "[pref]\napp\\threads=7\n");
+        QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(mode)), 0);
+        QVERIFY(QDir().mkpath(QFileInfo(ini).path()));
+        QVERIFY(QFile::link(target, ini));
+    }
+    {
+        vxSettings settings;
+        settings.setValue(QStringLiteral("/pref/app/retry/"), 2);
+        settings.sync();
+        QCOMPARE(settings.status(), QSettings::NoError);
+    }
+    QVERIFY(S_ISREG(modeOf(ini)));
+    QCOMPARE(QString::number(modeOf(ini) & 07777, 8), QString::number(expected, 8));
+    QSettings saved(ini, QSettings::IniFormat);
+    QCOMPARE(saved.value(QStringLiteral("pref/app/retry")).toInt(), 2);
+    if (before != QLatin1String("missing"))
+        QCOMPARE(saved.value(QStringLiteral("pref/app/threads")).toInt(), 7);
+    if (before == QLatin1String("link"))
+        QCOMPARE(QString::number(modeOf(target) & 07777, 8), QString::number(mode, 8));
 }
 
 int main(int argc, char *argv[])
