@@ -469,11 +469,18 @@ void vxHttp::writeCookies()
         return;
     // Cookies can open a session: the file is the user's alone.
     vxOwnFile file(path, true, vxOwnFile::Access::Private);
-    if (!file.open(QIODevice::WriteOnly))
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written) {
+        QDataStream stream(&file);
+        stream.setVersion(QDataStream::Qt_3_3);
+        stream << _cookieJar;
+        written = stream.status() == QDataStream::Ok && file.commit();
+    }
+    if (written)
         return;
-    QDataStream stream(&file);
-    stream.setVersion(QDataStream::Qt_3_3);
-    stream << _cookieJar;
-    if (stream.status() != QDataStream::Ok || !file.commit())
-        qDebug("vxHttp: cookie file not written: %s", qPrintable(path));
+    const QString line = QStringLiteral("Cookie file not written: %1 (%2)").arg(path, file.errorString());
+    if (_fileProblemLog)
+        _fileProblemLog(line);
+    else
+        qWarning().noquote() << line;
 }
