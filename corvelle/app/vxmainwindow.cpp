@@ -1194,6 +1194,11 @@ void vxMainWindow::runAutoMode()
         }
     }
 
+    // A scheduler learns that the settings the run changed are lost.
+    if (vxSettings::isSavingStopped()) {
+        autoLog->write(tr("Settings Not Saved: %1").arg(vxSettings::whySavingStopped()));
+        noteBatchFailure();
+    }
     autoLog->write(tr("Batch Ended"));
     // A window closed during the run has already saved its state.
     if (!_stopBatches)

@@ -40,6 +40,7 @@
 #include "vxprinter.h"
 #include "vxprocessfolder.h"
 #include "vxreportmanager.h"
+#include "vxsettings.h"
 #include "vxsplashscreen.h"
 #include "vxsqlsession.h"
 #include "vxtoolboxcentertextstyle.h"
@@ -216,6 +217,31 @@ QString sqlDriverProblemText(const QString &driverPath)
         + QStringLiteral(" '%1'.").arg(QLatin1String(kSupportAddress));
 }
 
+void watchSettingsSaving()
+{
+    vxSettings::setSavingStoppedHandler([](const QString &why) {
+        if (!qApp)
+            return;
+        // Found wherever settings are read or saved, on any thread; the box
+        // waits for the event loop of the GUI thread. A user at work on a
+        // project keeps working: the settings are preferences and places.
+        QMetaObject::invokeMethod(
+            qApp,
+            [why] {
+                if (vxMessageBox::isUnattended())
+                    return;
+                vxMessageBox::warning(mainWidget(), translated("Settings Not Saved"),
+                    translated(
+                        "%1\n\nCorvelle goes on, but settings changed from now on last only until it "
+                        "ends. Remove what stands in the lock's place and start Corvelle again to have "
+                        "them saved.")
+                        .arg(why),
+                    translated("OK"));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 void debugMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     Q_UNUSED(context);
@@ -283,6 +309,7 @@ int corvelleMain(int argc, char *argv[])
     chooseHeadlessPlatform(argc, argv);
     vxSqlSession::setUpProcess();
     QApplication application(argc, argv);
+    watchSettingsSaving();
     auto *style = new vxToolboxCenterTextStyle;
     QApplication::setStyle(style);
 

@@ -25,3 +25,9 @@ QPixmap splashPixmap();
 
 // Text of the box shown when no SQL driver can be loaded.
 QString sqlDriverProblemText(const QString &driverPath);
+
+// Has the settings say when they stop being saved (their lock cannot be
+// taken): an interactive run shows one box once its event loop runs and goes
+// on; the auto and the service mode say it where they end, with their error
+// codes. Called before the first settings are read.
+void watchSettingsSaving();
