@@ -53,6 +53,7 @@
 #include "vxreportmanager.h"
 #include "vxservicerun.h"
 #include "vxsettings.h"
+#include "vxstartup.h"
 #include "vxsplashscreen.h"
 #include "vxtaskwindow.h"
 #include "vxtoolboxaction.h"
@@ -1109,10 +1110,13 @@ void vxMainWindow::startApplication()
         // The request file could not be read: no job runs, and nobody is
         // there to answer the Welcome dialog of a normal start.
         QCoreApplication::exit(0);
-    } else if (cmdLine && cmdLine->mode() == 2) {
-        shellFileOpenProject(cmdLine->projectFile());
     } else {
-        offerWelcomeDialog();
+        // Ahead of the dialogs that follow, which would cover it.
+        sayIfSettingsAreNotSaved();
+        if (cmdLine && cmdLine->mode() == 2)
+            shellFileOpenProject(cmdLine->projectFile());
+        else
+            offerWelcomeDialog();
     }
     updateApplicationTitle();
 }

@@ -27,7 +27,10 @@ QPixmap splashPixmap();
 QString sqlDriverProblemText(const QString &driverPath);
 
 // Has the settings say when they stop being saved (their lock cannot be
-// taken): an interactive run shows one box once its event loop runs and goes
-// on; the auto and the service mode say it where they end, with their error
-// codes. Called before the first settings are read.
+// taken). An interactive run shows one box and goes on: sayIfSettingsAreNotSaved(),
+// which its start calls before its own dialogs, shows it when that was found
+// already; after it, the box shows as soon as the event loop runs. The auto
+// and the service mode say it where they end, with their error codes.
+// watchSettingsSaving() comes before the first settings are read.
 void watchSettingsSaving();
+void sayIfSettingsAreNotSaved();

@@ -1,7 +1,7 @@
 // An interactive run whose settings lock cannot be taken, on real widgets
-// (offscreen): one box says so once the event loop runs, however many
-// settings are saved before and after it, and the program goes on with what
-// it changed while the settings file stays as it was.
+// (offscreen): one box says so when the start comes to it, however many
+// settings are saved before and after, and the program goes on with what it
+// changed while the settings file stays as it was.
 
 #include <QDir>
 #include <QFile>
@@ -49,13 +49,19 @@ void tst_SettingsSaving::oneBoxThenTheProgramGoesOn()
     watchSettingsSaving();
     const vxSettingKey<int> threads { "/pref", "/app/threads/", 10 };
     QCOMPARE(threads.value(), 7);
-    for (int n = 1; n <= 3; ++n) {
-        // Kept for the rest of the run only, which the caller learns.
+    // Kept for the rest of the run only, which the caller learns.
+    QVERIFY(!threads.setValue(1));
+    // Found before the start is done: the start says it, ahead of its own
+    // dialogs, and only once however often settings are saved.
+    QTest::qWait(100);
+    QVERIFY(closer.captions.isEmpty());
+    sayIfSettingsAreNotSaved();
+    QCOMPARE(closer.captions, QStringList { QStringLiteral("Settings Not Saved") });
+    for (int n = 2; n <= 4; ++n) {
         QVERIFY(!threads.setValue(n));
         QTest::qWait(50);
     }
-    QTRY_COMPARE(closer.captions, QStringList { QStringLiteral("Settings Not Saved") });
-    QVERIFY(!threads.setValue(4));
+    sayIfSettingsAreNotSaved();
     QTest::qWait(200);
     QCOMPARE(closer.captions.size(), 1);
     QCOMPARE(texts.size(), 1);
