@@ -186,12 +186,18 @@ void saveEngineXml(const seSearchEngine &engine)
         logPath("Failed convertins edf to xml: %1", path);
 }
 
-bool saveResultsFile(const QString &fileName, const reSearchEngine &results, bool compressed)
+namespace {
+
+// False, with why, when the file could not be written; an old one then stays.
+bool writeResults(const QString &fileName, const reSearchEngine &results, bool compressed, QString &why)
 {
-    const QString path = folders->cacheFilePath(fileName);
-    vxOwnFile file(path);
-    if (!isCacheFileName(fileName) || !openForWriting(file)) {
-        logPath("Failed opening results file for saving: %1", path);
+    vxOwnFile file(folders->cacheFilePath(fileName));
+    if (!isCacheFileName(fileName)) {
+        why = QStringLiteral("the name leaves the cache folder");
+        return false;
+    }
+    if (!openForWriting(file)) {
+        why = file.errorString();
         return false;
     }
     bool written;
@@ -202,8 +208,27 @@ bool saveResultsFile(const QString &fileName, const reSearchEngine &results, boo
         written = results.save(&file);
     }
     if (!written || !file.commit()) {
-        logPath("Failed opening results file for saving: %1", path);
+        why = file.errorString();
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool saveResultsFile(const QString &fileName, const reSearchEngine &results, bool compressed)
+{
+    QString why;
+    if (writeResults(fileName, results, compressed, why))
+        return true;
+    logPath("Failed opening results file for saving: %1", folders->cacheFilePath(fileName));
+    return false;
+}
+
+void saveResultsCopy(const QString &fileName, const reSearchEngine &results)
+{
+    QString why;
+    if (!writeResults(fileName, results, false, why))
+        trovikLog->write(
+            QStringLiteral("Results copy not written: %1 (%2)").arg(folders->cacheFilePath(fileName), why));
 }

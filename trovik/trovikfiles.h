@@ -51,3 +51,6 @@ void saveEngineXml(const seSearchEngine &engine);
 // Plain (XML declaration line, then the text) or compressed. False when the
 // file could not be written; an old file then stays as it was.
 bool saveResultsFile(const QString &fileName, const reSearchEngine &results, bool compressed);
+// The plain copy a run leaves beside its results; one that could not be
+// written is only said in the log.
+void saveResultsCopy(const QString &fileName, const reSearchEngine &results);

@@ -278,8 +278,10 @@ int runTrovik()
         return 7;
     }
     if (has("xml")) {
-        saveResultsFile(QStringLiteral("%1.%2.xml").arg(options._EngineID).arg(options._RankingKeywordID),
-            results, false);
+        saveResultsCopy(
+            QStringLiteral("%1.%2.xml")
+                .arg(QString::number(options._EngineID), QString::number(options._RankingKeywordID)),
+            results);
     }
     return noPage ? 6 : 0;
 }

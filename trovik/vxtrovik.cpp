@@ -70,6 +70,8 @@ vxTrovik::vxTrovik(seSearchEngine *definition, eoSearchEngine *options, reSearch
     if (_options->_Timeout >= 1)
         _client.setIdleTimeout(_options->_Timeout);
 
+    // The cookie file is written when the client goes, after the run.
+    _client.setFileProblemLog([](const QString &line) { trovikLog->write(line); });
     connect(&_client, &vxHttp::modifyRequestHeader, this, &vxTrovik::modifyRequestHeader);
     connect(&_client, &vxHttp::modifyRedirectRequest, this, &vxTrovik::modifyRedirectRequest);
 }

@@ -53,6 +53,7 @@
 #include "vxreportmanager.h"
 #include "vxservicerun.h"
 #include "vxsettings.h"
+#include "vxstartup.h"
 #include "vxsplashscreen.h"
 #include "vxtaskwindow.h"
 #include "vxtoolboxaction.h"
@@ -1109,10 +1110,13 @@ void vxMainWindow::startApplication()
         // The request file could not be read: no job runs, and nobody is
         // there to answer the Welcome dialog of a normal start.
         QCoreApplication::exit(0);
-    } else if (cmdLine && cmdLine->mode() == 2) {
-        shellFileOpenProject(cmdLine->projectFile());
     } else {
-        offerWelcomeDialog();
+        // Ahead of the dialogs that follow, which would cover it.
+        sayIfSettingsAreNotSaved();
+        if (cmdLine && cmdLine->mode() == 2)
+            shellFileOpenProject(cmdLine->projectFile());
+        else
+            offerWelcomeDialog();
     }
     updateApplicationTitle();
 }
@@ -1194,6 +1198,11 @@ void vxMainWindow::runAutoMode()
         }
     }
 
+    // A scheduler learns that the settings the run changed are lost.
+    if (vxSettings::isSavingStopped()) {
+        autoLog->write(tr("Settings Not Saved: %1").arg(vxSettings::whySavingStopped()));
+        noteBatchFailure();
+    }
     autoLog->write(tr("Batch Ended"));
     // A window closed during the run has already saved its state.
     if (!_stopBatches)

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 #include <QApplication>
@@ -40,6 +41,7 @@
 #include "vxprinter.h"
 #include "vxprocessfolder.h"
 #include "vxreportmanager.h"
+#include "vxsettings.h"
 #include "vxsplashscreen.h"
 #include "vxsqlsession.h"
 #include "vxtoolboxcentertextstyle.h"
@@ -205,6 +207,24 @@ void chooseHeadlessPlatform(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
+// From the interactive start on, a stop of the settings' saving is said as
+// soon as it is found.
+std::atomic<bool> settingsBoxDue { false };
+std::atomic<bool> settingsBoxShown { false };
+
+// Once: a user at work on a project keeps working, the settings are
+// preferences and places. Unattended runs say it where they end.
+void showSettingsNotSaved(const QString &why)
+{
+    if (vxMessageBox::isUnattended() || settingsBoxShown.exchange(true))
+        return;
+    vxMessageBox::warning(mainWidget(), translated("Settings Not Saved"),
+        translated("%1\n\nCorvelle goes on, but settings changed from now on last only until it ends. Remove "
+                   "what stands in the lock's place and start Corvelle again to have them saved.")
+            .arg(why),
+        translated("OK"));
+}
+
 } // namespace
 
 QString sqlDriverProblemText(const QString &driverPath)
@@ -214,6 +234,25 @@ QString sqlDriverProblemText(const QString &driverPath)
                       "please contact support at")
                .arg(driverPath)
         + QStringLiteral(" '%1'.").arg(QLatin1String(kSupportAddress));
+}
+
+void watchSettingsSaving()
+{
+    vxSettings::setSavingStoppedHandler([](const QString &why) {
+        // Found wherever settings are read or saved, on any thread; the box
+        // waits for the event loop of the GUI thread. Until the start is
+        // done the start says it, ahead of its own dialogs.
+        if (settingsBoxDue && qApp)
+            QMetaObject::invokeMethod(
+                qApp, [why] { showSettingsNotSaved(why); }, Qt::QueuedConnection);
+    });
+}
+
+void sayIfSettingsAreNotSaved()
+{
+    settingsBoxDue = true;
+    if (vxSettings::isSavingStopped())
+        showSettingsNotSaved(vxSettings::whySavingStopped());
 }
 
 void debugMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
@@ -280,6 +319,7 @@ QPixmap splashPixmap()
 
 int corvelleMain(int argc, char *argv[])
 {
+    watchSettingsSaving();
     chooseHeadlessPlatform(argc, argv);
     vxSqlSession::setUpProcess();
     QApplication application(argc, argv);

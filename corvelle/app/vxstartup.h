@@ -25,3 +25,12 @@ QPixmap splashPixmap();
 
 // Text of the box shown when no SQL driver can be loaded.
 QString sqlDriverProblemText(const QString &driverPath);
+
+// Has the settings say when they stop being saved (their lock cannot be
+// taken). An interactive run shows one box and goes on: sayIfSettingsAreNotSaved(),
+// which its start calls before its own dialogs, shows it when that was found
+// already; after it, the box shows as soon as the event loop runs. The auto
+// and the service mode say it where they end, with their error codes.
+// watchSettingsSaving() comes before the first settings are read.
+void watchSettingsSaving();
+void sayIfSettingsAreNotSaved();

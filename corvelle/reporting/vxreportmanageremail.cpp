@@ -79,7 +79,7 @@ bool writeChartAttachment(
     QBuffer buffer(&png);
     return buffer.open(QIODevice::WriteOnly)
         && vxChartPainter::image(size, report->chartParams(), report->chartData()).save(&buffer, "PNG")
-        && vxOwnFile::save(path, png);
+        && vxOwnFile::save(path, png, nullptr, true, vxOwnFile::Access::Private);
 }
 
 // The default sender "[[contact]] <[[email]]>" reads " <>" when neither is
@@ -195,7 +195,7 @@ void vxReportManager::email()
         = attachmentPath(folder, dialog.filenameEdit->text(), QStringLiteral("report") + extension);
     if (!attachment.isEmpty()) {
         if (report->type() == 2 && _chartWidget) {
-            vxOwnFile file(attachment);
+            vxOwnFile file(attachment, true, vxOwnFile::Access::Private);
             if (!file.open(QIODevice::WriteOnly) || !_chartWidget->grab().save(&file, "PNG") || !file.commit())
                 qWarning("Send Email: the chart attachment could not be written: %s", qUtf8Printable(attachment));
         } else if (writeMailFile(folder, QFileInfo(attachment).fileName(), report->output()).isEmpty()) {

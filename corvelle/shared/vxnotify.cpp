@@ -130,7 +130,8 @@ QString newMailFolder()
 QString writeMailFile(const QString &folder, const QString &name, const QString &text)
 {
     const QString path = QDir(folder).filePath(name);
-    if (!vxOwnFile::save(path, text.toUtf8())) {
+    // A mail's text and attachments are the user's alone, as their folder is.
+    if (!vxOwnFile::save(path, text.toUtf8(), nullptr, true, vxOwnFile::Access::Private)) {
         qWarning("A mail's file could not be written: %s", qUtf8Printable(path));
         return QString();
     }

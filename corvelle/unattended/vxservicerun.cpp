@@ -15,6 +15,7 @@
 #include "vxdatabaselocker.h"
 #include "vxproject.h"
 #include "vxserviceanswers.h"
+#include "vxsettings.h"
 #include "vxtaskcheckpositions.h"
 
 namespace {
@@ -102,6 +103,12 @@ void vxServiceRun::newServiceProject()
     if (_host.closeProject)
         _host.closeProject();
     currentProject.clear();
+    // The run records its project in the settings, and its caller must learn
+    // that they cannot be saved rather than find them unchanged afterwards.
+    if (vxSettings::isSavingStopped()) {
+        warn(QStringLiteral("newServiceProject failed: %1").arg(vxSettings::whySavingStopped()));
+        return;
+    }
     currentProject.setTemporary();
     bool opened = false;
     {

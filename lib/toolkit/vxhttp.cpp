@@ -467,12 +467,20 @@ void vxHttp::writeCookies()
     const QString path = cookieFile(_currentUrl.host());
     if (path.isEmpty())
         return;
-    vxOwnFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Cookies can open a session: the file is the user's alone.
+    vxOwnFile file(path, true, vxOwnFile::Access::Private);
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written) {
+        QDataStream stream(&file);
+        stream.setVersion(QDataStream::Qt_3_3);
+        stream << _cookieJar;
+        written = stream.status() == QDataStream::Ok && file.commit();
+    }
+    if (written)
         return;
-    QDataStream stream(&file);
-    stream.setVersion(QDataStream::Qt_3_3);
-    stream << _cookieJar;
-    if (stream.status() != QDataStream::Ok || !file.commit())
-        qDebug("vxHttp: cookie file not written: %s", qPrintable(path));
+    const QString line = QStringLiteral("Cookie file not written: %1 (%2)").arg(path, file.errorString());
+    if (_fileProblemLog)
+        _fileProblemLog(line);
+    else
+        qWarning().noquote() << line;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QByteArray>
@@ -62,6 +63,10 @@ public:
     // at most maxTimeout.
     void setTotalTimeout(int seconds);
 
+    // Where the client says that its cookie file could not be written; by
+    // default a warning. The query program hands it its log.
+    void setFileProblemLog(std::function<void(const QString &line)> log) { _fileProblemLog = std::move(log); }
+
     // PEM certificates to verify servers with instead of the system's (tests
     // with their own certificate). Process-wide.
     static void setCaFile(const QString &path);
@@ -122,4 +127,5 @@ private:
     bool _aborted = false;
     int _idleTimeout = defaultIdleTimeout;
     int _totalTimeout = 0;
+    std::function<void(const QString &)> _fileProblemLog;
 };

@@ -36,8 +36,8 @@ void sayReplaced(const QByteArray &path, mode_t mode)
 }
 
 // A new file "<name>.XXXXXX" beside name (O_EXCL: never an existing entry,
-// never through a link), mode 0666 under the umask as for any new file.
-int createBeside(const QByteArray &name, QByteArray &created)
+// never through a link), mode (0666 or 0600) under the umask.
+int createBeside(const QByteArray &name, mode_t mode, QByteArray &created)
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -45,7 +45,7 @@ int createBeside(const QByteArray &name, QByteArray &created)
         for (int i = 0; i < 6; ++i)
             created += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
         const int fd
-            = ::open(created.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            = ::open(created.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -55,9 +55,10 @@ int createBeside(const QByteArray &name, QByteArray &created)
 
 } // namespace
 
-vxOwnFile::vxOwnFile(const QString &fileName, bool synced)
+vxOwnFile::vxOwnFile(const QString &fileName, bool synced, Access access)
     : _target(fileName)
     , _synced(synced)
+    , _access(access)
 { }
 
 vxOwnFile::~vxOwnFile()
@@ -81,15 +82,23 @@ bool vxOwnFile::open(OpenMode mode)
         return false;
     }
     QByteArray created;
-    const int fd = createBeside(target, created);
+    const int fd = createBeside(target, _access == Access::Private ? 0600 : 0666, created);
     if (fd < 0) {
         setErrorString(qt_error_string(errno));
         return false;
     }
-    // Keeps what the user allowed on the file it replaces.
-    struct stat old;
-    if (::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
-        ::fchmod(fd, old.st_mode & 07777);
+    // Keeps what the user allowed on the file it replaces. A link passes on
+    // what its target allowed, so a link to a private file does not leave a
+    // readable copy; a target more open than a new file (one of someone
+    // else's, say) opens the copy no further than a new file.
+    struct stat old, fresh;
+    if (::lstat(target.constData(), &old) == 0) {
+        if (S_ISREG(old.st_mode))
+            ::fchmod(fd, old.st_mode & 07777);
+        else if (S_ISLNK(old.st_mode) && ::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode)
+            && ::fstat(fd, &fresh) == 0)
+            ::fchmod(fd, fresh.st_mode & old.st_mode & 0777);
+    }
     setFileName(QFile::decodeName(created));
     if (!QFile::open(fd, mode, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
@@ -145,9 +154,10 @@ void vxOwnFile::discard()
     }
 }
 
-bool vxOwnFile::save(const QString &fileName, const QByteArray &bytes, QString *error, bool synced)
+bool vxOwnFile::save(
+    const QString &fileName, const QByteArray &bytes, QString *error, bool synced, Access access)
 {
-    vxOwnFile file(fileName, synced);
+    vxOwnFile file(fileName, synced, access);
     if (!file.open(WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         return fail(error, file.errorString());
     return true;

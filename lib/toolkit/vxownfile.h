@@ -17,12 +17,25 @@
 // A write goes to a new file beside the name, which then takes the name by
 // rename(2); rename replaces a link or a FIFO itself instead of following
 // it. Until commit() the old file stays as it was, as with QSaveFile.
+//
+// The new file is never more open than what it replaces: a regular file's
+// permissions are kept, a link to a regular file passes on its target's
+// (never more than a new file gets), anything else gives a new file's.
 class vxOwnFile : public QFile
 {
 public:
+    // Who may read a new file: Shared as the umask allows, Private the owner
+    // alone (0600), for a file that can hold a secret (settings, cookies, a
+    // mail's files).
+    enum class Access
+    {
+        Shared,
+        Private
+    };
+
     // synced: commit() waits until the data are on the disk. A job file
     // handed to a child that reads it at once does without.
-    explicit vxOwnFile(const QString &fileName, bool synced = true);
+    explicit vxOwnFile(const QString &fileName, bool synced = true, Access access = Access::Shared);
     // A file that was not committed is removed.
     ~vxOwnFile() override;
 
@@ -30,8 +43,7 @@ public:
     vxOwnFile &operator=(const vxOwnFile &) = delete;
 
     // Opens the new file for writing; mode is WriteOnly, optionally with
-    // Unbuffered or Text. It gets the permissions of the file it replaces
-    // when that is a regular file, else those of a new file.
+    // Unbuffered or Text.
     bool open(OpenMode mode) override;
     // Puts the written file in the name's place. False, with the old file
     // left as it was, when any write failed or it could not be moved.
@@ -42,8 +54,8 @@ public:
 
     // The whole file at once. False, with why in error, when it could not be
     // written; the old file then stays.
-    static bool save(
-        const QString &fileName, const QByteArray &bytes, QString *error = nullptr, bool synced = true);
+    static bool save(const QString &fileName, const QByteArray &bytes, QString *error = nullptr,
+        bool synced = true, Access access = Access::Shared);
 
     // Opens file on fileName for appending, creating it when missing. A
     // link, a FIFO or a device found there is removed first and a new file
@@ -63,4 +75,5 @@ private:
     QString _target;
     QByteArray _temporary; // encoded; empty when none is open or left
     bool _synced;
+    Access _access;
 };

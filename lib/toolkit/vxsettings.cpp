@@ -1,14 +1,20 @@
 #include "vxsettings.h"
 
 #include <atomic>
+#include <cerrno>
+#include <mutex>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <QDebug>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include "vxboundedfile.h"
@@ -17,9 +23,16 @@
 namespace {
 
 std::atomic<bool> readOnly { false };
+std::atomic<bool> savingStopped { false };
 
-// How long a start waits for another process that is setting the file aside
-// or saving it.
+// What saving stopped leaves behind; guarded by stopMutex.
+std::mutex stopMutex;
+QString stopReason;
+QString copyFolder; // the configuration folder of the private copy
+std::function<void(const QString &)> stopHandler;
+
+// How long a start or a save waits for another process that is setting the
+// file aside or saving it.
 constexpr int LockWaitMs = 5000;
 // ".damaged", ".damaged.1" ... : an older damaged file is never replaced.
 constexpr int MaxDamagedCopies = 100;
@@ -109,6 +122,9 @@ QString settingsFileName()
 // dangling link or a link to a FIFO. So before a settings object reads or
 // saves, both are regular files or missing: a link to a regular file turns
 // into a copy of what it showed, anything else is removed. Said in the log.
+//
+// A missing file is made here, empty and private: Qt would make it readable
+// by all, and its later saves keep the mode of the file they replace.
 void keepSettingsFilesRegular(const QString &fileName)
 {
     const QByteArray path = QFile::encodeName(fileName);
@@ -116,10 +132,112 @@ void keepSettingsFilesRegular(const QString &fileName)
     if (::lstat(path.constData(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
         QByteArray shown;
         if (!S_ISLNK(info.st_mode) || !readBoundedFile(fileName, vxMaxDocumentFileSize, shown)
-            || !vxOwnFile::save(fileName, shown))
+            || !vxOwnFile::save(fileName, shown, nullptr, true, vxOwnFile::Access::Private))
             vxOwnFile::removeUnlessRegular(fileName);
     }
+    if (!readOnly && ::lstat(path.constData(), &info) != 0 && errno == ENOENT
+        && QDir().mkpath(QFileInfo(fileName).path())) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
+    }
     vxOwnFile::removeUnlessRegular(fileName + QStringLiteral(".lock"));
+}
+
+// Whether Qt could take the settings file's lock now, tried for a few
+// seconds. Nothing there: Qt makes it, or fails at once where it cannot.
+bool lockCanBeTaken(const QString &lockName, QString &why)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(lockName).constData(), &info) != 0)
+        return true;
+    QLockFile probe(lockName);
+    if (probe.tryLock(LockWaitMs)) {
+        probe.unlock();
+        return true;
+    }
+    if (S_ISDIR(info.st_mode))
+        why = QStringLiteral("a folder stands in its place");
+    else if (probe.error() == QLockFile::LockFailedError)
+        why = QStringLiteral("another program holds it");
+    else
+        why = QStringLiteral("it cannot be made");
+    return false;
+}
+
+bool onCopy(const QString &fileName)
+{
+    std::lock_guard<std::mutex> locker(stopMutex);
+    return !copyFolder.isEmpty() && fileName.startsWith(copyFolder + QLatin1Char('/'));
+}
+
+// Later settings objects read and save a private copy of the settings files
+// (the program's and the maker's, which it falls back on): the process keeps
+// what it read and what it changes from now on, and never meets the lock.
+// Called with stopMutex held.
+void workOnCopy(const QString &fileName)
+{
+    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/corvelle-settings-XXXXXX"));
+    // Without a folder of its own nothing can be made below a device: the
+    // settings then read as their defaults and are never saved.
+    copyFolder = folder.isValid() ? folder.path() : QStringLiteral("/dev/null/settings");
+    const QDir config(QFileInfo(QFileInfo(QFileInfo(fileName).path()).path()).path());
+    const QString names[] = { organization() + QStringLiteral(".ini"),
+        organization() + QLatin1Char('/') + application() + QStringLiteral(".ini") };
+    for (const QString &name : names) {
+        QByteArray bytes;
+        const QString copy = copyFolder + QLatin1Char('/') + name;
+        if (folder.isValid() && readBoundedFile(config.filePath(name), vxMaxDocumentFileSize, bytes)
+            && QDir().mkpath(QFileInfo(copy).path()))
+            vxOwnFile::save(copy, bytes, nullptr, false, vxOwnFile::Access::Private);
+    }
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, copyFolder);
+}
+
+void stopSaving(const QString &fileName, const QString &why)
+{
+    std::function<void(const QString &)> handler;
+    QString text;
+    {
+        std::lock_guard<std::mutex> locker(stopMutex);
+        if (savingStopped)
+            return;
+        text = QStringLiteral(
+            "The settings file %1 cannot be saved: its lock %2 could not be taken within %3 s (%4).")
+                   .arg(QDir::toNativeSeparators(fileName),
+                       QDir::toNativeSeparators(fileName + QStringLiteral(".lock")),
+                       QString::number(LockWaitMs / 1000), why);
+        workOnCopy(fileName);
+        stopReason = text;
+        savingStopped = true;
+        handler = stopHandler;
+    }
+    qWarning().noquote() << text << "Settings changed from now on last only until the program ends.";
+    if (handler)
+        handler(text);
+}
+
+// Moves whatever stands in the lock's place aside, renamed so that nothing is
+// lost; false when it could not be moved.
+bool setLockAside(const QString &lockName)
+{
+    const QByteArray lock = QFile::encodeName(lockName);
+    for (int n = 0; n < MaxDamagedCopies; ++n) {
+        const QString aside
+            = lockName + QStringLiteral(".aside") + (n ? QStringLiteral(".%1").arg(n) : QString());
+        const QByteArray target = QFile::encodeName(aside);
+        struct stat info;
+        if (::lstat(target.constData(), &info) == 0)
+            continue;
+        if (::rename(lock.constData(), target.constData()) == 0) {
+            qWarning("The settings lock %s was moved to %s", lock.constData(), target.constData());
+            return true;
+        }
+        break;
+    }
+    qWarning("The settings lock %s could not be moved aside: %s", lock.constData(),
+        qUtf8Printable(qt_error_string(errno)));
+    return false;
 }
 
 // Evaluated before every vxSettings is built. The first time, the file is
@@ -129,6 +247,9 @@ void keepSettingsFilesRegular(const QString &fileName)
 // takes it as current while the file's size and time look unchanged, so a
 // parse of the damaged file, made while another process was replacing it,
 // could be saved back over that process's settings.
+//
+// The lock is tried too (unless the program only reads): a settings object
+// made while it cannot be taken already works on the private copy.
 QString checkedOrganization()
 {
     const QString fileName = settingsFileName();
@@ -139,6 +260,9 @@ QString checkedOrganization()
         return true;
     }();
     Q_UNUSED(checked);
+    QString why;
+    if (!readOnly && !savingStopped && !lockCanBeTaken(fileName + QStringLiteral(".lock"), why))
+        stopSaving(fileName, why);
     return organization();
 }
 
@@ -155,21 +279,62 @@ vxSettings::vxSettings(QObject *parent)
 vxSettings::~vxSettings()
 {
     // QSettings saves what is pending as it goes.
-    keepSettingsFilesRegular(fileName());
+    beforeSave();
 }
 
 void vxSettings::sync()
 {
-    keepSettingsFilesRegular(fileName());
+    beforeSave();
     QSettings::sync();
+}
+
+QSettings::Status vxSettings::status() const
+{
+    return onCopy(fileName()) ? AccessError : QSettings::status();
 }
 
 bool vxSettings::event(QEvent *event)
 {
     // The save QSettings posts to itself after a change.
     if (event->type() == QEvent::UpdateRequest)
-        keepSettingsFilesRegular(fileName());
+        beforeSave();
     return QSettings::event(event);
+}
+
+void vxSettings::beforeSave()
+{
+    const QString file = fileName();
+    keepSettingsFilesRegular(file);
+    if (readOnly || onCopy(file))
+        return;
+    const QString lock = file + QStringLiteral(".lock");
+    QString why;
+    if (lockCanBeTaken(lock, why))
+        return;
+    // The lock went bad while this object lived. Qt already holds its
+    // changes and would wait for good when it saves them: what stands in the
+    // lock's place is moved aside and they are saved now, so that the copy
+    // later objects work on has them too.
+    if (setLockAside(lock))
+        QSettings::sync();
+    stopSaving(file, why);
+}
+
+bool vxSettings::isSavingStopped()
+{
+    return savingStopped;
+}
+
+QString vxSettings::whySavingStopped()
+{
+    std::lock_guard<std::mutex> locker(stopMutex);
+    return stopReason;
+}
+
+void vxSettings::setSavingStoppedHandler(std::function<void(const QString &)> handler)
+{
+    std::lock_guard<std::mutex> locker(stopMutex);
+    stopHandler = std::move(handler);
 }
 
 void vxSettings::setReadOnly(bool value)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QSettings>
 
 // The program's one settings store: an INI file in the user's configuration
@@ -11,7 +13,16 @@
 // The file and its lock are files of the program's own: whatever other than
 // a regular file stands under their names is replaced before a settings
 // object reads or saves (at construction, sync(), the save Qt posts after a
-// change, and destruction), so Qt never follows a link there.
+// change, and destruction), so Qt never follows a link there. A new settings
+// file is made readable by its owner alone: it can hold the mail password.
+//
+// Qt waits for the lock without a limit before it saves. So at the same
+// points the lock is tried first, for a few seconds; when it cannot be taken
+// (a folder in its place, a holder that never lets go), the settings stop
+// being saved for the rest of the process: it is said once (the handler, a
+// warning), and every later settings object works on a private copy of the
+// settings, so the program goes on with what it read and what it changes
+// since, and ends.
 class vxSettings : public QSettings
 {
 public:
@@ -19,6 +30,17 @@ public:
     ~vxSettings() override;
 
     void sync();
+    // AccessError, too, for an object on the private copy: what it saves
+    // lasts only as long as the process.
+    Status status() const;
+
+    // Whether, and why (one sentence naming the file and its lock), the
+    // settings are no longer saved in this process.
+    static bool isSavingStopped();
+    static QString whySavingStopped();
+    // Called once, with whySavingStopped(), on the thread that found that
+    // the settings cannot be saved. Set it before the first vxSettings.
+    static void setSavingStoppedHandler(std::function<void(const QString &why)> handler);
 
     // A program that only reads the settings (trovik) says so before its first
     // vxSettings: a damaged file is then left where it is, and vxSettingKey
@@ -28,4 +50,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+
+private:
+    void beforeSave();
 };

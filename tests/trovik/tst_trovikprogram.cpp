@@ -111,6 +111,8 @@ private slots:
     void jobFilesStayInTheJobFolder();
     void ownFilesNeverThroughLinks_data();
     void ownFilesNeverThroughLinks();
+    void secondaryFiles_data();
+    void secondaryFiles();
     void numbersAtTheLimits_data();
     void numbersAtTheLimits();
     void conversions();
@@ -145,6 +147,8 @@ private:
 
 void Tst_trovikprogram::initTestCase()
 {
+    // A new file would be readable by all (the children inherit it).
+    ::umask(022);
     QVERIFY(QFile::exists(QStringLiteral(CORVELLE_BIN_DIR "/trovik")));
     _folders = std::make_unique<vxFolders>(vxFolders::Variant::Query);
     QVERIFY2(_server.start(), qPrintable(_server.errorString()));
@@ -660,6 +664,51 @@ void Tst_trovikprogram::ownFilesNeverThroughLinks()
     QVERIFY(loadEngineFile(12, converted, modified));
     QVERIFY(converted == engine(12));
     QVERIFY(QFileInfo(_folders->cookiesPath() + QStringLiteral("127.0.0.1")).size() > 0);
+}
+
+void Tst_trovikprogram::secondaryFiles_data()
+{
+    QTest::addColumn<QString>("blocked"); // a folder stands in its place; empty: none
+    QTest::addColumn<QString>("said"); // the log line that names it, before "(why)"
+    QTest::newRow("both written") << QString() << QString();
+    QTest::newRow("results copy not written")
+        << cache("12.77.xml") << QStringLiteral("Results copy not written: ") + cache("12.77.xml");
+    const QString cookies = _folders->cookiesPath() + QStringLiteral("127.0.0.1");
+    QTest::newRow("cookie file not written")
+        << cookies << QStringLiteral("Cookie file not written: ") + cookies;
+}
+
+// The files a run leaves beside its results, the copy that -xml asks for and
+// the server's cookie file (private: it can hold a session), change nothing
+// of how the run ends when they cannot be written, but the log says which
+// and why.
+void Tst_trovikprogram::secondaryFiles()
+{
+    QFETCH(QString, blocked);
+    QFETCH(QString, said);
+    QVERIFY(saveEngineFile(engine(12)));
+    writeOptions(jobOptions(12));
+    _server.route(
+        "/s?q=red+apples", cvTestHttpServer::Reply::html(listPage("A", 10)).header("Set-Cookie", "k=v"));
+    if (!blocked.isEmpty())
+        QVERIFY(QDir().mkpath(blocked));
+
+    const Run r = run({ "-options", "12.77.o", "-results", "12.77.r", "-xml", "copy" });
+    QCOMPARE(r.code, 0);
+    QCOMPARE(readResults("12.77.r").rePages.size(), size_t(1));
+    const QStringList lines = logLines(cache("12.77.log"));
+    const QStringList notWritten = lines.filter(QStringLiteral(" not written: "));
+    if (blocked.isEmpty()) {
+        QVERIFY2(notWritten.isEmpty(), qPrintable(notWritten.join('\n')));
+        QVERIFY(QFile::exists(cache("12.77.xml")));
+        struct stat info;
+        const QByteArray cookies = QFile::encodeName(_folders->cookiesPath() + QStringLiteral("127.0.0.1"));
+        QCOMPARE(::lstat(cookies.constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 07777), 0600);
+        return;
+    }
+    QCOMPARE(notWritten.size(), 1);
+    QVERIFY2(notWritten.first().startsWith(said + QStringLiteral(" (")), qPrintable(notWritten.first()));
 }
 
 void Tst_trovikprogram::numbersAtTheLimits_data()

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -47,6 +49,8 @@ private slots:
     void initTestCase();
     void linkInTheFilesPlace_data();
     void linkInTheFilesPlace();
+    void fileModes_data();
+    void fileModes();
 
 private:
     Writer writer(const QString &which);
@@ -59,6 +63,8 @@ private:
 
 void tst_OwnFiles::initTestCase()
 {
+    // A new file would be readable by all.
+    ::umask(022);
     _folders = std::make_unique<vxFolders>(vxFolders::Variant::Main);
     _mailFolder = newMailFolder();
     QVERIFY(!_mailFolder.isEmpty());
@@ -127,6 +133,57 @@ void tst_OwnFiles::linkInTheFilesPlace()
     QVERIFY2(link.untouched().isEmpty(), qPrintable(link.untouched()));
     QCOMPARE(cvPlantedLink::entryKind(own.name()), QStringLiteral("file"));
     QVERIFY(own.holdsWhatWasWritten());
+}
+
+void tst_OwnFiles::fileModes_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("before"); // "missing", "file" or "link" (to a file of that mode)
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("mail file, new") << QStringLiteral("mail file") << QStringLiteral("missing") << 0 << 0600;
+    QTest::newRow("mail file, link to a file open to all")
+        << QStringLiteral("mail file") << QStringLiteral("link") << 0666 << 0600;
+    QTest::newRow("engine pack, new")
+        << QStringLiteral("engine pack") << QStringLiteral("missing") << 0 << 0644;
+    QTest::newRow("engine pack, link to a private file")
+        << QStringLiteral("engine pack") << QStringLiteral("link") << 0600 << 0600;
+    QTest::newRow("engine pack, private file")
+        << QStringLiteral("engine pack") << QStringLiteral("file") << 0600 << 0600;
+}
+
+// A written file is never more open than what it replaces, a link's target
+// included, and a mail's files are their owner's alone, in a folder that is
+// too.
+void tst_OwnFiles::fileModes()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, before);
+    QFETCH(int, mode);
+    QFETCH(int, expected);
+    const Writer own = writer(file);
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString planted
+        = before == QLatin1String("link") ? elsewhere.filePath(QStringLiteral("target")) : own.name();
+    QFile::remove(own.name());
+    if (before != QLatin1String("missing")) {
+        QFile target(planted);
+        QVERIFY(target.open(QIODevice::WriteOnly));
+        target.close();
+        QCOMPARE(::chmod(QFile::encodeName(planted).constData(), mode_t(mode)), 0);
+        if (before == QLatin1String("link"))
+            QVERIFY(QFile::link(planted, own.name()));
+    }
+
+    QVERIFY(own.write());
+    struct stat info;
+    QCOMPARE(::lstat(QFile::encodeName(own.name()).constData(), &info), 0);
+    QVERIFY(S_ISREG(info.st_mode));
+    QCOMPARE(QString::number(info.st_mode & 07777, 8), QString::number(expected, 8));
+    QVERIFY(own.holdsWhatWasWritten());
+    QCOMPARE(::stat(QFile::encodeName(_mailFolder).constData(), &info), 0);
+    QCOMPARE(QString::number(info.st_mode & 07777, 8), QStringLiteral("700"));
 }
 
 QTEST_GUILESS_MAIN(tst_OwnFiles)

@@ -1,4 +1,7 @@
+#include <sys/stat.h>
+
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -45,6 +48,31 @@ int settingsChild(const QString &goFile, const QString &name)
     return settings.status() == QSettings::NoError ? 0 : 1;
 }
 
+// A child of lockThatCannotBeTaken: a change is made through one settings
+// object (the lock's folder planted while it holds the change, when asked),
+// another through a later object; the process reads both back, and ends.
+int lockChild(bool plantWhileHeld)
+{
+    {
+        vxSettings first;
+        first.setValue(QStringLiteral("/children/first"), QStringLiteral("first"));
+        if (plantWhileHeld && !QDir().mkdir(first.fileName() + QStringLiteral(".lock")))
+            return 2;
+    }
+    vxSettings later;
+    later.setValue(QStringLiteral("/children/later"), QStringLiteral("later"));
+    later.sync();
+    const bool kept = later.value(QStringLiteral("/children/first")).toString() == QLatin1String("first")
+        && later.value(QStringLiteral("/children/later")).toString() == QLatin1String("later");
+    return kept ? 0 : 1;
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode : 0;
+}
+
 } // namespace
 
 class tst_vxSettings : public QObject
@@ -65,6 +93,10 @@ private slots:
     void unwritableFolder();
     void linkInTheFilesPlace_data();
     void linkInTheFilesPlace();
+    void lockThatCannotBeTaken_data();
+    void lockThatCannotBeTaken();
+    void fileModes_data();
+    void fileModes();
 
 private:
     std::unique_ptr<QTemporaryDir> _config;
@@ -73,6 +105,8 @@ private:
 
 void tst_vxSettings::initTestCase()
 {
+    // A new file would be readable by all.
+    ::umask(022);
     // Before any setPath: the store is the INI file under XDG_CONFIG_HOME.
     const QString file
         = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/Bexmoor/Corvelle/6.ini");
@@ -308,8 +342,120 @@ void tst_vxSettings::linkInTheFilesPlace()
         QCOMPARE(saved.value(QStringLiteral("pref/app/threads")).toInt(), 7);
 }
 
+void tst_vxSettings::lockThatCannotBeTaken_data()
+{
+    QTest::addColumn<bool>("folder"); // else held by a live program
+    QTest::addColumn<bool>("whileHeld"); // planted while a change waits to be saved
+    QTest::newRow("folder before the start") << true << false;
+    QTest::newRow("folder while a change waits") << true << true;
+    QTest::newRow("holder that never lets go") << false << false;
+}
+
+// The settings lock cannot be taken: a folder stands in its place (before the
+// program starts, or only once a settings object holds a change that Qt
+// would save at its end), or a live program holds it for good. The program
+// waits a few seconds, not for good, says so once, keeps what it changed
+// for the rest of its run, and ends; nothing is lost at the lock's place.
+void tst_vxSettings::lockThatCannotBeTaken()
+{
+    QFETCH(bool, folder);
+    QFETCH(bool, whileHeld);
+    const QString ini = _config->filePath(QStringLiteral("Bexmoor/Corvelle/6.ini"));
+    const QString lock = ini + QStringLiteral(".lock");
+    writeFile(ini, "[pref]\napp\\threads=7\n");
+    std::unique_ptr<QLockFile> holder;
+    if (!whileHeld && folder) {
+        QVERIFY(QDir().mkdir(lock));
+        writeFile(lock + QStringLiteral("/inside"), "kept");
+    } else if (!folder) {
+        holder = std::make_unique<QLockFile>(lock);
+        QVERIFY(holder->tryLock(0));
+    }
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), _config->path());
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("-lock-child"), whileHeld ? QStringLiteral("while") : QStringLiteral("before") });
+    QVERIFY(child.waitForStarted());
+    const bool finished = child.waitForFinished(60000);
+    if (!finished) {
+        child.kill();
+        child.waitForFinished();
+    }
+    const QString said = QString::fromLocal8Bit(child.readAllStandardError());
+    QVERIFY2(finished, "the program waited for good");
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+
+    const QString why = QStringLiteral("The settings file %1 cannot be saved: its lock %2 could not be taken")
+                            .arg(ini, lock);
+    QCOMPARE(said.count(why), 1);
+    QSettings saved(ini, QSettings::IniFormat);
+    QCOMPARE(saved.value(QStringLiteral("pref/app/threads")).toInt(), 7);
+    // Only the change Qt already held when the lock went bad reached the
+    // file: the folder was moved aside, whole, for it.
+    QCOMPARE(saved.value(QStringLiteral("children/first")).toString(),
+        whileHeld ? QStringLiteral("first") : QString());
+    QVERIFY(!saved.contains(QStringLiteral("children/later")));
+    if (whileHeld)
+        QVERIFY(QFileInfo(lock + QStringLiteral(".aside")).isDir());
+    else if (folder)
+        QCOMPARE(readFile(lock + QStringLiteral("/inside")), QByteArray("kept"));
+}
+
+void tst_vxSettings::fileModes_data()
+{
+    QTest::addColumn<QString>("before"); // "missing", "file" or "link" (to a file of that mode)
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("new file") << QStringLiteral("missing") << 0 << 0600;
+    QTest::newRow("link to a private file") << QStringLiteral("link") << 0600 << 0600;
+    QTest::newRow("link to a file open to all") << QStringLiteral("link") << 0666 << 0600;
+    QTest::newRow("file the user opened to the group") << QStringLiteral("file") << 0640 << 0640;
+}
+
+// The settings can hold the mail password: the file a save leaves is never
+// more open than the one before it, nor than the owner's alone when it is new.
+void tst_vxSettings::fileModes()
+{
+    QFETCH(QString, before);
+    QFETCH(int, mode);
+    QFETCH(int, expected);
+    const QString ini = _config->filePath(QStringLiteral("Bexmoor/Corvelle/6.ini"));
+    const QString target = _config->filePath(QStringLiteral("elsewhere.ini"));
+    if (before == QLatin1String("file")) {
+        writeFile(ini, "[pref]\napp\\threads=7\n");
+        QVERIFY(QFile::setPermissions(ini,
+            QFileDevice::Permissions(
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup)));
+    } else if (before == QLatin1String("link")) {
+        writeFile(target, "[pref]\napp\\threads=7\n");
+        QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(mode)), 0);
+        QVERIFY(QDir().mkpath(QFileInfo(ini).path()));
+        QVERIFY(QFile::link(target, ini));
+    }
+    {
+        vxSettings settings;
+        settings.setValue(QStringLiteral("/pref/app/retry/"), 2);
+        settings.sync();
+        QCOMPARE(settings.status(), QSettings::NoError);
+    }
+    QVERIFY(S_ISREG(modeOf(ini)));
+    QCOMPARE(QString::number(modeOf(ini) & 07777, 8), QString::number(expected, 8));
+    QSettings saved(ini, QSettings::IniFormat);
+    QCOMPARE(saved.value(QStringLiteral("pref/app/retry")).toInt(), 2);
+    if (before != QLatin1String("missing"))
+        QCOMPARE(saved.value(QStringLiteral("pref/app/threads")).toInt(), 7);
+    if (before == QLatin1String("link"))
+        QCOMPARE(QString::number(modeOf(target) & 07777, 8), QString::number(mode, 8));
+}
+
 int main(int argc, char *argv[])
 {
+    if (argc == 3 && qstrcmp(argv[1], "-lock-child") == 0)
+        return lockChild(qstrcmp(argv[2], "while") == 0);
     if (argc == 4 && qstrcmp(argv[1], "-settings-child") == 0)
         return settingsChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     QCoreApplication app(argc, argv);

@@ -136,6 +136,7 @@ private slots:
     void lockedProject();
     void badInput_data();
     void badInput();
+    void settingsLockTaken();
 
 private:
     tDemoServer _server;
@@ -386,6 +387,31 @@ void tst_AutoMode::badInput()
         QVERIFY2(debug.contains(QLatin1String(" in aAutoOptions at line=")), qPrintable(debug));
     }
     QVERIFY(!tReadFile(home.path("auto.log")).contains("db-pass"));
+}
+
+// A folder stands in the place of the settings lock: the run waits for it a
+// few seconds, not for good, says why in its log, and ends after "Batch
+// Ended" with the code of a failed batch; the settings stay as they were.
+void tst_AutoMode::settingsLockTaken()
+{
+    tUnattendedHome home;
+    aAutoOptions schedule;
+    schedule._LogFile = home.path("auto.log");
+    QVERIFY(tUnattendedHome::save(schedule, home.path("schedule.xml")));
+    QVERIFY(QDir().mkdir(home.settingsFile() + QStringLiteral(".lock")));
+    const QByteArray settings = tReadFile(home.settingsFile());
+
+    const cvRunResult result = home.run({ "-debug", "-auto", home.path("schedule.xml") },
+        QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 90000);
+    CV_VERIFY_EXIT(result, 1);
+    QCOMPARE(autoRunLines(home.path("auto.log")),
+        (QStringList { "Batch Started",
+            QStringLiteral(
+                "Settings Not Saved: The settings file %1 cannot be saved: its lock %1.lock could not be "
+                "taken within 5 s (a folder stands in its place).")
+                .arg(home.settingsFile()),
+            "Batch Ended" }));
+    QCOMPARE(tReadFile(home.settingsFile()), settings);
 }
 
 QTEST_GUILESS_MAIN(tst_AutoMode)

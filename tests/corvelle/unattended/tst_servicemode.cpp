@@ -97,6 +97,7 @@ private slots:
     void requestsAnsweredOnce_data();
     void requestsAnsweredOnce();
     void twoServiceRunsAtOnce();
+    void settingsLockTaken();
     void mainJob();
 
 private:
@@ -513,6 +514,33 @@ void tst_ServiceMode::twoServiceRunsAtOnce()
 }
 
 // ./run.sh's main job: the service run on the demo engine, summarised.
+// A folder stands in the place of the settings lock: the run waits for it a
+// few seconds, not for good, and ends with the code of a service project that
+// could not be made, saying why; an earlier answer and the settings stay.
+void tst_ServiceMode::settingsLockTaken()
+{
+    tUnattendedHome home;
+    QVERIFY(home.installDemoEngine(_server.port()));
+    QVERIFY(tWriteFile(home.path("request.xml"), bytesOf(demoRequest({ "alpha" }, { 100 }))));
+    const QByteArray earlier("an earlier answer");
+    QVERIFY(tWriteFile(home.path("answer.xml"), earlier));
+    QVERIFY(QDir().mkdir(home.settingsFile() + QStringLiteral(".lock")));
+    const QByteArray settings = tReadFile(home.settingsFile());
+
+    const cvRunResult result = home.run(
+        { "-debug", "-service", "-request", home.path("request.xml"), "-answer", home.path("answer.xml") },
+        QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 90000);
+    CV_VERIFY_EXIT(result, 1);
+    QCOMPARE(tReadFile(home.path("answer.xml")), earlier);
+    QCOMPARE(tReadFile(home.settingsFile()), settings);
+    const QStringList log = tUnattendedHome::logMessages(home.debugLog());
+    const QString said
+        = QStringLiteral("Warning: newServiceProject failed: The settings file %1 cannot be saved: "
+                         "its lock %1.lock could not be taken within 5 s (a folder stands in its place).")
+              .arg(home.settingsFile());
+    QVERIFY2(log.contains(said), qPrintable(log.join(QLatin1Char('\n'))));
+}
+
 void tst_ServiceMode::mainJob()
 {
     QProcess job;
