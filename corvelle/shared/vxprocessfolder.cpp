@@ -145,8 +145,8 @@ bool makerMayRun(qint64 pid, qint64 changed)
     return started < 0 || started <= changed + kStartSlackSeconds;
 }
 
-// The files a leftover folder's notes name: regular files only, never
-// through a link.
+// The files a leftover folder's notes name: regular files, and folders with
+// what they hold; never through a link.
 void removeNotedFiles(const QString &folder)
 {
     const QDir dir(folder);
@@ -161,8 +161,12 @@ void removeNotedFiles(const QString &folder)
                 continue;
             const QByteArray encoded = QFile::encodeName(path);
             struct stat status;
-            if (::lstat(encoded.constData(), &status) == 0 && S_ISREG(status.st_mode))
+            if (::lstat(encoded.constData(), &status) != 0)
+                continue;
+            if (S_ISREG(status.st_mode))
                 ::unlink(encoded.constData());
+            else if (S_ISDIR(status.st_mode))
+                QDir(path).removeRecursively();
         }
     }
 }

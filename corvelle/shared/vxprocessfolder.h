@@ -32,7 +32,8 @@ public:
     static int openUnnamedFile();
 
     // Notes files that this process builds outside the cache folder, such as
-    // an import's new project beside its target, for as long as the note
+    // an import's new project beside its target (or a folder of its own,
+    // removed with what it holds), for as long as the note
     // lives. Should the process end first, the next start removes them.
     class Note
     {

@@ -331,6 +331,12 @@ QString vxSettings::whySavingStopped()
     return stopReason;
 }
 
+QString vxSettings::privateCopyFolder()
+{
+    std::lock_guard<std::mutex> locker(stopMutex);
+    return savingStopped ? copyFolder : QString();
+}
+
 void vxSettings::setSavingStoppedHandler(std::function<void(const QString &)> handler)
 {
     std::lock_guard<std::mutex> locker(stopMutex);

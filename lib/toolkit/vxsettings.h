@@ -41,6 +41,9 @@ public:
     // Called once, with whySavingStopped(), on the thread that found that
     // the settings cannot be saved. Set it before the first vxSettings.
     static void setSavingStoppedHandler(std::function<void(const QString &why)> handler);
+    // The folder of that private copy, once saving stopped (else empty). It
+    // holds what the settings hold; a process that is killed leaves it.
+    static QString privateCopyFolder();
 
     // A program that only reads the settings (trovik) says so before its first
     // vxSettings: a damaged file is then left where it is, and vxSettingKey

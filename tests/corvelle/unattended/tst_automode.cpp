@@ -137,6 +137,7 @@ private slots:
     void badInput_data();
     void badInput();
     void settingsLockTaken();
+    void settingsCopyOfKilledRun();
 
 private:
     tDemoServer _server;
@@ -412,6 +413,48 @@ void tst_AutoMode::settingsLockTaken()
                 .arg(home.settingsFile()),
             "Batch Ended" }));
     QCOMPARE(tReadFile(home.settingsFile()), settings);
+}
+
+// A run that cannot save its settings works on a private copy of them, mail
+// password and all; killed, it cannot remove it, so the next start does.
+void tst_AutoMode::settingsCopyOfKilledRun()
+{
+    tUnattendedHome home;
+    const QString temp = home.path("tmp");
+    QVERIFY(QDir().mkdir(temp));
+    home.environment().insert(QStringLiteral("TMPDIR"), temp);
+    QVERIFY(QDir().mkdir(home.settingsFile() + QStringLiteral(".lock")));
+    const auto copies = [&temp] {
+        return QDir(temp).entryList({ QStringLiteral("corvelle-settings-*") }, QDir::Dirs | QDir::Hidden);
+    };
+
+    ProjectFile project;
+    QVERIFY(makeProject(home.path("p.cvl"), false, project));
+    const QString sleeper = home.path("sleeper");
+    QVERIFY(tWriteFile(sleeper, "#!/bin/sh\ntouch \"$0.started\"\nexec sleep 60\n"));
+    QVERIFY(QFile::setPermissions(sleeper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    aAutoOptions schedule;
+    schedule._LogFile = home.path("auto.log");
+    schedule.aBatches.push_back(batch(project.path,
+        { module(QStringLiteral("1000"),
+            { task(QStringLiteral("1100"),
+                { option(QStringLiteral("exec"), { { "run", sleeper }, { "wait", "60" } }) }) }) }));
+    QVERIFY(tUnattendedHome::save(schedule, home.path("schedule.xml")));
+    const cvRunResult killed = home.run(
+        { "-auto", home.path("schedule.xml") }, QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 20000);
+    QVERIFY2(!killed.finished, "the run was to be killed while its program ran");
+    QVERIFY(QFile::exists(sleeper + QStringLiteral(".started")));
+    QCOMPARE(copies().size(), 1);
+
+    aAutoOptions nothing;
+    nothing._LogFile = home.path("auto2.log");
+    QVERIFY(tUnattendedHome::save(nothing, home.path("nothing.xml")));
+    const QString copy = temp + QLatin1Char('/') + copies().value(0);
+    QVERIFY(QFile::exists(copy + QStringLiteral("/Bexmoor/Corvelle/6.ini")));
+    const cvRunResult next = home.run(
+        { "-auto", home.path("nothing.xml") }, QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 90000);
+    CV_VERIFY_EXIT(next, 1);
+    QCOMPARE(copies(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_AutoMode)
