@@ -1,6 +1,7 @@
 #include "vxsqlcells.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -11,6 +12,9 @@ namespace {
 
 constexpr size_t kBlockBytes = size_t(1) << 20;
 
+std::atomic<qsizetype> blocksHeld { 0 };
+std::atomic<qsizetype> blocksPeak { 0 };
+
 // A block mapped on its own: freeing it gives its room back at once. glibc
 // would serve a block this size from the mapping it grows only until its
 // threshold has risen past it, as it does once the first is freed.
@@ -19,13 +23,18 @@ void *mapBlock()
     void *block = mmap(nullptr, kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED)
         throw std::bad_alloc();
+    const qsizetype held = blocksHeld.fetch_add(1, std::memory_order_relaxed) + 1;
+    qsizetype peak = blocksPeak.load(std::memory_order_relaxed);
+    while (held > peak && !blocksPeak.compare_exchange_weak(peak, held, std::memory_order_relaxed)) { }
     return block;
 }
 
 void unmapBlock(void *block)
 {
-    if (block)
-        munmap(block, kBlockBytes);
+    if (!block)
+        return;
+    munmap(block, kBlockBytes);
+    blocksHeld.fetch_sub(1, std::memory_order_relaxed);
 }
 
 } // namespace
@@ -236,6 +245,21 @@ void vxSqlCells::releaseBefore(qsizetype end)
         unmapBlock(_letterBlocks[b]);
         _letterBlocks[b] = nullptr;
     }
+}
+
+qsizetype vxSqlCells::blockBytes()
+{
+    return blocksHeld.load(std::memory_order_relaxed) * qsizetype(kBlockBytes);
+}
+
+qsizetype vxSqlCells::peakBlockBytes()
+{
+    return blocksPeak.load(std::memory_order_relaxed) * qsizetype(kBlockBytes);
+}
+
+void vxSqlCells::resetPeakBlockBytes()
+{
+    blocksPeak.store(blocksHeld.load(std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
 qsizetype vxSqlCells::heldBytes() const

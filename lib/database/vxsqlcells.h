@@ -90,6 +90,12 @@ public:
     void releaseBefore(qsizetype end);
     // The bytes of blocks held.
     qsizetype heldBytes() const;
+    // The bytes of blocks all cells of the process hold, and the most they
+    // held at once since resetPeakBlockBytes(): what reading and handing
+    // rows over costs beside the rows kept.
+    static qsizetype blockBytes();
+    static qsizetype peakBlockBytes();
+    static void resetPeakBlockBytes();
 
     // A block's cells and letters: 1 MiB each, above any size glibc would
     // serve from its heap; a text too long for a block is kept on its own.
