@@ -37,6 +37,42 @@ void unmapBlock(void *block)
     blocksHeld.fetch_sub(1, std::memory_order_relaxed);
 }
 
+template <typename T> T as(const QVariant &value)
+{
+    return *static_cast<const T *>(value.constData());
+}
+
+// An integer cell's value as the type its driver gave it.
+QVariant integerValue(qint64 value, int type)
+{
+    switch (type) {
+    case QMetaType::Int:
+        return QVariant(int(value));
+    case QMetaType::UInt:
+        return QVariant(uint(value));
+    case QMetaType::Short:
+        return QVariant::fromValue(short(value));
+    case QMetaType::UShort:
+        return QVariant::fromValue(ushort(value));
+    case QMetaType::Char:
+        return QVariant::fromValue(char(value));
+    case QMetaType::SChar:
+        return QVariant::fromValue(static_cast<signed char>(value));
+    case QMetaType::UChar:
+        return QVariant::fromValue(uchar(value));
+    case QMetaType::Long:
+        return QVariant::fromValue(long(value));
+    case QMetaType::ULong:
+        return QVariant::fromValue(ulong(value));
+    case QMetaType::ULongLong:
+        return QVariant(qulonglong(value));
+    case QMetaType::Bool:
+        return QVariant(value != 0);
+    default:
+        return QVariant(qlonglong(value));
+    }
+}
+
 } // namespace
 
 static_assert((size_t(1) << vxSqlCells::kCellShift) * 16 == kBlockBytes, "a cell block is a block");
@@ -294,10 +330,47 @@ void vxSqlCells::set(qsizetype i, const QVariant &value)
         cell(i).kind = Kind::Null;
         return;
     }
-    switch (value.typeId()) {
+    const int type = value.typeId();
+    switch (type) {
     case QMetaType::LongLong:
-        cell(i).kind = Kind::Integer;
-        cell(i).integer = *static_cast<const qlonglong *>(value.constData());
+        storeInteger(cell(i), as<qlonglong>(value), type);
+        return;
+    case QMetaType::Int:
+        storeInteger(cell(i), as<int>(value), type);
+        return;
+    case QMetaType::UInt:
+        storeInteger(cell(i), as<uint>(value), type);
+        return;
+    case QMetaType::Short:
+        storeInteger(cell(i), as<short>(value), type);
+        return;
+    case QMetaType::UShort:
+        storeInteger(cell(i), as<ushort>(value), type);
+        return;
+    case QMetaType::Char:
+        storeInteger(cell(i), as<char>(value), type);
+        return;
+    case QMetaType::SChar:
+        storeInteger(cell(i), as<signed char>(value), type);
+        return;
+    case QMetaType::UChar:
+        storeInteger(cell(i), as<uchar>(value), type);
+        return;
+    case QMetaType::Long:
+        storeInteger(cell(i), as<long>(value), type);
+        return;
+    case QMetaType::Bool:
+        storeInteger(cell(i), as<bool>(value) ? 1 : 0, type);
+        return;
+    case QMetaType::ULong:
+        if (as<ulong>(value) > ulong(std::numeric_limits<qint64>::max()))
+            break;
+        storeInteger(cell(i), qint64(as<ulong>(value)), type);
+        return;
+    case QMetaType::ULongLong:
+        if (as<qulonglong>(value) > qulonglong(std::numeric_limits<qint64>::max()))
+            break;
+        storeInteger(cell(i), qint64(as<qulonglong>(value)), type);
         return;
     case QMetaType::Double:
         cell(i).kind = Kind::Real;
@@ -309,12 +382,11 @@ void vxSqlCells::set(qsizetype i, const QVariant &value)
         return;
     }
     default:
-        // Other types keep their own: an int is no qlonglong to a QVariant's ==.
-        cell(i).kind = Kind::Other;
-        cell(i).index = _others.size();
-        _others.push_back(value);
-        return;
+        break;
     }
+    cell(i).kind = Kind::Other;
+    cell(i).index = _others.size();
+    _others.push_back(value);
 }
 
 QVariant vxSqlCells::value(qsizetype i) const
@@ -324,7 +396,7 @@ QVariant vxSqlCells::value(qsizetype i) const
     case Kind::Null:
         return QVariant();
     case Kind::Integer:
-        return QVariant(qlonglong(c.integer));
+        return integerValue(c.integer, c.type);
     case Kind::Real:
         return QVariant(c.real);
     case Kind::Text:
@@ -333,4 +405,22 @@ QVariant vxSqlCells::value(qsizetype i) const
         break;
     }
     return _others.at(c.index);
+}
+
+int vxSqlCells::typeId(qsizetype i) const
+{
+    const Cell &c = cell(i);
+    switch (c.kind) {
+    case Kind::Null:
+        return QMetaType::UnknownType;
+    case Kind::Integer:
+        return c.type;
+    case Kind::Real:
+        return QMetaType::Double;
+    case Kind::Text:
+        return QMetaType::QString;
+    case Kind::Other:
+        break;
+    }
+    return _others.at(c.index).typeId();
 }

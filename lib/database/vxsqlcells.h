@@ -14,7 +14,9 @@
 // equal to the one above it shares them), anything else (blobs, the dates and
 // times of Qt's server drivers) as a QVariant beside them. A report reads
 // millions of values; a QVariant each costs twice the room and, on the way, a
-// copy per value.
+// copy per value. A whole number keeps the type its driver gave it (the
+// servers' drivers give int, short, bool and the like), so it reads back as
+// the driver's value.
 //
 // Cells and letters live in blocks of a fixed size mapped from the system on
 // their own, so a reader done with the first rows gives their room straight
@@ -45,12 +47,7 @@ public:
     void reserve(qsizetype) { }
 
     void appendNull() { newCell().kind = Kind::Null; }
-    void appendInteger(qint64 value)
-    {
-        Cell &cell = newCell();
-        cell.kind = Kind::Integer;
-        cell.integer = value;
-    }
+    void appendInteger(qint64 value) { storeInteger(newCell(), value, QMetaType::LongLong); }
     void appendReal(double value)
     {
         Cell &cell = newCell();
@@ -63,7 +60,9 @@ public:
     void appendText(QStringView text);
     // The same value as cell i, a text sharing its letters.
     void appendCopyOf(qsizetype i);
-    // As a value of Qt's drivers gives it: an invalid one is NULL.
+    // As a value of Qt's drivers gives it: an invalid one is NULL; a whole
+    // number of any width (a bool too) an Integer cell, unless it is unsigned
+    // beyond qint64.
     void append(const QVariant &value);
     void push_back(const QVariant &value) { append(value); }
     vxSqlCells &operator=(std::initializer_list<QVariant> values);
@@ -73,6 +72,8 @@ public:
     Kind kind(qsizetype i) const { return cell(i).kind; }
     bool isNull(qsizetype i) const { return kind(i) == Kind::Null; }
     qint64 integer(qsizetype i) const { return cell(i).integer; }
+    // The type of value(i) (QMetaType::UnknownType for NULL).
+    int typeId(qsizetype i) const;
     double real(qsizetype i) const { return cell(i).real; }
     // The letters of a Text cell, valid while the cells are neither changed
     // nor released.
@@ -81,8 +82,9 @@ public:
     QString text(qsizetype i) const;
     // Whether two Text cells share their letters (one is a copy of the other).
     bool sameText(qsizetype i, qsizetype j) const;
-    // The value as Qt's driver gives it: integers qlonglong, reals double,
-    // texts QString; NULL is an invalid QVariant.
+    // The value as Qt's driver gives it: integers of the type they came as
+    // (SQLite's qlonglong), reals double, texts QString; NULL is an invalid
+    // QVariant.
     QVariant value(qsizetype i) const;
     // For a reader done with cells [0, end): gives back the blocks that only
     // those cells use, cells and letters. A released cell must not be read
@@ -111,6 +113,7 @@ private:
             qint64 index; // Text: its first letter (-1: a null text); Other: its place
         };
         Kind kind;
+        std::uint16_t type; // Integer: the driver's type (a QMetaType id)
         std::uint32_t letters; // Text: how many, or kLong (index is its place in _longTexts)
     };
     static_assert(sizeof(Cell) == 16, "a cell takes 16 bytes");
@@ -127,6 +130,12 @@ private:
         return _cellBlocks.back()[_size++ & (kCells - 1)];
     }
     void addCellBlock();
+    static void storeInteger(Cell &cell, qint64 value, int type)
+    {
+        cell.kind = Kind::Integer;
+        cell.type = std::uint16_t(type);
+        cell.integer = value;
+    }
     // Room for n letters; sets cell to them.
     char16_t *letters(Cell &cell, qsizetype n);
     void noteText(qsizetype i, const Cell &cell);

@@ -1,12 +1,16 @@
 // Report rows hold each value once: the rows a statement gives reach the
-// chart and the report tree as they were read, not copied.
+// chart and the report tree as they were read, not copied; a server driver's
+// whole numbers take a cell of their own as SQLite's do.
 
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtTest>
 
 #include "treportcolumns.h"
 #include "treportfixture.h"
+#include "vxdatabaselocker.h"
 #include "vxreportrows.h"
 #include "vxsqlcells.h"
 
@@ -56,6 +60,27 @@ crPositionSummary bestAndCount(int type = 0, int chartStyle = 0)
         QVERIFY2(tFillReportProject(project), qPrintable((project).error()));                                \
     } while (false)
 
+bool wholeNumberType(int type)
+{
+    switch (type) {
+    case QMetaType::Bool:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 class tst_vxReportRows : public QObject
@@ -64,6 +89,10 @@ class tst_vxReportRows : public QObject
 
 private slots:
     void initTestCase();
+    void wholeNumbers_data();
+    void wholeNumbers();
+    void serverRowsAsTheDriver_data();
+    void serverRowsAsTheDriver();
     void rowsHeldOnce_data();
     void rowsHeldOnce();
 
@@ -75,6 +104,113 @@ void tst_vxReportRows::initTestCase()
 {
     QVERIFY(_dir.isValid());
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void tst_vxReportRows::wholeNumbers_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("int") << QVariant(int(-2147483647 - 1)) << true;
+    QTest::newRow("unsigned int") << QVariant(uint(4294967295u)) << true;
+    QTest::newRow("short") << QVariant::fromValue(short(-300)) << true;
+    QTest::newRow("unsigned short") << QVariant::fromValue(ushort(65535)) << true;
+    QTest::newRow("char, read as a letter") << QVariant::fromValue(char('A')) << true;
+    QTest::newRow("signed char") << QVariant::fromValue(static_cast<signed char>(-5)) << true;
+    QTest::newRow("unsigned char") << QVariant::fromValue(uchar(200)) << true;
+    QTest::newRow("long") << QVariant::fromValue(long(-1) << 40) << true;
+    QTest::newRow("unsigned long") << QVariant::fromValue(ulong(1) << 40) << true;
+    QTest::newRow("long long, least") << QVariant(std::numeric_limits<qlonglong>::min()) << true;
+    QTest::newRow("unsigned long long up to qint64")
+        << QVariant(qulonglong(std::numeric_limits<qint64>::max())) << true;
+    QTest::newRow("bool, read as a word") << QVariant(true) << true;
+    QTest::newRow("false") << QVariant(false) << true;
+    // No qint64 holds them: kept as they came.
+    QTest::newRow("unsigned long long beyond qint64")
+        << QVariant(std::numeric_limits<qulonglong>::max()) << false;
+    QTest::newRow("unsigned long beyond qint64")
+        << QVariant::fromValue(std::numeric_limits<ulong>::max()) << false;
+}
+
+// A whole number of any width takes a cell alone and reads back as the
+// driver gave it: the same type, value and text, appended or set in place
+// of a text.
+void tst_vxReportRows::wholeNumbers()
+{
+    QFETCH(QVariant, value);
+    QFETCH(bool, inPlace);
+    vxReportRows rows;
+    rows.columns = 2;
+    rows.values.append(value);
+    rows.values.appendText(QStringLiteral("later"));
+    rows.values.set(1, value);
+    for (qsizetype i : { 0, 1 }) {
+        QCOMPARE(rows.values.kind(i) == vxSqlCells::Kind::Integer, inPlace);
+        const QVariant read = rows.values.value(i);
+        QCOMPARE(read.metaType(), value.metaType());
+        QCOMPARE(read, value);
+        QCOMPARE(rows.text(0, int(i)), value.toString());
+    }
+}
+
+void tst_vxReportRows::serverRowsAsTheDriver_data()
+{
+    QTest::addColumn<QString>("backend");
+    for (const char *backend : { "sqlite", "postgresql", "mariadb" })
+        QTest::newRow(backend) << QString::fromLatin1(backend);
+}
+
+// The rows a report reads on each back-end are the driver's values, whole
+// numbers in cells of their own, and the same texts everywhere.
+void tst_vxReportRows::serverRowsAsTheDriver()
+{
+    QFETCH(QString, backend);
+    tRkProject project;
+    T_OPEN_PROJECT(project, backend);
+    tRowsReport report;
+    report.initialize();
+    // The project's own domain.
+    report.filtersRef().crDomains.crCategories.clear();
+    report.filtersRef().crDomains.crCategories.insert(2);
+    report.use(bestAndCount());
+
+    QList<QVariant> expected;
+    int columns = 0;
+    {
+        vxDatabaseLocker locker;
+        QSqlQuery query(*locker.database());
+        query.setForwardOnly(true);
+        QVERIFY(query.exec(report.statement()));
+        columns = query.record().count();
+        while (query.next())
+            for (int c = 0; c < columns; ++c)
+                expected << (query.isNull(c) ? QVariant() : query.value(c));
+    }
+    vxReportRows rows;
+    QString error;
+    QVERIFY2(report.readAll(rows, &error), qPrintable(error));
+    QCOMPARE(rows.columns, columns);
+    QCOMPARE(rows.values.size(), expected.size());
+    QStringList lines;
+    int wholeNumbers = 0;
+    for (int r = 0; r < rows.count(); ++r) {
+        QStringList line;
+        for (int c = 0; c < columns; ++c) {
+            const QVariant &value = expected.at(rows.index(r, c));
+            const QString where = QStringLiteral("row %1 column %2 (%3)").arg(r).arg(c).arg(value.typeName());
+            QVERIFY2(
+                rows.at(r, c).metaType() == value.metaType() && rows.at(r, c) == value, qPrintable(where));
+            if (wholeNumberType(value.typeId())) {
+                ++wholeNumbers;
+                QVERIFY2(rows.values.kind(rows.index(r, c)) == vxSqlCells::Kind::Integer, qPrintable(where));
+            }
+            line << rows.text(r, c);
+        }
+        lines << line.join(QLatin1Char('|'));
+    }
+    QCOMPARE(wholeNumbers, 2 * rows.count());
+    QCOMPARE(lines,
+        (QStringList { "Alpha Search|blue widgets|5|1", "Alpha Search|cheap widgets|12|1",
+            "Alpha Search|widgets|1|2", "Beta Find|cheap widgets|7|1", "Beta Find|widgets|4|1" }));
 }
 
 void tst_vxReportRows::rowsHeldOnce_data()
