@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <vector>
 
-#include <QList>
 #include <QString>
 #include <QStringView>
 #include <QVariant>
@@ -87,10 +87,12 @@ public:
     // QVariant.
     QVariant value(qsizetype i) const;
     // For a reader done with cells [0, end): gives back the blocks that only
-    // those cells use, cells and letters. A released cell must not be read
-    // again; the cells from end on read as before.
+    // those cells use, cells and letters, and the long texts and other values
+    // stored before the first one a kept block uses. A released cell must not
+    // be read again; the cells from end on read as before.
     void releaseBefore(qsizetype end);
-    // The bytes of blocks held.
+    // The bytes held: the blocks, the letters of long texts and the room of
+    // the other values (not what those values hold on the heap themselves).
     qsizetype heldBytes() const;
     // The bytes of blocks all cells of the process hold, and the most they
     // held at once since resetPeakBlockBytes(): what reading and handing
@@ -138,17 +140,29 @@ private:
     }
     // Room for n letters; sets cell to them.
     char16_t *letters(Cell &cell, qsizetype n);
-    void noteText(qsizetype i, const Cell &cell);
+    // What cell i uses beside the cells, for releaseBefore().
+    void noteUse(qsizetype i, const Cell &cell);
     // Text (null kept apart from empty) into cell i, its letters at the end.
     void storeText(qsizetype i, Cell &cell, QStringView text);
     void copyFrom(const vxSqlCells &other);
 
+    // Per cell block: the first letter block, long text and other value its
+    // cells use.
+    struct Uses
+    {
+        qint64 letterBlock;
+        qint64 longText;
+        qint64 other;
+    };
+
     qsizetype _size = 0;
     std::vector<Cell *> _cellBlocks; // released ones are null
-    // Per cell block: the first letter block its texts use.
-    std::vector<qint64> _firstLetterBlock;
+    std::vector<Uses> _uses;
     std::vector<char16_t *> _letterBlocks; // released ones are null
     qint64 _lettersEnd = 0; // where the next text's letters go
-    QList<QString> _longTexts;
-    QList<QVariant> _others;
+    // Long texts and other values by their place; the first ones released.
+    std::deque<QString> _longTexts;
+    qint64 _longTextsReleased = 0;
+    std::deque<QVariant> _others;
+    qint64 _othersReleased = 0;
 };

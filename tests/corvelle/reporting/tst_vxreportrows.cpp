@@ -1,6 +1,7 @@
 // Report rows hold each value once: the rows a statement gives reach the
 // chart and the report tree as they were read, not copied; a server driver's
-// whole numbers take a cell of their own as SQLite's do.
+// whole numbers take a cell of their own as SQLite's do; and what a reader is
+// done with, long texts and other values too, is given back.
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -91,6 +92,8 @@ private slots:
     void initTestCase();
     void wholeNumbers_data();
     void wholeNumbers();
+    void releasedValuesGoBack_data();
+    void releasedValuesGoBack();
     void serverRowsAsTheDriver_data();
     void serverRowsAsTheDriver();
     void rowsHeldOnce_data();
@@ -149,6 +152,61 @@ void tst_vxReportRows::wholeNumbers()
         QCOMPARE(read.metaType(), value.metaType());
         QCOMPARE(read, value);
         QCOMPARE(rows.text(0, int(i)), value.toString());
+    }
+}
+
+void tst_vxReportRows::releasedValuesGoBack_data()
+{
+    QTest::addColumn<bool>("farCopies");
+    QTest::newRow("used by the released cells alone") << false;
+    QTest::newRow("copied far on") << true;
+}
+
+// A blob and a long text in the first block of cells, others in the second:
+// released before the second block, the first block's go back, unless a
+// later cell is a copy of them; the later cells read as before.
+void tst_vxReportRows::releasedValuesGoBack()
+{
+    QFETCH(bool, farCopies);
+    const qsizetype block = qsizetype(1) << vxSqlCells::kCellShift;
+    const QByteArray early(64, 'e');
+    const QByteArray late(64, 'l');
+    const QString longText(int(1) << vxSqlCells::kLetterShift, QLatin1Char('x'));
+    vxSqlCells cells;
+    for (qsizetype i = 0; i < 2 * block; ++i) {
+        if (i % block == 0)
+            cells.append(i == 0 ? early : late);
+        else if (i % block == 1)
+            cells.appendText(longText);
+        else
+            cells.appendInteger(i);
+    }
+    if (farCopies) {
+        cells.appendCopyOf(0);
+        cells.appendCopyOf(1);
+    }
+    QVERIFY(!early.isDetached() && !late.isDetached());
+    const qsizetype held = cells.heldBytes();
+    cells.releaseBefore(block + 2);
+
+    QCOMPARE(early.isDetached(), !farCopies);
+    QVERIFY(!late.isDetached());
+    const qsizetype cellBlock = qsizetype(16) << vxSqlCells::kCellShift;
+    const qsizetype earlyValues = longText.size() * qsizetype(sizeof(char16_t)) + qsizetype(sizeof(QVariant));
+    QCOMPARE(held - cells.heldBytes(), farCopies ? cellBlock : cellBlock + earlyValues);
+    QCOMPARE(cells.value(block), QVariant(late));
+    QCOMPARE(cells.text(block + 1), longText);
+    // Released to the end: the block still being filled stays with what its
+    // copies use; nothing is given back twice.
+    cells.releaseBefore(cells.size());
+    cells.releaseBefore(block);
+    if (farCopies) {
+        QVERIFY(!early.isDetached());
+        QCOMPARE(cells.value(2 * block), QVariant(early));
+        QCOMPARE(cells.text(2 * block + 1), longText);
+    } else {
+        QVERIFY(early.isDetached() && late.isDetached());
+        QCOMPARE(cells.heldBytes(), 0);
     }
 }
 
