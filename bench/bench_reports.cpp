@@ -29,7 +29,14 @@
 // CSV made inside SQL; besides it, the plain side: the same grouped
 // statement as it is, its rows printed by sqlite3 -csv (rows checked, as
 // sqlite3 quotes only what needs it). The plain side is the measure.
-// Last, how long Cancel takes to stop a run (pressed during pass 2).
+// Then "Position Summary chart, all hosts": Position Summary over every host
+// as a grouped series chart against the same definition as a columnar
+// report, no sqlite3 side: each built in process, then end to end a fresh
+// corvelle -auto process saving the chart as PNG and one saving the
+// columnar report as CSV, with the time, CPU time and peak memory of each
+// (BENCH_BASELINE adds that build's two, their files checked against the
+// program's). Last, how long Cancel takes to stop a run (pressed during
+// pass 2).
 //
 // Each case first prints the statements the sqlite3 side runs (shortened
 // when long), and a cross-tab which way the program made it: the
@@ -408,6 +415,12 @@ QString csvFile(const tProgramHome &home, const char *side)
     return home.path(QStringLiteral("out/%1.csv").arg(QLatin1String(side)));
 }
 
+// Where side's program saves a chart.
+QString pngFile(const tProgramHome &home, const char *side)
+{
+    return home.path(QStringLiteral("out/%1.png").arg(QLatin1String(side)));
+}
+
 QString scheduleFile(const tProgramHome &home, const char *side)
 {
     return qstrcmp(side, "program") == 0 ? home.path(QStringLiteral("schedule.xml"))
@@ -415,10 +428,12 @@ QString scheduleFile(const tProgramHome &home, const char *side)
 }
 
 // The scheduling file that opens the project and runs the report once,
-// saving it as CSV into side's file (no report: only opens the project).
+// saving it as CSV into side's file, or as a chart (format "chart") into its
+// PNG (no report: only opens the project).
 bool writeSchedule(const tProgramHome &home, const QString &project, const std::optional<tReportId> &id,
-    const char *side = "program", const vxProject *server = nullptr)
+    const char *side = "program", const vxProject *server = nullptr, const char *format = "csv")
 {
+    const bool chart = qstrcmp(format, "chart") == 0;
     aTask task;
     task._Name = QStringLiteral("1200");
     if (id) {
@@ -426,8 +441,8 @@ bool writeSchedule(const tProgramHome &home, const QString &project, const std::
         option._Name = QStringLiteral("report");
         const QList<QPair<const char *, QString>> params { { "group_id", QString::number(id->group) },
             { "standard_id", QString::number(id->standard) }, { "custom_id", QString::number(id->custom) },
-            { "action", QStringLiteral("save") }, { "format", QStringLiteral("csv") },
-            { "filename", csvFile(home, side) } };
+            { "action", QStringLiteral("save") }, { "format", QString::fromLatin1(format) },
+            { "filename", chart ? pngFile(home, side) : csvFile(home, side) } };
         for (const auto &[key, value] : params)
             option.aParams.emplace(QString::fromLatin1(key), value);
         task.aOptions.push_back(option);
@@ -1324,6 +1339,149 @@ int serverPositionChange(const QString &backend, const QString &file)
     return program.failed || bare.failed || clientBytes != savedBytes ? 1 : 0;
 }
 
+// --- a chart against the same report as columnar --------------------------------
+
+// Position Summary over every host of the latest ranking as a grouped series
+// chart (type 2: engines along X, a series per keyword, the rank), or as the
+// columnar report it is (type 0). The statement reads every natural result
+// of the ranking either way.
+crPositionSummary hostChart(int type)
+{
+    crPositionSummary rc = positionSummary();
+    rc._Type = type;
+    rc._ChartStyle = 1;
+    return rc;
+}
+
+// The chart and its columnar twin, each as the window builds it (the best
+// build of the rounds and the last one's peak), then end to end: per round a
+// fresh corvelle -auto process saving the chart as PNG and one saving the
+// columnar report as CSV (printed as it is read), with BENCH_BASELINE that
+// build's two as well; median and min time, CPU time and peak memory of each.
+void measureChart(const QString &file)
+{
+    const tCase chart = definitionCase("Position Summary chart, all hosts", hostChart(2), true);
+    const tCase columnar = definitionCase("Position Summary, all hosts", hostChart(0), true);
+    {
+        std::unique_ptr<vxRankingStandardReport> report(chart.make());
+        std::printf("  %-28s statement: %s\n", qUtf8Printable(chart.name),
+            qUtf8Printable(shortened(report->statement())));
+    }
+    for (const tCase *c : { &chart, &columnar }) {
+        double buildMs = 1e12;
+        qint64 peakKb = 0;
+        std::unique_ptr<vxRankingStandardReport> made;
+        for (int round = 0; round < rounds(); ++round) {
+            made.reset();
+            made.reset(c->make());
+            settleMemory();
+            const qint64 rssBefore = statusKb("VmRSS:");
+            QElapsedTimer timer;
+            timer.start();
+            made->setStale(true);
+            made->prepare();
+            if (!made->generateReport() || made->runFailed())
+                std::printf("  %s: the run failed: %s\n", qUtf8Printable(c->name),
+                    qUtf8Printable(made->failureText()));
+            buildMs = std::min(buildMs, msSince(timer));
+            peakKb = statusKb("VmHWM:") - rssBefore;
+        }
+        if (made->type() == 2)
+            std::printf("  %-28s rows %8d  build %9.1f ms (in process)  build peak +%lld kB  chart %d x %d\n",
+                qUtf8Printable(c->name), made->chartRecordCount(), buildMs, peakKb, made->chartData().rows(),
+                made->chartData().cols());
+        else
+            std::printf("  %-28s rows %8d  build %9.1f ms (in process)  build peak +%lld kB\n",
+                qUtf8Printable(c->name), treeRows(*made), buildMs, peakKb);
+    }
+    settleMemory();
+    if (qEnvironmentVariableIsSet("BENCH_NO_E2E"))
+        return;
+
+    tProgramHome home;
+    const QString baselineProgram = qEnvironmentVariable("BENCH_BASELINE");
+    const bool withBaseline = !baselineProgram.isEmpty();
+    struct tChartSide
+    {
+        const char *side;
+        QString program;
+        tReportId id;
+        const char *format;
+        tSide figures;
+    };
+    QList<tChartSide> sides { { "chart", programPath(), chart.id, "chart", {} },
+        { "columnar", programPath(), columnar.id, "csv", {} } };
+    if (withBaseline)
+        sides << tChartSide { "baseline-chart", baselineProgram, chart.id, "chart", {} }
+              << tChartSide { "baseline-columnar", baselineProgram, columnar.id, "csv", {} };
+    const auto saved = [&](const tChartSide &side) {
+        return qstrcmp(side.format, "chart") == 0 ? pngFile(home, side.side) : csvFile(home, side.side);
+    };
+    for (const tChartSide &side : std::as_const(sides))
+        if (!writeSchedule(home, file, side.id, side.side, nullptr, side.format)) {
+            std::printf("  %s: the end-to-end run could not be set up\n", qUtf8Printable(chart.name));
+            return;
+        }
+    const auto once = [&](bool counted) {
+        for (tChartSide &side : sides) {
+            QFile::remove(saved(side));
+            const tChild run
+                = runChild(side.program, { QStringLiteral("-auto"), scheduleFile(home, side.side) },
+                    home.environmentList(), home.path(QString()), QString(), QString(),
+                    home.path(QStringLiteral("%1.err").arg(QLatin1String(side.side))));
+            if (!run.finished || run.exitCode != 0 || !QFile::exists(saved(side)))
+                side.figures.failed = true;
+            if (counted)
+                side.figures.add(run);
+        }
+    };
+    const auto failed = [&] {
+        return std::any_of(
+            sides.cbegin(), sides.cend(), [](const tChartSide &side) { return side.figures.failed; });
+    };
+    const QString loadBefore = loadAverage();
+    once(false);
+    for (int round = 0; round < rounds() && !failed(); ++round)
+        once(true);
+    const QString loadAfter = loadAverage();
+    if (failed()) {
+        QFile log(home.path(QStringLiteral("auto.log")));
+        log.open(QIODevice::ReadOnly);
+        std::printf("  %-28s a side failed; the log ends:\n%s\n", "", log.readAll().right(600).constData());
+    }
+    const auto bytesOf = [](const QString &path) {
+        QFile saved(path);
+        return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
+    };
+    for (qsizetype i = 0; i < sides.size(); ++i) {
+        const tChartSide &side = sides.at(i);
+        const tFileShape shape = shapeOf(saved(side));
+        QString same;
+        if (withBaseline && i < 2)
+            same = bytesOf(saved(side)) == bytesOf(saved(sides.at(i + 2)))
+                ? QStringLiteral("(its file is the baseline's, byte for byte)")
+                : QStringLiteral("(ITS FILE DIFFERS from the baseline's)");
+        std::printf("  %-28s end to end %-18s %8.1f ms (min %8.1f), cpu %8.1f ms (min %8.1f), peak %4lld MB, "
+                    "file %lld kB%s %s\n",
+            qUtf8Printable(chart.name), side.side, median(side.figures.ms), minimum(side.figures.ms),
+            median(side.figures.cpuMs), minimum(side.figures.cpuMs), side.figures.peakKb / 1024,
+            shape.bytes / 1024,
+            qstrcmp(side.format, "csv") == 0 ? qPrintable(QStringLiteral(" (%1 rows)").arg(shape.rows)) : "",
+            qUtf8Printable(same));
+    }
+    const auto peakRatio = [&](int a, int b) {
+        return sides.at(b).figures.peakKb > 0
+            ? double(sides.at(a).figures.peakKb) / double(sides.at(b).figures.peakKb)
+            : 0.0;
+    };
+    std::printf("  %-28s   peak chart/columnar %5.2fx", "", peakRatio(0, 1));
+    if (withBaseline)
+        std::printf(", baseline chart/columnar %5.2fx, chart program/baseline %5.2fx", peakRatio(2, 3),
+            peakRatio(0, 2));
+    std::printf("\n  %-28s   rounds %d, load average before %s, after %s\n", "",
+        int(sides.first().figures.ms.size()), qUtf8Printable(loadBefore), qUtf8Printable(loadAfter));
+}
+
 // Presses Cancel once pass 2 shows; the time from the press to the end of the run.
 void cancelLatency()
 {
@@ -1479,6 +1637,8 @@ int main(int argc, char **argv)
     for (const tCase &c : std::as_const(cases))
         if (only.isEmpty() || c.name.startsWith(only))
             measure(c, file);
+    if (only.isEmpty() || QStringLiteral("Position Summary chart, all hosts").startsWith(only))
+        measureChart(file);
     if (only.isEmpty() || only == QLatin1String("cancel"))
         cancelLatency();
     loadavg.seek(0);

@@ -202,10 +202,10 @@ protected:
     // error set when it failed or was refused (a warning names place).
     bool readStatement(const QString &statement, const char *place, Rows &rows, QString *error);
     // The same, handing the rows to take() in batches of at most batchRows
-    // rows as they are read (the lock held throughout); take() returns false
-    // to stop reading.
+    // rows as they are read (the lock held throughout): a batch is take()'s
+    // to keep (move it away); take() returns false to stop reading.
     bool readStatement(const QString &statement, const char *place, qsizetype batchRows,
-        const std::function<bool(const Rows &)> &take, QString *error);
+        const std::function<bool(Rows &)> &take, QString *error);
     // The error page of the columnar and chart runs: the query and the error.
     void showQueryErrorPage(const QString &title, const QString &errorText);
 

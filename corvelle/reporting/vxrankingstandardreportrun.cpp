@@ -92,17 +92,18 @@ bool vxRankingStandardReport::readStatement(
     const QString &statement, const char *place, Rows &rows, QString *error)
 {
     rows = Rows();
+    // The rows read are handed over as they are: a copy would hold them twice.
     return readStatement(
         statement, place, std::numeric_limits<qsizetype>::max(),
-        [&rows](const Rows &all) {
-            rows = all;
+        [&rows](Rows &all) {
+            rows = std::move(all);
             return true;
         },
         error);
 }
 
 bool vxRankingStandardReport::readStatement(const QString &statement, const char *place, qsizetype batchRows,
-    const std::function<bool(const Rows &)> &take, QString *error)
+    const std::function<bool(Rows &)> &take, QString *error)
 {
     QString problem = definitionError();
     if (problem.isEmpty() && vxReportSql::hasStatementSeparator(statement, dialect()))

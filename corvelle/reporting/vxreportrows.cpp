@@ -33,6 +33,11 @@ QString vxReportRows::text(int row, int column) const
         // Shared as it is.
         return values.text(i);
     case vxSqlCells::Kind::Integer: {
+        // A driver's bool and char read as a word and a letter.
+        const int type = values.typeId(i);
+        if (type == QMetaType::Bool || type == QMetaType::Char || type == QMetaType::SChar
+            || type == QMetaType::UChar)
+            break;
         const qint64 number = values.integer(i);
         if (number >= 0 && number < smallNumbers.size())
             return smallNumbers.at(qsizetype(number));

@@ -1,0 +1,326 @@
+// Report rows hold each value once: the rows a statement gives reach the
+// chart and the report tree as they were read, not copied; a server driver's
+// whole numbers take a cell of their own as SQLite's do; and what a reader is
+// done with, long texts and other values too, is given back.
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtTest>
+
+#include "treportcolumns.h"
+#include "treportfixture.h"
+#include "vxdatabaselocker.h"
+#include "vxreportrows.h"
+#include "vxsqlcells.h"
+
+namespace {
+
+// A standard report whose run reads its statement as the chart and window runs do.
+class tRowsReport : public tStandardReport
+{
+public:
+    bool readAll(vxReportRows &rows, QString *error)
+    {
+        return readStatement(statement(), "test", rows, error);
+    }
+};
+
+crPositionSummary layout(std::initializer_list<crColumn> columns, int type = 0, int chartStyle = 0)
+{
+    crPositionSummary rc;
+    rc._Type = type;
+    rc._ChartStyle = chartStyle;
+    for (crColumn column : columns) {
+        column._Sort = column.crAggregate._FunctionName.isEmpty() ? 1 : 0;
+        rc.crColumns.push_back(column);
+    }
+    return rc;
+}
+
+// Engine, keyword, the best rank and the count of results.
+crPositionSummary bestAndCount(int type = 0, int chartStyle = 0)
+{
+    crColumn best = tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("MIN"));
+    best._Name = QStringLiteral("Best");
+    crColumn results = tRank(QStringLiteral("ri_item_rank3"), QStringLiteral("COUNT"));
+    results._Name = QStringLiteral("Results");
+    return layout({ tEngine(), tKeyword(), best, results }, type, chartStyle);
+}
+
+// Open the backend's project with the fixture rows, or skip when its server
+// is not running (fail when the servers are required).
+#define T_OPEN_PROJECT(project, backend)                                                                     \
+    do {                                                                                                     \
+        if (!(project).open((backend), _dir.path())) {                                                       \
+            if (!(project).skipReason().isEmpty() && !tRkProject::serversRequired())                         \
+                QSKIP(qPrintable((project).skipReason()));                                                   \
+            QFAIL(qPrintable((project).error() + (project).skipReason()));                                   \
+        }                                                                                                    \
+        QVERIFY2(tFillReportProject(project), qPrintable((project).error()));                                \
+    } while (false)
+
+bool wholeNumberType(int type)
+{
+    switch (type) {
+    case QMetaType::Bool:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+class tst_vxReportRows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void wholeNumbers_data();
+    void wholeNumbers();
+    void releasedValuesGoBack_data();
+    void releasedValuesGoBack();
+    void serverRowsAsTheDriver_data();
+    void serverRowsAsTheDriver();
+    void rowsHeldOnce_data();
+    void rowsHeldOnce();
+
+private:
+    QTemporaryDir _dir;
+};
+
+void tst_vxReportRows::initTestCase()
+{
+    QVERIFY(_dir.isValid());
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void tst_vxReportRows::wholeNumbers_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("int") << QVariant(int(-2147483647 - 1)) << true;
+    QTest::newRow("unsigned int") << QVariant(uint(4294967295u)) << true;
+    QTest::newRow("short") << QVariant::fromValue(short(-300)) << true;
+    QTest::newRow("unsigned short") << QVariant::fromValue(ushort(65535)) << true;
+    QTest::newRow("char, read as a letter") << QVariant::fromValue(char('A')) << true;
+    QTest::newRow("signed char") << QVariant::fromValue(static_cast<signed char>(-5)) << true;
+    QTest::newRow("unsigned char") << QVariant::fromValue(uchar(200)) << true;
+    QTest::newRow("long") << QVariant::fromValue(long(-1) << 40) << true;
+    QTest::newRow("unsigned long") << QVariant::fromValue(ulong(1) << 40) << true;
+    QTest::newRow("long long, least") << QVariant(std::numeric_limits<qlonglong>::min()) << true;
+    QTest::newRow("unsigned long long up to qint64")
+        << QVariant(qulonglong(std::numeric_limits<qint64>::max())) << true;
+    QTest::newRow("bool, read as a word") << QVariant(true) << true;
+    QTest::newRow("false") << QVariant(false) << true;
+    // No qint64 holds them: kept as they came.
+    QTest::newRow("unsigned long long beyond qint64")
+        << QVariant(std::numeric_limits<qulonglong>::max()) << false;
+    QTest::newRow("unsigned long beyond qint64")
+        << QVariant::fromValue(std::numeric_limits<ulong>::max()) << false;
+}
+
+// A whole number of any width takes a cell alone and reads back as the
+// driver gave it: the same type, value and text, appended or set in place
+// of a text.
+void tst_vxReportRows::wholeNumbers()
+{
+    QFETCH(QVariant, value);
+    QFETCH(bool, inPlace);
+    vxReportRows rows;
+    rows.columns = 2;
+    rows.values.append(value);
+    rows.values.appendText(QStringLiteral("later"));
+    rows.values.set(1, value);
+    for (qsizetype i : { 0, 1 }) {
+        QCOMPARE(rows.values.kind(i) == vxSqlCells::Kind::Integer, inPlace);
+        const QVariant read = rows.values.value(i);
+        QCOMPARE(read.metaType(), value.metaType());
+        QCOMPARE(read, value);
+        QCOMPARE(rows.text(0, int(i)), value.toString());
+    }
+}
+
+void tst_vxReportRows::releasedValuesGoBack_data()
+{
+    QTest::addColumn<bool>("farCopies");
+    QTest::newRow("used by the released cells alone") << false;
+    QTest::newRow("copied far on") << true;
+}
+
+// A blob and a long text in the first block of cells, others in the second:
+// released before the second block, the first block's go back, unless a
+// later cell is a copy of them; the later cells read as before.
+void tst_vxReportRows::releasedValuesGoBack()
+{
+    QFETCH(bool, farCopies);
+    const qsizetype block = qsizetype(1) << vxSqlCells::kCellShift;
+    const QByteArray early(64, 'e');
+    const QByteArray late(64, 'l');
+    const QString longText(int(1) << vxSqlCells::kLetterShift, QLatin1Char('x'));
+    vxSqlCells cells;
+    for (qsizetype i = 0; i < 2 * block; ++i) {
+        if (i % block == 0)
+            cells.append(i == 0 ? early : late);
+        else if (i % block == 1)
+            cells.appendText(longText);
+        else
+            cells.appendInteger(i);
+    }
+    if (farCopies) {
+        cells.appendCopyOf(0);
+        cells.appendCopyOf(1);
+    }
+    QVERIFY(!early.isDetached() && !late.isDetached());
+    const qsizetype held = cells.heldBytes();
+    cells.releaseBefore(block + 2);
+
+    QCOMPARE(early.isDetached(), !farCopies);
+    QVERIFY(!late.isDetached());
+    const qsizetype cellBlock = qsizetype(16) << vxSqlCells::kCellShift;
+    const qsizetype earlyValues = longText.size() * qsizetype(sizeof(char16_t)) + qsizetype(sizeof(QVariant));
+    QCOMPARE(held - cells.heldBytes(), farCopies ? cellBlock : cellBlock + earlyValues);
+    QCOMPARE(cells.value(block), QVariant(late));
+    QCOMPARE(cells.text(block + 1), longText);
+    // Released to the end: the block still being filled stays with what its
+    // copies use; nothing is given back twice.
+    cells.releaseBefore(cells.size());
+    cells.releaseBefore(block);
+    if (farCopies) {
+        QVERIFY(!early.isDetached());
+        QCOMPARE(cells.value(2 * block), QVariant(early));
+        QCOMPARE(cells.text(2 * block + 1), longText);
+    } else {
+        QVERIFY(early.isDetached() && late.isDetached());
+        QCOMPARE(cells.heldBytes(), 0);
+    }
+}
+
+void tst_vxReportRows::serverRowsAsTheDriver_data()
+{
+    QTest::addColumn<QString>("backend");
+    for (const char *backend : { "sqlite", "postgresql", "mariadb" })
+        QTest::newRow(backend) << QString::fromLatin1(backend);
+}
+
+// The rows a report reads on each back-end are the driver's values, whole
+// numbers in cells of their own, and the same texts everywhere.
+void tst_vxReportRows::serverRowsAsTheDriver()
+{
+    QFETCH(QString, backend);
+    tRkProject project;
+    T_OPEN_PROJECT(project, backend);
+    tRowsReport report;
+    report.initialize();
+    // The project's own domain.
+    report.filtersRef().crDomains.crCategories.clear();
+    report.filtersRef().crDomains.crCategories.insert(2);
+    report.use(bestAndCount());
+
+    QList<QVariant> expected;
+    int columns = 0;
+    {
+        vxDatabaseLocker locker;
+        QSqlQuery query(*locker.database());
+        query.setForwardOnly(true);
+        QVERIFY(query.exec(report.statement()));
+        columns = query.record().count();
+        while (query.next())
+            for (int c = 0; c < columns; ++c)
+                expected << (query.isNull(c) ? QVariant() : query.value(c));
+    }
+    vxReportRows rows;
+    QString error;
+    QVERIFY2(report.readAll(rows, &error), qPrintable(error));
+    QCOMPARE(rows.columns, columns);
+    QCOMPARE(rows.values.size(), expected.size());
+    QStringList lines;
+    int wholeNumbers = 0;
+    for (int r = 0; r < rows.count(); ++r) {
+        QStringList line;
+        for (int c = 0; c < columns; ++c) {
+            const QVariant &value = expected.at(rows.index(r, c));
+            const QString where = QStringLiteral("row %1 column %2 (%3)").arg(r).arg(c).arg(value.typeName());
+            QVERIFY2(
+                rows.at(r, c).metaType() == value.metaType() && rows.at(r, c) == value, qPrintable(where));
+            if (wholeNumberType(value.typeId())) {
+                ++wholeNumbers;
+                QVERIFY2(rows.values.kind(rows.index(r, c)) == vxSqlCells::Kind::Integer, qPrintable(where));
+            }
+            line << rows.text(r, c);
+        }
+        lines << line.join(QLatin1Char('|'));
+    }
+    QCOMPARE(wholeNumbers, 2 * rows.count());
+    QCOMPARE(lines,
+        (QStringList { "Alpha Search|blue widgets|5|1", "Alpha Search|cheap widgets|12|1",
+            "Alpha Search|widgets|1|2", "Beta Find|cheap widgets|7|1", "Beta Find|widgets|4|1" }));
+}
+
+void tst_vxReportRows::rowsHeldOnce_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("chartStyle");
+    for (const char *backend : { "sqlite", "postgresql", "mariadb" }) {
+        const QString name = QString::fromLatin1(backend);
+        QTest::addRow("%s: flat series chart", backend) << name << 2 << 0;
+        QTest::addRow("%s: grouped series chart", backend) << name << 2 << 1;
+        QTest::addRow("%s: columnar in the window", backend) << name << 0 << 0;
+    }
+}
+
+// A run that reads its rows whole (a chart, a columnar report shown in the
+// window) holds them once: at no point do the blocks of the process hold
+// more than one read of the statement keeps.
+void tst_vxReportRows::rowsHeldOnce()
+{
+    QFETCH(QString, backend);
+    QFETCH(int, type);
+    QFETCH(int, chartStyle);
+    tRkProject project;
+    T_OPEN_PROJECT(project, backend);
+    tRowsReport report;
+    report.initialize();
+    // Every host.
+    report.filtersRef().crDomains.crCategories.clear();
+    report.use(
+        chartStyle == 0 && type == 2 ? layout({ tEngine(), tRank() }, type) : bestAndCount(type, chartStyle));
+    const int output = type == 2 ? 6 : 1;
+
+    QThreadPool::globalInstance()->waitForDone();
+    const qsizetype before = vxSqlCells::blockBytes();
+    qsizetype once = 0;
+    {
+        vxReportRows rows;
+        QString error;
+        QVERIFY2(report.readAll(rows, &error), qPrintable(error));
+        QVERIFY(rows.count() > 1);
+        once = vxSqlCells::blockBytes() - before;
+    }
+    QVERIFY(once > 0);
+    vxSqlCells::resetPeakBlockBytes();
+    report.run(output);
+    QVERIFY2(!report.runFailed(), qPrintable(report.failureText()));
+    QVERIFY(output == 6 ? report.chartData().cols() > 1 : !tDump(report.report()).isEmpty());
+    QThreadPool::globalInstance()->waitForDone();
+    QCOMPARE(vxSqlCells::peakBlockBytes() - before, once);
+    QCOMPARE(vxSqlCells::blockBytes(), before);
+}
+
+QTEST_MAIN(tst_vxReportRows)
+#include "tst_vxreportrows.moc"
