@@ -12,6 +12,7 @@
 
 #include "crcustomreport.h"
 #include "vxreportfileindex.h"
+#include "vxxmlbinding.h"
 #include "vxxmlmarkup.h"
 
 namespace {
@@ -311,17 +312,21 @@ vxCustomReportOutline vxCustomReportOutline::read(const QString &rs, const QStri
             outline.damage = damageText("it holds %1").arg(check.refusal());
             return outline;
         }
-        SettingsScan settings(rs);
-        MarkupScanner scanner;
-        scanner.scan(rs, true, settings);
-        if (!settings.unsure && !settings.broken && (!settings.rootSeen || !settings.open.empty()))
-            settings.broken = true;
-        if (settings.broken) {
+        // The parser's verdict: damage that only it sees (a repeated or
+        // unquoted attribute, a character XML forbids) shows here as it
+        // shows once the report is built.
+        QString root;
+        if (!vxXml::parses(rs, &root) || root != QLatin1String(crReportSettings::xmlTag)) {
             outline.damage = damageText("its settings do not parse");
             return outline;
         }
-        settingsRead
-            = !settings.unsure && readIdentityFields(rs, settings.fields, identified.crReportSettings);
+        SettingsScan settings(rs);
+        MarkupScanner scanner;
+        scanner.scan(rs, true, settings);
+        // Settings that parse but that the scan does not follow tell no
+        // identity.
+        settingsRead = !settings.unsure && !settings.broken && settings.rootSeen && settings.open.empty()
+            && readIdentityFields(rs, settings.fields, identified.crReportSettings);
     }
     if (rcStart.isEmpty())
         return outline;

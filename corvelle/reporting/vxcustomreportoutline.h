@@ -7,15 +7,17 @@ class QSqlDatabase;
 
 // What the report tree needs of a stored custom report before the report is
 // built, read from its stored settings (rs) and the start of its columns
-// (rc) in one pass over their markup, without a parser: a project holding
-// thousands of custom reports then opens in about the time of reading its
-// rows, and each report is built when it is first run, edited or shown.
-//   damage:   the settings pass the bounds of a definition alone, or they
-//             or the start of the columns are plainly not their documents
-//             (another or no root element, tags that do not nest, a text
-//             that ends inside a tag), said as building the report says it.
-//             What only the parser or the rest of the texts tell shows once
-//             the report is built.
+// (rc) in one pass over their markup: a project holding thousands of custom
+// reports then opens in about the time of reading its rows, and each report
+// is built when it is first run, edited or shown.
+//   damage:   the settings pass the bounds of a definition alone or do not
+//             parse as building the report reads them (their parser's
+//             verdict, with no tree built), or the start of the columns is
+//             plainly not their document (another or no root element, a
+//             text that ends inside its root tag), said as building the
+//             report says it. What only the rest of the texts tell (the
+//             filters, the columns past their root tag) shows once the
+//             report is built.
 //   type:     the layout type, for the item's picture.
 //   identity: what the duplicate check of the reports folders compares
 //             (vxReportFileIndex::identity), from the elements and
