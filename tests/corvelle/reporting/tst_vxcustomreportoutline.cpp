@@ -127,9 +127,7 @@ void tst_vxCustomReportOutline::outline()
     QFETCH(bool, identityKnown);
     QFETCH(int, type);
 
-    const QString rcStart = rc.left(vxCustomReportOutline::columnsStartSize + 1);
-    const vxCustomReportOutline outline
-        = vxCustomReportOutline::read(rs, rcStart, rcStart.size() <= vxCustomReportOutline::columnsStartSize);
+    const vxCustomReportOutline outline = vxCustomReportOutline::ofTexts(rs, rc);
     QVERIFY2(damage.isEmpty() ? outline.damage.isEmpty() : outline.damage.startsWith(damage),
         qPrintable(outline.damage));
     QCOMPARE(!outline.identity.isEmpty(), identityKnown);
@@ -296,22 +294,35 @@ void tst_vxCustomReportOutline::stored_data()
     QTest::addColumn<QString>("damage");
 
     const QString hex = QStringLiteral("0123456789abcdef").repeated(4);
-    QTest::newRow("type and identity") << QStringLiteral("1;2;%1;").arg(hex) << true << 2 << hex << QString();
-    QTest::newRow("unknown type, no identity") << QStringLiteral("1;-1;;") << true << -1 << QString() << QString();
-    QTest::newRow("damage holding the separator")
-        << QStringLiteral("1;-1;;it holds a;b") << true << -1 << QString() << QStringLiteral("it holds a;b");
-    QTest::newRow("type with a sign") << QStringLiteral("1;+1;;") << true << 1 << QString() << QString();
-    QTest::newRow("negative zero") << QStringLiteral("1;-0;;") << true << 0 << QString() << QString();
+    // As it is kept: a digest, then the outline.
+    const auto kept = [&hex](const QString &outline) { return QStringLiteral("2;%1;%2").arg(hex, outline); };
+    QTest::newRow("type and identity")
+        << kept(QStringLiteral("2;%1;").arg(hex)) << true << 2 << hex << QString();
+    QTest::newRow("unknown type, no identity")
+        << kept(QStringLiteral("-1;;")) << true << -1 << QString() << QString();
+    QTest::newRow("damage holding the separator") << kept(QStringLiteral("-1;;it holds a;b")) << true << -1
+                                                  << QString() << QStringLiteral("it holds a;b");
+    QTest::newRow("type with a sign") << kept(QStringLiteral("+1;;")) << true << 1 << QString() << QString();
+    QTest::newRow("negative zero") << kept(QStringLiteral("-0;;")) << true << 0 << QString() << QString();
     QTest::newRow("type with leading zeros past nine digits")
-        << QStringLiteral("1;00000000001;;") << true << 1 << QString() << QString();
-    QTest::newRow("type with blanks") << QStringLiteral("1; 2 ;;") << true << 2 << QString() << QString();
-    const QStringList refused { QString(), QStringLiteral("1"), QStringLiteral("1;2"), QStringLiteral("1;2;"),
-        QStringLiteral("9;2;;"), QStringLiteral("01;2;;"), QStringLiteral("1;;;"), QStringLiteral("1;x;;"),
-        QStringLiteral("1;-;;"), QStringLiteral("1;-2;;"), QStringLiteral("1;2x;;"),
-        QStringLiteral("1;99999999999;;"), QStringLiteral("1;2;00;"), QStringLiteral("1;2;%1;").arg(hex.toUpper()),
-        QStringLiteral("1;2;%1g;").arg(hex.left(63)), QStringLiteral("1;2;%1a;").arg(hex),
-        QStringLiteral("1;2;;damaged"), QStringLiteral("1;-1;%1;damaged").arg(hex) };
-    for (QString text : refused) {
+        << kept(QStringLiteral("00000000001;;")) << true << 1 << QString() << QString();
+    QTest::newRow("type with blanks") << kept(QStringLiteral(" 2 ;;")) << true << 2 << QString() << QString();
+    QStringList refused { QString(), QStringLiteral("2"), QStringLiteral("2;%1").arg(hex),
+        QStringLiteral("2;%1;2").arg(hex), QStringLiteral("2;%1;2;").arg(hex),
+        // An older release's outline, which no digest tells the texts of.
+        QStringLiteral("1;2;%1;").arg(hex), QStringLiteral("1;-1;;"),
+        // No digest, or a longer one than any.
+        QStringLiteral("2;;2;;"), QStringLiteral("2;%1a;2;;").arg(hex), QStringLiteral("9;%1;2;;").arg(hex),
+        QStringLiteral("02;%1;2;;").arg(hex) };
+    for (const char *outline : { ";;", "x;;", "-;;", "-2;;", "2x;;", "99999999999;;", "2;00;", "2;%1g;",
+             "2;%1a;", "2;;damaged", "-1;%1;damaged" }) {
+        QString text = QString::fromLatin1(outline);
+        if (text.contains(QLatin1String("%1")))
+            text = text.arg(text.contains(QLatin1String("g;")) ? hex.left(63) : hex);
+        refused << kept(text);
+    }
+    refused << kept(QStringLiteral("2;%1;").arg(hex.toUpper()));
+    for (const QString &text : std::as_const(refused)) {
         const QString name = QString(text).replace(hex, QStringLiteral("<hex>"), Qt::CaseInsensitive);
         QTest::addRow("refused: \"%s\"", qPrintable(name)) << text << false << -1 << QString() << QString();
     }
@@ -343,6 +354,7 @@ void tst_vxCustomReportOutline::stored()
     vxCustomReportOutline again;
     QVERIFY(vxCustomReportOutline::fromStored(outline.toStored(), again));
     QCOMPARE(again, outline);
+    QCOMPARE(again.digest, QByteArray("0123456789abcdef").repeated(4));
 }
 
 QTEST_MAIN(tst_vxCustomReportOutline)
