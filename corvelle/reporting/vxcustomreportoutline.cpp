@@ -12,6 +12,8 @@
 
 #include "crcustomreport.h"
 #include "vxreportfileindex.h"
+#include "vxsqldigest.h"
+#include "vxxmlbinding.h"
 #include "vxxmlmarkup.h"
 
 namespace {
@@ -311,17 +313,21 @@ vxCustomReportOutline vxCustomReportOutline::read(const QString &rs, const QStri
             outline.damage = damageText("it holds %1").arg(check.refusal());
             return outline;
         }
-        SettingsScan settings(rs);
-        MarkupScanner scanner;
-        scanner.scan(rs, true, settings);
-        if (!settings.unsure && !settings.broken && (!settings.rootSeen || !settings.open.empty()))
-            settings.broken = true;
-        if (settings.broken) {
+        // The parser's verdict: damage that only it sees (a repeated or
+        // unquoted attribute, a character XML forbids) shows here as it
+        // shows once the report is built.
+        QString root;
+        if (!vxXml::parses(rs, &root) || root != QLatin1String(crReportSettings::xmlTag)) {
             outline.damage = damageText("its settings do not parse");
             return outline;
         }
-        settingsRead
-            = !settings.unsure && readIdentityFields(rs, settings.fields, identified.crReportSettings);
+        SettingsScan settings(rs);
+        MarkupScanner scanner;
+        scanner.scan(rs, true, settings);
+        // Settings that parse but that the scan does not follow tell no
+        // identity.
+        settingsRead = !settings.unsure && !settings.broken && settings.rootSeen && settings.open.empty()
+            && readIdentityFields(rs, settings.fields, identified.crReportSettings);
     }
     if (rcStart.isEmpty())
         return outline;
@@ -343,24 +349,54 @@ vxCustomReportOutline vxCustomReportOutline::read(const QString &rs, const QStri
     return outline;
 }
 
+QString vxCustomReportOutline::columnsStart(const QString &rc)
+{
+    const qsizetype wanted = columnsStartSize + 1;
+    if (rc.size() <= wanted)
+        return rc;
+    // A pair of surrogates is one character.
+    qsizetype at = 0;
+    for (qsizetype characters = 0; characters < wanted && at < rc.size(); ++characters)
+        at += rc.at(at).isHighSurrogate() && at + 1 < rc.size() && rc.at(at + 1).isLowSurrogate() ? 2 : 1;
+    return rc.left(at);
+}
+
+vxCustomReportOutline vxCustomReportOutline::ofStart(const QString &rs, const QString &rcStart)
+{
+    qsizetype characters = rcStart.size();
+    for (qsizetype at = 0; characters > columnsStartSize && at + 1 < rcStart.size(); ++at) {
+        if (rcStart.at(at).isHighSurrogate() && rcStart.at(at + 1).isLowSurrogate())
+            --characters;
+    }
+    return read(rs, rcStart, characters <= columnsStartSize);
+}
+
 vxCustomReportOutline vxCustomReportOutline::ofTexts(const QString &rs, const QString &rc)
 {
     // As the tree reads them, so that both agree on a text past the start.
-    return read(rs, rc.left(columnsStartSize + 1), rc.size() <= columnsStartSize);
+    return ofStart(rs, columnsStart(rc));
+}
+
+QByteArray vxCustomReportOutline::digestOf(const QSqlDatabase &db, const QString &rs, const QString &rcStart)
+{
+    return vxSqlDigest::of(db, rs) + vxSqlDigest::of(db, rcStart);
 }
 
 namespace {
 
-// "1;type;identity in hex;damage": the damage last, as it may hold anything
-// but a line end (none of its texts has one).
-constexpr QStringView kStoredVersion = u"1";
+// "2;digest;type;identity in hex;damage": the damage last, as it may hold
+// anything but a line end (none of its texts has one).
+constexpr QStringView kStoredVersion = u"2";
 constexpr int kIdentitySize = 32;
+constexpr int kLongestDigest = 64;
 
 } // namespace
 
 QString vxCustomReportOutline::toStored() const
 {
     QString text = kStoredVersion.toString();
+    text += u';';
+    text += QLatin1String(digest);
     text += u';';
     text += QString::number(type);
     text += u';';
@@ -415,14 +451,20 @@ bool vxCustomReportOutline::fromStored(const QString &stored, vxCustomReportOutl
     const qsizetype versionEnd = text.indexOf(u';');
     if (versionEnd < 0 || text.left(versionEnd) != kStoredVersion)
         return false;
-    const qsizetype typeEnd = text.indexOf(u';', versionEnd + 1);
+    // The digest is only compared: one that is not the database's makes the
+    // outline again.
+    const qsizetype digestEnd = text.indexOf(u';', versionEnd + 1);
+    const QStringView digest = text.mid(versionEnd + 1, digestEnd - versionEnd - 1);
+    if (digestEnd < 0 || digest.isEmpty() || digest.size() > kLongestDigest)
+        return false;
+    const qsizetype typeEnd = text.indexOf(u';', digestEnd + 1);
     if (typeEnd < 0)
         return false;
     const qsizetype identityEnd = text.indexOf(u';', typeEnd + 1);
     if (identityEnd < 0)
         return false;
     int type = 0;
-    if (!storedType(text.mid(versionEnd + 1, typeEnd - versionEnd - 1), type) || type < -1)
+    if (!storedType(text.mid(digestEnd + 1, typeEnd - digestEnd - 1), type) || type < -1)
         return false;
     const QStringView hex = text.mid(typeEnd + 1, identityEnd - typeEnd - 1);
     if (!hex.isEmpty() && hex.size() != 2 * kIdentitySize)
@@ -447,6 +489,7 @@ bool vxCustomReportOutline::fromStored(const QString &stored, vxCustomReportOutl
     outline.type = type;
     outline.identity = std::move(identity);
     outline.damage = damage.toString();
+    outline.digest = digest.toLatin1();
     return true;
 }
 

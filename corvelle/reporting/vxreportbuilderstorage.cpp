@@ -63,11 +63,19 @@ struct StoredTexts
 {
     QString rs, rf, rc;
     bool withOutline = false;
+    QString outline; // as kept, with the digest of the texts as db gives it
 
     static StoredTexts of(const QSqlDatabase &db, const vxReportBuilder *report)
     {
-        StoredTexts texts { report->reportSettingsXml(), report->reportFiltersXml(), report->reportColumnsXml() };
+        StoredTexts texts { report->reportSettingsXml(), report->reportFiltersXml(),
+            report->reportColumnsXml(), false, QString() };
         texts.withOutline = vxCustomReportOutline::isStored(db, report->tablePrefix());
+        if (texts.withOutline) {
+            vxCustomReportOutline outline = vxCustomReportOutline::ofTexts(texts.rs, texts.rc);
+            outline.digest = vxCustomReportOutline::digestOf(
+                db, texts.rs, vxCustomReportOutline::columnsStart(texts.rc));
+            texts.outline = outline.toStored();
+        }
         return texts;
     }
     void bind(QSqlQuery &query) const
@@ -76,7 +84,7 @@ struct StoredTexts
         query.addBindValue(rf);
         query.addBindValue(rc);
         if (withOutline)
-            query.addBindValue(vxCustomReportOutline::ofTexts(rs, rc).toStored());
+            query.addBindValue(outline);
     }
 };
 

@@ -22,6 +22,7 @@
 
 #include "crcustomreport.h"
 #include "vxchartwidget.h"
+#include "vxcustomreportitem.h"
 #include "vxcustomreportoutline.h"
 #include "vxcustomreportrows.h"
 #include "vxdatabaselocker.h"
@@ -35,6 +36,7 @@
 #include "vxreportkeys.h"
 #include "vxreportslistview.h"
 #include "vxsqldialect.h"
+#include "vxsqldigest.h"
 #include "vxsqlscript.h"
 #include "vxstandardreportitem.h"
 
@@ -63,15 +65,32 @@ struct TreeRow
 // How many custom reports one statement names by id.
 constexpr int kIdsPerStatement = 500;
 
-// The outlines of the custom reports ids, read from their texts: rs and the
-// start of rc. Those of many reports come from one pass over the table, in
-// its own order: the texts of thousands of them are never held at once.
-void readOutlines(QSqlDatabase &db, const QString &prefix, const QList<int> &ids, int rowCount,
-    QHash<int, vxCustomReportOutline> &outlines)
+// The digests (vxSqlDigest) of rs and of the start of rc the database
+// computes, as two more columns of a statement over the custom report table;
+// "NULL, NULL" where it cannot.
+QString textDigestColumns(const QSqlDatabase &db)
 {
-    const QString select = QStringLiteral("SELECT custom_report_id, rs, substr(rc, 1, %1) FROM %2custom_reports")
-                               .arg(vxCustomReportOutline::columnsStartSize + 1)
-                               .arg(prefix);
+    const QString rs = vxSqlDigest::expression(db, QStringLiteral("rs"));
+    const QString rcStart
+        = vxSqlDigest::expression(db, QStringLiteral("rc"), vxCustomReportOutline::columnsStartSize + 1);
+    if (rs.isEmpty() || rcStart.isEmpty())
+        return QStringLiteral("NULL, NULL");
+    return rs + QStringLiteral(", ") + rcStart;
+}
+
+// The outlines of the custom reports ids as their texts tell them now, read
+// from rs and the start of rc; made ones the ids of those that differ from
+// what the project keeps. Those of many reports come from one pass over the
+// table, in its own order: the texts of thousands of them are never held at
+// once. A report in kept whose outline was made from the same texts keeps it:
+// where the database cannot digest the texts, an open checks them here.
+void readOutlines(QSqlDatabase &db, const QString &prefix, const QList<int> &ids, int rowCount,
+    const QHash<int, vxCustomReportOutline> &kept, QHash<int, vxCustomReportOutline> &outlines,
+    QSet<int> &made)
+{
+    const QString select = QStringLiteral("SELECT custom_report_id, rs, substr(rc, 1, ")
+        + QString::number(vxCustomReportOutline::columnsStartSize + 1) + QStringLiteral("), ")
+        + textDigestColumns(db) + QStringLiteral(" FROM ") + prefix + QStringLiteral("custom_reports");
     QStringList statements;
     if (ids.size() > rowCount / 2) {
         statements << select;
@@ -80,7 +99,8 @@ void readOutlines(QSqlDatabase &db, const QString &prefix, const QList<int> &ids
             QStringList named;
             for (const int id : ids.mid(at, kIdsPerStatement))
                 named << QString::number(id);
-            statements << select + QStringLiteral(" WHERE custom_report_id IN (%1)").arg(named.join(u','));
+            statements << select + QStringLiteral(" WHERE custom_report_id IN (") + named.join(u',')
+                    + QLatin1Char(')');
         }
     }
     const QSet<int> wanted(ids.cbegin(), ids.cend());
@@ -95,10 +115,22 @@ void readOutlines(QSqlDatabase &db, const QString &prefix, const QList<int> &ids
             const int id = query.value(0).toInt();
             if (!wanted.contains(id))
                 continue;
+            const QString rs = query.value(1).toString();
             const QString rcStart = query.value(2).toString();
-            outlines.insert(id,
-                vxCustomReportOutline::read(query.value(1).toString(), rcStart,
-                    rcStart.size() <= vxCustomReportOutline::columnsStartSize));
+            // The database's digests where it gives them, of the texts this
+            // statement read.
+            QByteArray digest = query.value(3).toString().toLatin1() + query.value(4).toString().toLatin1();
+            if (digest.isEmpty())
+                digest = vxCustomReportOutline::digestOf(db, rs, rcStart);
+            const auto known = kept.constFind(id);
+            if (known != kept.cend() && known->digest == digest) {
+                outlines.insert(id, *known);
+                continue;
+            }
+            vxCustomReportOutline outline = vxCustomReportOutline::ofStart(rs, rcStart);
+            outline.digest = digest;
+            outlines.insert(id, outline);
+            made.insert(id);
         }
         query.finish();
     }
@@ -150,10 +182,11 @@ bool readTreeRows(const QString &sql, QList<TreeRow> &rows)
 }
 
 // The custom reports, each stock report's in the tree's order, with their
-// outlines: the stored ones where the project keeps them (one statement over
-// the custom report table alone, which its index answers on SQLite); the rows
-// without a readable one get theirs from their texts, and keep it. Empty when
-// the statement failed.
+// outlines: the stored ones where the project keeps them and they were made
+// from the texts as they are (one statement over the custom report table,
+// whose digests of the texts the database computes); the rows without such
+// a one get theirs from their texts, and keep it. Empty when the statement
+// failed.
 vxCustomReportRows readCustomRows(const QString &prefix, bool outlinesStored)
 {
     vxCustomReportRows custom;
@@ -163,13 +196,21 @@ vxCustomReportRows readCustomRows(const QString &prefix, bool outlinesStored)
     QSqlDatabase &db = *locker.database();
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.exec(QStringLiteral("SELECT custom_report_id, standard_report_id, name, %1 FROM %2custom_reports "
-                              "ORDER BY standard_report_id, display_order, custom_report_id")
-                   .arg(outlinesStored ? vxCustomReportOutline::columnName() : QStringLiteral("NULL"), prefix));
+    // With the kept outlines, the digests of the texts as they are now: a
+    // statement of the user's own, or an older release that writes no
+    // outline, may have changed them since.
+    const QString digests = outlinesStored ? textDigestColumns(db) : QStringLiteral("NULL, NULL");
+    const bool digested = digests != QLatin1String("NULL, NULL");
+    query.exec(
+        QStringLiteral("SELECT custom_report_id, standard_report_id, name, %1, %2 FROM %3custom_reports "
+                       "ORDER BY standard_report_id, display_order, custom_report_id")
+            .arg(outlinesStored ? vxCustomReportOutline::columnName() : QStringLiteral("NULL"), digests,
+                prefix));
     if (!checkSqlError(query, QString()) || !query.isActive())
         return custom;
     QList<vxCustomReportRow> &rows = custom.rows;
-    QList<qsizetype> unread; // rows without an outline
+    QList<qsizetype> unread; // rows without an outline of their texts as they are
+    QHash<int, vxCustomReportOutline> kept; // outlines to check against the texts
     while (query.next()) {
         vxCustomReportRow row;
         row.customId = query.value(0).toInt();
@@ -177,8 +218,15 @@ vxCustomReportRows readCustomRows(const QString &prefix, bool outlinesStored)
             continue;
         row.stockId = query.value(1).toInt();
         row.name = query.value(2).toString();
-        if (!outlinesStored || !vxCustomReportOutline::fromStored(query.value(3).toString(), row.outline))
+        if (!outlinesStored || !vxCustomReportOutline::fromStored(query.value(3).toString(), row.outline)) {
             unread << rows.size();
+        } else if (!digested) {
+            unread << rows.size();
+            kept.insert(row.customId, row.outline);
+        } else if (row.outline.digest
+            != query.value(4).toString().toLatin1() + query.value(5).toString().toLatin1()) {
+            unread << rows.size();
+        }
         rows.append(std::move(row));
     }
     query.finish();
@@ -218,14 +266,17 @@ vxCustomReportRows readCustomRows(const QString &prefix, bool outlinesStored)
     for (const qsizetype i : std::as_const(unread))
         ids << rows.at(i).customId;
     QHash<int, vxCustomReportOutline> outlines;
-    readOutlines(db, prefix, ids, int(rows.size()), outlines);
-    for (const qsizetype i : std::as_const(unread)) {
-        const auto it = outlines.constFind(rows.at(i).customId);
-        if (it != outlines.cend())
-            rows[i].outline = *it;
-    }
-    if (outlinesStored)
+    QSet<int> made;
+    readOutlines(db, prefix, ids, int(rows.size()), kept, outlines, made);
+    // A row whose texts could not be read tells nothing: its report is made
+    // for what the outline would have told.
+    for (const qsizetype i : std::as_const(unread))
+        rows[i].outline = outlines.value(rows.at(i).customId);
+    if (outlinesStored) {
+        for (auto it = outlines.begin(); it != outlines.end();)
+            it = made.contains(it.key()) ? std::next(it) : outlines.erase(it);
         storeOutlines(db, prefix, outlines);
+    }
     return custom;
 }
 
@@ -234,12 +285,15 @@ vxCustomReportRows readCustomRows(const QString &prefix, bool outlinesStored)
 void correctOutline(const QString &prefix, int customId, const vxCustomReportOutline &listed,
     const QString &rs, const QString &rc)
 {
-    const vxCustomReportOutline now = vxCustomReportOutline::ofTexts(rs, rc);
+    vxCustomReportOutline now = vxCustomReportOutline::ofTexts(rs, rc);
     if (now == listed)
         return;
     vxDatabaseLocker locker;
     if (!locker || !vxCustomReportOutline::isStored(*locker.database(), prefix))
         return;
+    // Of the texts read: were they changed again since, the next open sees it.
+    now.digest
+        = vxCustomReportOutline::digestOf(*locker.database(), rs, vxCustomReportOutline::columnsStart(rc));
     QSqlQuery update(*locker.database());
     update.prepare(QStringLiteral("UPDATE %1custom_reports SET %2=? WHERE custom_report_id=?")
                        .arg(prefix, vxCustomReportOutline::columnName()));
@@ -1063,7 +1117,46 @@ bool vxReportManager::isDuplicateCustomReport(vxStandardReportItem *item, const 
     if (!item)
         return false;
     const QByteArray identity = vxReportFileIndex::identity(document);
-    return item->anyCustomIdentity([&identity](const QByteArray &held) { return held == identity; });
+    // The outlines only name the candidates: a statement of the user's own
+    // may have changed the texts since the tree was filled. The file is
+    // turned away only for a report whose stored texts say the same, read
+    // for it (their outline, else the report made from them).
+    QString prefix;
+    const auto stored = [item, &prefix](int customId) {
+        if (prefix.isNull()) {
+            const vxReportBuilder *stock = item->report();
+            prefix = stock ? stock->tablePrefix() : QString();
+        }
+        QString rs, rf, rc, error;
+        if (prefix.isNull() || !readStoredTexts(prefix, customId, rs, rf, rc, error))
+            return QByteArray();
+        return vxCustomReportOutline::ofTexts(rs, rc).identity;
+    };
+    // Pending rows whose outlines cannot tell are made into items, which can.
+    bool makeItems = false;
+    for (const vxCustomReportRow *row = item->pendingBegin(); !makeItems && row != item->pendingEnd();
+         ++row) {
+        if (row->outline.identity.isEmpty()) {
+            makeItems = true;
+        } else if (row->outline.identity == identity) {
+            const QByteArray now = stored(row->customId);
+            if (now == identity)
+                return true;
+            makeItems = now.isEmpty();
+        }
+    }
+    if (makeItems)
+        item->makeCustomItems();
+    for (int i = 0; i < item->childCount(); ++i) {
+        const auto *custom = dynamic_cast<const vxCustomReportItem *>(item->child(i));
+        if (!custom || custom->identity() != identity)
+            continue;
+        const QByteArray now = stored(custom->customReportId());
+        const vxReportBuilder *report = now.isEmpty() ? custom->report() : nullptr;
+        if (now == identity || (report && vxReportFileIndex::identity(*report) == identity))
+            return true;
+    }
+    return false;
 }
 
 bool vxReportManager::isSameCustomReport(const vxReportBuilder *report, const crCustomReport &document)

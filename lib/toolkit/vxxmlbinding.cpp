@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTextCodec>
+#include <QXmlStreamReader>
 #include <QtEndian>
 
 #include <zlib.h>
@@ -365,6 +366,63 @@ bool parse(QDomDocument &document, const QString &text, const char *className)
     QString spelt = text;
     respellColonNames(spelt);
     return parseText(document, spelt, className);
+}
+
+bool parses(const QString &text, QString *rootName)
+{
+    // The reader the document's own parse runs on, set as it sets it, over
+    // the same text.
+    QString spelt;
+    const bool respelt
+        = hasColonInElementName(reinterpret_cast<const char16_t *>(text.constData()), text.size());
+    if (respelt) {
+        spelt = text;
+        respellColonNames(spelt);
+    }
+    QXmlStreamReader reader(respelt ? spelt : text);
+    reader.setNamespaceProcessing(false);
+    // Besides what the reader refuses, the document's own parse takes one
+    // document type, only before anything but comments and instructions.
+    bool prolog = true;
+    bool typeSeen = false;
+    QString root;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (reader.hasError())
+            return false;
+        if (prolog) {
+            if (token == QXmlStreamReader::DTD) {
+                if (typeSeen)
+                    return false;
+                typeSeen = true;
+                continue;
+            }
+            if (token == QXmlStreamReader::StartDocument || token == QXmlStreamReader::Comment
+                || token == QXmlStreamReader::ProcessingInstruction)
+                continue;
+            prolog = false;
+        }
+        switch (token) {
+        case QXmlStreamReader::StartElement:
+            if (root.isNull())
+                root = reader.qualifiedName().toString();
+            break;
+        case QXmlStreamReader::EndElement:
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+        case QXmlStreamReader::EntityReference:
+        case QXmlStreamReader::EndDocument:
+            break;
+        default:
+            return false;
+        }
+    }
+    if (reader.hasError())
+        return false;
+    if (rootName)
+        *rootName = root.replace(QChar(colonStandIn), u':');
+    return true;
 }
 
 bool parse(QDomDocument &document, const QByteArray &bytes, const char *className)

@@ -169,6 +169,11 @@ QString cleanText(const QString &text);
 bool parse(QDomDocument &document, const QString &text, const char *className);
 // Bytes: the encoding comes from a byte-order mark or the XML declaration.
 bool parse(QDomDocument &document, const QByteArray &bytes, const char *className);
+// Whether parse() takes the text, found without building its tree and
+// without a debug line, for a caller that needs only the verdict on many
+// texts; rootName, when given, receives the name of the root element of a
+// text that parses.
+bool parses(const QString &text, QString *rootName = nullptr);
 
 // Counts what the texts of a document hold without building a tree of them,
 // against limits, so that a text from outside can be turned away before a

@@ -196,6 +196,8 @@ private slots:
     void storedOutlines();
     void olderProject_data();
     void olderProject();
+    void changedOutside_data();
+    void changedOutside();
 
     void reportFiles();
     void reportFilesOfABigFolder();
@@ -978,9 +980,9 @@ void tst_vxReportManager::olderProject_data()
 
 // A project of an older release has no outline column: its custom reports
 // are stored and listed from their texts until it is opened, which adds the
-// column; the next fill keeps the outlines. A report whose texts a statement
-// of the user's own changed shows its stored outline until it is made, which
-// corrects that.
+// column; the next fill keeps the outlines. A report whose columns an older
+// release wrote without the outline shows what they say at the next fill,
+// without being made.
 void tst_vxReportManager::olderProject()
 {
     QFETCH(QString, backend);
@@ -1034,6 +1036,7 @@ void tst_vxReportManager::olderProject()
     columns._Type = 2;
     QVERIFY(_project.exec(QStringLiteral("UPDATE rk_custom_reports SET rc=? WHERE custom_report_id=?"),
         { columns.toString(), crosstab->customReportId() }));
+    factory.made = 0;
     manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &factory);
     const auto changed = [&manager] {
         vxStandardReportItem *stock = manager.findStandardItem(2, 1);
@@ -1042,14 +1045,78 @@ void tst_vxReportManager::olderProject()
     };
     QVERIFY(changed());
     QCOMPARE(changed()->customReportId(), crosstab->customReportId());
-    QCOMPARE(changed()->data(0, Qt::UserRole).toString(), QStringLiteral("rpt_crosstab_16.png"));
-    QVERIFY(changed()->report());
     QCOMPARE(changed()->data(0, Qt::UserRole).toString(), QStringLiteral("rpt_chart_16.png"));
-    QCOMPARE(changed()->identity(), vxReportFileIndex::identity(*changed()->report()));
+    const QByteArray listed = changed()->identity();
+    QCOMPARE(factory.made, 0);
+    QVERIFY(changed()->report());
+    QCOMPARE(listed, vxReportFileIndex::identity(*changed()->report()));
+    // Kept for the next fill.
     factory.made = 0;
     manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &factory);
-    QCOMPARE(factory.made, 0);
     QCOMPARE(changed()->data(0, Qt::UserRole).toString(), QStringLiteral("rpt_chart_16.png"));
+    QCOMPARE(changed()->identity(), listed);
+    QCOMPARE(factory.made, 0);
+}
+
+void tst_vxReportManager::changedOutside_data()
+{
+    fill_data();
+}
+
+// A report renamed by a statement of the user's own (as the Project Browser
+// or an older release writes it, the kept outline left as it was): the next
+// open lists it by its texts, and the reports folders' import goes by them
+// too: a file of its old name is new to the project, one of its new name is
+// a duplicate. Renamed again with the project open, the import command turns
+// a file away only for a report whose stored texts it reads: a file of that
+// name is new, one of the report imported beside it still a duplicate.
+void tst_vxReportManager::changedOutside()
+{
+    QFETCH(QString, backend);
+    if (!openProject(backend))
+        return;
+    std::unique_ptr<vxReportBuilder> held(storedOfType(QStringLiteral("Old name"), 0));
+    QVERIFY(held);
+    const auto documentNamed = [&held](const QString &name) {
+        crCustomReport document;
+        document._ModuleID = 2000;
+        document._GroupID = 1;
+        document._StandardReportID = 2;
+        document.crReportSettings.fromString(held->reportSettingsXml());
+        document.crReportSettings._Name = name;
+        document.crPositionSummary.fromString(held->reportColumnsXml());
+        return document;
+    };
+    const auto rename = [&](const QString &name) {
+        return _project.exec(
+            QStringLiteral("UPDATE rk_custom_reports SET name=?, rs=? WHERE custom_report_id=?"),
+            { name, documentNamed(name).crReportSettings.toString(), held->customReportId() });
+    };
+    tAnswerer answerer;
+    tManagerHost host;
+    vxReportManager &manager = *host.manager;
+    manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
+
+    QVERIFY(rename(QStringLiteral("New name")));
+    QVERIFY(documentNamed(QStringLiteral("Old name"))
+                .writeFile(customReportsFolder() + QStringLiteral("old.cr")));
+    QVERIFY(documentNamed(QStringLiteral("New name"))
+                .writeFile(customReportsFolder() + QStringLiteral("new.cr")));
+    manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
+    const QString names = QStringLiteral("SELECT name FROM rk_custom_reports ORDER BY custom_report_id");
+    QCOMPARE(_project.rows(names), (QStringList { "New name", "Old name" }));
+    vxStandardReportItem *stock = manager.findStandardItem(2, 1);
+    QVERIFY(stock);
+    QCOMPARE(childTexts(stock), (QStringList { "New name", "Old name" }));
+    QCOMPARE(dynamic_cast<vxCustomReportItem *>(stock->child(0))->identity(),
+        vxReportFileIndex::identity(documentNamed(QStringLiteral("New name"))));
+
+    QVERIFY(rename(QStringLiteral("Third name")));
+    manager.addCustomReportDocument(documentNamed(QStringLiteral("New name")));
+    QCOMPARE(answerer.boxes.size(), 0);
+    manager.addCustomReportDocument(documentNamed(QStringLiteral("Old name")));
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(_project.rows(names), (QStringList { "Third name", "Old name", "New name" }));
 }
 
 // The ".cr" files of both reports folders are stored once, duplicates and

@@ -7,6 +7,9 @@
 // - Files a process read before are not read again by the next one unless
 //   they changed or the project lacks their report; a damaged index of them
 //   is ignored, and its entries for files elsewhere are dropped unread.
+// - A report renamed by a plain UPDATE outside the program: the next open
+//   imports the file of its old name and takes the file of its new name for
+//   a duplicate, as the texts say.
 // - The index and the program's other own files of such a run (logs, event
 //   log, locks) are never written through a link planted in their place.
 
@@ -126,6 +129,7 @@ private slots:
     void hostileFilesAtProjectOpen();
     void knownFilesAtProjectOpen();
     void outsideEntriesOfTheIndex();
+    void renamedOutsideTheProgram();
     void ownFilesOfAnAutoRun_data();
     void ownFilesOfAnAutoRun();
 };
@@ -351,6 +355,46 @@ void tst_ReportFiles::outsideEntriesOfTheIndex()
     QVERIFY(open());
     QVERIFY(!newWatch.opened());
     QVERIFY(!keptWatch.opened());
+}
+
+// The project's kept outline of the report still names it as it was; its
+// texts do not.
+void tst_ReportFiles::renamedOutsideTheProgram()
+{
+    tUnattendedHome home;
+    const QString project = home.path(QStringLiteral("renamed.cvl"));
+    QVERIFY(makeProject(project));
+    const QString folder = home.dataPath() + QStringLiteral("custom reports/");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(writeDefinition(folder + QStringLiteral("old.cr"), QStringLiteral("Old name")));
+    aTask task;
+    task._Name = QStringLiteral("1200");
+    QVERIFY(!tSaveOneTaskSchedule(home, task, project).isEmpty());
+    const auto open = [&home] {
+        const cvRunResult result = home.run({ "-debug", "-auto", home.path(QStringLiteral("schedule.xml")) },
+            QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 120000);
+        return result.finished && result.exitCode == 0;
+    };
+    QVERIFY(open());
+    QCOMPARE(customReports(project), QStringList { QStringLiteral("Old name") });
+
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rename"));
+        db.setDatabaseName(project);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(
+            QStringLiteral("UPDATE rk_custom_reports SET name='New name', "
+                           "rs=replace(rs, '<_Name>Old name</_Name>', '<_Name>New name</_Name>')")));
+        QCOMPARE(query.numRowsAffected(), 1);
+        QVERIFY(
+            query.exec(QStringLiteral("SELECT COUNT(*) FROM rk_custom_reports WHERE rs LIKE '%New name%'")));
+        QVERIFY(query.next() && query.value(0).toInt() == 1);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("rename"));
+    QVERIFY(writeDefinition(folder + QStringLiteral("new.cr"), QStringLiteral("New name")));
+    QVERIFY(open());
+    QCOMPARE(customReports(project), (QStringList { "New name", "Old name" }));
 }
 
 void tst_ReportFiles::ownFilesOfAnAutoRun_data()
