@@ -245,10 +245,12 @@ bool tst_vxReportManager::openProject(const QString &backend)
 {
     if (_project.open(backend, _dir.path()))
         return true;
+    // Callers return at once: a project that could not be opened fails the
+    // test unless its server may be missing here.
     if (!_project.skipReason().isEmpty() && !tRkProject::serversRequired())
         QTest::qSkip(qPrintable(_project.skipReason()), __FILE__, __LINE__);
     else
-        qWarning().noquote() << _project.error() << _project.skipReason();
+        QTest::qFail(qPrintable(_project.error() + QLatin1Char(' ') + _project.skipReason()), __FILE__, __LINE__);
     return false;
 }
 
