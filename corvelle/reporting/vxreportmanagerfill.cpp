@@ -401,10 +401,13 @@ void sortByName(const QList<FolderFile> &files, QList<qsizetype> &indices)
 }
 
 // How a report file of the reports folders (an absolute path) is remembered
-// when it was refused.
+// when it was refused: by its whole stamp, so that a file put in its place
+// is read, whatever its size and times.
 QString refusedEntry(const QString &path, const FileStamp &stamp)
 {
-    return QStringLiteral("%1 %2 %3").arg(stamp.size).arg(stamp.modified / 1000000).arg(path);
+    return QStringLiteral("%1 %2 %3 %4 %5 %6")
+        .arg(QString::number(stamp.size), QString::number(stamp.modified), QString::number(stamp.changed),
+            QString::number(stamp.device), QString::number(stamp.inode), path);
 }
 
 constexpr int kRememberedRefusals = 50;
@@ -900,8 +903,11 @@ void vxReportManager::importReportFiles(vxReportFolderScan &scan, int at)
         if (!document.refusal().isEmpty()) {
             qWarning(
                 "Refused custom report %s: %s", qUtf8Printable(file), qUtf8Printable(document.refusal()));
-            refused.prepend(refusedEntry(file, stamp));
-            refusedChanged = true;
+            // One that may still change unseen is read again next time.
+            if (vxReportFileIndex::isSettled(stamp, scan.lookedAt)) {
+                refused.prepend(refusedEntry(file, stamp));
+                refusedChanged = true;
+            }
             return false;
         }
         if (document.isDefault())

@@ -349,17 +349,21 @@ void tst_ReportFiles::knownFilesAtProjectOpen()
 
 void tst_ReportFiles::replacedFilesAtProjectOpen_data()
 {
-    QTest::addColumn<int>("module"); // of the definition replaced
+    // The module of the definition replaced; 0: a file refused for nesting
+    // too deep.
+    QTest::addColumn<int>("module");
     QTest::addColumn<bool>("renamed"); // another file renamed over it, else rewritten in place
     QTest::newRow("this module's, rewritten in place") << 2000 << false;
     QTest::newRow("this module's, renamed over") << 2000 << true;
     QTest::newRow("other module's, rewritten in place") << 1000 << false;
     QTest::newRow("other module's, renamed over") << 1000 << true;
+    QTest::newRow("refused, rewritten in place") << 0 << false;
 }
 
-// A known definition replaced by another of the same size whose modification
-// time is set to the old one (as a copy keeping times or `touch -r` leaves
-// it): the next open reads it and imports it, as it does any other new one.
+// A known definition, or a refused file, replaced by a definition of the
+// same size whose modification time is set to the old one (as a copy keeping
+// times or `touch -r` leaves it): the next open reads it and imports it, as
+// it does any other new one.
 void tst_ReportFiles::replacedFilesAtProjectOpen()
 {
     QFETCH(int, module);
@@ -370,8 +374,21 @@ void tst_ReportFiles::replacedFilesAtProjectOpen()
     const QString folder = home.dataPath() + QStringLiteral("custom reports/");
     QVERIFY(QDir().mkpath(folder));
     const QString file = folder + QStringLiteral("report.cr");
-    const QString first = writeDefinitionOfSize(file, module, QStringLiteral("The first one "), -1);
-    QVERIFY(!first.isEmpty());
+    QString first;
+    if (module != 0) {
+        first = writeDefinitionOfSize(file, module, QStringLiteral("The first one "), -1);
+        QVERIFY(!first.isEmpty());
+    } else {
+        // A title that compresses badly makes it as large as a definition.
+        QByteArray title;
+        for (int part = 0; part < 8; ++part)
+            title += QCryptographicHash::hash(QByteArray::number(part), QCryptographicHash::Sha512).toHex();
+        QVERIFY(tWriteFile(file,
+            crFile(definition(QStringLiteral("<crReportSettings><_Name>Refused</_Name><_Title>%1</_Title>"
+                                             "</crReportSettings>")
+                                  .arg(QString::fromLatin1(title))
+                + QStringLiteral("<a>").repeated(1000) + QStringLiteral("</a>").repeated(1000)))));
+    }
     const QStringList before = module == 2000 ? QStringList { first } : QStringList();
 
     QCOMPARE(openWatching(home, project, file), 1);
