@@ -3,8 +3,12 @@
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
+
+#include <sys/stat.h>
+#include <time.h>
 
 #include "crcustomreport.h"
 #include "vxboundedfile.h"
@@ -15,8 +19,23 @@
 namespace {
 
 constexpr char kMagic[] = "Corvelle report files";
-constexpr quint32 kVersion = 1;
+constexpr quint32 kVersion = 2;
+// Entries keyed by size and modification time alone, which a copy can give
+// another file.
+constexpr quint32 kKeyedByTimeAlone = 1;
 constexpr int kIdentitySize = 32; // SHA-256
+
+constexpr qint64 kSecond = 1000000000;
+// How long after a change the same change time can still be given to another
+// change: a tick of the coarse clock the system stamps files with (a few
+// milliseconds), or two seconds where a file system keeps whole seconds only.
+constexpr qint64 kFineTick = 20000000;
+constexpr qint64 kCoarseTick = 2 * kSecond;
+
+qint64 nanoseconds(const timespec &time)
+{
+    return qint64(time.tv_sec) * kSecond + time.tv_nsec;
+}
 
 QByteArray identityOf(const crReportSettings &settings, int type, int style)
 {
@@ -148,11 +167,16 @@ bool sameUnits(const QString &text, const uchar *units, qsizetype count)
 
 } // namespace
 
+bool vxReportFileIndex::Stamp::operator==(const Stamp &other) const
+{
+    return size == other.size && modified == other.modified && changed == other.changed
+        && device == other.device && inode == other.inode;
+}
+
 bool vxReportFileIndex::Entry::operator==(const Entry &other) const
 {
-    return size == other.size && modified == other.modified && moduleId == other.moduleId
-        && groupId == other.groupId && standardReportId == other.standardReportId
-        && identity == other.identity;
+    return stamp == other.stamp && moduleId == other.moduleId && groupId == other.groupId
+        && standardReportId == other.standardReportId && identity == other.identity;
 }
 
 QByteArray vxReportFileIndex::identity(const crCustomReport &document)
@@ -166,17 +190,47 @@ QByteArray vxReportFileIndex::identity(const vxReportBuilder &report)
     return identityOf(report.settings(), report.type(), report.style());
 }
 
-vxReportFileIndex::Entry vxReportFileIndex::entry(
-    const crCustomReport &document, qint64 size, qint64 modified)
+vxReportFileIndex::Entry vxReportFileIndex::entry(const crCustomReport &document, const Stamp &stamp)
 {
     Entry entry;
-    entry.size = size;
-    entry.modified = modified;
+    entry.stamp = stamp;
     entry.moduleId = document._ModuleID;
     entry.groupId = document._GroupID;
     entry.standardReportId = document._StandardReportID;
     entry.identity = identity(document);
     return entry;
+}
+
+vxReportFileIndex::Stamp vxReportFileIndex::stampOf(const struct stat &status)
+{
+    Stamp stamp;
+    stamp.size = status.st_size;
+    stamp.modified = nanoseconds(status.st_mtim);
+    stamp.changed = nanoseconds(status.st_ctim);
+    stamp.device = quint64(status.st_dev);
+    stamp.inode = quint64(status.st_ino);
+    return stamp;
+}
+
+vxReportFileIndex::Stamp vxReportFileIndex::stampOf(const QString &path)
+{
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return Stamp();
+    return stampOf(status);
+}
+
+bool vxReportFileIndex::isSettled(const Stamp &stamp, qint64 lookedAt)
+{
+    const qint64 tick = stamp.changed % kSecond == 0 ? kCoarseTick : kFineTick;
+    return stamp.changed < lookedAt - tick;
+}
+
+qint64 vxReportFileIndex::now()
+{
+    timespec time {};
+    ::clock_gettime(CLOCK_REALTIME, &time);
+    return nanoseconds(time);
 }
 
 QString vxReportFileIndex::defaultPath()
@@ -211,6 +265,12 @@ void vxReportFileIndex::load(const QString &path, const QStringList &within, QSt
         const QByteArrayView magic = in.bytes();
         const quint32 version = in.number<quint32>();
         const quint32 count = in.number<quint32>();
+        if (in.ok() && magic == QByteArrayView(kMagic) && version == kKeyedByTimeAlone) {
+            // Nothing it says tells a file from a copy: every file is read
+            // once more, and the index written anew.
+            _changed = true;
+            return;
+        }
         good = in.ok() && magic == QByteArrayView(kMagic) && version == kVersion
             && count <= quint32(maxEntries);
         // The entries of one folder follow each other as they were written:
@@ -224,13 +284,16 @@ void vxReportFileIndex::load(const QString &path, const QStringList &within, QSt
             qsizetype length = 0;
             const uchar *file = in.units(length);
             Entry entry;
-            entry.size = in.number<qint64>();
-            entry.modified = in.number<qint64>();
+            entry.stamp.size = in.number<qint64>();
+            entry.stamp.modified = in.number<qint64>();
+            entry.stamp.changed = in.number<qint64>();
+            entry.stamp.device = in.number<quint64>();
+            entry.stamp.inode = in.number<quint64>();
             entry.moduleId = in.number<qint32>();
             entry.groupId = in.number<qint32>();
             entry.standardReportId = in.number<qint32>();
             const QByteArrayView identity = in.bytes();
-            good = in.ok() && length > 0 && entry.size >= 0 && identity.size() == kIdentitySize;
+            good = in.ok() && length > 0 && entry.stamp.size >= 0 && identity.size() == kIdentitySize;
             if (!good)
                 break;
             qsizetype start = length;
@@ -289,9 +352,10 @@ bool vxReportFileIndex::save(const QString &path)
         for (auto folder = _folders.cbegin(); folder != _folders.cend(); ++folder) {
             for (auto it = folder->cbegin(); it != folder->cend(); ++it) {
                 const Entry &entry = it.value();
-                out << QString(folder.key() + it.key()) << entry.size << entry.modified
-                    << qint32(entry.moduleId) << qint32(entry.groupId) << qint32(entry.standardReportId)
-                    << entry.identity;
+                const Stamp &stamp = entry.stamp;
+                out << QString(folder.key() + it.key()) << stamp.size << stamp.modified << stamp.changed
+                    << stamp.device << stamp.inode << qint32(entry.moduleId) << qint32(entry.groupId)
+                    << qint32(entry.standardReportId) << entry.identity;
             }
         }
     }
@@ -310,12 +374,11 @@ bool vxReportFileIndex::save(const QString &path)
     return true;
 }
 
-const vxReportFileIndex::Entry *vxReportFileIndex::find(
-    const QString &path, qint64 size, qint64 modified) const
+const vxReportFileIndex::Entry *vxReportFileIndex::find(const QString &path, const Stamp &stamp) const
 {
     const qsizetype start = nameStart(path);
     const Entry *entry = entryOf(path.left(start), path.mid(start));
-    if (!entry || entry->size != size || entry->modified != modified)
+    if (!entry || entry->stamp != stamp)
         return nullptr;
     return entry;
 }
@@ -329,9 +392,18 @@ const vxReportFileIndex::Entry *vxReportFileIndex::entryOf(const QString &folder
     return it == files->cend() ? nullptr : &it.value();
 }
 
-void vxReportFileIndex::insert(const QString &path, const Entry &entry)
+void vxReportFileIndex::insert(const QString &path, const Entry &entry, qint64 lookedAt)
 {
     const qsizetype start = nameStart(path);
+    if (!isSettled(entry.stamp, lookedAt)) {
+        const auto files = _folders.find(path.left(start));
+        if (files != _folders.end() && files->remove(path.mid(start))) {
+            if (files->isEmpty())
+                _folders.erase(files);
+            _changed = true;
+        }
+        return;
+    }
     Files &files = _folders[path.left(start)];
     auto it = files.find(path.mid(start));
     if (it != files.end() && *it == entry)

@@ -25,7 +25,8 @@ inline const vxSettingKey<QString> saveFolder { "/mru", "/rk/reports/save/", QSt
 inline const vxSettingKey<QString> importFolder { "/mru", "/rk/reports/import/", QString() };
 inline const vxSettingKey<QString> exportFolder { "/mru", "/rk/reports/export/", QString() };
 // Report files of the reports folders refused for their bounds, as
-// "size mtime path" (milliseconds since the epoch), so that a later project
-// open skips them unread until they change; the latest few only.
+// "size mtime ctime device inode path" (times in nanoseconds since the
+// epoch), so that a later project open skips them unread until they change
+// or another file takes their place; the latest few only.
 inline const vxSettingKey<QStringList> refusedFiles { "/mru", "/rk/reports/refused/", QStringList() };
 } // namespace vxReportMruKeys

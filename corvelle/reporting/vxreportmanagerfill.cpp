@@ -332,26 +332,10 @@ bool readStoredTexts(const QString &prefix, int customId, QString &rs, QString &
     return true;
 }
 
-// The size and modification time (milliseconds since the epoch) of a file,
-// as the index keeps them; zeros when it is gone. Asked of the system: the
-// time of a QFileInfo goes through the local time zone, which costs more than
-// the look-up itself when a folder holds thousands of files.
-struct FileStamp
-{
-    qint64 size = 0;
-    qint64 modified = 0;
-};
-
-FileStamp fileStamp(const QString &path)
-{
-    FileStamp stamp;
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) == 0) {
-        stamp.size = status.st_size;
-        stamp.modified = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
-    }
-    return stamp;
-}
+// A file's stamp is asked of the system: the time of a QFileInfo goes through
+// the local time zone, which costs more than the look-up itself when a folder
+// holds thousands of files.
+using FileStamp = vxReportFileIndex::Stamp;
 
 // The definition files of a reports folder as a listing of it by name
 // (case aside) shows them: the files, and links to files, whose names end in
@@ -376,8 +360,7 @@ void stampFiles(int dirFd, const QList<QByteArray> &names, qsizetype from, qsize
             continue;
         FolderFile &file = files[i];
         file.name = QFile::decodeName(names.at(i));
-        file.stamp.size = status.st_size;
-        file.stamp.modified = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+        file.stamp = vxReportFileIndex::stampOf(status);
     }
 }
 
@@ -472,10 +455,13 @@ void sortByName(const QList<FolderFile> &files, QList<qsizetype> &indices)
 }
 
 // How a report file of the reports folders (an absolute path) is remembered
-// when it was refused.
+// when it was refused: by its whole stamp, so that a file put in its place
+// is read, whatever its size and times.
 QString refusedEntry(const QString &path, const FileStamp &stamp)
 {
-    return QStringLiteral("%1 %2 %3").arg(stamp.size).arg(stamp.modified).arg(path);
+    return QStringLiteral("%1 %2 %3 %4 %5 %6")
+        .arg(QString::number(stamp.size), QString::number(stamp.modified), QString::number(stamp.changed),
+            QString::number(stamp.device), QString::number(stamp.inode), path);
 }
 
 constexpr int kRememberedRefusals = 50;
@@ -566,7 +552,7 @@ struct ScannedFolder
     // look at: those the index does not know as they are, and the known ones
     // of the module that takes definitions.
     QList<FolderFile> files;
-    QList<vxReportFileIndex::Entry> known; // with resolvedByScan, by files; size -1: not known
+    QList<vxReportFileIndex::Entry> known; // with resolvedByScan, by files; stamp size -1: not known
 };
 
 // What the scan reads: only files and its own copies, never the folders,
@@ -586,6 +572,7 @@ struct vxReportFolderScan
     QString indexPath;
     QStringList indexFolders;
     vxReportFileIndex index; // loaded with loadIndex
+    qint64 lookedAt = 0; // vxReportFileIndex::now() before any file's stamp
     QString indexWarning; // what loading it would have said
 };
 
@@ -605,6 +592,7 @@ vxReportFolderScan prepareScan(const QStringList &keys, int takenModule)
 {
     vxReportFolderScan scan;
     scan.takenModule = takenModule;
+    scan.lookedAt = vxReportFileIndex::now();
     for (const QString &key : keys) {
         ScannedFolder folder;
         folder.key = key;
@@ -671,8 +659,7 @@ void scanFolders(vxReportFolderScan &scan, const std::function<bool()> &stopped)
             const vxReportFileIndex::Entry *entry = index.entryOf(folder.filePrefix, file.name);
             if (entry)
                 ++named;
-            const bool same
-                = entry && entry->size == file.stamp.size && entry->modified == file.stamp.modified;
+            const bool same = entry && entry->stamp == file.stamp;
             if (same && (scan.takenModule == 0 || entry->moduleId != scan.takenModule))
                 continue;
             known.append(same ? *entry : vxReportFileIndex::Entry());
@@ -970,8 +957,11 @@ void vxReportManager::importReportFiles(vxReportFolderScan &scan, int at)
         if (!document.refusal().isEmpty()) {
             qWarning(
                 "Refused custom report %s: %s", qUtf8Printable(file), qUtf8Printable(document.refusal()));
-            refused.prepend(refusedEntry(file, stamp));
-            refusedChanged = true;
+            // One that may still change unseen is read again next time.
+            if (vxReportFileIndex::isSettled(stamp, scan.lookedAt)) {
+                refused.prepend(refusedEntry(file, stamp));
+                refusedChanged = true;
+            }
             return false;
         }
         if (document.isDefault())
@@ -987,7 +977,7 @@ void vxReportManager::importReportFiles(vxReportFolderScan &scan, int at)
     order.reserve(files.size());
     for (qsizetype i = 0; i < files.size(); ++i) {
         const vxReportFileIndex::Entry *known = folder.resolvedByScan ? &folder.known.at(i) : nullptr;
-        if (!known || known->size < 0 || target(*known, QString(), false))
+        if (!known || known->stamp.size < 0 || target(*known, QString(), false))
             order.append(i);
     }
     sortByName(files, order);
@@ -1007,38 +997,37 @@ void vxReportManager::importReportFiles(vxReportFolderScan &scan, int at)
         }
         if (!folder.resolvedByScan)
             present.insert(resolved);
-        const FileStamp stamp = folder.plain ? file.stamp : fileStamp(resolved);
+        const FileStamp stamp = folder.plain ? file.stamp : vxReportFileIndex::stampOf(resolved);
         if (!refused.isEmpty() && refused.contains(refusedEntry(resolved, stamp))) {
             qDebug("Custom report refused before, not read again: %s", qUtf8Printable(resolved));
             continue;
         }
-        const qint64 modified = stamp.modified;
         crCustomReport document;
         vxReportFileIndex::Entry entry;
         const vxReportFileIndex::Entry *known = nullptr;
         if (!folder.resolvedByScan)
-            known = index.find(resolved, stamp.size, modified);
-        else if (folder.known.at(i).size >= 0)
+            known = index.find(resolved, stamp);
+        else if (folder.known.at(i).stamp.size >= 0)
             known = &folder.known.at(i);
         if (known) {
             entry = *known;
         } else {
             if (!readDefinition(resolved, stamp, document))
                 continue;
-            entry = vxReportFileIndex::entry(document, stamp.size, modified);
-            index.insert(resolved, entry);
+            entry = vxReportFileIndex::entry(document, stamp);
+            index.insert(resolved, entry, scan.lookedAt);
         }
         vxStandardReportItem *item = target(entry, resolved, !known);
         if (!item)
             continue;
         if (known) {
-            // Read only now that this project lacks it; a file changed
-            // without a new size or time is taken as it reads now.
+            // Read only now that this project lacks it; what it reads as now
+            // is what counts.
             if (!readDefinition(resolved, stamp, document))
                 continue;
-            const vxReportFileIndex::Entry read = vxReportFileIndex::entry(document, stamp.size, modified);
+            const vxReportFileIndex::Entry read = vxReportFileIndex::entry(document, stamp);
             if (!(read == entry)) {
-                index.insert(resolved, read);
+                index.insert(resolved, read, scan.lookedAt);
                 item = target(read, resolved, true);
                 if (!item)
                     continue;

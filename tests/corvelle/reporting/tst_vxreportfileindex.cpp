@@ -1,7 +1,9 @@
 // The index of the reports folders' files: the file as a stream of Qt 6.0
 // writes it, which older and newer programs share, read back entry for entry
-// whatever order its folders come in; entries of files outside the reports
-// folders dropped; a damaged file read as empty and said so.
+// whatever order its folders come in, each found only by its whole stamp;
+// entries of files outside the reports folders dropped; a damaged file read
+// as empty and said so, one of an earlier build as empty without a word; a
+// file changed too shortly before it was looked at not remembered.
 
 #include <QtTest>
 
@@ -18,6 +20,9 @@ private slots:
     void readsWhatTheStreamWrote();
     void damaged_data();
     void damaged();
+    void earlierBuild();
+    void settling_data();
+    void settling();
     void forgetOthers();
 };
 
@@ -29,11 +34,15 @@ struct Written
     vxReportFileIndex::Entry entry;
 };
 
+// Long before any test runs: remembered whenever it is inserted.
 vxReportFileIndex::Entry entry(int n)
 {
     vxReportFileIndex::Entry entry;
-    entry.size = 1000 + n;
-    entry.modified = 1700000000000LL + n;
+    entry.stamp.size = 1000 + n;
+    entry.stamp.modified = 1700000000000000000LL + n * 1000;
+    entry.stamp.changed = 1700000000000000000LL + n * 1001 + 7;
+    entry.stamp.device = 2049;
+    entry.stamp.inode = 5000 + n;
     entry.moduleId = n % 2 ? 2000 : 1000;
     entry.groupId = 1;
     entry.standardReportId = n;
@@ -47,11 +56,12 @@ QByteArray streamed(const QList<Written> &entries, quint32 count)
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_6_0);
-    out << QByteArray("Corvelle report files") << quint32(1) << count;
+    out << QByteArray("Corvelle report files") << quint32(2) << count;
     for (const Written &written : entries) {
         const vxReportFileIndex::Entry &e = written.entry;
-        out << written.path << e.size << e.modified << qint32(e.moduleId) << qint32(e.groupId)
-            << qint32(e.standardReportId) << e.identity;
+        const vxReportFileIndex::Stamp &t = e.stamp;
+        out << written.path << t.size << t.modified << t.changed << t.device << t.inode << qint32(e.moduleId)
+            << qint32(e.groupId) << qint32(e.standardReportId) << e.identity;
     }
     return bytes;
 }
@@ -66,8 +76,7 @@ QByteArray streamed(const QList<Written> &entries)
 QString firstMissing(const vxReportFileIndex &index, const QList<Written> &entries)
 {
     for (const Written &written : entries) {
-        const vxReportFileIndex::Entry *found
-            = index.find(written.path, written.entry.size, written.entry.modified);
+        const vxReportFileIndex::Entry *found = index.find(written.path, written.entry.stamp);
         if (!found || !(*found == written.entry))
             return written.path;
     }
@@ -119,13 +128,23 @@ void tst_vxReportFileIndex::readsWhatTheStreamWrote()
     QCOMPARE(warning, QString());
     QCOMPARE(firstMissing(index, kept), QString());
     for (const Written &written : kept) {
-        // Another size or time: changed since.
-        QVERIFY(!index.find(written.path, written.entry.size + 1, written.entry.modified));
-        QVERIFY(!index.find(written.path, written.entry.size, written.entry.modified + 1));
+        // Any part of the stamp another: changed, or another file in its
+        // place.
+        for (qint64 vxReportFileIndex::Stamp::*part : { &vxReportFileIndex::Stamp::size,
+                 &vxReportFileIndex::Stamp::modified, &vxReportFileIndex::Stamp::changed }) {
+            vxReportFileIndex::Stamp other = written.entry.stamp;
+            ++(other.*part);
+            QVERIFY(!index.find(written.path, other));
+        }
+        for (quint64 vxReportFileIndex::Stamp::*part :
+            { &vxReportFileIndex::Stamp::device, &vxReportFileIndex::Stamp::inode }) {
+            vxReportFileIndex::Stamp other = written.entry.stamp;
+            ++(other.*part);
+            QVERIFY(!index.find(written.path, other));
+        }
     }
     for (const Written &written : dropped)
-        QVERIFY2(
-            !index.find(written.path, written.entry.size, written.entry.modified), qPrintable(written.path));
+        QVERIFY2(!index.find(written.path, written.entry.stamp), qPrintable(written.path));
     QVERIFY(index.entryOf(reports, QStringLiteral("a.cr")));
     QVERIFY(index.entryOf(reports + QStringLiteral("en/"), QStringLiteral("c.cr")));
     QVERIFY(!index.entryOf(reports, QStringLiteral("en/c.cr")));
@@ -156,7 +175,7 @@ void tst_vxReportFileIndex::damaged_data()
     shortIdentity.identity.chop(1);
     QTest::newRow("identity too short") << streamed({ { file, shortIdentity } });
     vxReportFileIndex::Entry negative = entry(1);
-    negative.size = -2;
+    negative.stamp.size = -2;
     QTest::newRow("negative size") << streamed({ { file, negative } });
     QTest::newRow("null path") << streamed({ { QString(), entry(1) } });
     QTest::newRow("empty path") << streamed({ { QStringLiteral(""), entry(1) } });
@@ -172,7 +191,7 @@ void tst_vxReportFileIndex::damaged_data()
     magic[5] = 'X';
     QTest::newRow("another magic") << magic;
     QByteArray version = good;
-    version[4 + 21 + 3] = 2;
+    version[4 + 21 + 3] = 3;
     QTest::newRow("another version") << version;
     QTest::newRow("nothing") << QByteArray();
 }
@@ -191,11 +210,73 @@ void tst_vxReportFileIndex::damaged()
         QStringLiteral("The index of report files is ignored and written anew: %1: not an index of report files")
             .arg(path));
     QCOMPARE(index.countBelow(QStringLiteral("/")), qsizetype(0));
-    QVERIFY(!index.find(QStringLiteral("/r/a.cr"), entry(1).size, entry(1).modified));
+    QVERIFY(!index.find(QStringLiteral("/r/a.cr"), entry(1).stamp));
     // Written anew, and then read.
     QVERIFY(index.save(path));
     index.load(path, { QStringLiteral("/r/") }, &warning);
     QCOMPARE(index.countBelow(QStringLiteral("/")), qsizetype(0));
+}
+
+// The index as the build before wrote it, its entries keyed by size and
+// modification time (in milliseconds) alone: none is trusted, nothing is
+// said, and it is written anew in the present form.
+void tst_vxReportFileIndex::earlierBuild()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("reportfiles.idx"));
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << QByteArray("Corvelle report files") << quint32(1) << quint32(1);
+        out << QStringLiteral("/r/a.cr") << qint64(1001) << qint64(1700000000000LL) << qint32(2000)
+            << qint32(1) << qint32(1) << QByteArray(32, 'a');
+    }
+    QVERIFY(write(path, bytes));
+    QString warning;
+    vxReportFileIndex index;
+    index.load(path, { QStringLiteral("/r/") }, &warning);
+    QCOMPARE(warning, QString());
+    QCOMPARE(index.countBelow(QStringLiteral("/")), qsizetype(0));
+    QVERIFY(index.save(path));
+    QCOMPARE(QFile(path).size(), streamed({}).size());
+}
+
+void tst_vxReportFileIndex::settling_data()
+{
+    // When the file changed, and when it was looked at, in nanoseconds.
+    QTest::addColumn<qint64>("changed");
+    QTest::addColumn<qint64>("lookedAt");
+    QTest::addColumn<bool>("remembered");
+    const qint64 second = 1000000000;
+    const qint64 changed = 1700000000LL * second + 123456789;
+    QTest::newRow("a second before") << changed << changed + second << true;
+    QTest::newRow("within the clock's tick") << changed << changed + 3000000 << false;
+    QTest::newRow("after it was looked at") << changed << changed - second << false;
+    // A file system that keeps whole seconds may give the same time to two
+    // changes a second apart.
+    const qint64 whole = 1700000000LL * second;
+    QTest::newRow("whole seconds, one before") << whole << whole + second + 1000000 << false;
+    QTest::newRow("whole seconds, three before") << whole << whole + 3 * second << true;
+}
+
+// An entry whose stamp a later change could still give the file is not
+// remembered, and the file's earlier entry is forgotten with it.
+void tst_vxReportFileIndex::settling()
+{
+    QFETCH(qint64, changed);
+    QFETCH(qint64, lookedAt);
+    QFETCH(bool, remembered);
+    const QString path = QStringLiteral("/r/a.cr");
+    vxReportFileIndex index;
+    index.insert(path, entry(1), vxReportFileIndex::now());
+    vxReportFileIndex::Entry changedEntry = entry(2);
+    changedEntry.stamp.changed = changed;
+    index.insert(path, changedEntry, lookedAt);
+    QCOMPARE(index.find(path, changedEntry.stamp) != nullptr, remembered);
+    QVERIFY(!index.find(path, entry(1).stamp));
+    QCOMPARE(index.countBelow(QStringLiteral("/r/")), qsizetype(remembered ? 1 : 0));
 }
 
 void tst_vxReportFileIndex::forgetOthers()
@@ -204,16 +285,16 @@ void tst_vxReportFileIndex::forgetOthers()
     const QStringList paths { QStringLiteral("/r/a.cr"), QStringLiteral("/r/b.cr"), QStringLiteral("/r/en/c.cr"),
         QStringLiteral("/rx/d.cr"), QStringLiteral("/s/e.cr") };
     for (int i = 0; i < paths.size(); ++i)
-        index.insert(paths.at(i), entry(i));
+        index.insert(paths.at(i), entry(i), vxReportFileIndex::now());
     QCOMPARE(index.countBelow(QStringLiteral("/r/")), qsizetype(3));
     index.forgetOthers(QStringLiteral("/r/"), { QStringLiteral("/r/b.cr") });
     QCOMPARE(index.countBelow(QStringLiteral("/r/")), qsizetype(1));
-    QVERIFY(index.find(QStringLiteral("/r/b.cr"), entry(1).size, entry(1).modified));
+    QVERIFY(index.find(QStringLiteral("/r/b.cr"), entry(1).stamp));
     QVERIFY(!index.entryOf(QStringLiteral("/r/"), QStringLiteral("a.cr")));
     QVERIFY(!index.entryOf(QStringLiteral("/r/en/"), QStringLiteral("c.cr")));
     // Folders beside it are not below it.
-    QVERIFY(index.find(QStringLiteral("/rx/d.cr"), entry(3).size, entry(3).modified));
-    QVERIFY(index.find(QStringLiteral("/s/e.cr"), entry(4).size, entry(4).modified));
+    QVERIFY(index.find(QStringLiteral("/rx/d.cr"), entry(3).stamp));
+    QVERIFY(index.find(QStringLiteral("/s/e.cr"), entry(4).stamp));
 }
 
 QTEST_GUILESS_MAIN(tst_vxReportFileIndex)

@@ -1208,6 +1208,21 @@ private:
     static inline QtMessageHandler s_previous = nullptr;
 };
 
+// A fill remembers a file of the reports folders only once no later change
+// could leave it the same stamp (vxReportFileIndex::isSettled): a test that
+// counts on files being known after a fill waits for that after writing them.
+void waitUntilSettled(const QString &folder)
+{
+    const QDir dir(folder);
+    for (const QFileInfo &file : dir.entryInfoList({ QStringLiteral("*.cr") }, QDir::Files)) {
+        QDeadlineTimer deadline(10000);
+        while (!vxReportFileIndex::isSettled(
+                   vxReportFileIndex::stampOf(file.absoluteFilePath()), vxReportFileIndex::now())
+            && !deadline.hasExpired())
+            QThread::msleep(5);
+    }
+}
+
 } // namespace
 
 // A folder of thousands of files, looked up by several threads: the new ones
@@ -1237,6 +1252,7 @@ void tst_vxReportManager::reportFilesOfABigFolder()
         { "X0.cr", "Alike" } };
     for (const auto &[file, name] : mine)
         QVERIFY(documentOf(1, name).writeFile(reportsFolder() + file));
+    waitUntilSettled(reportsFolder());
 
     tManagerHost host;
     vxReportManager &manager = *host.manager;

@@ -10,14 +10,24 @@
 // - A report renamed by a plain UPDATE outside the program: the next open
 //   imports the file of its old name and takes the file of its new name for
 //   a duplicate, as the texts say.
+// - A known file replaced by another definition of the same size and
+//   modification time (rewritten in place, or another file renamed over it)
+//   is read again, whichever module the old one was for; an index an earlier
+//   build wrote is not trusted.
 // - The index and the program's other own files of such a run (logs, event
 //   log, locks) are never written through a link planted in their place.
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDeadlineTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 #include <QtEndian>
 
 #include <zlib.h>
@@ -43,6 +53,33 @@ bool writeDefinition(const QString &path, const QString &name)
     report._GroupID = 1;
     report.crReportSettings._Name = name;
     return report.writeFile(path);
+}
+
+// A custom report of the first stock report for module, named name and a few
+// characters, written to path exactly size bytes long (any size when
+// negative): the name written, or an empty one when no name tried gives that
+// size. A longer name makes a larger file, each length in a few variants.
+QString writeDefinitionOfSize(const QString &path, int module, const QString &name, qint64 size)
+{
+    for (int length = 0; length <= 256; ++length) {
+        for (int variant = 0; variant < 16; ++variant) {
+            crCustomReport report;
+            report._ModuleID = module;
+            report._StandardReportID = 1;
+            report._GroupID = 1;
+            QByteArray extra;
+            for (int part = 0; part < 2; ++part)
+                extra += QCryptographicHash::hash(
+                    QByteArray::number(variant * 2 + part), QCryptographicHash::Sha512)
+                             .toHex();
+            report.crReportSettings._Name = name + QString::fromLatin1(extra.left(length));
+            if (!report.writeFile(path))
+                return QString();
+            if (size < 0 || QFileInfo(path).size() == size)
+                return report.crReportSettings._Name;
+        }
+    }
+    return QString();
 }
 
 // A whole ".cr" file of the text: compressed with its terminating zero.
@@ -89,6 +126,41 @@ QString definition(const QString &inside)
         .arg(inside);
 }
 
+// An open remembers a definition file only once no later change could leave
+// it the same stamp (vxReportFileIndex::isSettled); the tests change theirs
+// just before an open, so they wait for that first.
+void settleDefinitions(tUnattendedHome &home)
+{
+    const QDir folder(home.dataPath() + QStringLiteral("custom reports"));
+    for (const QFileInfo &file : folder.entryInfoList({ QStringLiteral("*.cr") }, QDir::Files)) {
+        QDeadlineTimer deadline(10000);
+        while (!vxReportFileIndex::isSettled(
+                   vxReportFileIndex::stampOf(file.absoluteFilePath()), vxReportFileIndex::now())
+            && !deadline.hasExpired())
+            QThread::msleep(5);
+    }
+}
+
+// Opens project in a fresh corvelle -auto process: 1 when it opened watched,
+// 0 when not, -1 when the run failed.
+int openWatching(tUnattendedHome &home, const QString &project, const QString &watched)
+{
+    aTask task;
+    task._Name = QStringLiteral("1200");
+    if (tSaveOneTaskSchedule(home, task, project).isEmpty())
+        return -1;
+    cvOpenWatch watch(watched);
+    if (!watch.isValid())
+        return -1;
+    settleDefinitions(home);
+    // The limit only guards against a hang.
+    const cvRunResult result = home.run({ "-debug", "-auto", home.path(QStringLiteral("schedule.xml")) },
+        QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 120000);
+    if (!result.finished || result.exitCode != 0)
+        return -1;
+    return watch.opened() ? 1 : 0;
+}
+
 bool makeProject(const QString &path)
 {
     tRkProject project;
@@ -128,6 +200,9 @@ private slots:
     void initTestCase();
     void hostileFilesAtProjectOpen();
     void knownFilesAtProjectOpen();
+    void replacedFilesAtProjectOpen_data();
+    void replacedFilesAtProjectOpen();
+    void indexOfAnEarlierBuild();
     void outsideEntriesOfTheIndex();
     void renamedOutsideTheProgram();
     void ownFilesOfAnAutoRun_data();
@@ -177,6 +252,7 @@ void tst_ReportFiles::hostileFilesAtProjectOpen()
 
     // Twice: the second open finds the refusals remembered.
     for (const bool again : { false, true }) {
+        settleDefinitions(home);
         // The limit only guards against a hang: the open takes seconds.
         const cvRunResult result = home.run({ "-debug", "-auto", home.path(QStringLiteral("schedule.xml")) },
             QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 120000);
@@ -230,21 +306,8 @@ void tst_ReportFiles::knownFilesAtProjectOpen()
     QVERIFY(write(QStringLiteral("kept.cr"), QStringLiteral("Kept")));
     QVERIFY(write(QStringLiteral("changed.cr"), QStringLiteral("Changed")));
     const QString index = home.dataPath() + QStringLiteral("reportfiles.idx");
-    // Opens project in a fresh process: 1 when it opened watched, 0 when not.
     const auto open = [&home](const QString &project, const QString &watched) {
-        aTask task;
-        task._Name = QStringLiteral("1200");
-        if (tSaveOneTaskSchedule(home, task, project).isEmpty())
-            return -1;
-        cvOpenWatch watch(watched);
-        if (!watch.isValid())
-            return -1;
-        // The limit only guards against a hang.
-        const cvRunResult result = home.run({ "-debug", "-auto", home.path(QStringLiteral("schedule.xml")) },
-            QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 120000);
-        if (!result.finished || result.exitCode != 0)
-            return -1;
-        return watch.opened() ? 1 : 0;
+        return openWatching(home, project, watched);
     };
     const QString kept = folder + QStringLiteral("kept.cr");
 
@@ -288,6 +351,117 @@ void tst_ReportFiles::knownFilesAtProjectOpen()
     QCOMPARE(open(first, kept), 0);
 }
 
+void tst_ReportFiles::replacedFilesAtProjectOpen_data()
+{
+    // The module of the definition replaced; 0: a file refused for nesting
+    // too deep.
+    QTest::addColumn<int>("module");
+    QTest::addColumn<bool>("renamed"); // another file renamed over it, else rewritten in place
+    QTest::newRow("this module's, rewritten in place") << 2000 << false;
+    QTest::newRow("this module's, renamed over") << 2000 << true;
+    QTest::newRow("other module's, rewritten in place") << 1000 << false;
+    QTest::newRow("other module's, renamed over") << 1000 << true;
+    QTest::newRow("refused, rewritten in place") << 0 << false;
+}
+
+// A known definition, or a refused file, replaced by a definition of the
+// same size whose modification time is set to the old one (as a copy keeping
+// times or `touch -r` leaves it): the next open reads it and imports it, as
+// it does any other new one.
+void tst_ReportFiles::replacedFilesAtProjectOpen()
+{
+    QFETCH(int, module);
+    QFETCH(bool, renamed);
+    tUnattendedHome home;
+    const QString project = home.path(QStringLiteral("replaced.cvl"));
+    QVERIFY(makeProject(project));
+    const QString folder = home.dataPath() + QStringLiteral("custom reports/");
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("report.cr");
+    QString first;
+    if (module != 0) {
+        first = writeDefinitionOfSize(file, module, QStringLiteral("The first one "), -1);
+        QVERIFY(!first.isEmpty());
+    } else {
+        // A title that compresses badly makes it as large as a definition.
+        QByteArray title;
+        for (int part = 0; part < 8; ++part)
+            title += QCryptographicHash::hash(QByteArray::number(part), QCryptographicHash::Sha512).toHex();
+        QVERIFY(tWriteFile(file,
+            crFile(definition(QStringLiteral("<crReportSettings><_Name>Refused</_Name><_Title>%1</_Title>"
+                                             "</crReportSettings>")
+                                  .arg(QString::fromLatin1(title))
+                + QStringLiteral("<a>").repeated(1000) + QStringLiteral("</a>").repeated(1000)))));
+    }
+    const QStringList before = module == 2000 ? QStringList { first } : QStringList();
+
+    QCOMPARE(openWatching(home, project, file), 1);
+    QCOMPARE(customReports(project), before);
+    // Known now: the next open does not read it.
+    QCOMPARE(openWatching(home, project, file), 0);
+
+    struct stat old = {};
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &old), 0);
+    const QString scratch = home.path(QStringLiteral("scratch/report.cr"));
+    QVERIFY(QDir().mkpath(QFileInfo(scratch).path()));
+    const QString second = writeDefinitionOfSize(scratch, 2000, QStringLiteral("Second "), old.st_size);
+    QVERIFY2(!second.isEmpty(), "no definition of the same size");
+    // The old modification time to the nanosecond, as `touch -r` sets it.
+    const timespec times[2] = { old.st_atim, old.st_mtim };
+    if (renamed) {
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(scratch).constData(), times, 0), 0);
+        QCOMPARE(::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(file).constData()), 0);
+    } else {
+        QVERIFY(tWriteFile(file, tReadFile(scratch)));
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
+    }
+    struct stat now = {};
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &now), 0);
+    QCOMPARE(qint64(now.st_size), qint64(old.st_size));
+    QCOMPARE(qint64(now.st_mtim.tv_sec), qint64(old.st_mtim.tv_sec));
+    QCOMPARE(qint64(now.st_mtim.tv_nsec), qint64(old.st_mtim.tv_nsec));
+    QCOMPARE(now.st_ino != old.st_ino, renamed);
+
+    const int read = openWatching(home, project, file);
+    QCOMPARE(customReports(project), before + QStringList { second });
+    QCOMPARE(read, 1);
+    QCOMPARE(openWatching(home, project, file), 0);
+}
+
+// The index as the build before this one wrote it (its version 1: a file's
+// size and modification time in milliseconds), claiming that a definition
+// of this module is another module's: its entries prove nothing, so the file
+// is read and imported, and the index written anew is used from then on.
+void tst_ReportFiles::indexOfAnEarlierBuild()
+{
+    tUnattendedHome home;
+    const QString project = home.path(QStringLiteral("earlier.cvl"));
+    QVERIFY(makeProject(project));
+    const QString folder = home.dataPath() + QStringLiteral("custom reports/");
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("kept.cr");
+    QVERIFY(writeDefinition(file, QStringLiteral("Kept")));
+    const QFileInfo info(file);
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << QByteArray("Corvelle report files") << quint32(1) << quint32(1);
+        out << info.absoluteFilePath() << info.size() << info.lastModified().toMSecsSinceEpoch()
+            << qint32(1000) << qint32(1) << qint32(1) << QByteArray(32, 'x');
+    }
+    const QString index = home.dataPath() + QStringLiteral("reportfiles.idx");
+    QVERIFY(tWriteFile(index, bytes));
+
+    const int read = openWatching(home, project, file);
+    QCOMPARE(customReports(project), QStringList { QStringLiteral("Kept") });
+    QCOMPARE(read, 1);
+    const QStringList log = tUnattendedHome::logMessages(home.debugLog());
+    QVERIFY2(log.filter(QStringLiteral("index of report files")).isEmpty(), qPrintable(log.join(u'\n')));
+    QCOMPARE(openWatching(home, project, file), 0);
+    QCOMPARE(customReports(project), QStringList { QStringLiteral("Kept") });
+}
+
 // A forged index with entries for 100,000 files outside the reports folders
 // (a FIFO and a watched file among them) beside the real ones: the outside
 // files are never opened, the real entries stay in use, a new file's entry
@@ -309,6 +483,7 @@ void tst_ReportFiles::outsideEntriesOfTheIndex()
     task._Name = QStringLiteral("1200");
     QVERIFY(!tSaveOneTaskSchedule(home, task, project).isEmpty());
     const auto open = [&home] {
+        settleDefinitions(home);
         const cvRunResult result = home.run({ "-debug", "-auto", home.path(QStringLiteral("schedule.xml")) },
             QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 120000);
         return result.finished && result.exitCode == 0;
@@ -327,14 +502,17 @@ void tst_ReportFiles::outsideEntriesOfTheIndex()
     crCustomReport document;
     QVERIFY(document.readFile(kept.absoluteFilePath()));
     const vxReportFileIndex::Entry entry
-        = vxReportFileIndex::entry(document, kept.size(), kept.lastModified().toMSecsSinceEpoch());
+        = vxReportFileIndex::entry(document, vxReportFileIndex::stampOf(kept.absoluteFilePath()));
+    // Forged as looked at well after the real file's last change, which a
+    // file system keeping whole seconds would otherwise not have settled.
+    const qint64 now = vxReportFileIndex::now() + qint64(3) * 1000000000;
     vxReportFileIndex forged;
-    forged.insert(kept.absoluteFilePath(), entry);
+    forged.insert(kept.absoluteFilePath(), entry, now);
     const QStringList special { watched, fifoPath, folder + QStringLiteral("../escaped.cr") };
     for (const QString &path : special)
-        forged.insert(path, entry);
+        forged.insert(path, entry, now);
     for (int i = 1 + int(special.size()); i < vxReportFileIndex::maxEntries; ++i)
-        forged.insert(outside + QStringLiteral("f%1.cr").arg(i), entry);
+        forged.insert(outside + QStringLiteral("f%1.cr").arg(i), entry, now);
     QVERIFY(forged.save(index));
     const qint64 forgedSize = QFileInfo(index).size();
 
@@ -439,6 +617,7 @@ void tst_ReportFiles::ownFilesOfAnAutoRun()
         QVERIFY2(links.back()->isValid(), qPrintable(name));
     }
 
+    settleDefinitions(home);
     // "keep": the debug log is appended to, not made anew.
     const cvRunResult result
         = home.run({ "-debug", "keep", "-auto", home.path(QStringLiteral("schedule.xml")) },
