@@ -1161,6 +1161,16 @@ void tst_vxReportRun::caseValueMeanings_data()
         meaning("cast to real", "cast(ri.item_rank AS real) / 2", { "0.5", "1.5", "2", "2.5", "3.5", "6" });
         meaning("left, right", "left(rk.keyword, 3) || right(se.name, 2)",
             { "widch", "widch", "widnd", "bluch", "chend", "chech" });
+        // Each argument is one operand, whatever it holds: a "%2" in a
+        // value, "10%3" beside a sized cast, a condition as a position.
+        meaning("sized cast of a value holding %2", "CAST('a%2b' AS CHAR(5)) || CAST(rk.keyword AS CHAR(5))",
+            { "a%2bwidge", "a%2bwidge", "a%2bwidge", "a%2bblue ", "a%2bcheap", "a%2bcheap" });
+        meaning("sized cast of a sum holding %3", "CAST(length(rk.keyword) + 10%3 AS CHAR(5))",
+            { "8", "8", "8", "13", "14", "14" });
+        meaning("substr from a condition",
+            "substr(rk.keyword, length(rk.keyword) > 100 AND length(rk.keyword) < 200, 3) || "
+            "substr(se.name, 2, length(se.name) > 9 OR ri.item_rank = 1)",
+            { "widl", "widl", "wid", "blul", "che", "chel" });
         *previous << true;
     }
 }

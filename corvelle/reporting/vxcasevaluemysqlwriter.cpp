@@ -1,0 +1,98 @@
+// vxCaseValueMySqlWriter: a case value for MariaDB and MySQL.
+
+#include "vxcasevaluemysqlwriter.h"
+
+#include "vxsqlliteral.h"
+
+vxCaseValueMySqlWriter::vxCaseValueMySqlWriter()
+    : vxCaseValueWriter(vxSqlDialect::MySql)
+{ }
+
+// MySQL reads "||" as OR.
+QString vxCaseValueMySqlWriter::concat(const Node &node)
+{
+    QStringList parts;
+    for (int k = 0; k < node.childCount(); ++k)
+        parts << at(node.child(k), Place::Operand);
+    return called(QStringLiteral("CONCAT"), parts);
+}
+
+QString vxCaseValueMySqlWriter::arithmetic(const Node &node)
+{
+    if (node.name != QLatin1String("/"))
+        return asTyped(node);
+    // SQLite and PostgreSQL divide whole numbers to a whole number, MySQL
+    // to a fraction unless told DIV; what the operands hold must be known
+    // to choose.
+    const auto numberOrNull = [](Type type) { return isNumber(type) || type == Type::Null; };
+    const Type dividend = node.child(0).type;
+    const Type divisor = node.child(1).type;
+    if (!numberOrNull(dividend) || !numberOrNull(divisor))
+        return refuse(QStringLiteral(
+            "\"/\" over a value that is not known to be a number: MariaDB/MySQL divides whole numbers to a "
+            "fraction where the other back-ends do not (cast it to integer or to real first)"));
+    if (dividend != Type::Whole || divisor != Type::Whole)
+        return asTyped(node);
+    const bool spaced = !node.tokens.first().lead.isEmpty() && !node.child(1).lead.isEmpty();
+    return asTyped(node, Rewrite(),
+        [spaced](int, const QString &) { return spaced ? QStringLiteral("DIV") : QStringLiteral(" DIV "); });
+}
+
+// A LIKE ignores the letter case of ASCII letters and takes no escape
+// character unless told (ESCAPE), as SQLite reads it; MySQL heeds case on
+// binary text and escapes with a backslash.
+QString vxCaseValueMySqlWriter::like(const Node &node)
+{
+    const bool escapes = node.childCount() > 2;
+    return asTyped(node, [this, escapes](int k, const QString &written) {
+        if (k > 1)
+            return written;
+        const QString lowered = called(QStringLiteral("LOWER"), { written });
+        if (k == 0 || escapes)
+            return lowered;
+        return lowered + QStringLiteral(" ESCAPE ") + vxSqlLiteral(QString(QChar(1)), _dialect);
+    });
+}
+
+QString vxCaseValueMySqlWriter::call(const Node &node)
+{
+    const QString &f = node.name;
+    if (f == QLatin1String("substr") || f == QLatin1String("substring"))
+        return substr(node, arg(node, 0), false);
+    // Characters, not bytes.
+    if (f == QLatin1String("length"))
+        return called(QStringLiteral("CHAR_LENGTH"), args(node));
+    if ((f == QLatin1String("trim") || f == QLatin1String("ltrim") || f == QLatin1String("rtrim"))
+        && node.childCount() > 1)
+        return refuse(
+            QStringLiteral("\"%1\" with characters to remove, which MariaDB/MySQL does not have").arg(f));
+    if (f == QLatin1String("round") && node.child(0).type != Type::Whole) {
+        // Halves away from zero: MySQL rounds a double half to even.
+        QStringList list { QStringLiteral("CAST(") + arg(node, 0) + QStringLiteral(" AS DECIMAL(65,30))") };
+        if (node.childCount() > 1)
+            list << arg(node, 1);
+        return called(QStringLiteral("ROUND"), list);
+    }
+    // NULL counts as an empty text (MySQL's concat gives NULL).
+    if (f == QLatin1String("concat"))
+        return called(QStringLiteral("CONCAT_WS"), QStringList { QStringLiteral("''") } + args(node));
+    return asTyped(node);
+}
+
+QString vxCaseValueMySqlWriter::cast(const Node &node)
+{
+    const QString value = arg(node, 0);
+    switch (node.type) {
+    case Type::Whole:
+        // The fraction cut off: MySQL rounds it.
+        return node.child(0).type == Type::Whole
+            ? QStringLiteral("CAST(") + value + QStringLiteral(" AS SIGNED)")
+            : QStringLiteral("CAST(TRUNCATE(") + value + QStringLiteral(", 0) AS SIGNED)");
+    case Type::Fraction:
+        return QStringLiteral("CAST(") + value + QStringLiteral(" AS DOUBLE)");
+    default:
+        break;
+    }
+    const QString size = node.typeSize == 0 ? QString() : QStringLiteral("(%1)").arg(node.typeSize);
+    return QStringLiteral("CAST(") + value + QStringLiteral(" AS CHAR") + size + QLatin1Char(')');
+}

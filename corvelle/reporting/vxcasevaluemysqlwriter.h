@@ -1,0 +1,17 @@
+#pragma once
+
+#include "vxcasevaluewriter.h"
+
+// A case value for MariaDB and MySQL, written to give SQLite's values.
+class vxCaseValueMySqlWriter : public vxCaseValueWriter
+{
+public:
+    vxCaseValueMySqlWriter();
+
+protected:
+    QString concat(const Node &node) override;
+    QString arithmetic(const Node &node) override;
+    QString like(const Node &node) override;
+    QString call(const Node &node) override;
+    QString cast(const Node &node) override;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "vxcasevaluewriter.h"
+
+// A case value for PostgreSQL, written to give SQLite's values.
+class vxCaseValuePostgreSqlWriter : public vxCaseValueWriter
+{
+public:
+    vxCaseValuePostgreSqlWriter();
+
+protected:
+    QString at(const Node &node, Place place) override;
+    QString concat(const Node &node) override;
+    QString arithmetic(const Node &node) override;
+    QString like(const Node &node) override;
+    QString call(const Node &node) override;
+    QString cast(const Node &node) override;
+
+private:
+    // Argument k of a call as a text: PostgreSQL has no text function of a number.
+    QString asText(const Node &call, int k);
+    bool anyNumberArg(const Node &call, int count) const;
+};
