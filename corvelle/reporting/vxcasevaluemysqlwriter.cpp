@@ -33,9 +33,13 @@ QString vxCaseValueMySqlWriter::arithmetic(const Node &node)
             "fraction where the other back-ends do not (cast it to integer or to real first)"));
     if (dividend != Type::Whole || divisor != Type::Whole)
         return asTyped(node);
+    // MariaDB declares a DIV no wider than its dividend, and an aggregate
+    // or a temporary table cuts the value to that ("-3" of 7 DIV -2 to
+    // "-"); a cast declares a whole number's full width.
     const bool spaced = !node.tokens.first().lead.isEmpty() && !node.child(1).lead.isEmpty();
-    return asTyped(node, Rewrite(),
+    const QString divided = asTyped(node, Rewrite(),
         [spaced](int, const QString &) { return spaced ? QStringLiteral("DIV") : QStringLiteral(" DIV "); });
+    return QStringLiteral("CAST(") + divided + QStringLiteral(" AS SIGNED)");
 }
 
 // A LIKE ignores the letter case of ASCII letters and takes no escape

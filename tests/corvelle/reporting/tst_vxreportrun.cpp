@@ -976,6 +976,14 @@ void tst_vxReportRun::caseValues_data()
                withCase(tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("MIN")), {}, rankNull1) })
         << QStringList { "Alpha Search|blue widgets|5", "Alpha Search|cheap widgets|12",
                "Alpha Search|widgets|3", "Beta Find|cheap widgets|7", "Beta Find|widgets|4" };
+    // MariaDB declares the width of a value from its parts and cuts what an
+    // aggregate holds to it: a whole division is as wide as any number.
+    rowPerBackend("no pairs, whole numbers divided beside ||, MAX")
+        << QStringList()
+        << layout({ sorted(tEngine()),
+               withCase(tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("MAX")), {},
+                   QStringLiteral("(-7 % 3) || ' ' || (7 / -2)")) })
+        << QStringList { "Alpha Search|-1 -3", "Beta Find|-1 -3" };
     // A condition is tested: never empty either (MariaDB would take a false
     // one for the empty text).
     rowPerBackend("no pairs, a condition")
