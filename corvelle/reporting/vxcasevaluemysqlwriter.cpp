@@ -4,6 +4,25 @@
 
 #include "vxsqlliteral.h"
 
+namespace {
+
+// Texts compared as stored, byte for byte, as SQLite compares them: MariaDB
+// and MySQL compare texts in their collation, which for a literal ignores
+// letter case and accents, and for every PAD SPACE one (utf8mb4_bin too)
+// blanks at the end.
+QString bytes(const QString &written)
+{
+    return QStringLiteral("CAST(") + written + QStringLiteral(" AS BINARY)");
+}
+
+// A text as stored, its characters compared as stored: for a search inside it.
+QString characters(const QString &written)
+{
+    return QStringLiteral("CONVERT(") + written + QStringLiteral(" USING utf8mb4) COLLATE utf8mb4_bin");
+}
+
+} // namespace
+
 vxCaseValueMySqlWriter::vxCaseValueMySqlWriter()
     : vxCaseValueWriter(vxSqlDialect::MySql)
 { }
@@ -42,6 +61,27 @@ QString vxCaseValueMySqlWriter::arithmetic(const Node &node)
     return QStringLiteral("CAST(") + divided + QStringLiteral(" AS SIGNED)");
 }
 
+QString vxCaseValueMySqlWriter::comparison(const Node &node)
+{
+    bool text = false;
+    for (int k = 0; k < node.childCount(); ++k)
+        text = text || node.child(k).type == Type::Text;
+    if (!text)
+        return asTyped(node);
+    return asTyped(node, [](int, const QString &written) { return bytes(written); });
+}
+
+QString vxCaseValueMySqlWriter::caseValue(const Node &node)
+{
+    bool text = false;
+    for (int k = 0; k < node.childCount(); ++k)
+        text = text || (isCompared(node, k) && node.child(k).type == Type::Text);
+    if (!text)
+        return asTyped(node);
+    return asTyped(node,
+        [&node](int k, const QString &written) { return isCompared(node, k) ? bytes(written) : written; });
+}
+
 // A LIKE ignores the letter case of ASCII letters and takes no escape
 // character unless told (ESCAPE), as SQLite reads it; MySQL heeds case on
 // binary text and escapes with a backslash.
@@ -77,6 +117,14 @@ QString vxCaseValueMySqlWriter::call(const Node &node)
             list << arg(node, 1);
         return called(QStringLiteral("ROUND"), list);
     }
+    if (f == QLatin1String("nullif")
+        && (node.child(0).type == Type::Text || node.child(1).type == Type::Text)) {
+        const QString value = arg(node, 0);
+        return QStringLiteral("CASE WHEN ") + bytes(value) + QStringLiteral(" = ") + bytes(arg(node, 1))
+            + QStringLiteral(" THEN NULL ELSE ") + value + QStringLiteral(" END");
+    }
+    if (f == QLatin1String("instr"))
+        return called(QStringLiteral("INSTR"), { characters(arg(node, 0)), characters(arg(node, 1)) });
     // NULL counts as an empty text (MySQL's concat gives NULL).
     if (f == QLatin1String("concat"))
         return called(QStringLiteral("CONCAT_WS"), QStringList { QStringLiteral("''") } + args(node));

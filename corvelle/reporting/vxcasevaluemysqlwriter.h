@@ -11,7 +11,9 @@ public:
 protected:
     QString concat(const Node &node) override;
     QString arithmetic(const Node &node) override;
+    QString comparison(const Node &node) override;
     QString like(const Node &node) override;
+    QString caseValue(const Node &node) override;
     QString call(const Node &node) override;
     QString cast(const Node &node) override;
 };

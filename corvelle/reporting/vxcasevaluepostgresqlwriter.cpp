@@ -2,6 +2,8 @@
 
 #include "vxcasevaluepostgresqlwriter.h"
 
+#include <QSet>
+
 namespace {
 
 using Node = vxCaseValueNode;
@@ -101,6 +103,23 @@ QString vxCaseValuePostgreSqlWriter::arithmetic(const Node &node)
         return asTyped(node);
     return asTyped(node, [](int k, const QString &written) {
         return k == 1 ? called(QStringLiteral("NULLIF"), { written, QStringLiteral("0") }) : written;
+    });
+}
+
+// Texts ordered as stored, by their characters' codes, as SQLite orders
+// them: PostgreSQL orders them by the database's collation, which may be a
+// language's.
+QString vxCaseValuePostgreSqlWriter::comparison(const Node &node)
+{
+    static const QSet<QString> orderings { QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("<="),
+        QStringLiteral(">="), QStringLiteral("between") };
+    if (node.kind == Kind::In || !orderings.contains(node.name))
+        return asTyped(node);
+    // In parentheses: the bounds of a BETWEEN take no COLLATE of their own.
+    return asTyped(node, [&node](int k, const QString &written) {
+        return typeOf(node.child(k)) == Type::Text
+            ? QLatin1Char('(') + operand(node.child(k), written) + QStringLiteral(" COLLATE \"C\")")
+            : written;
     });
 }
 

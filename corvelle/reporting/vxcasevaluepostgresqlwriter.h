@@ -12,6 +12,7 @@ protected:
     QString at(const Node &node, Place place) override;
     QString concat(const Node &node) override;
     QString arithmetic(const Node &node) override;
+    QString comparison(const Node &node) override;
     QString like(const Node &node) override;
     QString call(const Node &node) override;
     QString cast(const Node &node) override;

@@ -54,6 +54,8 @@ QString vxCaseValueWriter::written(const Node &node)
         return comparison(node);
     case Kind::Like:
         return like(node);
+    case Kind::Case:
+        return caseValue(node);
     case Kind::Call:
         return call(node);
     case Kind::Cast:
@@ -124,6 +126,22 @@ QString vxCaseValueWriter::comparison(const Node &node)
 QString vxCaseValueWriter::like(const Node &node)
 {
     return asTyped(node);
+}
+
+QString vxCaseValueWriter::caseValue(const Node &node)
+{
+    return asTyped(node);
+}
+
+bool vxCaseValueWriter::isCompared(const Node &caseNode, int child)
+{
+    if (!caseNode.subject)
+        return false;
+    if (child == 0)
+        return true;
+    if (caseNode.otherwise && child == caseNode.childCount() - 1)
+        return false;
+    return child % 2 == 1;
 }
 
 QString vxCaseValueWriter::refuse(const QString &why)

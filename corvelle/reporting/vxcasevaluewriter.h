@@ -55,12 +55,16 @@ protected:
     // may rewrite what a child or a token of the node becomes.
     QString asTyped(const Node &node, const Rewrite &child = Rewrite(), const Rewrite &token = Rewrite());
     static Place placeOf(const Node &node, int child);
+    // The children of a case that tests a value that are compared: the
+    // value and what each WHEN compares it with.
+    static bool isCompared(const Node &caseNode, int child);
 
     // Each kind's writing, as typed unless the back-end needs another.
     virtual QString concat(const Node &node);
     virtual QString arithmetic(const Node &node);
     virtual QString comparison(const Node &node); // a comparison, an IN, a BETWEEN
     virtual QString like(const Node &node);
+    virtual QString caseValue(const Node &node);
     virtual QString call(const Node &node) = 0;
     virtual QString cast(const Node &node) = 0;
 

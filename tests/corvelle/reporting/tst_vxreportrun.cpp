@@ -984,6 +984,15 @@ void tst_vxReportRun::caseValues_data()
                withCase(tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("MAX")), {},
                    QStringLiteral("(-7 % 3) || ' ' || (7 / -2)")) })
         << QStringList { "Alpha Search|-1 -3", "Beta Find|-1 -3" };
+    // ... as on a project whose database orders texts by a language's rules.
+    QTest::newRow("postgresql: texts ordered by characters' codes")
+        << "postgresql"
+        << QStringList { QStringLiteral(
+               "ALTER TABLE ranking_keywords ALTER COLUMN keyword TYPE VARCHAR(255) COLLATE \"und-x-icu\"") }
+        << layout({ sorted(tEngine()), sorted(tRank()),
+               withCase(tKeyword(), {}, QStringLiteral("rk.keyword < 'Z' OR 'B' BETWEEN 'a' AND rk.keyword")) })
+        << QStringList { "Alpha Search|1|0", "Alpha Search|3|0", "Alpha Search|5|0", "Alpha Search|12|0",
+               "Beta Find|4|0", "Beta Find|7|0" };
     // A condition is tested: never empty either (MariaDB would take a false
     // one for the empty text).
     rowPerBackend("no pairs, a condition")
@@ -1179,6 +1188,21 @@ void tst_vxReportRun::caseValueMeanings_data()
             "substr(rk.keyword, length(rk.keyword) > 100 AND length(rk.keyword) < 200, 3) || "
             "substr(se.name, 2, length(se.name) > 9 OR ri.item_rank = 1)",
             { "widl", "widl", "wid", "blul", "che", "chel" });
+        // Texts compare as stored, as SQLite compares them: blanks at the end,
+        // accents and letter case count, and they order by their characters'
+        // codes.
+        meaning("= counts blanks at the end", "rk.keyword = rk.keyword || ' '", { "0", "0", "0", "0", "0", "0" });
+        meaning("= counts accents", "'ä' = 'a' OR rk.keyword = 'wídgets'", { "0", "0", "0", "0", "0", "0" });
+        meaning("in, between, nullif and case compare as =",
+            "coalesce(nullif('ä', 'a'), '-') || coalesce(nullif(rk.keyword, rk.keyword || ' '), '-') || "
+            "CASE WHEN rk.keyword IN ('widgets ', 'blue widgets ') THEN 'in' ELSE '' END || "
+            "CASE 'a' WHEN 'a ' THEN 'case' ELSE '' END || "
+            "CASE WHEN 'a' BETWEEN 'a ' AND 'b' THEN 'between' ELSE '' END",
+            { "äwidgets", "äwidgets", "äwidgets", "äblue widgets", "ächeap widgets", "ächeap widgets" });
+        meaning("instr heeds case and accents", "instr('ABC', 'b') + instr('Aä', 'a') + instr(rk.keyword, 'W')",
+            { "0", "0", "0", "0", "0", "0" });
+        meaning("< orders by characters' codes", "'a' < 'B' OR 'é' < 'f' OR rk.keyword < 'Widgets'",
+            { "0", "0", "0", "0", "0", "0" });
         *previous << true;
     }
 }

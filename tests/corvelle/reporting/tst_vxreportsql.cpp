@@ -264,7 +264,8 @@ void tst_vxReportSql::expressions_data()
     // Written as the back-end must read it to mean what SQLite means.
     QTest::newRow("|| as CONCAT, mysql")
         << "'(' || rk.keyword || ')' = ri.item_title OR 1 + 2 = 3" << my
-        << "CONCAT('(', rk.keyword, ')') = ri.item_title OR 1 + 2 = 3" << QString();
+        << "CAST(CONCAT('(', rk.keyword, ')') AS BINARY) = CAST(ri.item_title AS BINARY) OR 1 + 2 = 3"
+        << QString();
     QTest::newRow("|| of numbers, postgresql")
         << "ri.item_rank || '.' || ri.item_page" << pg
         << "CAST(ri.item_rank AS TEXT) || '.' || CAST(ri.item_page AS TEXT)" << QString();
