@@ -21,6 +21,21 @@ QString characters(const QString &written)
     return QStringLiteral("CONVERT(") + written + QStringLiteral(" USING utf8mb4) COLLATE utf8mb4_bin");
 }
 
+// written with its ASCII letters in upper or lower case and every other
+// character as it is, as SQLite's upper and lower change them (MariaDB and
+// MySQL change every letter that has a case).
+QString asciiCase(const QString &written, bool upper)
+{
+    QString text = written;
+    for (char letter = 'a'; letter <= 'z'; ++letter) {
+        const QChar lower = QLatin1Char(letter);
+        const QChar capital = lower.toUpper();
+        text = QStringLiteral("REPLACE(") + text + QStringLiteral(", '") + (upper ? lower : capital)
+            + QStringLiteral("', '") + (upper ? capital : lower) + QStringLiteral("')");
+    }
+    return text;
+}
+
 } // namespace
 
 vxCaseValueMySqlWriter::vxCaseValueMySqlWriter()
@@ -82,19 +97,29 @@ QString vxCaseValueMySqlWriter::caseValue(const Node &node)
         [&node](int k, const QString &written) { return isCompared(node, k) ? bytes(written) : written; });
 }
 
-// A LIKE ignores the letter case of ASCII letters and takes no escape
-// character unless told (ESCAPE), as SQLite reads it; MySQL heeds case on
-// binary text and escapes with a backslash.
+// A LIKE ignores the letter case of ASCII letters only and takes no escape
+// character unless told (ESCAPE), as SQLite reads it; MySQL ignores letter
+// case and accents as the collation of its values does and escapes with a
+// backslash. Both sides in lower case, their characters compared as stored.
 QString vxCaseValueMySqlWriter::like(const Node &node)
 {
     const bool escapes = node.childCount() > 2;
-    return asTyped(node, [this, escapes](int k, const QString &written) {
+    if (escapes) {
+        // A letter of the pattern may change its case, the escape character would not.
+        const Node &escape = node.child(2);
+        if (escape.kind != Kind::Text || escape.text.size() != 1 || escape.text.at(0).isLetter())
+            return refuse(
+                QStringLiteral("an ESCAPE other than one character in quotes that is no letter, which "
+                               "MariaDB/MySQL would read otherwise"));
+    }
+    return asTyped(node, [this, &node, escapes](int k, const QString &written) {
         if (k > 1)
             return written;
-        const QString lowered = called(QStringLiteral("LOWER"), { written });
+        const QString lowered = isAscii(node.child(k)) ? called(QStringLiteral("LOWER"), { written })
+                                                       : asciiCase(written, false);
         if (k == 0 || escapes)
-            return lowered;
-        return lowered + QStringLiteral(" ESCAPE ") + vxSqlLiteral(QString(QChar(1)), _dialect);
+            return characters(lowered);
+        return characters(lowered) + QStringLiteral(" ESCAPE ") + vxSqlLiteral(QString(QChar(1)), _dialect);
     });
 }
 
@@ -103,6 +128,8 @@ QString vxCaseValueMySqlWriter::call(const Node &node)
     const QString &f = node.name;
     if (f == QLatin1String("substr") || f == QLatin1String("substring"))
         return substr(node, arg(node, 0), false);
+    if ((f == QLatin1String("upper") || f == QLatin1String("lower")) && !isAscii(node.child(0)))
+        return asciiCase(arg(node, 0), f == QLatin1String("upper"));
     // Characters, not bytes.
     if (f == QLatin1String("length"))
         return called(QStringLiteral("CHAR_LENGTH"), args(node));

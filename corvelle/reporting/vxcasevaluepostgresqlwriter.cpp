@@ -116,31 +116,45 @@ QString vxCaseValuePostgreSqlWriter::comparison(const Node &node)
     if (node.kind == Kind::In || !orderings.contains(node.name))
         return asTyped(node);
     // In parentheses: the bounds of a BETWEEN take no COLLATE of their own.
-    return asTyped(node, [&node](int k, const QString &written) {
+    return asTyped(node, [this, &node](int k, const QString &written) {
         return typeOf(node.child(k)) == Type::Text
-            ? QLatin1Char('(') + operand(node.child(k), written) + QStringLiteral(" COLLATE \"C\")")
+            ? QLatin1Char('(') + collated(node.child(k), written) + QLatin1Char(')')
             : written;
     });
 }
 
-// A LIKE ignores the letter case of ASCII letters and takes no escape
+// A LIKE ignores the letter case of ASCII letters only and takes no escape
 // character unless told (ESCAPE), as SQLite reads it; PostgreSQL heeds case
-// and escapes with a backslash.
+// and escapes with a backslash, and its ILIKE ignores the case of the
+// letters the collation knows: the C one knows ASCII only.
 QString vxCaseValuePostgreSqlWriter::like(const Node &node)
 {
     const bool escapes = node.childCount() > 2;
+    const bool ascii = isAscii(node.child(0)) && isAscii(node.child(1));
     return asTyped(
         node,
-        [&node, escapes](int k, const QString &written) {
+        [this, &node, escapes, ascii](int k, const QString &written) {
             if (k > 1)
                 return written;
-            const QString text = typeOf(node.child(k)) == Type::Text ? written : asTextCast(written);
-            return k == 0 || escapes ? text : text + QStringLiteral(" ESCAPE ''");
+            const Node &side = node.child(k);
+            QString text = typeOf(side) == Type::Text ? written : asTextCast(written);
+            if (k == 0)
+                return text;
+            if (!ascii)
+                text = QLatin1Char('(') + collated(side, text) + QLatin1Char(')');
+            return escapes ? text : text + QStringLiteral(" ESCAPE ''");
         },
         [](int, const QString &typed) {
             return typed.compare(QLatin1String("like"), Qt::CaseInsensitive) == 0 ? QStringLiteral("ILIKE")
                                                                                   : typed;
         });
+}
+
+QString vxCaseValuePostgreSqlWriter::collated(const Node &node, const QString &text) const
+{
+    // text is a cast of a value that is no text, one operand already
+    const QString one = typeOf(node) == Type::Text ? operand(node, text) : text;
+    return one + QStringLiteral(" COLLATE \"C\"");
 }
 
 QString vxCaseValuePostgreSqlWriter::asText(const Node &call, int k)
@@ -169,6 +183,8 @@ QString vxCaseValuePostgreSqlWriter::call(const Node &node)
         return substr(node, asText(node, 0), anyNumberArg(node, 1));
     if (is({ "left", "right" }))
         return anyNumberArg(node, 1) ? called(f, { asText(node, 0), arg(node, 1) }) : asTyped(node);
+    if (is({ "upper", "lower" }) && !isAscii(node.child(0)))
+        return called(f, { collated(node.child(0), asText(node, 0)) });
     if (is({ "upper", "lower", "length", "char_length", "character_length" }))
         return anyNumberArg(node, 1) ? called(f, { asText(node, 0) }) : asTyped(node);
     if (is({ "trim", "ltrim", "rtrim" })) {

@@ -21,4 +21,7 @@ private:
     // Argument k of a call as a text: PostgreSQL has no text function of a number.
     QString asText(const Node &call, int k);
     bool anyNumberArg(const Node &call, int count) const;
+    // text, node written as a text, in the C collation, which orders by the
+    // characters' codes and knows the letter case of ASCII letters only.
+    QString collated(const Node &node, const QString &text) const;
 };

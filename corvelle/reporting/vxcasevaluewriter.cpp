@@ -2,6 +2,8 @@
 
 #include "vxcasevaluewriter.h"
 
+#include <algorithm>
+
 #include "vxcasevaluemysqlwriter.h"
 #include "vxcasevaluepostgresqlwriter.h"
 #include "vxcasevaluesqlitewriter.h"
@@ -196,6 +198,13 @@ bool vxCaseValueWriter::wholeLiteral(const Node &node, qint64 *number)
 bool vxCaseValueWriter::isNumber(Type type)
 {
     return type == Type::Whole || type == Type::Fraction;
+}
+
+bool vxCaseValueWriter::isAscii(const Node &node)
+{
+    if (node.kind == Kind::Text)
+        return std::all_of(node.text.cbegin(), node.text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    return isNumber(node.type) || node.type == Type::Truth || node.type == Type::Null;
 }
 
 QString vxCaseValueWriter::substr(const Node &call, const QString &first, bool changed)

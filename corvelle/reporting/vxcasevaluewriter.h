@@ -80,6 +80,9 @@ protected:
     static QString called(const QString &name, const QStringList &args);
     static bool wholeLiteral(const Node &node, qint64 *number);
     static bool isNumber(Type type);
+    // True when the node's value holds no character beyond ASCII: a number,
+    // NULL, or a text in quotes of ASCII characters.
+    static bool isAscii(const Node &node);
     // A substr or substring counts positions from 1 on every back-end: a
     // computed start below 1 is taken as 1, a computed length below 0 as 0
     // (a literal one the reader refused). first: its first argument written.

@@ -990,7 +990,8 @@ void tst_vxReportRun::caseValues_data()
         << QStringList { QStringLiteral(
                "ALTER TABLE ranking_keywords ALTER COLUMN keyword TYPE VARCHAR(255) COLLATE \"und-x-icu\"") }
         << layout({ sorted(tEngine()), sorted(tRank()),
-               withCase(tKeyword(), {}, QStringLiteral("rk.keyword < 'Z' OR 'B' BETWEEN 'a' AND rk.keyword")) })
+               withCase(
+                   tKeyword(), {}, QStringLiteral("rk.keyword < 'Z' OR 'B' BETWEEN 'a' AND rk.keyword")) })
         << QStringList { "Alpha Search|1|0", "Alpha Search|3|0", "Alpha Search|5|0", "Alpha Search|12|0",
                "Beta Find|4|0", "Beta Find|7|0" };
     // A condition is tested: never empty either (MariaDB would take a false
@@ -1191,7 +1192,8 @@ void tst_vxReportRun::caseValueMeanings_data()
         // Texts compare as stored, as SQLite compares them: blanks at the end,
         // accents and letter case count, and they order by their characters'
         // codes.
-        meaning("= counts blanks at the end", "rk.keyword = rk.keyword || ' '", { "0", "0", "0", "0", "0", "0" });
+        meaning(
+            "= counts blanks at the end", "rk.keyword = rk.keyword || ' '", { "0", "0", "0", "0", "0", "0" });
         meaning("= counts accents", "'ä' = 'a' OR rk.keyword = 'wídgets'", { "0", "0", "0", "0", "0", "0" });
         meaning("in, between, nullif and case compare as =",
             "coalesce(nullif('ä', 'a'), '-') || coalesce(nullif(rk.keyword, rk.keyword || ' '), '-') || "
@@ -1199,9 +1201,17 @@ void tst_vxReportRun::caseValueMeanings_data()
             "CASE 'a' WHEN 'a ' THEN 'case' ELSE '' END || "
             "CASE WHEN 'a' BETWEEN 'a ' AND 'b' THEN 'between' ELSE '' END",
             { "äwidgets", "äwidgets", "äwidgets", "äblue widgets", "ächeap widgets", "ächeap widgets" });
-        meaning("instr heeds case and accents", "instr('ABC', 'b') + instr('Aä', 'a') + instr(rk.keyword, 'W')",
+        meaning("instr heeds case and accents",
+            "instr('ABC', 'b') + instr('Aä', 'a') + instr(rk.keyword, 'W')",
             { "0", "0", "0", "0", "0", "0" });
         meaning("< orders by characters' codes", "'a' < 'B' OR 'é' < 'f' OR rk.keyword < 'Widgets'",
+            { "0", "0", "0", "0", "0", "0" });
+        // Letters change case, and LIKE ignores it, as SQLite does: ASCII
+        // letters only.
+        meaning("upper and lower of ASCII letters only", "upper('äx') || lower('ÄX') || upper(rk.keyword)",
+            { "äXÄxWIDGETS", "äXÄxWIDGETS", "äXÄxWIDGETS", "äXÄxBLUE WIDGETS", "äXÄxCHEAP WIDGETS",
+                "äXÄxCHEAP WIDGETS" });
+        meaning("like ignores the case of ASCII letters only", "'Ä' LIKE 'ä' OR 'É' || rk.keyword LIKE 'é%'",
             { "0", "0", "0", "0", "0", "0" });
         *previous << true;
     }
@@ -1257,6 +1267,11 @@ void tst_vxReportRun::caseValueRefusals_data()
     QTest::newRow("mariadb: / of a text") << "mariadb"
                                           << "rk.keyword / 2"
                                           << "not known to be a number";
+    // SQLite matches the escape character as typed, the pattern's letters
+    // in either case.
+    QTest::newRow("mariadb: like escaped by a letter") << "mariadb"
+                                                       << "'ab' LIKE 'Xab' ESCAPE 'x'"
+                                                       << "ESCAPE other than one character in quotes";
 }
 
 void tst_vxReportRun::caseValueRefusals()

@@ -148,7 +148,9 @@ void tst_vxReportSql::expressions_data()
 
     // Values a report computes from its row.
     same("function of a column", QStringLiteral("substr(started, 1, 10)"), lite);
-    same("qualified, concatenated", QStringLiteral("upper(rk.keyword) || ' (' || se.name || ')'"), pg);
+    QTest::newRow("qualified, concatenated")
+        << "upper(rk.keyword) || ' (' || se.name || ')'" << pg
+        << "upper(rk.keyword COLLATE \"C\") || ' (' || se.name || ')'" << QString();
     same("condition words",
         QStringLiteral("CASE WHEN rk.keyword IN ('a','b') AND NOT ri.item_title IS NULL THEN 1 ELSE 2.5 END"),
         lite);
@@ -161,9 +163,8 @@ void tst_vxReportSql::expressions_data()
     same(
         "arithmetic over columns", QStringLiteral("(ri.item_page - 1) * 10 + ri.item_position % 10 / 2"), pg);
     same("a sign after an operator", QStringLiteral("ri.item_rank*-1 + -2"), lite);
-    QTest::newRow("comparisons")
-        << "ri.item_rank BETWEEN 1 AND 3 OR rk.keyword NOT LIKE 'a%' ESCAPE '!'" << my
-        << "ri.item_rank BETWEEN 1 AND 3 OR LOWER(rk.keyword) NOT LIKE LOWER('a%') ESCAPE '!'" << QString();
+    same("comparisons", QStringLiteral("ri.item_rank BETWEEN 1 AND 3 OR rk.keyword NOT LIKE 'a%' ESCAPE '!'"),
+        lite);
     same("unqualified and in capitals", QStringLiteral("UPPER(ITEM_TITLE) <> RK.KEYWORD"), lite);
     QTest::newRow("columns of every table")
         << "coalesce(pi.item_text, p.page_num, er.total_engine, re.display_order, r.name, se.locale)" << pg
