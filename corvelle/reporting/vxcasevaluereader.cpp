@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <limits>
 
+#include <QRegularExpression>
+
 #include "vxsqlname.h"
 
 namespace {
@@ -271,6 +273,28 @@ QString vxCaseValueReader::afterValue(const Lexeme &lexeme) const
     }
 }
 
+// SQLite orders every number before every text, unless a column of numbers
+// takes a text for the number it reads as (and the other way round); the
+// others compare the two as numbers or stop. Where a text in quotes is a
+// whole number beside a column of whole numbers (any number beside a column
+// of other numbers), they all compare numbers.
+bool vxCaseValueReader::comparable(const Node &a, const Node &b)
+{
+    static const QRegularExpression whole(QStringLiteral("^-?[0-9]+$"));
+    static const QRegularExpression fraction(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    const auto isNumeric = [](Type type) { return isNumber(type) || type == Type::Truth; };
+    const auto taken = [](const Node &column, const Node &text) {
+        return column.kind == Kind::Column && text.kind == Kind::Text
+            && (column.type == Type::Whole ? whole : fraction).match(text.text).hasMatch();
+    };
+    if ((isNumeric(a.type) && b.type == Type::Text && !taken(a, b))
+        || (isNumeric(b.type) && a.type == Type::Text && !taken(b, a)))
+        return refuse(
+            QStringLiteral("a comparison of a text with a number, which the back-ends compare "
+                           "differently (SQLite orders every number before every text): cast one of them"));
+    return true;
+}
+
 bool vxCaseValueReader::isColumn(const QString &name, Type *type) const
 {
     const QString lower = name.toLower();
@@ -396,6 +420,8 @@ vxCaseValueReader::Part vxCaseValueReader::predicate()
         Part right = segment();
         if (!right)
             return right;
+        if (!comparable(*left.node, *right.node))
+            return Part();
         const Size size = larger(larger(left.size, right.size), kTruthSize);
         left.node = joined(Kind::Comparison, std::move(left.node), op.lead, op.text, std::move(right.node));
         left.size = size;
@@ -467,6 +493,8 @@ vxCaseValueReader::Part vxCaseValueReader::predicate()
         if (!third)
             return third;
         size = larger(size, third.size);
+        if (!comparable(node->child(0), node->child(1)) || !comparable(node->child(0), *third.node))
+            return Part();
         node->addToken(conjunction.lead, conjunction.text);
         node->addChild(std::move(third.node));
     }
@@ -493,6 +521,8 @@ vxCaseValueReader::Part vxCaseValueReader::list(Part left)
         if (!value)
             return value;
         values += value.size;
+        if (!comparable(node.child(0), *value.node))
+            return Part();
         node.addChild(std::move(value.node));
         const Lexeme &ahead = _lexer.peek();
         if (ahead.kind != Lexeme::Comma && ahead.kind != Lexeme::Close)
@@ -734,6 +764,8 @@ vxCaseValueReader::Part vxCaseValueReader::caseValue()
         Part read = item();
         if (!read)
             return false;
+        if (step == 1 && node->subject && !comparable(node->child(0), *read.node))
+            return false;
         if (result) {
             results = larger(results, read.size);
             node->type = either(node->type, read.type());
@@ -875,6 +907,8 @@ bool vxCaseValueReader::callChecks(const Node &call, const std::vector<Part> &ar
     if (is({ "substr", "substring", "left", "right", "upper", "lower", "trim", "ltrim", "rtrim" })) {
         size = first;
     } else if (f == QLatin1String("nullif")) {
+        if (!comparable(call.child(0), call.child(1)))
+            return false;
         size = first;
         type = call.child(0).type;
     } else if (is({ "length", "char_length", "character_length", "instr" })) {

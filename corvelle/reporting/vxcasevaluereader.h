@@ -59,6 +59,7 @@ private:
     QString missing(const Lexeme &lexeme) const;
     QString afterValue(const Lexeme &lexeme) const;
     bool isColumn(const QString &name, vxCaseValueType *type) const;
+    bool comparable(const vxCaseValueNode &a, const vxCaseValueNode &b);
 
     Part item();
     Part disjunction();

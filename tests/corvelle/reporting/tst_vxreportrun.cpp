@@ -1206,6 +1206,9 @@ void tst_vxReportRun::caseValueMeanings_data()
             { "0", "0", "0", "0", "0", "0" });
         meaning("< orders by characters' codes", "'a' < 'B' OR 'é' < 'f' OR rk.keyword < 'Widgets'",
             { "0", "0", "0", "0", "0", "0" });
+        // ... and a column of numbers takes a number in quotes for that number.
+        meaning("a number column beside a number in quotes",
+            "ri.item_rank = '3' OR ri.item_rank IN ('12', '4')", { "0", "1", "1", "0", "0", "1" });
         // Letters change case, and LIKE ignores it, as SQLite does: ASCII
         // letters only.
         meaning("upper and lower of ASCII letters only", "upper('äx') || lower('ÄX') || upper(rk.keyword)",
@@ -1267,6 +1270,13 @@ void tst_vxReportRun::caseValueRefusals_data()
     QTest::newRow("mariadb: / of a text") << "mariadb"
                                           << "rk.keyword / 2"
                                           << "not known to be a number";
+    // SQLite orders every number before every text; the others convert one.
+    rowPerBackend("a quoted text compared with a number")
+        << QStringLiteral("'1' = 1") << QStringLiteral("a text with a number");
+    rowPerBackend("a text ordered against a number")
+        << QStringLiteral("CASE WHEN '9' < 10 THEN 'y' END") << QStringLiteral("a text with a number");
+    rowPerBackend("a text column compared with numbers")
+        << QStringLiteral("rk.keyword IN (1, 2)") << QStringLiteral("a text with a number");
     // SQLite matches the escape character as typed, the pattern's letters
     // in either case.
     QTest::newRow("mariadb: like escaped by a letter") << "mariadb"
