@@ -42,6 +42,14 @@ vxCaseValueMySqlWriter::vxCaseValueMySqlWriter()
     : vxCaseValueWriter(vxSqlDialect::MySql)
 { }
 
+// A fraction is a double, as SQLite computes it: MySQL reads 2.5 as a
+// decimal, which divides to 4 places more and prints its zeros (2.50).
+QString vxCaseValueMySqlWriter::number(const Node &node)
+{
+    const QString typed = asTyped(node);
+    return node.type == Type::Fraction ? typed + QStringLiteral("e0") : typed;
+}
+
 // MySQL reads "||" as OR.
 QString vxCaseValueMySqlWriter::concat(const Node &node)
 {
@@ -139,10 +147,12 @@ QString vxCaseValueMySqlWriter::call(const Node &node)
             QStringLiteral("\"%1\" with characters to remove, which MariaDB/MySQL does not have").arg(f));
     if (f == QLatin1String("round") && node.child(0).type != Type::Whole) {
         // Halves away from zero: MySQL rounds a double half to even.
+        // A double again after.
         QStringList list { QStringLiteral("CAST(") + arg(node, 0) + QStringLiteral(" AS DECIMAL(65,30))") };
         if (node.childCount() > 1)
             list << arg(node, 1);
-        return called(QStringLiteral("ROUND"), list);
+        return QStringLiteral("CAST(") + called(QStringLiteral("ROUND"), list)
+            + QStringLiteral(" AS DOUBLE)");
     }
     if (f == QLatin1String("nullif")
         && (node.child(0).type == Type::Text || node.child(1).type == Type::Text)) {

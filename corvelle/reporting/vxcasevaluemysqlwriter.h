@@ -9,6 +9,7 @@ public:
     vxCaseValueMySqlWriter();
 
 protected:
+    QString number(const Node &node) override;
     QString concat(const Node &node) override;
     QString arithmetic(const Node &node) override;
     QString comparison(const Node &node) override;

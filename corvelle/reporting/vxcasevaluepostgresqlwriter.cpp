@@ -73,6 +73,16 @@ QString vxCaseValuePostgreSqlWriter::at(const Node &node, Place place)
     return text;
 }
 
+// A fraction is a double, as SQLite computes it: PostgreSQL reads 2.5 as a
+// numeric, which divides to 20 places and prints its zeros (2.50).
+QString vxCaseValuePostgreSqlWriter::number(const Node &node)
+{
+    const QString typed = asTyped(node);
+    return node.type == Type::Fraction
+        ? QStringLiteral("CAST(") + typed + QStringLiteral(" AS DOUBLE PRECISION)")
+        : typed;
+}
+
 // PostgreSQL joins no two numbers.
 QString vxCaseValuePostgreSqlWriter::concat(const Node &node)
 {
@@ -211,11 +221,13 @@ QString vxCaseValuePostgreSqlWriter::call(const Node &node)
     }
     if (f == QLatin1String("round")) {
         // Halves away from zero, and places before the point too: PostgreSQL
-        // rounds a double half to even and has no places of one.
+        // rounds a double half to even and has no places of one. A double
+        // again after.
         QStringList list { QStringLiteral("CAST(") + arg(node, 0) + QStringLiteral(" AS NUMERIC)") };
         if (count > 1)
             list << arg(node, 1);
-        return called(QStringLiteral("round"), list);
+        return QStringLiteral("CAST(") + called(QStringLiteral("round"), list)
+            + QStringLiteral(" AS DOUBLE PRECISION)");
     }
     return asTyped(node);
 }

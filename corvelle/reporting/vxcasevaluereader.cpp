@@ -689,7 +689,8 @@ vxCaseValueReader::Part vxCaseValueReader::primary()
         const bool fraction = ahead.text.contains(QLatin1Char('.'));
         bool whole = false;
         const qint64 number = fraction ? 0 : ahead.text.toLongLong(&whole);
-        Part part = leaf(Kind::Number, fraction ? Type::Fraction : Type::Whole,
+        // SQLite reads a whole number past 64 bits as a fraction (a double).
+        Part part = leaf(Kind::Number, fraction || !whole ? Type::Fraction : Type::Whole,
             { 0, qint64(ahead.text.size()) }, QString());
         part.node->whole = whole;
         part.node->number = number;

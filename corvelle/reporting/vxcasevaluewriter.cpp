@@ -46,6 +46,8 @@ QString vxCaseValueWriter::written(const Node &node)
     case Kind::Text:
         // Every literal as the back-end reads it back as this value.
         return vxSqlLiteral(node.text, _dialect);
+    case Kind::Number:
+        return number(node);
     case Kind::Concat:
         return concat(node);
     case Kind::Arithmetic:
@@ -108,6 +110,11 @@ vxCaseValueWriter::Place vxCaseValueWriter::placeOf(const Node &node, int child)
     default:
         return Place::Operand;
     }
+}
+
+QString vxCaseValueWriter::number(const Node &node)
+{
+    return asTyped(node);
 }
 
 QString vxCaseValueWriter::concat(const Node &node)

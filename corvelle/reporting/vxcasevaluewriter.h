@@ -60,6 +60,7 @@ protected:
     static bool isCompared(const Node &caseNode, int child);
 
     // Each kind's writing, as typed unless the back-end needs another.
+    virtual QString number(const Node &node);
     virtual QString concat(const Node &node);
     virtual QString arithmetic(const Node &node);
     virtual QString comparison(const Node &node); // a comparison, an IN, a BETWEEN

@@ -1216,6 +1216,14 @@ void tst_vxReportRun::caseValueMeanings_data()
                 "äXÄxCHEAP WIDGETS" });
         meaning("like ignores the case of ASCII letters only", "'Ä' LIKE 'ä' OR 'É' || rk.keyword LIKE 'é%'",
             { "0", "0", "0", "0", "0", "0" });
+        // Fractions are computed as SQLite computes them, in doubles.
+        meaning("fractions divided", "ri.item_rank / 3.0",
+            { "0.3333333333333333", "1", "1.3333333333333333", "1.6666666666666667", "2.3333333333333335",
+                "4" });
+        meaning("fractions made text", "'x' || (ri.item_rank + 0.50) || ' ' || (ri.item_rank / 8.0)",
+            { "x1.5 0.125", "x3.5 0.375", "x4.5 0.5", "x5.5 0.625", "x7.5 0.875", "x12.5 1.5" });
+        meaning("round made text", "'x' || round(ri.item_rank + 0.5, 2)",
+            { "x1.5", "x3.5", "x4.5", "x5.5", "x7.5", "x12.5" });
         *previous << true;
     }
 }
