@@ -73,8 +73,8 @@ bool fill(QSqlDatabase &db, QString *error)
         const char *statement;
         QList<QVariantList> rows;
     } tables[] = {
-        { "INSERT INTO rankings (ranking_id, name, started, imported_from, total_time) VALUES (?, ?, ?, ?, "
-          "?)",
+        { "INSERT INTO rankings (ranking_id, name, started, imported_from, total_time) "
+          "VALUES (?, ?, ?, ?, ?)",
             { { 1, "January", "2024-01-10T09:00:00", 0, 2.5 }, { 2, "it's %1 100%", "2024-02-10", 2, -0.125 },
                 { 3, "Ärger ", "", -1, 300.0 } } },
         { "INSERT INTO se (engine_id, name, short_name) VALUES (?, ?, ?)",
@@ -160,7 +160,9 @@ public:
         : _random(seed)
     { }
 
-    Node next() { return any(kDepth); }
+    // Mostly an expression of any kind; now and then a small one where a
+    // value's declared width shows.
+    Node next() { return chance(5) ? quotientJoined(1) : any(kDepth); }
 
 private:
     enum class Kind
@@ -303,7 +305,7 @@ private:
         case 6:
             return call(QStringLiteral("abs"), { whole(d) });
         case 7: {
-            Node v = any(d);
+            Node v = castable(d);
             return cast(std::move(v), one(types));
         }
         case 8:
@@ -333,7 +335,7 @@ private:
             return chance(40) ? call(QStringLiteral("round"), { number(d) })
                               : call(QStringLiteral("round"), { number(d), leaf(one(places)) });
         case 3: {
-            Node v = any(d);
+            Node v = castable(d);
             return cast(std::move(v), one(types));
         }
         case 4:
@@ -409,23 +411,33 @@ private:
         case 9:
             return caseOf(Kind::Text, d);
         case 10:
-        case 11: {
-            // A whole number divided or taken modulo beside "||", its
-            // value now and then longer than its dividend.
-            static const char *const dividends[] = { "7", "9", "5", "-7", "100" };
-            static const char *const divisors[] = { "2", "-2", "-3", "3", "0", "-10" };
-            Node dividend = chance(60) ? leaf(one(dividends)) : whole(d);
-            const QString op = chance(70) ? QStringLiteral("/") : QStringLiteral("%");
-            Node quotient = operation(std::move(dividend), op, leaf(one(divisors)));
-            Node other = text(d);
-            return chance(50)
-                ? binary(group(std::move(quotient)), QStringLiteral(" || "), std::move(other), Join)
-                : binary(std::move(other), QStringLiteral(" || "), group(std::move(quotient)), Join);
-        }
+        case 11:
+            return quotientJoined(d);
         default:
             return nullish(Kind::Text, d);
         }
     }
+
+    // A whole number divided or taken modulo beside "||", its value now and
+    // then longer than its dividend: MariaDB declares the width of a value
+    // from its parts, and a table made from it keeps no more.
+    Node quotientJoined(int depth)
+    {
+        static const char *const dividends[] = { "7", "9", "5", "-7", "100" };
+        static const char *const divisors[] = { "2", "-2", "-3", "3", "0", "-10" };
+        static const char *const texts[] = { "' '", "'A'", "''", "'%2'" };
+        Node dividend = chance(60) ? leaf(one(dividends)) : whole(depth);
+        const QString op = chance(70) ? QStringLiteral("/") : QStringLiteral("%");
+        Node quotient = operation(std::move(dividend), op, leaf(one(divisors)));
+        Node other = chance(40) ? leaf(one(texts)) : text(depth);
+        return chance(50)
+            ? binary(group(std::move(quotient)), QStringLiteral(" || "), std::move(other), Join)
+            : binary(std::move(other), QStringLiteral(" || "), group(std::move(quotient)), Join);
+    }
+
+    // What a cast to a number reads: a text now and then (PostgreSQL stops
+    // on one that is no number, as the README says, and compares nothing).
+    Node castable(int depth) { return chance(75) ? number(depth) : any(depth); }
 
     Node joinPart(int depth) { return chance(70) ? text(depth) : number(depth); }
 
@@ -582,7 +594,6 @@ private:
     std::mt19937 _random;
 };
 
-// What one back-end made of an expression.
 // What one back-end made of an expression. Its values are read as a report
 // reads a statement's, and again from a table made from the statement (as a
 // cross-tab keeps its keys), which holds what the back-end declares of them.
