@@ -534,7 +534,8 @@ private:
         case 1:
         case 2: {
             Node a = side(kind);
-            const QString op = one(comparisons);
+            // "1!=-2" as well as "1 != -2".
+            const QString op = chance(15) ? one(comparisons).trimmed() : one(comparisons);
             return binary(std::move(a), op, side(kind), Comparison);
         }
         case 3: {
