@@ -1092,9 +1092,12 @@ void tst_CaseValueDiff::check(std::vector<Case> &cases, const QString &row)
     QVERIFY2(tally.differing == 0,
         qPrintable(QStringLiteral("%1 of %2 expressions give other values on a back-end that accepts them")
                        .arg(QString::number(tally.differing), QString::number(tally.tried))));
+    QStringList missing;
     for (int b = 1; b < kBackendCount; ++b)
         if (!connected(b))
-            QSKIP(qPrintable(_skips[b]));
+            missing << _skips[b];
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("Compared with SQLite only: ") + missing.join(QStringLiteral("; "))));
 }
 
 // The faults that made this test: what it must find.
