@@ -117,18 +117,18 @@ bool fill(QSqlDatabase &db, QString *error)
 }
 
 // A generated expression as a tree, so that a failing one can be cut down:
-// its text is pieces[0] children[0] pieces[1] children[1] ... pieces[n].
+// its text is texts[0] children[0] texts[1] children[1] ... texts[n].
 struct Node
 {
-    QStringList pieces;
+    QStringList texts;
     std::vector<Node> children;
     int level = 0; // how loosely it binds (Level)
 
     QString text() const
     {
-        QString out = pieces.value(0);
+        QString out = texts.value(0);
         for (size_t i = 0; i < children.size(); ++i)
-            out += children[i].text() + pieces.value(int(i) + 1);
+            out += children[i].text() + texts.value(int(i) + 1);
         return out;
     }
 };
@@ -205,8 +205,8 @@ private:
     {
         Node node { { name + QLatin1Char('(') }, std::move(args), Atom };
         for (size_t i = 1; i < node.children.size(); ++i)
-            node.pieces << QStringLiteral(", ");
-        node.pieces << QStringLiteral(")");
+            node.texts << QStringLiteral(", ");
+        node.texts << QStringLiteral(")");
         return node;
     }
     Node cast(Node value, const QString &type)
@@ -264,7 +264,7 @@ private:
         Node node = binary(std::move(a), tight ? op : QLatin1Char(' ') + op + QLatin1Char(' '), std::move(b),
             product ? Product : Sum);
         if (tight && node.children[1].text().startsWith(QLatin1Char('*')))
-            node.pieces[1] = QLatin1Char(' ') + op + QLatin1Char(' ');
+            node.texts[1] = QLatin1Char(' ') + op + QLatin1Char(' ');
         return node;
     }
     Node sign(Node value)
@@ -483,24 +483,24 @@ private:
         const Kind subject = chance(50) ? Kind::Whole : Kind::Text;
         if (simple) {
             node.children.push_back(value(subject, depth));
-            node.pieces << QStringLiteral(" WHEN ");
+            node.texts << QStringLiteral(" WHEN ");
         } else {
-            node.pieces[0] += QStringLiteral("WHEN ");
+            node.texts[0] += QStringLiteral("WHEN ");
         }
         for (int i = 0, n = 1 + pick(2); i < n; ++i) {
             if (i > 0)
-                node.pieces.last() += QStringLiteral(" WHEN ");
+                node.texts.last() += QStringLiteral(" WHEN ");
             node.children.push_back(simple ? other(subject, depth) : truth(depth));
-            node.pieces << QStringLiteral(" THEN ");
+            node.texts << QStringLiteral(" THEN ");
             node.children.push_back(orNull(kind, depth));
-            node.pieces << QString();
+            node.texts << QString();
         }
         if (chance(70)) {
-            node.pieces.last() += QStringLiteral(" ELSE ");
+            node.texts.last() += QStringLiteral(" ELSE ");
             node.children.push_back(orNull(kind, depth));
-            node.pieces << QString();
+            node.texts << QString();
         }
-        node.pieces.last() += QStringLiteral(" END");
+        node.texts.last() += QStringLiteral(" END");
         return node;
     }
 
@@ -546,7 +546,7 @@ private:
                                   : (chance(60) ? leaf(one(patterns)) : textish(d));
             Node node = binary(std::move(a), op, std::move(pattern), Comparison);
             if (escape)
-                node.pieces.last() += QStringLiteral(" ESCAPE '!'");
+                node.texts.last() += QStringLiteral(" ESCAPE '!'");
             return node;
         }
         case 4: {
@@ -556,20 +556,20 @@ private:
                 = postfix(std::move(a), chance(75) ? QStringLiteral(" IN (") : QStringLiteral(" NOT IN ("));
             for (int i = 0, n = 1 + pick(3); i < n; ++i) {
                 if (i > 0)
-                    node.pieces.last() = QStringLiteral(", ");
+                    node.texts.last() = QStringLiteral(", ");
                 node.children.push_back(side(kind));
-                node.pieces << QString();
+                node.texts << QString();
             }
-            node.pieces.last() = QStringLiteral(")");
+            node.texts.last() = QStringLiteral(")");
             return node;
         }
         case 5: {
             Node a = side(kind);
             const QString op = chance(80) ? QStringLiteral(" BETWEEN ") : QStringLiteral(" NOT BETWEEN ");
             Node node = binary(std::move(a), op, side(kind), Comparison);
-            node.pieces.last() = QStringLiteral(" AND ");
+            node.texts.last() = QStringLiteral(" AND ");
             node.children.push_back(operand(side(kind), Comparison));
-            node.pieces << QString();
+            node.texts << QString();
             return node;
         }
         case 6: {
@@ -1072,7 +1072,7 @@ void tst_CaseValueDiff::check(std::vector<Case> &cases, const QString &row)
             continue;
         QString text = shown(c) + QStringLiteral("\n  differs: ") + QLatin1String(kBackends[backend].name)
             + QLatin1Char(' ') + why;
-        if (!c.tree.pieces.isEmpty()) {
+        if (!c.tree.texts.isEmpty()) {
             const QString least = shrink(c.tree, backend).text();
             text += QStringLiteral("\n  smallest form that differs on ")
                 + QLatin1String(kBackends[backend].name) + QStringLiteral(": ") + least;
