@@ -15,6 +15,21 @@ QString bytes(const QString &written)
     return QStringLiteral("CAST(") + written + QStringLiteral(" AS BINARY)");
 }
 
+// Texts compared with texts: a number beside a text in quotes (which the
+// reader let only a column of numbers have) compares as a number.
+bool comparesTexts(const QList<const vxCaseValueNode *> &values)
+{
+    bool text = false;
+    for (const vxCaseValueNode *value : values) {
+        const vxCaseValueType type = value->type;
+        if (type == vxCaseValueType::Whole || type == vxCaseValueType::Fraction
+            || type == vxCaseValueType::Truth)
+            return false;
+        text = text || type == vxCaseValueType::Text;
+    }
+    return text;
+}
+
 // A text as stored, its characters compared as stored: for a search inside it.
 QString characters(const QString &written)
 {
@@ -55,7 +70,7 @@ QString vxCaseValueMySqlWriter::concat(const Node &node)
 {
     QStringList parts;
     for (int k = 0; k < node.childCount(); ++k)
-        parts << at(node.child(k), Place::Operand);
+        parts << textOf(node.child(k), write(node.child(k), Place::Operand));
     return called(QStringLiteral("CONCAT"), parts);
 }
 
@@ -75,34 +90,38 @@ QString vxCaseValueMySqlWriter::arithmetic(const Node &node)
             "fraction where the other back-ends do not (cast it to integer or to real first)"));
     if (dividend != Type::Whole || divisor != Type::Whole)
         return asTyped(node);
-    // MariaDB declares a DIV no wider than its dividend, and an aggregate
-    // or a temporary table cuts the value to that ("-3" of 7 DIV -2 to
-    // "-"); a cast declares a whole number's full width.
+    // MariaDB declares a DIV no wider than its dividend, or narrower, and
+    // an aggregate or a table made of a statement cuts the value to that
+    // ("-3" of 7 DIV -2 to "-"); a cast to a decimal of no places declares
+    // the full width of a whole number (one to SIGNED keeps the DIV's).
     const bool spaced = !node.tokens.first().lead.isEmpty() && !node.child(1).lead.isEmpty();
     const QString divided = asTyped(node, Rewrite(),
         [spaced](int, const QString &) { return spaced ? QStringLiteral("DIV") : QStringLiteral(" DIV "); });
-    return QStringLiteral("CAST(") + divided + QStringLiteral(" AS SIGNED)");
+    return QStringLiteral("CAST(") + divided + QStringLiteral(" AS DECIMAL(20,0))");
 }
 
 QString vxCaseValueMySqlWriter::comparison(const Node &node)
 {
-    bool text = false;
+    QList<const Node *> values;
     for (int k = 0; k < node.childCount(); ++k)
-        text = text || node.child(k).type == Type::Text;
-    if (!text)
+        values << &node.child(k);
+    if (!comparesTexts(values))
         return asTyped(node);
     return asTyped(node, [](int, const QString &written) { return bytes(written); });
 }
 
-QString vxCaseValueMySqlWriter::caseValue(const Node &node)
+QString vxCaseValueMySqlWriter::caseValue(const Node &node, const Rewrite &result)
 {
-    bool text = false;
+    QList<const Node *> values;
     for (int k = 0; k < node.childCount(); ++k)
-        text = text || (isCompared(node, k) && node.child(k).type == Type::Text);
-    if (!text)
-        return asTyped(node);
-    return asTyped(node,
-        [&node](int k, const QString &written) { return isCompared(node, k) ? bytes(written) : written; });
+        if (isCompared(node, k))
+            values << &node.child(k);
+    const bool text = comparesTexts(values);
+    return asTyped(node, [&node, &result, text](int k, const QString &written) {
+        if (isCompared(node, k))
+            return text ? bytes(written) : written;
+        return result ? result(k, written) : written;
+    });
 }
 
 // A LIKE ignores the letter case of ASCII letters only and takes no escape
@@ -123,8 +142,9 @@ QString vxCaseValueMySqlWriter::like(const Node &node)
     return asTyped(node, [this, &node, escapes](int k, const QString &written) {
         if (k > 1)
             return written;
-        const QString lowered = isAscii(node.child(k)) ? called(QStringLiteral("LOWER"), { written })
-                                                       : asciiCase(written, false);
+        const QString text = textOf(node.child(k), written);
+        const QString lowered
+            = isAscii(node.child(k)) ? called(QStringLiteral("LOWER"), { text }) : asciiCase(text, false);
         if (k == 0 || escapes)
             return characters(lowered);
         return characters(lowered) + QStringLiteral(" ESCAPE ") + vxSqlLiteral(QString(QChar(1)), _dialect);
@@ -134,37 +154,58 @@ QString vxCaseValueMySqlWriter::like(const Node &node)
 QString vxCaseValueMySqlWriter::call(const Node &node)
 {
     const QString &f = node.name;
-    if (f == QLatin1String("substr") || f == QLatin1String("substring"))
-        return substr(node, arg(node, 0), false);
-    if ((f == QLatin1String("upper") || f == QLatin1String("lower")) && !isAscii(node.child(0)))
+    const auto is = [&f](std::initializer_list<const char *> names) {
+        return std::any_of(
+            names.begin(), names.end(), [&f](const char *name) { return f == QLatin1String(name); });
+    };
+    // An argument as the text SQLite makes of it, and whether MySQL would
+    // make another of it (a fraction).
+    const auto text = [this, &node](int k) { return textOf(node.child(k), arg(node, k)); };
+    const bool fraction = node.childCount() > 0 && node.child(0).type == Type::Fraction;
+    if (is({ "substr", "substring" }))
+        return substr(node, text(0), fraction);
+    if (is({ "upper", "lower" }) && !isAscii(node.child(0)))
         return asciiCase(arg(node, 0), f == QLatin1String("upper"));
     // Characters, not bytes.
     if (f == QLatin1String("length"))
-        return called(QStringLiteral("CHAR_LENGTH"), args(node));
-    if ((f == QLatin1String("trim") || f == QLatin1String("ltrim") || f == QLatin1String("rtrim"))
-        && node.childCount() > 1)
+        return called(QStringLiteral("CHAR_LENGTH"), { text(0) });
+    if (is({ "trim", "ltrim", "rtrim" }) && node.childCount() > 1)
         return refuse(
             QStringLiteral("\"%1\" with characters to remove, which MariaDB/MySQL does not have").arg(f));
-    if (f == QLatin1String("round") && node.child(0).type != Type::Whole) {
-        // Halves away from zero: MySQL rounds a double half to even.
-        // A double again after.
-        QStringList list { QStringLiteral("CAST(") + arg(node, 0) + QStringLiteral(" AS DECIMAL(65,30))") };
+    if (is({ "left", "right", "upper", "lower", "char_length", "character_length", "trim", "ltrim", "rtrim",
+            "replace" })) {
+        if (!fraction)
+            return asTyped(node);
+        QStringList list = args(node);
+        list[0] = text(0);
+        return called(f, list);
+    }
+    if (f == QLatin1String("round")) {
+        // Halves away from zero: MySQL rounds a double half to even. A
+        // double after, as SQLite's round gives, a whole number's too.
+        const QString value = arg(node, 0);
+        QStringList list { node.child(0).type == Type::Whole
+                ? value
+                : QStringLiteral("CAST(") + value + QStringLiteral(" AS DECIMAL(65,30))") };
         if (node.childCount() > 1)
             list << arg(node, 1);
         return QStringLiteral("CAST(") + called(QStringLiteral("ROUND"), list)
             + QStringLiteral(" AS DOUBLE)");
     }
-    if (f == QLatin1String("nullif")
-        && (node.child(0).type == Type::Text || node.child(1).type == Type::Text)) {
+    if (f == QLatin1String("nullif") && comparesTexts({ &node.child(0), &node.child(1) })) {
         const QString value = arg(node, 0);
         return QStringLiteral("CASE WHEN ") + bytes(value) + QStringLiteral(" = ") + bytes(arg(node, 1))
             + QStringLiteral(" THEN NULL ELSE ") + value + QStringLiteral(" END");
     }
     if (f == QLatin1String("instr"))
-        return called(QStringLiteral("INSTR"), { characters(arg(node, 0)), characters(arg(node, 1)) });
+        return called(QStringLiteral("INSTR"), { characters(text(0)), characters(text(1)) });
     // NULL counts as an empty text (MySQL's concat gives NULL).
-    if (f == QLatin1String("concat"))
-        return called(QStringLiteral("CONCAT_WS"), QStringList { QStringLiteral("''") } + args(node));
+    if (f == QLatin1String("concat")) {
+        QStringList list { QStringLiteral("''") };
+        for (int k = 0; k < node.childCount(); ++k)
+            list << text(k);
+        return called(QStringLiteral("CONCAT_WS"), list);
+    }
     return asTyped(node);
 }
 
@@ -183,5 +224,32 @@ QString vxCaseValueMySqlWriter::cast(const Node &node)
         break;
     }
     const QString size = node.typeSize == 0 ? QString() : QStringLiteral("(%1)").arg(node.typeSize);
-    return QStringLiteral("CAST(") + value + QStringLiteral(" AS CHAR") + size + QLatin1Char(')');
+    return QStringLiteral("CAST(") + textOf(node.child(0), value) + QStringLiteral(" AS CHAR") + size
+        + QLatin1Char(')');
+}
+
+// A fraction cut to its whole part, as SQLite takes it: MySQL rounds it.
+QString vxCaseValueMySqlWriter::clamped(const Node &arg, const QString &written, int least)
+{
+    if (arg.type != Type::Fraction)
+        return vxCaseValueWriter::clamped(arg, written, least);
+    return vxCaseValueWriter::clamped(
+        arg, called(QStringLiteral("TRUNCATE"), { written, QStringLiteral("0") }), least);
+}
+
+// A double's 15 significant digits rounded off as a decimal: MySQL prints
+// every digit a double needs (0.30000000000000004), and rounds a double
+// through a product of it. LOG10 of 0 has no value: of 1 then. A double
+// again after: MariaDB prints a rounded decimal to its places.
+QString vxCaseValueMySqlWriter::fractionText(const Node &node, const QString &written)
+{
+    const QString one = operand(node, written);
+    const QString places = QStringLiteral("14 - FLOOR(LOG10(ABS(") + written + QStringLiteral(") + (") + one
+        + QStringLiteral(" = 0)))");
+    const QString decimal = QStringLiteral("CAST(") + written + QStringLiteral(" AS DECIMAL(65,30))");
+    const QString rounded = QStringLiteral("CAST(") + called(QStringLiteral("ROUND"), { decimal, places })
+        + QStringLiteral(" AS DOUBLE)");
+    return called(QStringLiteral("REGEXP_REPLACE"),
+        { QStringLiteral("CAST(") + rounded + QStringLiteral(" AS CHAR)"), QStringLiteral("'^(-?[0-9]+)$'"),
+            vxSqlLiteral(QStringLiteral("\\1.0"), _dialect) });
 }

@@ -14,7 +14,9 @@ protected:
     QString arithmetic(const Node &node) override;
     QString comparison(const Node &node) override;
     QString like(const Node &node) override;
-    QString caseValue(const Node &node) override;
+    QString caseValue(const Node &node, const Rewrite &result) override;
     QString call(const Node &node) override;
     QString cast(const Node &node) override;
+    QString clamped(const Node &arg, const QString &written, int least) override;
+    QString fractionText(const Node &node, const QString &written) override;
 };

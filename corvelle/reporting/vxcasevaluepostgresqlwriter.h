@@ -10,6 +10,11 @@ public:
 
 protected:
     QString at(const Node &node, Place place) override;
+    QString sign(const Node &node) override;
+    QString clamped(const Node &arg, const QString &written, int least) override;
+    QString plainText(const Node &node, const QString &written) override;
+    QString fractionText(const Node &node, const QString &written) override;
+    QString caseValue(const Node &node, const Rewrite &result) override;
     QString number(const Node &node) override;
     QString concat(const Node &node) override;
     QString arithmetic(const Node &node) override;

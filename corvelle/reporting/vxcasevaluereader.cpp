@@ -80,7 +80,8 @@ Type arithmeticType(Type a, Type b)
         return Type::Null;
     if (a == Type::Whole && b == Type::Whole)
         return Type::Whole;
-    return isNumber(a) && isNumber(b) ? Type::Fraction : Type::Other;
+    // A fraction with anything is one; a text gives whatever number it holds.
+    return a == Type::Fraction || b == Type::Fraction ? Type::Fraction : Type::Other;
 }
 
 // The blanks before a node's first token are the node's own: a writer that
@@ -273,6 +274,108 @@ QString vxCaseValueReader::afterValue(const Lexeme &lexeme) const
     }
 }
 
+namespace {
+
+// Whether the value of node may be one that test holds of: node's own type,
+// or that of a value it may give (a coalesce's arguments, a case's results,
+// what stands in parentheses) when its type is not known here.
+bool mayBe(const Node &node, bool (*test)(const Node &))
+{
+    if (test(node))
+        return true;
+    if (node.type != Type::Other)
+        return false;
+    const bool choice = node.kind == Kind::Call
+        && (node.name == QLatin1String("coalesce") || node.name == QLatin1String("ifnull"));
+    const int first = node.subject ? 1 : 0;
+    for (int k = 0; k < node.childCount(); ++k) {
+        const bool result = node.kind == Kind::Case && k >= first
+            && ((node.otherwise && k == node.childCount() - 1) || (k - first) % 2 == 1);
+        if ((choice || result || node.kind == Kind::Group) && mayBe(node.child(k), test))
+            return true;
+    }
+    return false;
+}
+
+// SQLite computes arithmetic and a sign to a number, whatever they read.
+bool isNumeric(const Node &node)
+{
+    return isNumber(node.type) || node.type == Type::Truth || node.kind == Kind::Arithmetic
+        || node.kind == Kind::Sign;
+}
+
+bool isText(const Node &node)
+{
+    return node.type == Type::Text;
+}
+
+bool isFraction(const Node &node)
+{
+    return node.type == Type::Fraction;
+}
+
+// A value that may be a whole number where SQLite computes it: a division
+// of two of them is one too.
+bool mayBeWhole(const Node &node)
+{
+    switch (node.kind) {
+    case Kind::Arithmetic:
+        return mayBeWhole(node.child(0)) && mayBeWhole(node.child(1));
+    case Kind::Sign:
+    case Kind::Group:
+        return mayBeWhole(node.child(0));
+    case Kind::Call:
+        if (node.name == QLatin1String("abs"))
+            return node.child(0).type != Type::Text && mayBeWhole(node.child(0));
+        if (node.name == QLatin1String("nullif"))
+            return mayBeWhole(node.child(0));
+        break;
+    default:
+        break;
+    }
+    if (node.type == Type::Whole || node.type == Type::Truth)
+        return true;
+    if (node.type != Type::Fraction)
+        return false;
+    // a coalesce or a case of whole numbers and fractions
+    const bool choice = node.kind == Kind::Call
+        && (node.name == QLatin1String("coalesce") || node.name == QLatin1String("ifnull"));
+    const int first = node.subject ? 1 : 0;
+    for (int k = 0; k < node.childCount(); ++k) {
+        const bool result = node.kind == Kind::Case && k >= first
+            && ((node.otherwise && k == node.childCount() - 1) || (k - first) % 2 == 1);
+        if ((choice || result) && mayBeWhole(node.child(k)))
+            return true;
+    }
+    return false;
+}
+
+// Texts other than a whole number in quotes (which a column of numbers takes
+// for that number).
+bool isOtherText(const Node &node)
+{
+    static const QRegularExpression whole(QStringLiteral("^-?[0-9]+$"));
+    return node.type == Type::Text && !(node.kind == Kind::Text && whole.match(node.text).hasMatch());
+}
+
+} // namespace
+
+// The values an IN or a BETWEEN compares one value with: SQLite compares
+// it with each on its own, PostgreSQL and MariaDB give them all one type.
+bool vxCaseValueReader::comparableAll(const Node &node)
+{
+    bool texts = false;
+    bool numbers = false;
+    for (int k = 0; k < node.childCount(); ++k) {
+        texts = texts || mayBe(node.child(k), isOtherText);
+        numbers = numbers || mayBe(node.child(k), isNumeric);
+    }
+    return !(texts && numbers)
+        || refuse(QStringLiteral("\"%1\" of texts and numbers, which the back-ends compare differently (cast "
+                                 "them to one)")
+                      .arg(node.name.toUpper()));
+}
+
 // SQLite orders every number before every text, unless a column of numbers
 // takes a text for the number it reads as (and the other way round); the
 // others compare the two as numbers or stop. Where a text in quotes is a
@@ -282,13 +385,12 @@ bool vxCaseValueReader::comparable(const Node &a, const Node &b)
 {
     static const QRegularExpression whole(QStringLiteral("^-?[0-9]+$"));
     static const QRegularExpression fraction(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
-    const auto isNumeric = [](Type type) { return isNumber(type) || type == Type::Truth; };
     const auto taken = [](const Node &column, const Node &text) {
         return column.kind == Kind::Column && text.kind == Kind::Text
             && (column.type == Type::Whole ? whole : fraction).match(text.text).hasMatch();
     };
-    if ((isNumeric(a.type) && b.type == Type::Text && !taken(a, b))
-        || (isNumeric(b.type) && a.type == Type::Text && !taken(b, a)))
+    if ((mayBe(a, isNumeric) && mayBe(b, isText) && !taken(a, b))
+        || (mayBe(b, isNumeric) && mayBe(a, isText) && !taken(b, a)))
         return refuse(
             QStringLiteral("a comparison of a text with a number, which the back-ends compare "
                            "differently (SQLite orders every number before every text): cast one of them"));
@@ -497,6 +599,8 @@ vxCaseValueReader::Part vxCaseValueReader::predicate()
             return Part();
         node->addToken(conjunction.lead, conjunction.text);
         node->addChild(std::move(third.node));
+        if (!comparableAll(*node))
+            return Part();
     }
     settle(*node);
     return Part { std::move(node), size, QString() };
@@ -535,6 +639,8 @@ vxCaseValueReader::Part vxCaseValueReader::list(Part left)
     leave();
     if (!values.fits())
         return tooLong(QStringLiteral("a list in parentheses"));
+    if (!comparableAll(node))
+        return Part();
     settle(node);
     left.size = larger(left.size, values);
     return left;
@@ -553,7 +659,6 @@ vxCaseValueReader::Part vxCaseValueReader::segment()
     bool concatenated = false;
     bool arithmetic = false;
     bool truth = false;
-    Type term = Type::Null; // of the product being read
     for (;;) {
         Part part = operand();
         if (!part)
@@ -562,16 +667,6 @@ vxCaseValueReader::Part vxCaseValueReader::segment()
         if (!size.fits())
             return tooLong(QStringLiteral("\"%1\"").arg(part.token));
         truth = truth || part.type() == Type::Truth;
-        const QString op = operators.isEmpty() ? QString() : operators.last().text;
-        if (op == QLatin1String("*") || op == QLatin1String("/") || op == QLatin1String("%")) {
-            if (op == QLatin1String("%") && (term == Type::Fraction || part.type() == Type::Fraction))
-                return failed(
-                    QStringLiteral("\"%\" over a number that need not be whole, which SQLite takes as "
-                                   "whole numbers and the other back-ends do not"));
-            term = arithmeticType(term, part.type());
-        } else {
-            term = part.type();
-        }
         operands.push_back(std::move(part));
         const Lexeme &ahead = _lexer.peek();
         if (ahead.kind != Lexeme::Operator || !joins.contains(ahead.text))
@@ -597,7 +692,20 @@ vxCaseValueReader::Part vxCaseValueReader::segment()
     if (operands.size() == 1)
         return std::move(operands.front());
 
-    const auto binary = [](std::unique_ptr<Node> left, const Lexeme &op, std::unique_ptr<Node> right) {
+    const auto binary = [this](std::unique_ptr<Node> left, const Lexeme &op, std::unique_ptr<Node> right) {
+        if (op.text == QLatin1String("%") && (mayBe(*left, isFraction) || mayBe(*right, isFraction)))
+            refuse(QStringLiteral("\"%\" over a number that need not be whole, which SQLite takes as whole "
+                                  "numbers and the other back-ends do not"));
+        // SQLite divides to a whole number when both are whole, which it
+        // tells only as it runs: the others give a mix of both one type.
+        const auto fraction = [](const Node &n) { return mayBe(n, isFraction) && !mayBeWhole(n); };
+        const auto mixed = [](const Node &n) { return mayBe(n, isFraction) && mayBeWhole(n); };
+        if (op.text == QLatin1String("/") && !fraction(*left) && !fraction(*right)
+            && (mixed(*left) || mixed(*right)))
+            refuse(
+                QStringLiteral("\"/\" of a number that may be whole or a fraction, which SQLite divides as "
+                               "it finds it and the other back-ends as one type (cast it to integer or to "
+                               "real)"));
         auto node = std::make_unique<Node>();
         node->kind = Kind::Arithmetic;
         node->name = op.text;
@@ -639,6 +747,8 @@ vxCaseValueReader::Part vxCaseValueReader::segment()
         result = sum ? binary(std::move(sum), operators.at(sumOperator), std::move(product))
                      : std::move(product);
     }
+    if (!_why.isEmpty())
+        return Part();
     return Part { std::move(result), size, QString() };
 }
 
@@ -918,7 +1028,9 @@ bool vxCaseValueReader::callChecks(const Node &call, const std::vector<Part> &ar
     } else if (f == QLatin1String("abs")) {
         size = first;
         size.chars += 1;
-        type = isNumber(call.child(0).type) ? call.child(0).type : Type::Other;
+        // SQLite's abs of a text is the fraction it holds (0.0 of none).
+        const Type of = call.child(0).type;
+        type = isNumber(of) || of == Type::Null ? of : of == Type::Text ? Type::Fraction : Type::Other;
     } else if (f == QLatin1String("round")) {
         qint64 places = 0;
         if (count > 1) {
@@ -968,6 +1080,12 @@ bool vxCaseValueReader::callChecks(const Node &call, const std::vector<Part> &ar
                     .arg(f));
         if (count > 2 && wholeLiteral(call.child(2), &number) && number < 0)
             return refuse(QStringLiteral("\"%1\" of a length below 0").arg(f));
+        // SQLite reads a number from the start of a text, MariaDB rounds what
+        // it reads, PostgreSQL takes none.
+        if (call.child(1).type == Type::Text || (count > 2 && call.child(2).type == Type::Text))
+            return refuse(
+                QStringLiteral("\"%1\" with a position or length that is a text (cast it to integer)")
+                    .arg(f));
     } else if (is({ "left", "right" })) {
         if (!wholeLiteral(call.child(1), &number) || number < 0)
             return refuse(

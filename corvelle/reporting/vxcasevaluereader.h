@@ -60,6 +60,7 @@ private:
     QString afterValue(const Lexeme &lexeme) const;
     bool isColumn(const QString &name, vxCaseValueType *type) const;
     bool comparable(const vxCaseValueNode &a, const vxCaseValueNode &b);
+    bool comparableAll(const vxCaseValueNode &node);
 
     Part item();
     Part disjunction();

@@ -29,12 +29,15 @@ QString vxCaseValueSqliteWriter::call(const Node &node)
             + QStringLiteral(".0) * ") + scale + QLatin1Char(')');
     }
     if (f == QLatin1String("concat")) {
-        // SQLite has no concat; NULL counts as an empty text in it.
+        // SQLite has no concat; NULL counts as an empty text in it, and what
+        // it gives is a text, of one number too.
         QStringList parts;
         for (int k = 0; k < node.childCount(); ++k)
             parts << (node.child(k).kind == Kind::Text
                     ? arg(node, k)
                     : called(QStringLiteral("coalesce"), { arg(node, k), QStringLiteral("''") }));
+        if (parts.size() == 1 && node.child(0).kind != Kind::Text)
+            parts << QStringLiteral("''");
         return QLatin1Char('(') + parts.join(QStringLiteral(" || ")) + QLatin1Char(')');
     }
     return asTyped(node);

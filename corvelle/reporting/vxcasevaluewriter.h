@@ -34,12 +34,14 @@ protected:
     using Type = vxCaseValueType;
     // Where a node stands: beside an operator or in a list, where a value
     // is taken (the whole, an argument, a case's subject, what it compares
-    // the subject with and its results), or where a condition is tested.
+    // the subject with and its results), where a condition is tested, or
+    // (inside parentheses) where its parent stands.
     enum class Place
     {
         Operand,
         Value,
-        Condition
+        Condition,
+        Same
     };
     // What a child or a token of a node written as typed becomes, from its
     // index and its text written so.
@@ -47,10 +49,16 @@ protected:
 
     explicit vxCaseValueWriter(vxSqlDialect dialect);
 
-    // The node written for the back-end, without the blanks before it.
+    // The node written where it stands, without the blanks before it.
+    QString write(const Node &node, Place place);
+    // The node written for the back-end, as it stands where the place of the
+    // node being written says.
     QString written(const Node &node);
-    // The node written where it stands.
+    // What where the node stands asks of it: written(node) unless the
+    // back-end reads a node there otherwise.
     virtual QString at(const Node &node, Place place);
+    // Where the node being written stands, for its children in parentheses.
+    void setPlace(Place place) { _place = place; }
     // The node as typed, each child written where it stands: child and token
     // may rewrite what a child or a token of the node becomes.
     QString asTyped(const Node &node, const Rewrite &child = Rewrite(), const Rewrite &token = Rewrite());
@@ -61,11 +69,14 @@ protected:
 
     // Each kind's writing, as typed unless the back-end needs another.
     virtual QString number(const Node &node);
+    virtual QString sign(const Node &node);
     virtual QString concat(const Node &node);
     virtual QString arithmetic(const Node &node);
     virtual QString comparison(const Node &node); // a comparison, an IN, a BETWEEN
     virtual QString like(const Node &node);
-    virtual QString caseValue(const Node &node);
+    // result, when given, rewrites the case's results (it may see the
+    // others too and keep them).
+    virtual QString caseValue(const Node &node, const Rewrite &result);
     virtual QString call(const Node &node) = 0;
     virtual QString cast(const Node &node) = 0;
 
@@ -88,9 +99,24 @@ protected:
     // computed start below 1 is taken as 1, a computed length below 0 as 0
     // (a literal one the reader refused). first: its first argument written.
     QString substr(const Node &call, const QString &first, bool changed);
+    // A value as the text SQLite makes of it (node, written so): a fraction
+    // printed as SQLite prints one, the rest as plainText makes it. A value
+    // that may be a fraction or another (a coalesce, a case) is made a text
+    // in each of its branches.
+    QString textOf(const Node &node, const QString &written);
+    // A value that is no fraction as a text: written, where the back-end
+    // makes the text itself.
+    virtual QString plainText(const Node &node, const QString &written);
+    // written, a fraction (node), printed as SQLite prints one: its 15
+    // significant digits, ".0" after a whole one.
+    virtual QString fractionText(const Node &node, const QString &written);
+    // A computed position or length of a substr (arg, written so) taken
+    // for least where it is below least (1 or 0), and as SQLite takes it.
+    virtual QString clamped(const Node &arg, const QString &written, int least);
 
     const vxSqlDialect _dialect;
 
 private:
     QString _why;
+    Place _place = Place::Value;
 };

@@ -1224,6 +1224,25 @@ void tst_vxReportRun::caseValueMeanings_data()
             { "x1.5 0.125", "x3.5 0.375", "x4.5 0.5", "x5.5 0.625", "x7.5 0.875", "x12.5 1.5" });
         meaning("round made text", "'x' || round(ri.item_rank + 0.5, 2)",
             { "x1.5", "x3.5", "x4.5", "x5.5", "x7.5", "x12.5" });
+        meaning("fractions and whole numbers as SQLite prints them",
+            "'x' || (ri.item_rank / 3.0) || ' ' || round(ri.item_rank)",
+            { "x0.333333333333333 1.0", "x1.0 3.0", "x1.33333333333333 4.0", "x1.66666666666667 5.0",
+                "x2.33333333333333 7.0", "x4.0 12.0" });
+        // What the differential test of generated values found: each back-end
+        // reads these as SQLite does.
+        meaning("a sign right after an operator", "CASE WHEN ri.item_rank !=-1 THEN ri.item_rank %-5 END",
+            { "1", "3", "4", "0", "2", "2" });
+        meaning("whole numbers past 32 bits", "ri.item_rank * 2147483647 + 1",
+            { "2147483648", "6442450942", "8589934589", "10737418236", "15032385530", "25769803765" });
+        meaning("a number and a case of NULLs where a condition stands",
+            "CASE WHEN ri.item_rank - 3 THEN 'y' WHEN CASE WHEN ri.item_rank > 4 THEN NULL END THEN 'n' ELSE "
+            "'z' END",
+            { "y", "z", "y", "y", "y", "y" });
+        meaning("substr from fractions", "substr(se.name, ri.item_rank / 4.0, ri.item_rank + 0.9)",
+            { "A", "Alp", "Beta", "Alpha", "Beta Fi", "pha Search" });
+        meaning("a case of texts and numbers",
+            "CASE WHEN ri.item_rank > 4 THEN rk.keyword ELSE ri.item_rank END",
+            { "1", "3", "4", "blue widgets", "cheap widgets", "cheap widgets" });
         *previous << true;
     }
 }
@@ -1285,6 +1304,19 @@ void tst_vxReportRun::caseValueRefusals_data()
         << QStringLiteral("CASE WHEN '9' < 10 THEN 'y' END") << QStringLiteral("a text with a number");
     rowPerBackend("a text column compared with numbers")
         << QStringLiteral("rk.keyword IN (1, 2)") << QStringLiteral("a text with a number");
+    // SQLite tells a whole number from a fraction as it runs, the others
+    // by their types; an IN gives its values one type there.
+    rowPerBackend("/ of a number that may be whole or a fraction") << QStringLiteral(
+        "ri.item_rank / coalesce(ri.item_page, 2.5)") << QStringLiteral("may be whole or a fraction");
+    rowPerBackend("an IN of texts and numbers")
+        << QStringLiteral("'1' IN (rk.keyword, ri.item_rank)") << QStringLiteral("of texts and numbers");
+    for (const char *backend : { "postgresql", "mariadb" })
+        QTest::addRow("%s: a number that may be whole or a fraction made text", backend)
+            << QString::fromLatin1(backend) << QStringLiteral("'x' || -coalesce(ri.item_rank, 2.5)")
+            << QStringLiteral("may be whole or a fraction");
+    QTest::newRow("postgresql: a text where a condition stands") << "postgresql"
+                                                                 << "CASE WHEN rk.keyword THEN 1 END"
+                                                                 << "a text where a condition must stand";
     // SQLite matches the escape character as typed, the pattern's letters
     // in either case.
     QTest::newRow("mariadb: like escaped by a letter") << "mariadb"
