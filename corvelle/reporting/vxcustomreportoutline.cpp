@@ -501,9 +501,7 @@ QHash<QString, bool> columnsKnown;
 QString columnsKey(const QSqlDatabase &db, const QString &prefix)
 {
     return QStringLiteral("%1\n%2\n%3\n%4\n%5")
-        .arg(db.connectionName(), db.databaseName(), db.hostName())
-        .arg(db.port())
-        .arg(prefix);
+        .arg(db.connectionName(), db.databaseName(), db.hostName(), QString::number(db.port()), prefix);
 }
 
 } // namespace

@@ -122,8 +122,7 @@ bool vxReportBuilder::insertCustomReport(QSqlDatabase &db, vxReportBuilder *repo
     const QString prefix = report->tablePrefix();
     QSqlQuery query(db);
     query.exec(QStringLiteral("SELECT MAX(display_order)+1 FROM %1custom_reports WHERE standard_report_id=%2")
-                   .arg(prefix)
-                   .arg(report->id()));
+                   .arg(prefix, QString::number(report->id())));
     const bool orderRead = checkSqlError(query, QStringLiteral("Failed extracting next display order from custom_reports"));
     if (!orderRead || !query.isActive() || !query.next()) {
         if (error)
@@ -272,9 +271,10 @@ bool vxReportBuilder::updateCustomReport(vxReportBuilder *report, QString *error
     QSqlDatabase &db = *locker.database();
     const StoredTexts texts = StoredTexts::of(db, report);
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("UPDATE %1custom_reports SET name=?, rs=?, rf=?, rc=?%2 WHERE custom_report_id=%3")
-                      .arg(report->tablePrefix(), texts.withOutline ? QStringLiteral(", ro=?") : QString())
-                      .arg(report->customReportId()));
+    query.prepare(
+        QStringLiteral("UPDATE %1custom_reports SET name=?, rs=?, rf=?, rc=?%2 WHERE custom_report_id=%3")
+            .arg(report->tablePrefix(), texts.withOutline ? QStringLiteral(", ro=?") : QString(),
+                QString::number(report->customReportId())));
     query.addBindValue(report->reportName());
     texts.bind(query);
     query.exec();
@@ -375,8 +375,7 @@ void vxReportBuilder::deleteCustomReport()
         if (locker) {
             QSqlQuery query(*locker.database());
             query.exec(QStringLiteral("DELETE FROM %1custom_reports WHERE custom_report_id=%2")
-                           .arg(tablePrefix())
-                           .arg(_customReportId));
+                           .arg(tablePrefix(), QString::number(_customReportId)));
             deleted = checkSqlError(query, QStringLiteral("Failed deleting Custom Report"));
             if (!deleted)
                 error = storageFailure(error, query);

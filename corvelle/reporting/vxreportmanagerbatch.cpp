@@ -81,8 +81,7 @@ int vxReportManager::runBatchReport(const aOption &option, const QString &prefix
     if (standardId == 0) {
         const QString sql = QStringLiteral("SELECT cr.standard_report_id FROM %1custom_reports cr WHERE "
                                            "cr.custom_report_id=%2")
-                                .arg(prefix)
-                                .arg(customId);
+                                .arg(prefix, QString::number(customId));
         bool found = false;
         {
             vxDatabaseLocker locker;

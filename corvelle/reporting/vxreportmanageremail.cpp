@@ -283,7 +283,8 @@ int vxReportManager::batchEmail(vxReportBuilder *report, int outputType, const a
     const QString givenServer = param(params, "smtpserver");
     if (!givenServer.isEmpty()) {
         const QString port = param(params, "port").trimmed();
-        server = QStringLiteral("%1:%2").arg(givenServer).arg(port.isEmpty() ? 25 : port.toInt());
+        server
+            = QStringLiteral("%1:%2").arg(givenServer, QString::number(port.isEmpty() ? 25 : port.toInt()));
     }
     arguments << QStringLiteral("-s") << server;
 

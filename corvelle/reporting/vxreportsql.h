@@ -49,11 +49,15 @@ bool isNumberType(const QString &type);
 // column values and 4096 characters more (replace lengthens by its
 // replacement's length over its search's, round and cast by their places and
 // size). It must mean on the dialect what it means on SQLite: true with *sql
-// set to the expression as the dialect must read it for that (its literals
-// rewritten by vxSqlLiteral(), "||" as CONCAT on MySql, a function the
-// dialect lacks written with those it has, a division, a LIKE, a cast, a
-// round and a condition's value written to give SQLite's values); false
-// with *why set when it is no such expression or cannot mean the same.
+// set to the expression as the dialect must read it for that (read into a
+// tree of operands, vxCaseValueReader, and written by the dialect's writer,
+// vxCaseValueWriter: its literals by vxSqlLiteral(), "||" as CONCAT on
+// MySql, a function the dialect lacks written with those it has, each
+// operand pasted beside an operator one operand, and a division, a
+// comparison of texts, a LIKE, upper and lower, a cast, a round, a fraction
+// made text and a condition's value written to give SQLite's values); false
+// with *why set when it is no such expression or cannot mean the same (a
+// text compared with a number, for one).
 // columns, when given, receives the names the expression reads, as written
 // ("started", "r.started").
 bool expression(const QString &text, Dialect dialect, QString *sql, QString *why = nullptr,

@@ -455,6 +455,15 @@ void tst_vxReportEmail::batchArguments()
     QCOMPARE(QString::fromUtf8(readAll(chartFolder + "msg.txt")), "See " + project);
     QCOMPARE(QImage(chartFolder + "chart.png").size(), QSize(800, 600));
     QVERIFY(!_log.lines().join('\n').contains(QLatin1String("secret")));
+
+    // The server and port as given, whatever the server's name holds.
+    QCOMPARE(manager.runBatchReport(reportOption({ { "group_id", "1" }, { "standard_id", "1" },
+                                        { "action", "email" }, { "format", "CSV" }, { "to", "a@example.org" },
+                                        { "smtpserver", "mail%2.example.org" }, { "port", "2525" } }),
+                 QStringLiteral("rk_")),
+        0);
+    argv = readArgv(_argvFile);
+    QCOMPARE(argv.mid(argv.indexOf("-s"), 2), (QStringList { "-s", "mail%2.example.org:2525" }));
 }
 
 // A mailer that fails, does not start or does not end in time: logged, and

@@ -1031,6 +1031,24 @@ void tst_vxReportRun::caseValues_data()
                withCase(tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("MIN")), {}, rankNull1) })
         << QStringList { "Alpha Search|blue widgets|5", "Alpha Search|cheap widgets|12",
                "Alpha Search|widgets|3", "Beta Find|cheap widgets|7", "Beta Find|widgets|4" };
+    // MariaDB declares the width of a value from its parts and cuts what an
+    // aggregate holds to it: a whole division is as wide as any number.
+    rowPerBackend("no pairs, whole numbers divided beside ||, MAX")
+        << QStringList()
+        << layout({ sorted(tEngine()),
+               withCase(tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("MAX")), {},
+                   QStringLiteral("(-7 % 3) || ' ' || (7 / -2)")) })
+        << QStringList { "Alpha Search|-1 -3", "Beta Find|-1 -3" };
+    // ... as on a project whose database orders texts by a language's rules.
+    QTest::newRow("postgresql: texts ordered by characters' codes")
+        << "postgresql"
+        << QStringList { QStringLiteral(
+               "ALTER TABLE ranking_keywords ALTER COLUMN keyword TYPE VARCHAR(255) COLLATE \"und-x-icu\"") }
+        << layout({ sorted(tEngine()), sorted(tRank()),
+               withCase(
+                   tKeyword(), {}, QStringLiteral("rk.keyword < 'Z' OR 'B' BETWEEN 'a' AND rk.keyword")) })
+        << QStringList { "Alpha Search|1|0", "Alpha Search|3|0", "Alpha Search|5|0", "Alpha Search|12|0",
+               "Beta Find|4|0", "Beta Find|7|0" };
     // A condition is tested: never empty either (MariaDB would take a false
     // one for the empty text).
     rowPerBackend("no pairs, a condition")
@@ -1216,6 +1234,70 @@ void tst_vxReportRun::caseValueMeanings_data()
         meaning("cast to real", "cast(ri.item_rank AS real) / 2", { "0.5", "1.5", "2", "2.5", "3.5", "6" });
         meaning("left, right", "left(rk.keyword, 3) || right(se.name, 2)",
             { "widch", "widch", "widnd", "bluch", "chend", "chech" });
+        // Each argument is one operand, whatever it holds: a "%2" in a
+        // value, "10%3" beside a sized cast, a condition as a position.
+        meaning("sized cast of a value holding %2", "CAST('a%2b' AS CHAR(5)) || CAST(rk.keyword AS CHAR(5))",
+            { "a%2bwidge", "a%2bwidge", "a%2bwidge", "a%2bblue ", "a%2bcheap", "a%2bcheap" });
+        meaning("sized cast of a sum holding %3", "CAST(length(rk.keyword) + 10%3 AS CHAR(5))",
+            { "8", "8", "8", "13", "14", "14" });
+        meaning("substr from a condition",
+            "substr(rk.keyword, length(rk.keyword) > 100 AND length(rk.keyword) < 200, 3) || "
+            "substr(se.name, 2, length(se.name) > 9 OR ri.item_rank = 1)",
+            { "widl", "widl", "wid", "blul", "che", "chel" });
+        // Texts compare as stored, as SQLite compares them: blanks at the end,
+        // accents and letter case count, and they order by their characters'
+        // codes.
+        meaning(
+            "= counts blanks at the end", "rk.keyword = rk.keyword || ' '", { "0", "0", "0", "0", "0", "0" });
+        meaning("= counts accents", "'ä' = 'a' OR rk.keyword = 'wídgets'", { "0", "0", "0", "0", "0", "0" });
+        meaning("in, between, nullif and case compare as =",
+            "coalesce(nullif('ä', 'a'), '-') || coalesce(nullif(rk.keyword, rk.keyword || ' '), '-') || "
+            "CASE WHEN rk.keyword IN ('widgets ', 'blue widgets ') THEN 'in' ELSE '' END || "
+            "CASE 'a' WHEN 'a ' THEN 'case' ELSE '' END || "
+            "CASE WHEN 'a' BETWEEN 'a ' AND 'b' THEN 'between' ELSE '' END",
+            { "äwidgets", "äwidgets", "äwidgets", "äblue widgets", "ächeap widgets", "ächeap widgets" });
+        meaning("instr heeds case and accents",
+            "instr('ABC', 'b') + instr('Aä', 'a') + instr(rk.keyword, 'W')",
+            { "0", "0", "0", "0", "0", "0" });
+        meaning("< orders by characters' codes", "'a' < 'B' OR 'é' < 'f' OR rk.keyword < 'Widgets'",
+            { "0", "0", "0", "0", "0", "0" });
+        // ... and a column of numbers takes a number in quotes for that number.
+        meaning("a number column beside a number in quotes",
+            "ri.item_rank = '3' OR ri.item_rank IN ('12', '4')", { "0", "1", "1", "0", "0", "1" });
+        // Letters change case, and LIKE ignores it, as SQLite does: ASCII
+        // letters only.
+        meaning("upper and lower of ASCII letters only", "upper('äx') || lower('ÄX') || upper(rk.keyword)",
+            { "äXÄxWIDGETS", "äXÄxWIDGETS", "äXÄxWIDGETS", "äXÄxBLUE WIDGETS", "äXÄxCHEAP WIDGETS",
+                "äXÄxCHEAP WIDGETS" });
+        meaning("like ignores the case of ASCII letters only", "'Ä' LIKE 'ä' OR 'É' || rk.keyword LIKE 'é%'",
+            { "0", "0", "0", "0", "0", "0" });
+        // Fractions are computed as SQLite computes them, in doubles.
+        meaning("fractions divided", "ri.item_rank / 3.0",
+            { "0.3333333333333333", "1", "1.3333333333333333", "1.6666666666666667", "2.3333333333333335",
+                "4" });
+        meaning("fractions made text", "'x' || (ri.item_rank + 0.50) || ' ' || (ri.item_rank / 8.0)",
+            { "x1.5 0.125", "x3.5 0.375", "x4.5 0.5", "x5.5 0.625", "x7.5 0.875", "x12.5 1.5" });
+        meaning("round made text", "'x' || round(ri.item_rank + 0.5, 2)",
+            { "x1.5", "x3.5", "x4.5", "x5.5", "x7.5", "x12.5" });
+        meaning("fractions and whole numbers as SQLite prints them",
+            "'x' || (ri.item_rank / 3.0) || ' ' || round(ri.item_rank)",
+            { "x0.333333333333333 1.0", "x1.0 3.0", "x1.33333333333333 4.0", "x1.66666666666667 5.0",
+                "x2.33333333333333 7.0", "x4.0 12.0" });
+        // What the differential test of generated values found: each back-end
+        // reads these as SQLite does.
+        meaning("a sign right after an operator", "CASE WHEN ri.item_rank !=-1 THEN ri.item_rank %-5 END",
+            { "1", "3", "4", "0", "2", "2" });
+        meaning("whole numbers past 32 bits", "ri.item_rank * 2147483647 + 1",
+            { "2147483648", "6442450942", "8589934589", "10737418236", "15032385530", "25769803765" });
+        meaning("a number and a case of NULLs where a condition stands",
+            "CASE WHEN ri.item_rank - 3 THEN 'y' WHEN CASE WHEN ri.item_rank > 4 THEN NULL END THEN 'n' ELSE "
+            "'z' END",
+            { "y", "z", "y", "y", "y", "y" });
+        meaning("substr from fractions", "substr(se.name, ri.item_rank / 4.0, ri.item_rank + 0.9)",
+            { "A", "Alp", "Beta", "Alpha", "Beta Fi", "pha Search" });
+        meaning("a case of texts and numbers",
+            "CASE WHEN ri.item_rank > 4 THEN rk.keyword ELSE ri.item_rank END",
+            { "1", "3", "4", "blue widgets", "cheap widgets", "cheap widgets" });
         *previous << true;
     }
 }
@@ -1270,6 +1352,31 @@ void tst_vxReportRun::caseValueRefusals_data()
     QTest::newRow("mariadb: / of a text") << "mariadb"
                                           << "rk.keyword / 2"
                                           << "not known to be a number";
+    // SQLite orders every number before every text; the others convert one.
+    rowPerBackend("a quoted text compared with a number")
+        << QStringLiteral("'1' = 1") << QStringLiteral("a text with a number");
+    rowPerBackend("a text ordered against a number")
+        << QStringLiteral("CASE WHEN '9' < 10 THEN 'y' END") << QStringLiteral("a text with a number");
+    rowPerBackend("a text column compared with numbers")
+        << QStringLiteral("rk.keyword IN (1, 2)") << QStringLiteral("a text with a number");
+    // SQLite tells a whole number from a fraction as it runs, the others
+    // by their types; an IN gives its values one type there.
+    rowPerBackend("/ of a number that may be whole or a fraction") << QStringLiteral(
+        "ri.item_rank / coalesce(ri.item_page, 2.5)") << QStringLiteral("may be whole or a fraction");
+    rowPerBackend("an IN of texts and numbers")
+        << QStringLiteral("'1' IN (rk.keyword, ri.item_rank)") << QStringLiteral("of texts and numbers");
+    for (const char *backend : { "postgresql", "mariadb" })
+        QTest::addRow("%s: a number that may be whole or a fraction made text", backend)
+            << QString::fromLatin1(backend) << QStringLiteral("'x' || -coalesce(ri.item_rank, 2.5)")
+            << QStringLiteral("may be whole or a fraction");
+    QTest::newRow("postgresql: a text where a condition stands") << "postgresql"
+                                                                 << "CASE WHEN rk.keyword THEN 1 END"
+                                                                 << "a text where a condition must stand";
+    // SQLite matches the escape character as typed, the pattern's letters
+    // in either case.
+    QTest::newRow("mariadb: like escaped by a letter") << "mariadb"
+                                                       << "'ab' LIKE 'Xab' ESCAPE 'x'"
+                                                       << "ESCAPE other than one character in quotes";
 }
 
 void tst_vxReportRun::caseValueRefusals()

@@ -148,7 +148,9 @@ void tst_vxReportSql::expressions_data()
 
     // Values a report computes from its row.
     same("function of a column", QStringLiteral("substr(started, 1, 10)"), lite);
-    same("qualified, concatenated", QStringLiteral("upper(rk.keyword) || ' (' || se.name || ')'"), pg);
+    QTest::newRow("qualified, concatenated")
+        << "upper(rk.keyword) || ' (' || se.name || ')'" << pg
+        << "upper(rk.keyword COLLATE \"C\") || ' (' || se.name || ')'" << QString();
     same("condition words",
         QStringLiteral("CASE WHEN rk.keyword IN ('a','b') AND NOT ri.item_title IS NULL THEN 1 ELSE 2.5 END"),
         lite);
@@ -158,12 +160,12 @@ void tst_vxReportSql::expressions_data()
             "CASE WHEN ri.item_rank <= 3 THEN CASE WHEN ri.item_page = 1 THEN CASE WHEN "
             "ri.item_position = 1 THEN 'top' END ELSE 'near' END ELSE substr(ri.item_title,1,20) END"),
         my);
-    same(
-        "arithmetic over columns", QStringLiteral("(ri.item_page - 1) * 10 + ri.item_position % 10 / 2"), pg);
+    QTest::newRow("arithmetic over columns")
+        << "(ri.item_page - 1) * 10 + ri.item_position % 10 / 2" << pg
+        << "(CAST(ri.item_page AS BIGINT) - 1) * 10 + ri.item_position % 10 / 2" << QString();
     same("a sign after an operator", QStringLiteral("ri.item_rank*-1 + -2"), lite);
-    QTest::newRow("comparisons")
-        << "ri.item_rank BETWEEN 1 AND 3 OR rk.keyword NOT LIKE 'a%' ESCAPE '!'" << my
-        << "ri.item_rank BETWEEN 1 AND 3 OR LOWER(rk.keyword) NOT LIKE LOWER('a%') ESCAPE '!'" << QString();
+    same("comparisons", QStringLiteral("ri.item_rank BETWEEN 1 AND 3 OR rk.keyword NOT LIKE 'a%' ESCAPE '!'"),
+        lite);
     same("unqualified and in capitals", QStringLiteral("UPPER(ITEM_TITLE) <> RK.KEYWORD"), lite);
     QTest::newRow("columns of every table")
         << "coalesce(pi.item_text, p.page_num, er.total_engine, re.display_order, r.name, se.locale)" << pg
@@ -264,12 +266,14 @@ void tst_vxReportSql::expressions_data()
     // Written as the back-end must read it to mean what SQLite means.
     QTest::newRow("|| as CONCAT, mysql")
         << "'(' || rk.keyword || ')' = ri.item_title OR 1 + 2 = 3" << my
-        << "CONCAT('(', rk.keyword, ')') = ri.item_title OR 1 + 2 = 3" << QString();
+        << "CAST(CONCAT('(', rk.keyword, ')') AS BINARY) = CAST(ri.item_title AS BINARY) OR 1 + 2 = 3"
+        << QString();
     QTest::newRow("|| of numbers, postgresql")
         << "ri.item_rank || '.' || ri.item_page" << pg
         << "CAST(ri.item_rank AS TEXT) || '.' || CAST(ri.item_page AS TEXT)" << QString();
-    QTest::newRow("whole numbers divided, mysql") << "ri.item_rank / 2 + ri.item_rank / 2.0" << my
-                                                  << "ri.item_rank DIV 2 + ri.item_rank / 2.0" << QString();
+    QTest::newRow("whole numbers divided, mysql")
+        << "ri.item_rank / 2 + ri.item_rank / 2.0" << my
+        << "CAST(ri.item_rank DIV 2 AS DECIMAL(20,0)) + ri.item_rank / 2.0e0" << QString();
     QTest::newRow("division by a value, postgresql")
         << "ri.item_rank % ri.item_page / -ri.item_page" << pg
         << "ri.item_rank % NULLIF(ri.item_page, 0) / NULLIF(-ri.item_page, 0)" << QString();
@@ -281,7 +285,7 @@ void tst_vxReportSql::expressions_data()
         << QString();
     QTest::newRow("functions postgresql lacks")
         << "instr(rk.keyword, 'w') + length(ifnull(rk.keyword, 'x'))" << pg
-        << "strpos(rk.keyword, 'w') + length(coalesce(rk.keyword, 'x'))" << QString();
+        << "CAST(strpos(rk.keyword, 'w') AS BIGINT) + length(coalesce(rk.keyword, 'x'))" << QString();
     QTest::newRow("a condition's value, postgresql")
         << "CASE WHEN rk.keyword = 'a' THEN ri.item_rank LIKE '1%' END" << pg
         << "CASE WHEN rk.keyword = 'a' THEN CAST((CAST(ri.item_rank AS TEXT) ILIKE '1%' ESCAPE '') AS "

@@ -1,0 +1,255 @@
+// vxCaseValueMySqlWriter: a case value for MariaDB and MySQL.
+
+#include "vxcasevaluemysqlwriter.h"
+
+#include "vxsqlliteral.h"
+
+namespace {
+
+// Texts compared as stored, byte for byte, as SQLite compares them: MariaDB
+// and MySQL compare texts in their collation, which for a literal ignores
+// letter case and accents, and for every PAD SPACE one (utf8mb4_bin too)
+// blanks at the end.
+QString bytes(const QString &written)
+{
+    return QStringLiteral("CAST(") + written + QStringLiteral(" AS BINARY)");
+}
+
+// Texts compared with texts: a number beside a text in quotes (which the
+// reader let only a column of numbers have) compares as a number.
+bool comparesTexts(const QList<const vxCaseValueNode *> &values)
+{
+    bool text = false;
+    for (const vxCaseValueNode *value : values) {
+        const vxCaseValueType type = value->type;
+        if (type == vxCaseValueType::Whole || type == vxCaseValueType::Fraction
+            || type == vxCaseValueType::Truth)
+            return false;
+        text = text || type == vxCaseValueType::Text;
+    }
+    return text;
+}
+
+// A text as stored, its characters compared as stored: for a search inside it.
+QString characters(const QString &written)
+{
+    return QStringLiteral("CONVERT(") + written + QStringLiteral(" USING utf8mb4) COLLATE utf8mb4_bin");
+}
+
+// written with its ASCII letters in upper or lower case and every other
+// character as it is, as SQLite's upper and lower change them (MariaDB and
+// MySQL change every letter that has a case).
+QString asciiCase(const QString &written, bool upper)
+{
+    QString text = written;
+    for (char letter = 'a'; letter <= 'z'; ++letter) {
+        const QChar lower = QLatin1Char(letter);
+        const QChar capital = lower.toUpper();
+        text = QStringLiteral("REPLACE(") + text + QStringLiteral(", '") + (upper ? lower : capital)
+            + QStringLiteral("', '") + (upper ? capital : lower) + QStringLiteral("')");
+    }
+    return text;
+}
+
+} // namespace
+
+vxCaseValueMySqlWriter::vxCaseValueMySqlWriter()
+    : vxCaseValueWriter(vxSqlDialect::MySql)
+{ }
+
+// A fraction is a double, as SQLite computes it: MySQL reads 2.5 as a
+// decimal, which divides to 4 places more and prints its zeros (2.50).
+QString vxCaseValueMySqlWriter::number(const Node &node)
+{
+    const QString typed = asTyped(node);
+    return node.type == Type::Fraction ? typed + QStringLiteral("e0") : typed;
+}
+
+// MySQL reads "||" as OR.
+QString vxCaseValueMySqlWriter::concat(const Node &node)
+{
+    QStringList parts;
+    for (int k = 0; k < node.childCount(); ++k)
+        parts << textOf(node.child(k), write(node.child(k), Place::Operand));
+    return called(QStringLiteral("CONCAT"), parts);
+}
+
+QString vxCaseValueMySqlWriter::arithmetic(const Node &node)
+{
+    if (node.name != QLatin1String("/"))
+        return asTyped(node);
+    // SQLite and PostgreSQL divide whole numbers to a whole number, MySQL
+    // to a fraction unless told DIV; what the operands hold must be known
+    // to choose.
+    const auto numberOrNull = [](Type type) { return isNumber(type) || type == Type::Null; };
+    const Type dividend = node.child(0).type;
+    const Type divisor = node.child(1).type;
+    if (!numberOrNull(dividend) || !numberOrNull(divisor))
+        return refuse(QStringLiteral(
+            "\"/\" over a value that is not known to be a number: MariaDB/MySQL divides whole numbers to a "
+            "fraction where the other back-ends do not (cast it to integer or to real first)"));
+    if (dividend != Type::Whole || divisor != Type::Whole)
+        return asTyped(node);
+    // MariaDB declares a DIV no wider than its dividend, or narrower, and
+    // an aggregate or a table made of a statement cuts the value to that
+    // ("-3" of 7 DIV -2 to "-"); a cast to a decimal of no places declares
+    // the full width of a whole number (one to SIGNED keeps the DIV's).
+    const bool spaced = !node.tokens.first().lead.isEmpty() && !node.child(1).lead.isEmpty();
+    const QString divided = asTyped(node, Rewrite(),
+        [spaced](int, const QString &) { return spaced ? QStringLiteral("DIV") : QStringLiteral(" DIV "); });
+    return QStringLiteral("CAST(") + divided + QStringLiteral(" AS DECIMAL(20,0))");
+}
+
+QString vxCaseValueMySqlWriter::comparison(const Node &node)
+{
+    QList<const Node *> values;
+    for (int k = 0; k < node.childCount(); ++k)
+        values << &node.child(k);
+    if (!comparesTexts(values))
+        return asTyped(node);
+    return asTyped(node, [](int, const QString &written) { return bytes(written); });
+}
+
+QString vxCaseValueMySqlWriter::caseValue(const Node &node, const Rewrite &result)
+{
+    QList<const Node *> values;
+    for (int k = 0; k < node.childCount(); ++k)
+        if (isCompared(node, k))
+            values << &node.child(k);
+    const bool text = comparesTexts(values);
+    return asTyped(node, [&node, &result, text](int k, const QString &written) {
+        if (isCompared(node, k))
+            return text ? bytes(written) : written;
+        return result ? result(k, written) : written;
+    });
+}
+
+// A LIKE ignores the letter case of ASCII letters only and takes no escape
+// character unless told (ESCAPE), as SQLite reads it; MySQL ignores letter
+// case and accents as the collation of its values does and escapes with a
+// backslash. Both sides in lower case, their characters compared as stored.
+QString vxCaseValueMySqlWriter::like(const Node &node)
+{
+    const bool escapes = node.childCount() > 2;
+    if (escapes) {
+        // A letter of the pattern may change its case, the escape character would not.
+        const Node &escape = node.child(2);
+        if (escape.kind != Kind::Text || escape.text.size() != 1 || escape.text.at(0).isLetter())
+            return refuse(
+                QStringLiteral("an ESCAPE other than one character in quotes that is no letter, which "
+                               "MariaDB/MySQL would read otherwise"));
+    }
+    return asTyped(node, [this, &node, escapes](int k, const QString &written) {
+        if (k > 1)
+            return written;
+        const QString text = textOf(node.child(k), written);
+        const QString lowered
+            = isAscii(node.child(k)) ? called(QStringLiteral("LOWER"), { text }) : asciiCase(text, false);
+        if (k == 0 || escapes)
+            return characters(lowered);
+        return characters(lowered) + QStringLiteral(" ESCAPE ") + vxSqlLiteral(QString(QChar(1)), _dialect);
+    });
+}
+
+QString vxCaseValueMySqlWriter::call(const Node &node)
+{
+    const QString &f = node.name;
+    const auto is = [&f](std::initializer_list<const char *> names) {
+        return std::any_of(
+            names.begin(), names.end(), [&f](const char *name) { return f == QLatin1String(name); });
+    };
+    // An argument as the text SQLite makes of it, and whether MySQL would
+    // make another of it (a fraction).
+    const auto text = [this, &node](int k) { return textOf(node.child(k), arg(node, k)); };
+    const bool fraction = node.childCount() > 0 && node.child(0).type == Type::Fraction;
+    if (is({ "substr", "substring" }))
+        return substr(node, text(0), fraction);
+    if (is({ "upper", "lower" }) && !isAscii(node.child(0)))
+        return asciiCase(arg(node, 0), f == QLatin1String("upper"));
+    // Characters, not bytes.
+    if (f == QLatin1String("length"))
+        return called(QStringLiteral("CHAR_LENGTH"), { text(0) });
+    if (is({ "trim", "ltrim", "rtrim" }) && node.childCount() > 1)
+        return refuse(
+            QStringLiteral("\"%1\" with characters to remove, which MariaDB/MySQL does not have").arg(f));
+    if (is({ "left", "right", "upper", "lower", "char_length", "character_length", "trim", "ltrim", "rtrim",
+            "replace" })) {
+        if (!fraction)
+            return asTyped(node);
+        QStringList list = args(node);
+        list[0] = text(0);
+        return called(f, list);
+    }
+    if (f == QLatin1String("round")) {
+        // Halves away from zero: MySQL rounds a double half to even. A
+        // double after, as SQLite's round gives, a whole number's too.
+        const QString value = arg(node, 0);
+        QStringList list { node.child(0).type == Type::Whole
+                ? value
+                : QStringLiteral("CAST(") + value + QStringLiteral(" AS DECIMAL(65,30))") };
+        if (node.childCount() > 1)
+            list << arg(node, 1);
+        return QStringLiteral("CAST(") + called(QStringLiteral("ROUND"), list)
+            + QStringLiteral(" AS DOUBLE)");
+    }
+    if (f == QLatin1String("nullif") && comparesTexts({ &node.child(0), &node.child(1) })) {
+        const QString value = arg(node, 0);
+        return QStringLiteral("CASE WHEN ") + bytes(value) + QStringLiteral(" = ") + bytes(arg(node, 1))
+            + QStringLiteral(" THEN NULL ELSE ") + value + QStringLiteral(" END");
+    }
+    if (f == QLatin1String("instr"))
+        return called(QStringLiteral("INSTR"), { characters(text(0)), characters(text(1)) });
+    // NULL counts as an empty text (MySQL's concat gives NULL).
+    if (f == QLatin1String("concat")) {
+        QStringList list { QStringLiteral("''") };
+        for (int k = 0; k < node.childCount(); ++k)
+            list << text(k);
+        return called(QStringLiteral("CONCAT_WS"), list);
+    }
+    return asTyped(node);
+}
+
+QString vxCaseValueMySqlWriter::cast(const Node &node)
+{
+    const QString value = arg(node, 0);
+    switch (node.type) {
+    case Type::Whole:
+        // The fraction cut off: MySQL rounds it.
+        return node.child(0).type == Type::Whole
+            ? QStringLiteral("CAST(") + value + QStringLiteral(" AS SIGNED)")
+            : QStringLiteral("CAST(TRUNCATE(") + value + QStringLiteral(", 0) AS SIGNED)");
+    case Type::Fraction:
+        return QStringLiteral("CAST(") + value + QStringLiteral(" AS DOUBLE)");
+    default:
+        break;
+    }
+    const QString size = node.typeSize == 0 ? QString() : QStringLiteral("(%1)").arg(node.typeSize);
+    return QStringLiteral("CAST(") + textOf(node.child(0), value) + QStringLiteral(" AS CHAR") + size
+        + QLatin1Char(')');
+}
+
+// A fraction cut to its whole part, as SQLite takes it: MySQL rounds it.
+QString vxCaseValueMySqlWriter::clamped(const Node &arg, const QString &written, int least)
+{
+    if (arg.type != Type::Fraction)
+        return vxCaseValueWriter::clamped(arg, written, least);
+    return vxCaseValueWriter::clamped(
+        arg, called(QStringLiteral("TRUNCATE"), { written, QStringLiteral("0") }), least);
+}
+
+// A double's 15 significant digits rounded off as a decimal: MySQL prints
+// every digit a double needs (0.30000000000000004), and rounds a double
+// through a product of it. LOG10 of 0 has no value: of 1 then. A double
+// again after: MariaDB prints a rounded decimal to its places.
+QString vxCaseValueMySqlWriter::fractionText(const Node &node, const QString &written)
+{
+    const QString one = operand(node, written);
+    const QString places = QStringLiteral("14 - FLOOR(LOG10(ABS(") + written + QStringLiteral(") + (") + one
+        + QStringLiteral(" = 0)))");
+    const QString decimal = QStringLiteral("CAST(") + written + QStringLiteral(" AS DECIMAL(65,30))");
+    const QString rounded = QStringLiteral("CAST(") + called(QStringLiteral("ROUND"), { decimal, places })
+        + QStringLiteral(" AS DOUBLE)");
+    return called(QStringLiteral("REGEXP_REPLACE"),
+        { QStringLiteral("CAST(") + rounded + QStringLiteral(" AS CHAR)"), QStringLiteral("'^(-?[0-9]+)$'"),
+            vxSqlLiteral(QStringLiteral("\\1.0"), _dialect) });
+}

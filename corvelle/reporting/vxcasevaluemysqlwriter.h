@@ -1,0 +1,22 @@
+#pragma once
+
+#include "vxcasevaluewriter.h"
+
+// A case value for MariaDB and MySQL, written to give SQLite's values.
+class vxCaseValueMySqlWriter : public vxCaseValueWriter
+{
+public:
+    vxCaseValueMySqlWriter();
+
+protected:
+    QString number(const Node &node) override;
+    QString concat(const Node &node) override;
+    QString arithmetic(const Node &node) override;
+    QString comparison(const Node &node) override;
+    QString like(const Node &node) override;
+    QString caseValue(const Node &node, const Rewrite &result) override;
+    QString call(const Node &node) override;
+    QString cast(const Node &node) override;
+    QString clamped(const Node &arg, const QString &written, int least) override;
+    QString fractionText(const Node &node, const QString &written) override;
+};

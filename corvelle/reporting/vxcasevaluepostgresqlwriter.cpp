@@ -1,0 +1,441 @@
+// vxCaseValuePostgreSqlWriter: a case value for PostgreSQL.
+
+#include "vxcasevaluepostgresqlwriter.h"
+
+#include <limits>
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include "vxsqlliteral.h"
+
+namespace {
+
+using Node = vxCaseValueNode;
+using Kind = vxCaseValueNode::Kind;
+using Type = vxCaseValueType;
+
+// What PostgreSQL reads as true or false, where the others read 1 or 0.
+bool isBoolean(const Node &node)
+{
+    switch (node.kind) {
+    case Kind::Comparison:
+    case Kind::Logical:
+    case Kind::Not:
+    case Kind::Like:
+    case Kind::In:
+    case Kind::Between:
+    case Kind::IsNull:
+    case Kind::Truth:
+        return true;
+    case Kind::Group:
+        return isBoolean(node.child(0));
+    default:
+        return false;
+    }
+}
+
+Type typeOf(const Node &node);
+
+// A coalesce of a text and a number: PostgreSQL makes every value of it a text.
+bool isTextCoalesce(const Node &node)
+{
+    if (node.kind != Kind::Call
+        || (node.name != QLatin1String("coalesce") && node.name != QLatin1String("ifnull")))
+        return false;
+    bool texts = false;
+    bool others = false;
+    for (int k = 0; k < node.childCount(); ++k) {
+        const Type type = typeOf(node.child(k));
+        texts = texts || type == Type::Text;
+        others = others || (type != Type::Text && type != Type::Null);
+    }
+    return texts && others;
+}
+
+// Whether child k of a case is one of its results (a THEN's or the ELSE's).
+bool isResult(const Node &caseNode, int k)
+{
+    const int first = caseNode.subject ? 1 : 0;
+    if (k < first)
+        return false;
+    if (caseNode.otherwise && k == caseNode.childCount() - 1)
+        return true;
+    return (k - first) % 2 == 1;
+}
+
+// A case with a result of text: PostgreSQL gives a case one type, so the
+// writer makes every result a text (all of them, when texts and numbers).
+bool isTextCase(const Node &node, bool mixed)
+{
+    if (node.kind != Kind::Case)
+        return false;
+    bool texts = false;
+    bool others = false;
+    for (int k = 0; k < node.childCount(); ++k) {
+        if (!isResult(node, k))
+            continue;
+        const Type type = typeOf(node.child(k));
+        texts = texts || type == Type::Text;
+        others = others || (type != Type::Text && type != Type::Null);
+    }
+    return texts && (others || !mixed);
+}
+
+// The type PostgreSQL gives a value.
+Type typeOf(const Node &node)
+{
+    if (node.kind == Kind::Group)
+        return typeOf(node.child(0));
+    return isTextCoalesce(node) || isTextCase(node, false) ? Type::Text : node.type;
+}
+
+QString asTextCast(const QString &written)
+{
+    return QStringLiteral("CAST(") + written + QStringLiteral(" AS TEXT)");
+}
+
+// A text in quotes that holds a whole number, which PostgreSQL takes for
+// that number where one must stand.
+bool isWholeText(const Node &node)
+{
+    static const QRegularExpression whole(QStringLiteral("^-?[0-9]+$"));
+    return node.kind == Kind::Text && whole.match(node.text).hasMatch();
+}
+
+// A whole number PostgreSQL keeps in 64 bits: a cast to one, a sum or a
+// product the writer widened, a number written past 32 bits.
+bool isWide(const Node &node)
+{
+    switch (node.kind) {
+    case Kind::Cast:
+        return node.type == Type::Whole;
+    case Kind::Arithmetic:
+        return node.type == Type::Whole
+            && (node.name != QLatin1String("/") && node.name != QLatin1String("%") ? true
+                                                                                   : isWide(node.child(0)));
+    case Kind::Group:
+    case Kind::Sign:
+        return isWide(node.child(0));
+    case Kind::Number:
+        return node.whole
+            && (node.number > std::numeric_limits<qint32>::max()
+                || node.number < std::numeric_limits<qint32>::min());
+    default:
+        return false;
+    }
+}
+
+// PostgreSQL reads "%-", "!=-" and the like as one operator: a sign after
+// an operator stands apart from it.
+QString apart(const Node &operand, const QString &written)
+{
+    const bool sign = written.startsWith(QLatin1Char('-')) || written.startsWith(QLatin1Char('+'));
+    return sign && operand.lead.isEmpty() ? QLatin1Char(' ') + written : written;
+}
+
+} // namespace
+
+vxCaseValuePostgreSqlWriter::vxCaseValuePostgreSqlWriter()
+    : vxCaseValueWriter(vxSqlDialect::PostgreSql)
+{ }
+
+QString vxCaseValuePostgreSqlWriter::at(const Node &node, Place place)
+{
+    // A value that is always NULL (a case of NULLs, arithmetic with NULL),
+    // which PostgreSQL would take for a text or for no type at all (-NULL).
+    if (node.type == Type::Null && node.kind != Kind::Null)
+        return QStringLiteral("NULL");
+    if (isBoolean(node)) {
+        if (place == Place::Condition)
+            return written(node);
+        // A condition's value, as a value or compared: PostgreSQL's is true
+        // or false, 1 or 0 elsewhere. A condition in parentheses stays one
+        // inside them.
+        setPlace(Place::Condition);
+        return QStringLiteral("CAST((") + written(node) + QStringLiteral(") AS INTEGER)");
+    }
+    const QString text = written(node);
+    if (place != Place::Condition || node.type == Type::Null || node.type == Type::Other)
+        return text;
+    // A value where a condition is tested: true unless 0, as the others read it.
+    if (node.type == Type::Text)
+        return refuse(QStringLiteral("a text where a condition must stand, which PostgreSQL does not read as "
+                                     "one (compare it)"));
+    return operand(node, text) + QStringLiteral(" <> 0");
+}
+
+QString vxCaseValuePostgreSqlWriter::sign(const Node &node)
+{
+    const Node &child = node.child(0);
+    if (typeOf(child) != Type::Text)
+        return asTyped(node);
+    if (!isWholeText(child))
+        return refuse(
+            QStringLiteral("a sign before a text, which PostgreSQL does not take (cast it to integer "
+                           "or to real first)"));
+    return asTyped(node, [](int, const QString &written) {
+        return QStringLiteral("CAST(") + written + QStringLiteral(" AS BIGINT)");
+    });
+}
+
+// substr takes 32-bit numbers only: past 32 bits a position is past the
+// end, a length the whole rest. A fraction cut to its whole part, not rounded.
+QString vxCaseValuePostgreSqlWriter::clamped(const Node &arg, const QString &written, int least)
+{
+    if (typeOf(arg) == Type::Text)
+        return refuse(
+            QStringLiteral("a substr position or length that PostgreSQL takes for a text (cast it to "
+                           "integer)"));
+    const QString value
+        = arg.type == Type::Fraction ? called(QStringLiteral("TRUNC"), { written }) : operand(arg, written);
+    const QString bound = QString::number(least);
+    return QStringLiteral("CAST(CASE WHEN ") + value + QStringLiteral(" < ") + bound
+        + QStringLiteral(" THEN ") + bound + QStringLiteral(" WHEN ") + value
+        + QStringLiteral(" > 2147483647 THEN 2147483647 ELSE ") + value + QStringLiteral(" END AS INTEGER)");
+}
+
+QString vxCaseValuePostgreSqlWriter::plainText(const Node &node, const QString &written)
+{
+    return typeOf(node) == Type::Text ? written : asTextCast(written);
+}
+
+// A double's 15 significant digits are what PostgreSQL keeps of it as a
+// numeric.
+QString vxCaseValuePostgreSqlWriter::fractionText(const Node &, const QString &written)
+{
+    return called(QStringLiteral("regexp_replace"),
+        { asTextCast(QStringLiteral("CAST(") + written + QStringLiteral(" AS NUMERIC)")),
+            QStringLiteral("'^(-?[0-9]+)$'"), vxSqlLiteral(QStringLiteral("\\1.0"), _dialect) });
+}
+
+QString vxCaseValuePostgreSqlWriter::caseValue(const Node &node, const Rewrite &result)
+{
+    const bool texts = isTextCase(node, true);
+    return asTyped(node, [this, &node, &result, texts](int k, const QString &written) {
+        if (!isResult(node, k))
+            return written;
+        if (result)
+            return result(k, written);
+        // SQLite gives a number as such: as the text of the number, not its print.
+        return texts ? plainText(node.child(k), written) : written;
+    });
+}
+
+// A fraction is a double, as SQLite computes it: PostgreSQL reads 2.5 as a
+// numeric, which divides to 20 places and prints its zeros (2.50).
+QString vxCaseValuePostgreSqlWriter::number(const Node &node)
+{
+    const QString typed = asTyped(node);
+    return node.type == Type::Fraction
+        ? QStringLiteral("CAST(") + typed + QStringLiteral(" AS DOUBLE PRECISION)")
+        : typed;
+}
+
+// PostgreSQL joins no two numbers.
+QString vxCaseValuePostgreSqlWriter::concat(const Node &node)
+{
+    QStringList parts;
+    for (int k = 0; k < node.childCount(); ++k) {
+        const QString part = write(node.child(k), Place::Operand);
+        parts << textOf(node.child(k), part);
+    }
+    return parts.join(QStringLiteral(" || "));
+}
+
+QString vxCaseValuePostgreSqlWriter::arithmetic(const Node &node)
+{
+    for (int k = 0; k < node.childCount(); ++k) {
+        const Node &operand = node.child(k);
+        if (typeOf(operand) == Type::Text && !isWholeText(operand))
+            return refuse(QStringLiteral("arithmetic over a text, which PostgreSQL does not do (cast it to "
+                                         "integer or to real first)"));
+    }
+    // PostgreSQL stops the statement on a division by zero; the others give
+    // NULL. A number written in the value other than 0 needs no guard.
+    const bool divides = node.name == QLatin1String("/") || node.name == QLatin1String("%");
+    const Node *divisor = &node.child(1);
+    while (divisor->kind == Kind::Sign)
+        divisor = &divisor->child(0);
+    const bool guarded
+        = divides && !(divisor->kind == Kind::Number && divisor->tokens.first().text.toDouble() != 0);
+    // SQLite computes whole numbers in 64 bits, PostgreSQL a sum or a product
+    // of 32-bit ones in 32 (and stops past them).
+    const bool widened = !divides && node.child(0).type == Type::Whole && node.child(1).type == Type::Whole
+        && !isWide(node.child(0));
+    return asTyped(node, [&node, guarded, widened](int k, const QString &written) {
+        const Node &operand = node.child(k);
+        if (operand.kind == Kind::Text || (k == 0 && widened))
+            return QStringLiteral("CAST(") + written + QStringLiteral(" AS BIGINT)");
+        if (k == 1 && guarded)
+            return called(QStringLiteral("NULLIF"), { written, QStringLiteral("0") });
+        return k == 1 ? apart(operand, written) : written;
+    });
+}
+
+// Texts ordered as stored, by their characters' codes, as SQLite orders
+// them: PostgreSQL orders them by the database's collation, which may be a
+// language's.
+QString vxCaseValuePostgreSqlWriter::comparison(const Node &node)
+{
+    static const QSet<QString> orderings { QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("<="),
+        QStringLiteral(">="), QStringLiteral("between") };
+    // Texts ordered against texts: a number beside a text in quotes (which
+    // the reader let only a column of numbers have) orders as a number.
+    bool texts = false;
+    bool numbers = false;
+    for (int k = 0; k < node.childCount(); ++k) {
+        texts = texts || typeOf(node.child(k)) == Type::Text;
+        numbers = numbers || isNumber(node.child(k).type) || node.child(k).type == Type::Truth;
+    }
+    const bool ordering = node.kind != Kind::In && orderings.contains(node.name) && texts && !numbers;
+    // In parentheses: the bounds of a BETWEEN take no COLLATE of their own.
+    return asTyped(node, [this, &node, ordering](int k, const QString &written) {
+        const Node &operand = node.child(k);
+        if (ordering && typeOf(operand) == Type::Text)
+            return QLatin1Char('(') + collated(operand, written) + QLatin1Char(')');
+        return k == 1 && node.kind == Kind::Comparison ? apart(operand, written) : written;
+    });
+}
+
+// A LIKE ignores the letter case of ASCII letters only and takes no escape
+// character unless told (ESCAPE), as SQLite reads it; PostgreSQL heeds case
+// and escapes with a backslash, and its ILIKE ignores the case of the
+// letters the collation knows: the C one knows ASCII only.
+QString vxCaseValuePostgreSqlWriter::like(const Node &node)
+{
+    const bool escapes = node.childCount() > 2;
+    const bool ascii = isAscii(node.child(0)) && isAscii(node.child(1));
+    return asTyped(
+        node,
+        [this, &node, escapes, ascii](int k, const QString &written) {
+            if (k > 1)
+                return written;
+            const Node &side = node.child(k);
+            QString text = textOf(side, written);
+            if (k == 0)
+                return text;
+            if (!ascii)
+                text = QLatin1Char('(') + collated(side, text) + QLatin1Char(')');
+            return escapes ? text : text + QStringLiteral(" ESCAPE ''");
+        },
+        [](int, const QString &typed) {
+            return typed.compare(QLatin1String("like"), Qt::CaseInsensitive) == 0 ? QStringLiteral("ILIKE")
+                                                                                  : typed;
+        });
+}
+
+QString vxCaseValuePostgreSqlWriter::collated(const Node &node, const QString &text) const
+{
+    // text is a cast of a value that is no text, one operand already
+    const QString one = typeOf(node) == Type::Text ? operand(node, text) : text;
+    return one + QStringLiteral(" COLLATE \"C\"");
+}
+
+QString vxCaseValuePostgreSqlWriter::asText(const Node &call, int k)
+{
+    return textOf(call.child(k), arg(call, k));
+}
+
+bool vxCaseValuePostgreSqlWriter::anyNumberArg(const Node &call, int count) const
+{
+    for (int k = 0; k < count; ++k)
+        if (typeOf(call.child(k)) != Type::Text)
+            return true;
+    return false;
+}
+
+QString vxCaseValuePostgreSqlWriter::call(const Node &node)
+{
+    const QString &f = node.name;
+    const auto is = [&f](std::initializer_list<const char *> names) {
+        return std::any_of(
+            names.begin(), names.end(), [&f](const char *name) { return f == QLatin1String(name); });
+    };
+    const int count = node.childCount();
+    if (is({ "substr", "substring" }))
+        return substr(node, asText(node, 0), anyNumberArg(node, 1));
+    if (is({ "left", "right" }))
+        return anyNumberArg(node, 1) ? called(f, { asText(node, 0), arg(node, 1) }) : asTyped(node);
+    if (is({ "upper", "lower" }) && !isAscii(node.child(0)))
+        return called(f, { collated(node.child(0), asText(node, 0)) });
+    if (is({ "upper", "lower", "length", "char_length", "character_length" }))
+        return anyNumberArg(node, 1) ? called(f, { asText(node, 0) }) : asTyped(node);
+    if (is({ "trim", "ltrim", "rtrim" })) {
+        QStringList list { asText(node, 0) };
+        if (count > 1)
+            list << asText(node, 1);
+        if (count > 1 && f == QLatin1String("trim"))
+            return called(QStringLiteral("btrim"), list);
+        return anyNumberArg(node, count) ? called(f, list) : asTyped(node);
+    }
+    if (f == QLatin1String("replace"))
+        return anyNumberArg(node, 1) ? called(f, { asText(node, 0), arg(node, 1), arg(node, 2) })
+                                     : asTyped(node);
+    if (f == QLatin1String("instr"))
+        return called(QStringLiteral("strpos"), { asText(node, 0), asText(node, 1) });
+    // abs(NULL) has no one type there.
+    if (f == QLatin1String("abs") && node.child(0).type == Type::Null)
+        return QStringLiteral("NULL");
+    // SQLite reads a number from the start of a text, PostgreSQL none.
+    if ((f == QLatin1String("abs") || f == QLatin1String("round")) && typeOf(node.child(0)) == Type::Text)
+        return refuse(
+            QStringLiteral("\"%1\" of a text, which PostgreSQL does not take (cast it to integer or "
+                           "to real first)")
+                .arg(f));
+    // concat makes each value the text SQLite makes of it (a fraction's
+    // print).
+    if (f == QLatin1String("concat")) {
+        QStringList list;
+        for (int k = 0; k < count; ++k)
+            list << textOf(node.child(k), arg(node, k));
+        return called(f, list);
+    }
+    if (is({ "coalesce", "ifnull" })) {
+        // One type for all of them: a text beside a number makes every one a
+        // text, a number's the text of the number that SQLite gives.
+        const bool mixed = isTextCoalesce(node);
+        QStringList list;
+        for (int k = 0; k < count; ++k)
+            list << (mixed && node.child(k).type != Type::Null ? plainText(node.child(k), arg(node, k))
+                                                               : arg(node, k));
+        return mixed || f == QLatin1String("ifnull") ? called(QStringLiteral("coalesce"), list)
+                                                     : asTyped(node);
+    }
+    if (f == QLatin1String("round")) {
+        // Halves away from zero, and places before the point too: PostgreSQL
+        // rounds a double half to even and has no places of one. A double
+        // again after.
+        QStringList list { QStringLiteral("CAST(") + arg(node, 0) + QStringLiteral(" AS NUMERIC)") };
+        if (count > 1)
+            list << arg(node, 1);
+        return QStringLiteral("CAST(") + called(QStringLiteral("round"), list)
+            + QStringLiteral(" AS DOUBLE PRECISION)");
+    }
+    return asTyped(node);
+}
+
+QString vxCaseValuePostgreSqlWriter::cast(const Node &node)
+{
+    const QString value = arg(node, 0);
+    const Type from = node.child(0).type;
+    switch (node.type) {
+    case Type::Whole:
+        // The fraction cut off: PostgreSQL rounds it.
+        if (from == Type::Whole)
+            return QStringLiteral("CAST(") + value + QStringLiteral(" AS BIGINT)");
+        if (isNumber(from))
+            return QStringLiteral("CAST(TRUNC(") + value + QStringLiteral(") AS BIGINT)");
+        return QStringLiteral("CAST(TRUNC(CAST(") + value + QStringLiteral(" AS NUMERIC)) AS BIGINT)");
+    case Type::Fraction:
+        return QStringLiteral("CAST(") + value + QStringLiteral(" AS DOUBLE PRECISION)");
+    default:
+        break;
+    }
+    // PostgreSQL's char has one character when it has no size.
+    const bool text = typeOf(node.child(0)) == Type::Text;
+    if (node.typeSize == 0)
+        return text ? asTextCast(value) : textOf(node.child(0), value);
+    return QStringLiteral("CAST(") + (text ? value : textOf(node.child(0), value))
+        + QStringLiteral(" AS VARCHAR(%1))").arg(node.typeSize);
+}

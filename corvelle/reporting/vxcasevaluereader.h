@@ -1,0 +1,87 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include "vxcasevaluelexer.h"
+#include "vxcasevaluenode.h"
+
+// Reads a case value (an expression a report definition writes, outside
+// input) into a tree of operands, checking each where it stands: a small
+// language of column names of the report's tables, literals, a fixed list of
+// functions and operators, parentheses and CASE, with a bound on what the
+// value can cost (vxReportSql::expression tells the whole contract). What it
+// checks holds on every back-end; what a back-end reads otherwise than
+// SQLite is its writer's to mend or refuse (vxCaseValueWriter).
+class vxCaseValueReader
+{
+public:
+    // aliases: the report's own result names, which the value may read too.
+    vxCaseValueReader(const QString &text, const QStringList &aliases);
+    ~vxCaseValueReader();
+
+    // The value's tree; null when the text is no case value, why() saying why.
+    std::unique_ptr<vxCaseValueNode> read();
+    QString why() const { return _why; }
+    // The names it reads, as written, in their order.
+    QStringList names() const { return _names; }
+    // The blanks after the value (the tree's root holds those before it).
+    QString trail() const { return _trail; }
+
+private:
+    using Lexeme = vxCaseValueLexer::Token;
+    struct Part;
+    enum class Level
+    {
+        Whole,
+        Group,
+        Call,
+        List, // the values of an IN
+        Case
+    };
+    struct Open
+    {
+        Level level = Level::Whole;
+        int step = 0; // a case's: 0 after CASE, 1 after WHEN, 2 after THEN, 3 after ELSE
+    };
+
+    bool refuse(const QString &reason);
+    Part failed(const QString &reason);
+    Part tooLong(const QString &what);
+
+    bool enter(Level level);
+    void leave();
+    QString misplaced(const Lexeme &lexeme) const;
+    QString missing(const Lexeme &lexeme) const;
+    QString afterValue(const Lexeme &lexeme) const;
+    bool isColumn(const QString &name, vxCaseValueType *type) const;
+    bool comparable(const vxCaseValueNode &a, const vxCaseValueNode &b);
+    bool comparableAll(const vxCaseValueNode &node);
+
+    Part item();
+    Part disjunction();
+    Part conjunction();
+    Part negation();
+    Part predicate();
+    Part segment();
+    Part operand();
+    Part primary();
+    Part caseValue();
+    Part group();
+    Part list(Part left);
+    Part call(const Lexeme &name);
+    bool callChecks(const vxCaseValueNode &call, const std::vector<Part> &args, Part *result);
+
+    const QString &_text;
+    vxCaseValueLexer _lexer;
+    QSet<QString> _aliases;
+    std::vector<Open> _levels;
+    int _calls = 0;
+    QString _why;
+    QStringList _names;
+    QString _trail;
+};

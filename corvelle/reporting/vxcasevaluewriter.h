@@ -1,0 +1,122 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QString>
+#include <QStringList>
+
+#include "vxcasevaluenode.h"
+#include "vxsqldialect.h"
+
+// Writes a case value that vxCaseValueReader read as one back-end must read
+// it to mean what it means on SQLite. A node the back-end reads as SQLite
+// does is written as it was typed; any other is written from its operands,
+// each a node written on its own: one that stands beside an operator of the
+// writer's goes in parentheses unless it is one operand already, so what it
+// holds never changes what the operator applies to. What cannot mean the
+// same on the back-end is refused. One writer per dialect.
+class vxCaseValueWriter
+{
+public:
+    virtual ~vxCaseValueWriter();
+
+    static std::unique_ptr<vxCaseValueWriter> forDialect(vxSqlDialect dialect);
+
+    // root written, with the blanks around it (its lead, and trail after it);
+    // false with *why set when it cannot mean on the back-end what it means
+    // on SQLite.
+    bool write(const vxCaseValueNode &root, const QString &trail, QString *sql, QString *why);
+
+protected:
+    using Node = vxCaseValueNode;
+    using Kind = vxCaseValueNode::Kind;
+    using Type = vxCaseValueType;
+    // Where a node stands: beside an operator or in a list, where a value
+    // is taken (the whole, an argument, a case's subject, what it compares
+    // the subject with and its results), where a condition is tested, or
+    // (inside parentheses) where its parent stands.
+    enum class Place
+    {
+        Operand,
+        Value,
+        Condition,
+        Same
+    };
+    // What a child or a token of a node written as typed becomes, from its
+    // index and its text written so.
+    using Rewrite = std::function<QString(int index, const QString &written)>;
+
+    explicit vxCaseValueWriter(vxSqlDialect dialect);
+
+    // The node written where it stands, without the blanks before it.
+    QString write(const Node &node, Place place);
+    // The node written for the back-end, as it stands where the place of the
+    // node being written says.
+    QString written(const Node &node);
+    // What where the node stands asks of it: written(node) unless the
+    // back-end reads a node there otherwise.
+    virtual QString at(const Node &node, Place place);
+    // Where the node being written stands, for its children in parentheses.
+    void setPlace(Place place) { _place = place; }
+    // The node as typed, each child written where it stands: child and token
+    // may rewrite what a child or a token of the node becomes.
+    QString asTyped(const Node &node, const Rewrite &child = Rewrite(), const Rewrite &token = Rewrite());
+    static Place placeOf(const Node &node, int child);
+    // The children of a case that tests a value that are compared: the
+    // value and what each WHEN compares it with.
+    static bool isCompared(const Node &caseNode, int child);
+
+    // Each kind's writing, as typed unless the back-end needs another.
+    virtual QString number(const Node &node);
+    virtual QString sign(const Node &node);
+    virtual QString concat(const Node &node);
+    virtual QString arithmetic(const Node &node);
+    virtual QString comparison(const Node &node); // a comparison, an IN, a BETWEEN
+    virtual QString like(const Node &node);
+    // result, when given, rewrites the case's results (it may see the
+    // others too and keep them).
+    virtual QString caseValue(const Node &node, const Rewrite &result);
+    virtual QString call(const Node &node) = 0;
+    virtual QString cast(const Node &node) = 0;
+
+    // Refuses the value (the first reason counts); an empty text to return.
+    QString refuse(const QString &why);
+    bool refused() const { return !_why.isEmpty(); }
+
+    // Argument k of a call, written where a value is taken.
+    QString arg(const Node &call, int k);
+    QStringList args(const Node &call);
+    // written, the text of node, as one operand beside an operator.
+    static QString operand(const Node &node, const QString &written);
+    static QString called(const QString &name, const QStringList &args);
+    static bool wholeLiteral(const Node &node, qint64 *number);
+    static bool isNumber(Type type);
+    // True when the node's value holds no character beyond ASCII: a number,
+    // NULL, or a text in quotes of ASCII characters.
+    static bool isAscii(const Node &node);
+    // A substr or substring counts positions from 1 on every back-end: a
+    // computed start below 1 is taken as 1, a computed length below 0 as 0
+    // (a literal one the reader refused). first: its first argument written.
+    QString substr(const Node &call, const QString &first, bool changed);
+    // A value as the text SQLite makes of it (node, written so): a fraction
+    // printed as SQLite prints one, the rest as plainText makes it. A value
+    // that may be a fraction or another (a coalesce, a case) is made a text
+    // in each of its branches.
+    QString textOf(const Node &node, const QString &written);
+    // A value that is no fraction as a text: written, where the back-end
+    // makes the text itself.
+    virtual QString plainText(const Node &node, const QString &written);
+    // written, a fraction (node), printed as SQLite prints one: its 15
+    // significant digits, ".0" after a whole one.
+    virtual QString fractionText(const Node &node, const QString &written);
+    // A computed position or length of a substr (arg, written so) taken
+    // for least where it is below least (1 or 0), and as SQLite takes it.
+    virtual QString clamped(const Node &arg, const QString &written, int least);
+
+    const vxSqlDialect _dialect;
+
+private:
+    QString _why;
+    Place _place = Place::Value;
+};

@@ -1,0 +1,1154 @@
+// Case values generated from the reader's own grammar, run on SQLite,
+// PostgreSQL and MariaDB over one small set of rows, their values compared
+// row for row. SQLite's values are what a case value means; a back-end
+// that accepts a value must give them, or refuse the value before anything
+// runs. The generator is seeded: a failure names its seed and expression,
+// each back-end's SQL and values, and the smallest part of the expression
+// found to differ still. CORVELLE_CASEDIFF_SEED (with
+// CORVELLE_CASEDIFF_COUNT) runs another seed by hand.
+
+#include <map>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "cvtestdatabase.h"
+#include "trkproject.h"
+#include "vxdatabaselock.h"
+#include "vxreportsql.h"
+#include "vxsqliterows.h"
+#include "vxsqlscript.h"
+
+using vxReportSql::Dialect;
+
+namespace {
+
+// SQLite first: its values are the reference.
+struct Backend
+{
+    const char *name;
+    Dialect dialect;
+};
+const Backend kBackends[]
+    = { { "sqlite", Dialect::SQLite }, { "postgresql", Dialect::PostgreSql }, { "mariadb", Dialect::MySql } };
+constexpr int kBackendCount = 3;
+
+// The seeds CI runs, and how many expressions each makes.
+constexpr quint32 kSeeds[] = { 1, 2, 3, 4, 5, 6, 7, 8 };
+constexpr int kPerSeed = 400;
+// Expressions per statement, and how deep the generator nests.
+constexpr int kPerStatement = 50;
+constexpr int kDepth = 4;
+// Failures shown in full, and cut down to their smallest form, per row.
+constexpr int kShown = 10;
+constexpr int kShrinkSteps = 300;
+
+// The report's tables joined as a report statement joins them, with the
+// aliases the reader knows; one row per result item, ri.item_position its key.
+const QString kFrom = QStringLiteral(
+    " FROM result_items ri, se, ranking_keywords rk, rankings r WHERE ri.engine_id = se.engine_id AND "
+    "ri.ranking_keyword_id = rk.ranking_keyword_id AND ri.ranking_id = r.ranking_id");
+
+// The rows the values read: texts with %N, quotes, trailing blanks, letters
+// beyond ASCII, a backslash, empty and NULL; numbers negative, zero, large
+// and fractions. Unqualified names are those only one of the joined tables has.
+const char *const kWholeColumns[] = { "ri.item_rank", "ri.item_position", "ri.item_page", "ri.set_type",
+    "rk.display_order", "r.imported_from", "se.engine_id", "item_rank" };
+const char *const kFractionColumns[] = { "r.total_time", "total_time" };
+const char *const kTextColumns[] = { "rk.keyword", "keyword", "se.name", "se.short_name", "r.name",
+    "r.started", "ri.item_title", "ri.item_description", "ri.item_url", "ri.item_host", "item_title" };
+
+bool fill(QSqlDatabase &db, QString *error)
+{
+    const struct
+    {
+        const char *statement;
+        QList<QVariantList> rows;
+    } tables[] = {
+        { "INSERT INTO rankings (ranking_id, name, started, imported_from, total_time) "
+          "VALUES (?, ?, ?, ?, ?)",
+            { { 1, "January", "2024-01-10T09:00:00", 0, 2.5 }, { 2, "it's %1 100%", "2024-02-10", 2, -0.125 },
+                { 3, "Ärger ", "", -1, 300.0 } } },
+        { "INSERT INTO se (engine_id, name, short_name) VALUES (?, ?, ?)",
+            { { 10, "Alpha Search", "AS" }, { 20, "Bêta 50%2 ", QVariant() }, { 30, "", "x\\y" } } },
+        { "INSERT INTO ranking_keywords (ranking_keyword_id, ranking_id, keyword, display_order) VALUES "
+          "(?, ?, ?, ?)",
+            { { 1, 1, "blue widgets", 1 }, { 2, 1, "a%2b %1", 2 }, { 3, 2, "it's \"quoted\"", 1 },
+                { 4, 2, "trail  ", 2 }, { 5, 3, "Ärger café", 1 }, { 6, 3, "", 2 },
+                { 7, 1, "UPPER lower", 3 }, { 8, 2, "10", -3 } } },
+        { "INSERT INTO result_items (ranking_id, engine_id, ranking_keyword_id, set_type, item_rank, "
+          "item_page, item_position, item_url, item_title, item_description, item_host) VALUES "
+          "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            { { 1, 10, 1, 0, 1, 1, 1, "http://example.com/a", "Widgets at Example", QVariant(),
+                  "example.com" },
+                { 1, 20, 2, 0, -7, 1, 2, "http://rival.com/%2", "%2 off", "", "rival.com" },
+                { 2, 30, 3, 2, 0, 2, 3, "http://example.com/b", "'quoted'", QVariant(), "example.com" },
+                { 2, 10, 4, 0, 12, 1, 4, "http://example.com/ü", "Ünïcode ÄÖÜ é", "ä", "example.com" },
+                { 3, 20, 5, 0, 1000000, 9, 5, "http://example.com/c", "  spaced  ", QVariant(),
+                    "example.com" },
+                { 3, 30, 6, 1, 3, 1, 6, "http://example.com/d", QVariant(), QVariant(), QVariant() },
+                { 1, 10, 7, 0, 7, 1, 7, "http://example.com/e", "UPPER lower", "2.50", "example.com" },
+                { 2, 20, 8, 0, -1, 2, 8, "http://example.com/f", "10", "9", "rival.com" } } },
+    };
+    QSqlQuery query(db);
+    for (const auto &table : tables) {
+        if (!query.prepare(QString::fromUtf8(table.statement))) {
+            *error = query.lastError().text();
+            return false;
+        }
+        for (const QVariantList &row : table.rows) {
+            for (int i = 0; i < row.size(); ++i)
+                query.bindValue(i, row.at(i));
+            if (!query.exec()) {
+                *error = QString::fromUtf8(table.statement) + QStringLiteral(": ") + query.lastError().text();
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// A generated expression as a tree, so that a failing one can be cut down:
+// its text is texts[0] children[0] texts[1] children[1] ... texts[n].
+struct Node
+{
+    QStringList texts;
+    std::vector<Node> children;
+    int level = 0; // how loosely it binds (Level)
+
+    QString text() const
+    {
+        QString out = texts.value(0);
+        for (size_t i = 0; i < children.size(); ++i)
+            out += children[i].text() + texts.value(int(i) + 1);
+        return out;
+    }
+};
+
+enum Level
+{
+    Atom,
+    Sign,
+    Product,
+    Sum,
+    Join,
+    Comparison,
+    Negation,
+    Conjunction,
+    Disjunction
+};
+
+// Expressions of the reader's grammar: column reads, literals, the
+// arithmetic, "||", comparison and condition operators, CASE in both forms,
+// casts and every function of its list, each value of a kind that its place
+// takes, so that most are accepted. Operands are bare where they bind
+// tighter and in parentheses where they do not, each now and then the other
+// way round: the reader then refuses them or the servers order them, and
+// SQLite's values tell which order was meant.
+class Generator
+{
+public:
+    explicit Generator(quint32 seed)
+        : _random(seed)
+    { }
+
+    // Mostly an expression of any kind; now and then a small one where a
+    // value's declared width shows.
+    Node next() { return chance(5) ? quotientJoined(1) : any(kDepth); }
+
+private:
+    enum class Kind
+    {
+        Whole,
+        Fraction,
+        Text,
+        Truth
+    };
+
+    int pick(int n) { return int(_random() % quint32(n)); }
+    bool chance(int percent) { return pick(100) < percent; }
+    template <size_t N> QString one(const char *const (&list)[N])
+    {
+        return QString::fromUtf8(list[pick(int(N))]);
+    }
+
+    static Node leaf(const QString &text) { return Node { { text }, {}, Atom }; }
+    static Node group(Node inner)
+    {
+        Node node { { QStringLiteral("("), QStringLiteral(")") }, {}, Atom };
+        node.children.push_back(std::move(inner));
+        return node;
+    }
+    // child as the operand of an operator of level.
+    Node operand(Node child, int level, int bare = 80)
+    {
+        if (child.level == Atom)
+            return child;
+        return chance(child.level < level ? bare : 10) ? child : group(std::move(child));
+    }
+    Node binary(Node a, const QString &op, Node b, int level, int bare = 80)
+    {
+        Node node { { QString(), op, QString() }, {}, level };
+        node.children.push_back(operand(std::move(a), level, bare));
+        node.children.push_back(operand(std::move(b), level, bare));
+        return node;
+    }
+    static Node call(const QString &name, std::vector<Node> args)
+    {
+        Node node { { name + QLatin1Char('(') }, std::move(args), Atom };
+        for (size_t i = 1; i < node.children.size(); ++i)
+            node.texts << QStringLiteral(", ");
+        node.texts << QStringLiteral(")");
+        return node;
+    }
+    Node cast(Node value, const QString &type)
+    {
+        Node node { { chance(50) ? QStringLiteral("CAST(") : QStringLiteral("cast("),
+                        QStringLiteral(" AS ") + type + QLatin1Char(')') },
+            {}, Atom };
+        node.children.push_back(std::move(value));
+        return node;
+    }
+
+    Node value(Kind kind, int depth)
+    {
+        switch (kind) {
+        case Kind::Whole:
+            return whole(depth);
+        case Kind::Fraction:
+            return fraction(depth);
+        case Kind::Text:
+            return text(depth);
+        case Kind::Truth:
+            break;
+        }
+        return truth(depth);
+    }
+    Node any(int depth)
+    {
+        const int k = pick(100);
+        return value(k < 35 ? Kind::Whole
+                : k < 50    ? Kind::Fraction
+                : k < 80    ? Kind::Text
+                            : Kind::Truth,
+            depth);
+    }
+    Node number(int depth) { return chance(70) ? whole(depth) : fraction(depth); }
+    Node textish(int depth) { return chance(80) ? text(depth) : number(depth); }
+    // A value, now and then NULL.
+    Node orNull(Kind kind, int depth)
+    {
+        return chance(10) ? leaf(QStringLiteral("NULL")) : value(kind, depth);
+    }
+
+    Node arithmetic(Node a, Node b, bool fractions)
+    {
+        static const char *const wholeOps[] = { "+", "-", "*", "/", "%" };
+        static const char *const fractionOps[] = { "+", "-", "*", "/" };
+        const QString op = fractions ? one(fractionOps) : one(wholeOps);
+        return operation(std::move(a), op, std::move(b));
+    }
+    Node operation(Node a, const QString &op, Node b)
+    {
+        const bool product = op != QLatin1String("+") && op != QLatin1String("-");
+        // "10%3" as well as "10 % 3": the written form must not depend on blanks.
+        const bool tight = product && chance(30);
+        Node node = binary(std::move(a), tight ? op : QLatin1Char(' ') + op + QLatin1Char(' '), std::move(b),
+            product ? Product : Sum);
+        if (tight && node.children[1].text().startsWith(QLatin1Char('*')))
+            node.texts[1] = QLatin1Char(' ') + op + QLatin1Char(' ');
+        return node;
+    }
+    Node sign(Node value)
+    {
+        Node child = operand(std::move(value), Sign);
+        if (child.text().startsWith(QLatin1Char('-')))
+            child = group(std::move(child));
+        Node node { { QStringLiteral("-"), QString() }, {}, Sign };
+        node.children.push_back(std::move(child));
+        return node;
+    }
+
+    Node whole(int depth)
+    {
+        static const char *const literals[]
+            = { "0", "1", "2", "3", "7", "10", "12", "100", "-1", "-2", "-7", "1000000", "2147483647" };
+        static const char *const types[]
+            = { "integer", "int", "bigint", "smallint", "signed", "signed integer" };
+        if (depth <= 0 || chance(25))
+            return chance(60) ? leaf(one(kWholeColumns)) : leaf(one(literals));
+        const int d = depth - 1;
+        switch (pick(10)) {
+        case 0:
+        case 1:
+        case 2: {
+            Node a = whole(d);
+            return arithmetic(std::move(a), whole(d), false);
+        }
+        case 3:
+            return sign(whole(d));
+        case 4: {
+            static const char *const names[] = { "length", "char_length", "character_length" };
+            const QString name = one(names);
+            return call(name, { textish(d) });
+        }
+        case 5:
+            return call(QStringLiteral("instr"), { textish(d), textish(d) });
+        case 6:
+            return call(QStringLiteral("abs"), { whole(d) });
+        case 7: {
+            Node v = castable(d);
+            return cast(std::move(v), one(types));
+        }
+        case 8:
+            return caseOf(Kind::Whole, d);
+        default:
+            return nullish(Kind::Whole, d);
+        }
+    }
+
+    Node fraction(int depth)
+    {
+        static const char *const literals[]
+            = { "0.5", "2.5", "-1.25", "10.0", "300.0", "0.1", "1.005", "-0.5" };
+        static const char *const types[] = { "real", "float", "double", "double precision" };
+        static const char *const places[] = { "0", "1", "2", "3", "-1", "-2" };
+        if (depth <= 0 || chance(25))
+            return chance(40) ? leaf(one(kFractionColumns)) : leaf(one(literals));
+        const int d = depth - 1;
+        switch (pick(8)) {
+        case 0:
+        case 1: {
+            const bool first = chance(50);
+            Node a = first ? number(d) : fraction(d);
+            return arithmetic(std::move(a), first ? fraction(d) : number(d), true);
+        }
+        case 2:
+            return chance(40) ? call(QStringLiteral("round"), { number(d) })
+                              : call(QStringLiteral("round"), { number(d), leaf(one(places)) });
+        case 3: {
+            Node v = castable(d);
+            return cast(std::move(v), one(types));
+        }
+        case 4:
+            return call(QStringLiteral("abs"), { fraction(d) });
+        case 5:
+            return caseOf(Kind::Fraction, d);
+        case 6:
+            return sign(fraction(d));
+        default:
+            return nullish(Kind::Fraction, d);
+        }
+    }
+
+    Node text(int depth)
+    {
+        static const char *const literals[]
+            = { "'a%2b'", "'%1'", "'x'", "''", "' '", "'it''s'", "'Ä'", "'ä'", "'a'", "'A'", "'é'", "'abc  '",
+                  "'9'", "'10'", "'1'", "'2.50'", "'Widgets'", "'%'", "'_'", "'\\'", "'50%2 '", "' blue'" };
+        static const char *const types[] = { "text", "char", "varchar", "char(1)", "char(3)", "char(5)",
+            "varchar(2)", "varchar(8)", "char(12)" };
+        static const char *const trimmed[] = { "' '", "'x'", "'ws'", "'%'", "'é'" };
+        static const char *const searched[] = { "'a'", "'%'", "'%2'", "' '", "'é'", "''", "'1'", "'W'" };
+        static const char *const replacements[] = { "'b'", "''", "'%1'", "'xy'", "'Ä'" };
+        static const char *const lengths[] = { "0", "1", "2", "3", "6" };
+        if (depth <= 0 || chance(25))
+            return chance(55) ? leaf(one(kTextColumns)) : leaf(one(literals));
+        const int d = depth - 1;
+        switch (pick(14)) {
+        case 0:
+        case 1: {
+            // Arithmetic beside "||" needs parentheses: mostly given.
+            Node a = joinPart(d);
+            Node node = binary(std::move(a), QStringLiteral(" || "), joinPart(d), Join, 15);
+            if (chance(40))
+                node = binary(std::move(node), QStringLiteral(" || "), joinPart(d), Join, 15);
+            return node;
+        }
+        case 2: {
+            // A computed position or length: arithmetic, a condition's truth, a fraction.
+            std::vector<Node> args { textish(d), position(d, false) };
+            if (chance(70))
+                args.push_back(position(d, true));
+            return call(chance(70) ? QStringLiteral("substr") : QStringLiteral("substring"), std::move(args));
+        }
+        case 3: {
+            const QString name = chance(50) ? QStringLiteral("upper") : QStringLiteral("lower");
+            return call(name, { textish(d) });
+        }
+        case 4: {
+            static const char *const names[] = { "trim", "ltrim", "rtrim" };
+            std::vector<Node> args { textish(d) };
+            if (chance(30))
+                args.push_back(leaf(one(trimmed)));
+            return call(one(names), std::move(args));
+        }
+        case 5:
+            return call(
+                QStringLiteral("replace"), { textish(d), leaf(one(searched)), leaf(one(replacements)) });
+        case 6: {
+            const QString name = chance(50) ? QStringLiteral("left") : QStringLiteral("right");
+            return call(name, { textish(d), leaf(one(lengths)) });
+        }
+        case 7: {
+            std::vector<Node> args;
+            for (int i = 0, n = 1 + pick(3); i < n; ++i)
+                args.push_back(chance(15) ? leaf(QStringLiteral("NULL")) : any(d));
+            return call(QStringLiteral("concat"), std::move(args));
+        }
+        case 8: {
+            Node v = any(d);
+            return cast(std::move(v), one(types));
+        }
+        case 9:
+            return caseOf(Kind::Text, d);
+        case 10:
+        case 11:
+            return quotientJoined(d);
+        default:
+            return nullish(Kind::Text, d);
+        }
+    }
+
+    // A whole number divided or taken modulo beside "||", its value now and
+    // then longer than its dividend: MariaDB declares the width of a value
+    // from its parts, and a table made from it keeps no more.
+    Node quotientJoined(int depth)
+    {
+        static const char *const dividends[] = { "7", "9", "5", "-7", "100" };
+        static const char *const divisors[] = { "2", "-2", "-3", "3", "0", "-10" };
+        static const char *const texts[] = { "' '", "'A'", "''", "'%2'" };
+        Node dividend = chance(60) ? leaf(one(dividends)) : whole(depth);
+        const QString op = chance(70) ? QStringLiteral("/") : QStringLiteral("%");
+        Node quotient = operation(std::move(dividend), op, leaf(one(divisors)));
+        Node other = chance(40) ? leaf(one(texts)) : text(depth);
+        return chance(50)
+            ? binary(group(std::move(quotient)), QStringLiteral(" || "), std::move(other), Join)
+            : binary(std::move(other), QStringLiteral(" || "), group(std::move(quotient)), Join);
+    }
+
+    // What a cast to a number reads: a text now and then (PostgreSQL stops
+    // on one that is no number, as the README says, and compares nothing).
+    Node castable(int depth) { return chance(75) ? number(depth) : any(depth); }
+
+    Node joinPart(int depth) { return chance(70) ? text(depth) : number(depth); }
+
+    Node position(int depth, bool length)
+    {
+        static const char *const starts[] = { "1", "2", "3", "5", "0", "-1" };
+        static const char *const lengths[] = { "0", "1", "2", "3", "5" };
+        const int k = pick(100);
+        if (k < 30)
+            return leaf(length ? one(lengths) : one(starts));
+        if (k < 65)
+            return whole(depth);
+        if (k < 90)
+            return truth(depth);
+        return fraction(depth);
+    }
+
+    // coalesce, ifnull or nullif over values of kind, one now and then NULL
+    // or of another kind.
+    Node nullish(Kind kind, int depth)
+    {
+        const auto arg = [&] { return chance(15) ? leaf(QStringLiteral("NULL")) : other(kind, depth); };
+        switch (pick(3)) {
+        case 0: {
+            std::vector<Node> args { arg(), arg() };
+            if (chance(30))
+                args.push_back(arg());
+            return call(QStringLiteral("coalesce"), std::move(args));
+        }
+        case 1:
+            return call(QStringLiteral("ifnull"), { arg(), arg() });
+        default:
+            return call(QStringLiteral("nullif"), { value(kind, depth), value(kind, depth) });
+        }
+    }
+    Node other(Kind kind, int depth) { return chance(85) ? value(kind, depth) : any(depth); }
+
+    Node caseOf(Kind kind, int depth)
+    {
+        Node node { { QStringLiteral("CASE ") }, {}, Atom };
+        // CASE x WHEN v ...: the subject and what it is compared with.
+        const bool simple = chance(50);
+        const Kind subject = chance(50) ? Kind::Whole : Kind::Text;
+        if (simple) {
+            node.children.push_back(value(subject, depth));
+            node.texts << QStringLiteral(" WHEN ");
+        } else {
+            node.texts[0] += QStringLiteral("WHEN ");
+        }
+        for (int i = 0, n = 1 + pick(2); i < n; ++i) {
+            if (i > 0)
+                node.texts.last() += QStringLiteral(" WHEN ");
+            node.children.push_back(simple ? other(subject, depth) : truth(depth));
+            node.texts << QStringLiteral(" THEN ");
+            node.children.push_back(orNull(kind, depth));
+            node.texts << QString();
+        }
+        if (chance(70)) {
+            node.texts.last() += QStringLiteral(" ELSE ");
+            node.children.push_back(orNull(kind, depth));
+            node.texts << QString();
+        }
+        node.texts.last() += QStringLiteral(" END");
+        return node;
+    }
+
+    Node truth(int depth)
+    {
+        static const char *const comparisons[] = { " = ", " <> ", " != ", " < ", " > ", " <= ", " >= " };
+        static const char *const patterns[] = { "'%a%'", "'b_'", "'%2%'", "'a%2b'", "'A%'", "'ä%'", "'_'",
+            "''", "'%'", "'%s'", "'%\\%'", "'it''s%'", "'%L%'", "'blue%'", "'%É%'" };
+        const int d = depth - 1;
+        if (depth <= 0 && chance(10))
+            return leaf(chance(50) ? QStringLiteral("TRUE") : QStringLiteral("false"));
+        if (depth <= 0) {
+            Node a = whole(0);
+            const QString op = one(comparisons);
+            return binary(std::move(a), op, whole(0), Comparison);
+        }
+        // The two sides of a comparison: of one kind mostly, a text beside a
+        // number now and then.
+        const auto side = [&](int kind) {
+            return kind == 0 ? number(d) : kind == 1 ? textish(d) : chance(50) ? text(d) : number(d);
+        };
+        const auto postfix = [&](Node a, const QString &after) {
+            Node node { { QString(), after }, {}, Comparison };
+            node.children.push_back(operand(std::move(a), Comparison));
+            return node;
+        };
+        const int k = pick(100);
+        const int kind = k < 45 ? 0 : k < 80 ? 1 : 2;
+        switch (pick(10)) {
+        case 0:
+        case 1:
+        case 2: {
+            Node a = side(kind);
+            // "1!=-2" as well as "1 != -2".
+            const QString op = chance(15) ? one(comparisons).trimmed() : one(comparisons);
+            return binary(std::move(a), op, side(kind), Comparison);
+        }
+        case 3: {
+            const bool escape = chance(20);
+            Node a = textish(d);
+            const QString op = chance(75) ? QStringLiteral(" LIKE ") : QStringLiteral(" NOT LIKE ");
+            Node pattern = escape ? leaf(chance(50) ? QStringLiteral("'%!%%'") : QStringLiteral("'a!_%'"))
+                                  : (chance(60) ? leaf(one(patterns)) : textish(d));
+            Node node = binary(std::move(a), op, std::move(pattern), Comparison);
+            if (escape)
+                node.texts.last() += QStringLiteral(" ESCAPE '!'");
+            return node;
+        }
+        case 4: {
+            // The list's items are values of their own, in no parentheses.
+            Node a = side(kind);
+            Node node
+                = postfix(std::move(a), chance(75) ? QStringLiteral(" IN (") : QStringLiteral(" NOT IN ("));
+            for (int i = 0, n = 1 + pick(3); i < n; ++i) {
+                if (i > 0)
+                    node.texts.last() = QStringLiteral(", ");
+                node.children.push_back(side(kind));
+                node.texts << QString();
+            }
+            node.texts.last() = QStringLiteral(")");
+            return node;
+        }
+        case 5: {
+            Node a = side(kind);
+            const QString op = chance(80) ? QStringLiteral(" BETWEEN ") : QStringLiteral(" NOT BETWEEN ");
+            Node node = binary(std::move(a), op, side(kind), Comparison);
+            node.texts.last() = QStringLiteral(" AND ");
+            node.children.push_back(operand(side(kind), Comparison));
+            node.texts << QString();
+            return node;
+        }
+        case 6: {
+            Node a = any(d);
+            return postfix(
+                std::move(a), chance(60) ? QStringLiteral(" IS NULL") : QStringLiteral(" IS NOT NULL"));
+        }
+        case 7:
+        case 8: {
+            const bool both = chance(50);
+            Node a = truth(d);
+            return binary(std::move(a), both ? QStringLiteral(" AND ") : QStringLiteral(" OR "), truth(d),
+                both ? Conjunction : Disjunction);
+        }
+        default: {
+            Node node { { QStringLiteral("NOT "), QString() }, {}, Negation };
+            node.children.push_back(operand(truth(d), Negation));
+            return node;
+        }
+        }
+    }
+
+    std::mt19937 _random;
+};
+
+// What one back-end made of an expression. Its values are read as a report
+// reads a statement's, and again from a table made from the statement (as a
+// cross-tab keeps its keys), which holds what the back-end declares of them.
+struct Outcome
+{
+    bool accepted = false;
+    QString sql; // as written for the back-end, or why it was refused
+    bool ran = false;
+    QString error; // the server's, when it ran and failed
+    QStringList values; // a row's each: NULL, or the value in quotes
+    QStringList stored;
+};
+
+struct Case
+{
+    QString label; // "seed 3 #127" or the fixed row's name
+    Node tree; // empty for a fixed expression
+    QString text;
+    Outcome outcomes[kBackendCount];
+};
+
+QString valueText(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QStringLiteral("NULL");
+    return QLatin1Char('\'') + value.toString() + QLatin1Char('\'');
+}
+
+// The number a text prints in one form (sign, digits without leading and
+// trailing zeros, exponent), so that "2.50", "2.5" and "25e-1" read alike.
+QString numberForm(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral(R"(^(-?)(\d+)(?:\.(\d+))?(?:[eE]([+-]?\d+))?$)"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return QString();
+    QString digits = match.captured(2) + match.captured(3);
+    qint64 exponent = match.captured(4).toLongLong() - match.captured(3).size();
+    while (digits.startsWith(QLatin1Char('0')))
+        digits.remove(0, 1);
+    while (digits.endsWith(QLatin1Char('0'))) {
+        digits.chop(1);
+        ++exponent;
+    }
+    if (digits.isEmpty())
+        return QStringLiteral("0");
+    return match.captured(1) + digits + QLatin1Char('e') + QString::number(exponent);
+}
+
+// True when two values are the same, or differ only where a fraction made
+// text prints its digits otherwise, which the README lists ("300.0" on
+// SQLite, "300" elsewhere; "2.5" and "2.50"): the texts split into the same
+// runs of numbers and other text, the other text alike, and each pair of
+// numbers that differ one number printed two ways, one of them with a point
+// or an exponent. Other digits (a fraction cut at another place) differ.
+bool sameValue(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    if (a == QLatin1String("NULL") || b == QLatin1String("NULL"))
+        return false;
+    static const QRegularExpression number(QStringLiteral(R"(-?\d+(?:\.\d+)?(?:[eE][+-]?\d+)?)"));
+    const auto split = [](const QString &text) {
+        QStringList parts;
+        qsizetype at = 0;
+        for (QRegularExpressionMatchIterator it = number.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            parts << text.mid(at, match.capturedStart() - at) << match.captured();
+            at = match.capturedEnd();
+        }
+        parts << text.mid(at);
+        return parts;
+    };
+    const QStringList left = split(a);
+    const QStringList right = split(b);
+    if (left.size() != right.size())
+        return false;
+    for (int i = 0; i < left.size(); ++i) {
+        if (left.at(i) == right.at(i))
+            continue;
+        const auto printed = [](const QString &n) {
+            return n.contains(QLatin1Char('.')) || n.contains(QLatin1Char('e'))
+                || n.contains(QLatin1Char('E'));
+        };
+        if (i % 2 == 0 || !(printed(left.at(i)) || printed(right.at(i)))
+            || numberForm(left.at(i)) != numberForm(right.at(i)))
+            return false;
+    }
+    return true;
+}
+
+// A run that stops on PostgreSQL where the README lists it: a cast of a text
+// that is not a number to integer or real (written through numeric), a
+// comparison of a text with a bare number.
+bool listedStop(Dialect dialect, const QString &expression, const QString &error)
+{
+    if (dialect != Dialect::PostgreSql)
+        return false;
+    static const QRegularExpression numberCast(QStringLiteral(
+        R"(invalid input syntax for type (integer|bigint|smallint|numeric|real|double precision))"));
+    static const QRegularExpression castWritten(
+        QStringLiteral(R"(\bas\s+(int|integer|bigint|smallint|signed|real|float|double)\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression textComparison(QStringLiteral(
+        R"(operator does not exist: (?:(?:text|character varying) (?:=|<>|<|>|<=|>=) )"
+        R"((?:integer|bigint|smallint|numeric|double precision)|(?:integer|bigint|smallint|numeric|)"
+        R"(double precision) (?:=|<>|<|>|<=|>=) (?:text|character varying)))"));
+    return (numberCast.match(error).hasMatch() && castWritten.match(expression).hasMatch())
+        || textComparison.match(error).hasMatch();
+}
+
+// Why other, a back-end that accepted the expression, does not give
+// SQLite's values; empty when it does.
+QString difference(const Outcome &reference, const Outcome &other, Dialect dialect, const QString &expression)
+{
+    if (!other.accepted)
+        return QString();
+    if (!other.ran)
+        return listedStop(dialect, expression, other.error) ? QString()
+                                                            : QStringLiteral("fails: ") + other.error;
+    for (const QStringList *values : { &other.values, &other.stored }) {
+        const QString where = values == &other.stored ? QStringLiteral("stored in a table, ") : QString();
+        if (values->size() != reference.values.size())
+            return where
+                + QStringLiteral("%1 rows where SQLite gives %2")
+                      .arg(QString::number(values->size()), QString::number(reference.values.size()));
+        for (int row = 0; row < reference.values.size(); ++row)
+            if (!sameValue(reference.values.at(row), values->at(row)))
+                return where
+                    + QStringLiteral("row %1 is %2 where SQLite gives %3")
+                          .arg(QString::number(row + 1), values->at(row), reference.values.at(row));
+    }
+    return QString();
+}
+
+} // namespace
+
+class tst_CaseValueDiff : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void audit_data();
+    void audit();
+    void generated_data();
+    void generated();
+
+private:
+    struct Tally
+    {
+        int tried = 0;
+        int accepted[kBackendCount] = {};
+        int compared = 0;
+        int listedStops = 0;
+        int differing = 0;
+        qint64 ms = 0;
+
+        void add(const Tally &other)
+        {
+            tried += other.tried;
+            for (int b = 0; b < kBackendCount; ++b)
+                accepted[b] += other.accepted[b];
+            compared += other.compared;
+            listedStops += other.listedStops;
+            differing += other.differing;
+            ms += other.ms;
+        }
+        QString line() const
+        {
+            return QStringLiteral("%1 expressions, accepted: sqlite %2, postgresql %3, mariadb %4; %5 "
+                                  "compared with SQLite's values, %6 stopped where the README lists it, %7 "
+                                  "differ; %8 s")
+                .arg(QString::number(tried), QString::number(accepted[0]), QString::number(accepted[1]),
+                    QString::number(accepted[2]), QString::number(compared), QString::number(listedStops),
+                    QString::number(differing), QString::number(double(ms) / 1000, 'f', 1));
+        }
+    };
+
+    bool connected(int backend) const { return _connected[backend]; }
+    QSqlDatabase connection(int backend) const;
+    // The values of each of the accepted expressions of cases on a back-end,
+    // kPerStatement to a statement; where one fails, each alone.
+    void run(int backend, const std::vector<Case *> &cases);
+    // Reads, writes and runs every case on every back-end.
+    void evaluate(std::vector<Case> &cases);
+    // The back-end where c gives other values than SQLite's (SQLite itself
+    // where it fails to run or keeps other values in a table), or -1; why in
+    // *why.
+    int differing(const Case &c, QString *why) const;
+    Node shrink(const Node &tree, int backend);
+    QString shown(const Case &c) const;
+    void check(std::vector<Case> &cases, const QString &row);
+
+    QTemporaryDir _dir;
+    std::unique_ptr<cvTestDatabase> _databases[kBackendCount];
+    bool _connected[kBackendCount] = {};
+    QString _skips[kBackendCount];
+    Tally _total;
+};
+
+QSqlDatabase tst_CaseValueDiff::connection(int backend) const
+{
+    return QSqlDatabase::database(
+        QStringLiteral("casediff-") + QLatin1String(kBackends[backend].name), false);
+}
+
+void tst_CaseValueDiff::initTestCase()
+{
+    QVERIFY(_dir.isValid());
+    QVERIFY2(tRkProject::prepareFolders(), "The sql folder is missing beside the program");
+    for (int b = 0; b < kBackendCount; ++b) {
+        const QString backend = QLatin1String(kBackends[b].name);
+        _databases[b] = std::make_unique<cvTestDatabase>();
+        vxProject project;
+        if (!_databases[b]->prepare(backend, _dir.path(), project)) {
+            QVERIFY2(_databases[b]->error.isEmpty(), qPrintable(_databases[b]->error));
+            QVERIFY2(!cvTestDatabase::serversRequired(), qPrintable(_databases[b]->skip));
+            _skips[b] = _databases[b]->skip;
+            continue;
+        }
+        QSqlDatabase db = vxDatabaseLock::addConnection(project, QStringLiteral("casediff-") + backend);
+        QVERIFY2(vxDatabaseLock::openConnection(db), qPrintable(db.lastError().text()));
+        for (const char *script : { "ws.sql", "ws_user.sql", "rk.sql", "rk_user.sql" }) {
+            QStringList statements;
+            readSqlScript(statements, QLatin1String(script), project.driver());
+            QVERIFY2(!statements.isEmpty(), script);
+            QSqlQuery query(db);
+            for (const QString &statement : std::as_const(statements))
+                QVERIFY2(query.exec(statement), qPrintable(statement + query.lastError().text()));
+        }
+        QString error;
+        QVERIFY2(fill(db, &error), qPrintable(error));
+        _connected[b] = true;
+    }
+}
+
+void tst_CaseValueDiff::cleanupTestCase()
+{
+    qInfo("All rows: %s", qPrintable(_total.line()));
+    for (int b = 0; b < kBackendCount; ++b) {
+        const QString name = QStringLiteral("casediff-") + QLatin1String(kBackends[b].name);
+        if (QSqlDatabase::contains(name)) {
+            QSqlDatabase::database(name, false).close();
+            QSqlDatabase::removeDatabase(name);
+        }
+        _databases[b].reset();
+    }
+}
+
+void tst_CaseValueDiff::run(int backend, const std::vector<Case *> &cases)
+{
+    QSqlDatabase db = connection(backend);
+    // The rows of a statement, each column's values in turn.
+    const auto read
+        = [&](const QString &statement, int columns, std::vector<QStringList> *values, QString *error) {
+              values->assign(size_t(columns), QStringList());
+              if (vxSqliteRows::canRead(db)) {
+                  int count = 0;
+                  QVariantList cells;
+                  if (!vxSqliteRows::read(db, statement, &count, &cells, error))
+                      return false;
+                  for (qsizetype i = 0; i < cells.size(); ++i)
+                      (*values)[size_t(i % count)] << valueText(cells.at(i));
+                  return true;
+              }
+              QSqlQuery query(db);
+              query.setForwardOnly(true);
+              if (!vxReportSql::execOne(query, statement, error))
+                  return false;
+              while (query.next())
+                  for (int i = 0; i < columns; ++i)
+                      (*values)[size_t(i)]
+                          << (query.isNull(i) ? QStringLiteral("NULL") : valueText(query.value(i)));
+              return true;
+          };
+    const auto exec = [&](const QString &statement, QString *error) {
+        QSqlQuery query(db);
+        if (query.exec(statement))
+            return true;
+        *error = query.lastError().text();
+        return false;
+    };
+    // The values of sqls, read from the statement and from a table made from it.
+    const auto select = [&](const QStringList &sqls, std::vector<QStringList> *values,
+                            std::vector<QStringList> *stored, QString *error) {
+        QString columns;
+        QString names;
+        for (int i = 0; i < sqls.size(); ++i) {
+            const QString name = QStringLiteral("v") + QString::number(i);
+            columns += QStringLiteral(", ") + sqls.at(i) + QStringLiteral(" AS ") + name;
+            names += (i ? QStringLiteral(", ") : QString()) + name;
+        }
+        const QString statement = QStringLiteral("SELECT ri.item_position AS k") + columns + kFrom;
+        if (!read(statement + QStringLiteral(" ORDER BY k"), int(sqls.size()) + 1, values, error))
+            return false;
+        values->erase(values->begin());
+        const QString table = QStringLiteral("casediff_values");
+        if (!exec(QStringLiteral("CREATE TEMPORARY TABLE ") + table + QStringLiteral(" AS ") + statement,
+                error)) {
+            *error = QStringLiteral("made into a table: ") + *error;
+            return false;
+        }
+        const bool ok = read(QStringLiteral("SELECT ") + names + QStringLiteral(" FROM ") + table
+                + QStringLiteral(" ORDER BY k"),
+            int(sqls.size()), stored, error);
+        QString ignored;
+        exec(QStringLiteral("DROP TABLE ") + table, &ignored);
+        return ok;
+    };
+    for (size_t from = 0; from < cases.size(); from += kPerStatement) {
+        const size_t to = std::min(cases.size(), from + kPerStatement);
+        QStringList sqls;
+        for (size_t i = from; i < to; ++i)
+            sqls << cases[i]->outcomes[backend].sql;
+        std::vector<QStringList> values;
+        std::vector<QStringList> stored;
+        QString error;
+        if (select(sqls, &values, &stored, &error)) {
+            for (size_t i = from; i < to; ++i) {
+                Outcome &outcome = cases[i]->outcomes[backend];
+                outcome.ran = true;
+                outcome.values = values[i - from];
+                outcome.stored = stored[i - from];
+            }
+            continue;
+        }
+        for (size_t i = from; i < to; ++i) {
+            Outcome &outcome = cases[i]->outcomes[backend];
+            outcome.ran = select({ outcome.sql }, &values, &stored, &outcome.error);
+            if (outcome.ran) {
+                outcome.values = values.front();
+                outcome.stored = stored.front();
+            }
+        }
+    }
+}
+
+void tst_CaseValueDiff::evaluate(std::vector<Case> &cases)
+{
+    for (Case &c : cases) {
+        for (int b = 0; b < kBackendCount; ++b) {
+            Outcome &outcome = c.outcomes[b];
+            QString why;
+            outcome.accepted = vxReportSql::expression(c.text, kBackends[b].dialect, &outcome.sql, &why);
+            if (!outcome.accepted)
+                outcome.sql = why;
+        }
+    }
+    for (int b = 0; b < kBackendCount; ++b) {
+        if (!connected(b))
+            continue;
+        std::vector<Case *> runs;
+        for (Case &c : cases)
+            if (c.outcomes[b].accepted && (b == 0 || c.outcomes[0].ran))
+                runs.push_back(&c);
+        run(b, runs);
+    }
+}
+
+int tst_CaseValueDiff::differing(const Case &c, QString *why) const
+{
+    const Outcome &reference = c.outcomes[0];
+    if (!reference.accepted)
+        return -1;
+    if (!reference.ran) {
+        *why = QStringLiteral("SQLite fails: ") + reference.error;
+        return 0;
+    }
+    for (int b = 0; b < kBackendCount; ++b) {
+        if (!connected(b))
+            continue;
+        *why = difference(reference, c.outcomes[b], kBackends[b].dialect, c.text);
+        if (!why->isEmpty())
+            return b;
+    }
+    return -1;
+}
+
+// The smallest tree found that still differs on backend: one part at a time
+// replaced by one of its own parts.
+Node tst_CaseValueDiff::shrink(const Node &tree, int backend)
+{
+    Node smallest = tree;
+    int steps = 0;
+    bool smaller = true;
+    while (smaller && steps < kShrinkSteps) {
+        smaller = false;
+        // Every part, by the path of child indexes that leads to it.
+        std::vector<std::vector<size_t>> paths { {} };
+        for (size_t i = 0; i < paths.size(); ++i) {
+            const Node *node = &smallest;
+            for (size_t k : paths[i])
+                node = &node->children[k];
+            for (size_t k = 0; k < node->children.size(); ++k) {
+                std::vector<size_t> path = paths[i];
+                path.push_back(k);
+                paths.push_back(path);
+            }
+        }
+        for (const std::vector<size_t> &path : paths) {
+            Node *node = &smallest;
+            for (size_t k : path)
+                node = &node->children[k];
+            for (size_t k = 0; k < node->children.size() && !smaller && steps < kShrinkSteps; ++k) {
+                Node candidate = smallest;
+                Node *place = &candidate;
+                for (size_t j : path)
+                    place = &place->children[j];
+                *place = Node(place->children[k]);
+                ++steps;
+                std::vector<Case> one(1);
+                one[0].tree = candidate;
+                one[0].text = candidate.text();
+                evaluate(one);
+                QString why;
+                if (differing(one[0], &why) == backend) {
+                    smallest = candidate;
+                    smaller = true;
+                }
+            }
+            if (smaller)
+                break;
+        }
+    }
+    return smallest;
+}
+
+QString tst_CaseValueDiff::shown(const Case &c) const
+{
+    QString text = c.label + QStringLiteral(": ") + c.text;
+    for (int b = 0; b < kBackendCount; ++b) {
+        const Outcome &outcome = c.outcomes[b];
+        text += QStringLiteral("\n  ") + QLatin1String(kBackends[b].name)
+            + (outcome.accepted ? QStringLiteral(": ") : QStringLiteral(" refuses: ")) + outcome.sql;
+        if (outcome.ran)
+            text += QStringLiteral("\n    ") + outcome.values.join(QStringLiteral(" | "))
+                + (outcome.stored == outcome.values
+                        ? QString()
+                        : QStringLiteral("\n    stored: ") + outcome.stored.join(QStringLiteral(" | ")));
+        else if (outcome.accepted && connected(b))
+            text += QStringLiteral("\n    fails: ") + outcome.error;
+    }
+    return text;
+}
+
+void tst_CaseValueDiff::check(std::vector<Case> &cases, const QString &row)
+{
+    QElapsedTimer timer;
+    timer.start();
+    evaluate(cases);
+    Tally tally;
+    tally.tried = int(cases.size());
+    QStringList failures;
+    std::map<QString, int> smallest; // the smallest forms found, and how many failures cut down to each
+    for (const Case &c : cases) {
+        for (int b = 0; b < kBackendCount; ++b)
+            tally.accepted[b] += c.outcomes[b].accepted ? 1 : 0;
+        for (int b = 1; b < kBackendCount; ++b) {
+            const Outcome &outcome = c.outcomes[b];
+            if (!c.outcomes[0].ran || !outcome.accepted || !connected(b))
+                continue;
+            if (outcome.ran)
+                ++tally.compared;
+            else if (listedStop(kBackends[b].dialect, c.text, outcome.error))
+                ++tally.listedStops;
+        }
+        QString why;
+        const int backend = differing(c, &why);
+        if (backend < 0)
+            continue;
+        ++tally.differing;
+        if (failures.size() >= kShown)
+            continue;
+        QString text = shown(c) + QStringLiteral("\n  differs: ") + QLatin1String(kBackends[backend].name)
+            + QLatin1Char(' ') + why;
+        if (!c.tree.texts.isEmpty()) {
+            const QString least = shrink(c.tree, backend).text();
+            text += QStringLiteral("\n  smallest form that differs on ")
+                + QLatin1String(kBackends[backend].name) + QStringLiteral(": ") + least;
+            ++smallest[least];
+        }
+        failures << text;
+    }
+    tally.ms = timer.elapsed();
+    _total.add(tally);
+    for (const QString &failure : std::as_const(failures))
+        qWarning("%s", qPrintable(failure));
+    if (tally.differing > failures.size())
+        qWarning("... and %d more that differ", tally.differing - int(failures.size()));
+    qInfo("%s: %s", qPrintable(row), qPrintable(tally.line()));
+    for (const auto &[text, count] : smallest)
+        qInfo("smallest form (%d): %s", count, qPrintable(text));
+    QVERIFY2(tally.differing == 0,
+        qPrintable(QStringLiteral("%1 of %2 expressions give other values on a back-end that accepts them")
+                       .arg(QString::number(tally.differing), QString::number(tally.tried))));
+    QStringList missing;
+    for (int b = 1; b < kBackendCount; ++b)
+        if (!connected(b))
+            missing << _skips[b];
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("Compared with SQLite only: ") + missing.join(QStringLiteral("; "))));
+}
+
+// The faults that made this test: what it must find.
+void tst_CaseValueDiff::audit_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::newRow("sized cast of a text holding %2") << "CAST('a%2b' AS CHAR(5))";
+    QTest::newRow("sized cast of a value holding %3") << "CAST(length(rk.keyword) + 10%3 AS CHAR(5))";
+    QTest::newRow("substr from a condition")
+        << "substr(rk.keyword, length(rk.keyword) > 100 AND length(rk.keyword) < 200, 3)";
+    QTest::newRow("whole division beside ||") << "(-7 % 3) || ' ' || (7 / -2)";
+}
+
+void tst_CaseValueDiff::audit()
+{
+    QFETCH(QString, expression);
+    std::vector<Case> cases(1);
+    cases[0].label = QString::fromUtf8(QTest::currentDataTag());
+    cases[0].text = expression;
+    check(cases, cases[0].label);
+}
+
+void tst_CaseValueDiff::generated_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("count");
+    bool ok = false;
+    const quint32 seed = qEnvironmentVariable("CORVELLE_CASEDIFF_SEED").toUInt(&ok);
+    if (ok) {
+        const int count = qEnvironmentVariableIntValue("CORVELLE_CASEDIFF_COUNT");
+        QTest::addRow("seed %u", seed) << seed << (count > 0 ? count : kPerSeed);
+        return;
+    }
+    for (quint32 each : kSeeds)
+        QTest::addRow("seed %u", each) << each << kPerSeed;
+}
+
+void tst_CaseValueDiff::generated()
+{
+    QFETCH(quint32, seed);
+    QFETCH(int, count);
+    Generator generator(seed);
+    std::vector<Case> cases(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        Case &c = cases[size_t(i)];
+        c.tree = generator.next();
+        c.text = c.tree.text();
+        c.label = QStringLiteral("seed %1 #%2").arg(QString::number(seed), QString::number(i));
+    }
+    check(cases, QStringLiteral("seed ") + QString::number(seed));
+}
+
+QTEST_GUILESS_MAIN(tst_CaseValueDiff)
+#include "tst_casevaluediff.moc"
