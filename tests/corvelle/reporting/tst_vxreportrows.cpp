@@ -120,7 +120,7 @@ void tst_vxReportRows::wholeNumbers_data()
     QTest::newRow("char, read as a letter") << QVariant::fromValue(char('A')) << true;
     QTest::newRow("signed char") << QVariant::fromValue(static_cast<signed char>(-5)) << true;
     QTest::newRow("unsigned char") << QVariant::fromValue(uchar(200)) << true;
-    QTest::newRow("long") << QVariant::fromValue(long(-1) << 40) << true;
+    QTest::newRow("long") << QVariant::fromValue(-(long(1) << 40)) << true;
     QTest::newRow("unsigned long") << QVariant::fromValue(ulong(1) << 40) << true;
     QTest::newRow("long long, least") << QVariant(std::numeric_limits<qlonglong>::min()) << true;
     QTest::newRow("unsigned long long up to qint64")
