@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -15,6 +16,7 @@
 #include <QImage>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -23,6 +25,7 @@
 #include "treportcolumns.h"
 #include "treportfixture.h"
 #include "vxchartpainter.h"
+#include "vxdatabaselock.h"
 #include "vxdatabaselocker.h"
 #include "vxproject.h"
 #include "vxreportsql.h"
@@ -115,6 +118,21 @@ QString runOverDates(const crPositionSummary &rc, int limit, QString *log)
     report.run(2);
     *log = report.sqlLog();
     return report.runFailed() ? QStringLiteral("failed: ") + report.failureText() : report.output();
+}
+
+// Keyword, engine and title over the ranking dates, the best rank in each
+// cell, the title's column of type titleType.
+crPositionSummary titlesOverDates(const QString &titleType = QStringLiteral("VARCHAR(255)"))
+{
+    crColumn date = tColumn(QStringLiteral("Date"), QStringLiteral("rankings"), QStringLiteral("r"),
+        QStringLiteral("started"), QStringLiteral("DATETIME"), QStringLiteral("r_started3"));
+    date._Format = 5;
+    date.crCaseFunction._ElseValue = QStringLiteral("substr(started, 1, 10)");
+    return layout({ tKeyword(QStringLiteral("rk_keyword0")), tEngine(QStringLiteral("se_name1")),
+                      tResultField(QStringLiteral("Title"), QStringLiteral("item_title"),
+                          QStringLiteral("ri_item_title2"), titleType),
+                      date, tRank(QStringLiteral("ri_item_rank4"), QStringLiteral("MIN")) },
+        1, 2);
 }
 
 // A file that a report is printed into as its rows are read, on a disk that
@@ -252,6 +270,8 @@ private slots:
     void crosstabZeroRows();
     void crosstabOneStatement_data();
     void crosstabOneStatement();
+    void readsTakeNoLocks_data();
+    void readsTakeNoLocks();
     void caseValues_data();
     void caseValues();
     void caseValueMeanings_data();
@@ -934,6 +954,86 @@ void tst_vxReportRun::crosstabOneStatement()
     std::sort(rows.begin(), rows.end());
     std::sort(sqliteRows.begin(), sqliteRows.end());
     QCOMPARE(rows, sqliteRows);
+}
+
+// A report reads the project without holding up its writers: an
+// uncommitted change of an engine on another connection (as a second
+// program opening the project makes one) never makes a report's statement
+// wait, through the one statement or the work table.
+void tst_vxReportRun::readsTakeNoLocks_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<int>("limit");
+    for (const char *backend : { "postgresql", "mariadb" })
+        for (int limit : { 0, 100000 })
+            QTest::addRow("%s: %s", backend, limit == 0 ? "one statement" : "work table")
+                << QString::fromLatin1(backend) << limit;
+}
+
+void tst_vxReportRun::readsTakeNoLocks()
+{
+    QFETCH(QString, backend);
+    QFETCH(int, limit);
+    tRkProject project;
+    T_OPEN_PROJECT(project, backend);
+    const bool postgres = backend == QLatin1String("postgresql");
+    QString log;
+    const QString expected = runOverDates(titlesOverDates(), limit, &log);
+    QVERIFY2(expected.contains(QStringLiteral("\"Widgets at Example\"")), qPrintable(expected));
+
+    // The writer's change, and a watcher that ends it when the report waits.
+    const vxProject server = currentProject;
+    const auto connect = [&server, postgres](const QString &name, QString *id) {
+        QSqlDatabase db = vxDatabaseLock::addConnection(server, name);
+        QSqlQuery query(db);
+        return db.open()
+            && query.exec(postgres ? QStringLiteral("SELECT pg_backend_pid()")
+                                   : QStringLiteral("SELECT CONNECTION_ID()"))
+            && query.next() && !(*id = query.value(0).toString()).isEmpty();
+    };
+    const QString writerName = QStringLiteral("twriter");
+    QString writerId;
+    std::atomic<bool> done { false };
+    std::atomic<bool> waited { false };
+    std::thread watcher;
+    const auto cleanUp = qScopeGuard([&] {
+        done = true;
+        if (watcher.joinable())
+            watcher.join();
+        QSqlDatabase::database(writerName, false).rollback();
+        QSqlDatabase::removeDatabase(writerName);
+    });
+    QVERIFY(connect(writerName, &writerId));
+    QSqlDatabase writer = QSqlDatabase::database(writerName, false);
+    QSqlQuery change(writer);
+    QVERIFY(writer.transaction());
+    QVERIFY2(change.exec(QStringLiteral("UPDATE se SET short_name = 'changing' WHERE engine_id = 10")),
+        qPrintable(change.lastError().text()));
+    change.finish();
+    // The fixture's report takes well under a second: one still running after
+    // 20 s waits for the change, which is then ended (the server would make it
+    // wait innodb_lock_wait_timeout).
+    watcher = std::thread([&] {
+        const QDeadlineTimer limit(20000);
+        while (!done && !limit.hasExpired())
+            QThread::msleep(10);
+        if (done)
+            return;
+        waited = true;
+        const QString name = QStringLiteral("twatcher");
+        QString id;
+        if (connect(name, &id))
+            QSqlQuery(QSqlDatabase::database(name, false))
+                .exec(
+                    (postgres ? QStringLiteral("SELECT pg_terminate_backend(%1)") : QStringLiteral("KILL %1"))
+                        .arg(writerId));
+        QSqlDatabase::removeDatabase(name);
+    });
+    const QString made = runOverDates(titlesOverDates(), limit, &log);
+    done = true;
+    watcher.join();
+    QVERIFY2(!waited, "a statement of the report waited for the writer's change");
+    QCOMPARE(made, expected);
 }
 
 // Case values of every shape on every back-end: each gives the rows written
