@@ -270,6 +270,8 @@ private slots:
     void crosstabZeroRows();
     void crosstabOneStatement_data();
     void crosstabOneStatement();
+    void crosstabLongTexts_data();
+    void crosstabLongTexts();
     void readsTakeNoLocks_data();
     void readsTakeNoLocks();
     void caseValues_data();
@@ -886,13 +888,11 @@ void tst_vxReportRun::crosstabOneStatement_data()
                   item(3, 10, "widgets", "-4", "'widgets at example'"), item(1, 10, "widgets", "-2", "NULL"),
                   item(2, 10, "widgets", "8", "''") }
         << 2 << 0 << true << true << QString();
-    // A MySQL work table cuts the title to its column's 255 characters: there
-    // the work table makes the report.
+    // The work table keeps a title longer than its column's 255 characters whole.
     const QByteArray longTitle = "'" + QByteArray(300, 'w') + "'";
-    for (const char *backend : { "sqlite", "postgresql", "mariadb" })
-        QTest::addRow("%s: a title longer than its column", backend)
-            << QString::fromLatin1(backend) << QStringList { item(1, 10, "widgets", "5", longTitle.constData()) }
-            << 2 << 0 << (qstrcmp(backend, "mariadb") != 0) << false << QString();
+    row("a title longer than its column")
+        << QStringList { item(1, 10, "widgets", "5", longTitle.constData()) } << 2 << 0 << true << false
+        << QString();
     // Which cell of the NULL title holds the NULL rank the rows cannot tell.
     row("a NULL rank of a NULL title")
         << QStringList { item(1, 10, "widgets", "7", "NULL") } << 2 << 0 << false << false
@@ -954,6 +954,66 @@ void tst_vxReportRun::crosstabOneStatement()
     std::sort(rows.begin(), rows.end());
     std::sort(sqliteRows.begin(), sqliteRows.end());
     QCOMPARE(rows, sqliteRows);
+}
+
+// Titles come from outside pages, whatever size a definition gives their
+// column: two longer than it and alike in their first 255 characters (past
+// 64 KB, the size of a MySQL TEXT) are two rows with the cells they have on
+// SQLite, which keeps any text whole, through the one statement and
+// through the work table (a limit above the row count), on every back-end.
+void tst_vxReportRun::crosstabLongTexts_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("titleType");
+    QTest::addColumn<int>("titleLength");
+    rowPerBackend("titles of 300 characters, VARCHAR(255)") << QStringLiteral("VARCHAR(255)") << 300;
+    rowPerBackend("titles of 300 characters, VARCHAR(20)") << QStringLiteral("VARCHAR(20)") << 300;
+    rowPerBackend("titles of 70,000 characters, TEXT") << QStringLiteral("TEXT") << 70000;
+}
+
+void tst_vxReportRun::crosstabLongTexts()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, titleType);
+    QFETCH(int, titleLength);
+    const QString alike = QStringLiteral("Long title ") + QString(titleLength - 15, QLatin1Char('w'));
+    const QString first = alike + QStringLiteral(" one");
+    const QString second = alike + QStringLiteral(" two");
+    // The back-end's rows, then SQLite's: through the one statement, then the work table.
+    QList<QStringList> made;
+    const QStringList backends = backend == QLatin1String("sqlite")
+        ? QStringList { backend }
+        : QStringList { backend, QStringLiteral("sqlite") };
+    for (const QString &each : backends) {
+        tRkProject project;
+        T_OPEN_PROJECT(project, each);
+        // ranking, ranking keyword ("widgets" of that ranking), rank, title
+        const QList<QVariantList> items { { 1, 1, 4, first }, { 2, 3, 5, first }, { 2, 3, 6, second } };
+        for (const QVariantList &item : items)
+            QVERIFY2(
+                project.exec(
+                    QStringLiteral("INSERT INTO result_items (ranking_id, engine_id, ranking_keyword_id, "
+                                   "set_type, item_rank, item_page, item_position, item_url, item_title, "
+                                   "item_host) VALUES (?, 10, ?, 0, ?, 1, 1, 'http://example.com/long', ?, "
+                                   "'example.com')"),
+                    item),
+                qPrintable(project.error()));
+        QStringList outputs;
+        for (int limit : { 0, 100000 }) {
+            QString log;
+            const QString output = runOverDates(titlesOverDates(titleType), limit, &log);
+            QVERIFY2(output.contains(QLatin1Char('"') + first + QStringLiteral("\",\"4\",\"5\""))
+                    && output.contains(QLatin1Char('"') + second + QStringLiteral("\",\"0\",\"6\"")),
+                qPrintable(each + QStringLiteral(", limit ") + QString::number(limit) + QStringLiteral(": ")
+                    + output.left(2000)));
+            QStringList rows = output.split(QStringLiteral("\r\n"));
+            std::sort(rows.begin(), rows.end());
+            outputs << rows.join(QLatin1Char('\n'));
+        }
+        QCOMPARE(outputs.at(1), outputs.at(0));
+        made << outputs;
+    }
+    QCOMPARE(made.first(), made.last());
 }
 
 // A report reads the project without holding up its writers: an
