@@ -46,7 +46,11 @@
 // NAME) [--index "CREATE INDEX ..."] (extra index for a trial; the generated
 // file is copied first) [--case-differing] (the generated project with one
 // result title changed so that two titles of one keyword and engine differ
-// in letter case only; a copy of the generated file, made once).
+// in letter case only; a copy of the generated file, made once)
+// [--long-titles] (the generated project with result titles of about 265
+// characters, 55% of the items on the project's domain, so stock Position
+// Change reads some 50,000 items of some 45,000 titles; a copy made once;
+// with --server too; not with --case-differing).
 // BENCH_NO_E2E=1 leaves out the end-to-end view,
 // BENCH_SCRIPT=1 only prints each case's statements, BENCH_CORVELLE=PATH
 // runs another build of the program (with the folders it needs beside it),
@@ -69,9 +73,11 @@
 // third side (on PostgreSQL that build's cvreportrun).
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -100,6 +106,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -1013,6 +1020,60 @@ bool caseDifferingCopy(const QString &generated, const QString &copy, QString *e
     return ok;
 }
 
+// A copy of the generated project whose result titles run past 255
+// characters, as titles of outside pages can: 55% of the result items are
+// on the project's domain (about 50,000 natural ones on tier S, the rows of
+// stock Position Change), and each title is its own one, a filler, and one
+// of 40 endings drawn per item, so that about 9 in 10 of them are distinct
+// and the titles of a keyword's result differ only past their 255th
+// character. Prints the shape it made.
+bool longTitlesCopy(const QString &generated, const QString &copy, QString *error)
+{
+    const QString part = copy + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!QFile::copy(generated, part))
+        return *error = QStringLiteral("%1 could not be copied").arg(generated), false;
+    QString filler;
+    while (filler.size() < 231)
+        filler += QStringLiteral("a long title of a result page that goes on and on ");
+    filler.truncate(231);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("longcopy"));
+        db.setDatabaseName(part);
+        QSqlQuery query(db);
+        ok = db.open()
+            && query.exec(QStringLiteral(
+                "UPDATE result_items SET item_host = 'example.com', item_url = replace(item_url, 'http://' "
+                "|| item_host || '/', 'http://example.com/') WHERE rowid % 20 < 11"))
+            && query.prepare(QStringLiteral(
+                "UPDATE result_items SET item_title = item_title || ', ' || ? || ', variant ' || "
+                "(((rowid * 1103515245 + 12345) / 65536) % 40)"));
+        query.addBindValue(filler);
+        ok = ok && query.exec()
+            && query.exec(QStringLiteral(
+                "SELECT COUNT(*), COUNT(DISTINCT item_title), AVG(length(item_title)), COUNT(DISTINCT "
+                "substr(item_title, 1, 255)) FROM result_items WHERE item_host = 'example.com' AND set_type "
+                "= 0"))
+            && query.next();
+        if (ok)
+            std::printf("long-titles copy: %lld natural result items of the project's domain, %lld distinct "
+                        "titles of %.1f characters on average, %lld distinct in their first 255\n",
+                query.value(0).toLongLong(), query.value(1).toLongLong(), query.value(2).toDouble(),
+                query.value(3).toLongLong());
+        else
+            *error = QStringLiteral("the long-titles copy failed: ") + query.lastError().text();
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("longcopy"));
+    if (ok && !QFile::rename(part, copy))
+        ok = false, *error = QStringLiteral("%1 could not be written").arg(copy);
+    if (!ok)
+        QFile::remove(part);
+    return ok;
+}
+
 // --- Position Change on a server project ---------------------------------------
 
 // The generated project's rows copied into the fresh server project, table
@@ -1182,24 +1243,44 @@ int serverPositionChange(const QString &backend, const QString &file)
 
     // The auto mode brings the engine table in step with the engine pack
     // (openInProgram); cvreportrun leaves it.
-    if (!postgres) {
-        tProgramHome opener;
-        if (!writeSchedule(opener, QString(), std::nullopt, "program", &server)
-            || !runChild(QStringLiteral(CORVELLE_BIN_DIR "/corvelle"),
-                { QStringLiteral("-auto"), opener.path(QStringLiteral("schedule.xml")) }, opener.environmentList(),
-                opener.path(QString()), QString(), QString(), QString())
-                    .finished)
-            std::printf("the program did not open the project\n");
-    }
+    tProgramHome opener;
+    const auto openProject = [&opener] {
+        return runChild(QStringLiteral(CORVELLE_BIN_DIR "/corvelle"),
+            { QStringLiteral("-auto"), opener.path(QStringLiteral("schedule.xml")) },
+            opener.environmentList(), opener.path(QString()), QString(), QString(), QString());
+    };
+    tChild openedAlone;
+    if (!postgres
+        && (!writeSchedule(opener, QString(), std::nullopt, "program", &server)
+            || !(openedAlone = openProject()).finished))
+        std::printf("the program did not open the project\n");
     // In process once: which way the program goes, and the file it must save.
     QByteArray csv;
     {
         std::unique_ptr<vxRankingStandardReport> report(
             static_cast<vxRankingStandardReport *>(vxRankingReportFactory().create(1, 12)));
         report->prepare();
+        // A second process opens the project a second into the run, as one
+        // more window or scheduled run would (the auto mode opens MariaDB
+        // projects only).
+        std::thread second;
+        std::atomic<bool> running { true };
+        if (openedAlone.finished)
+            second = std::thread([&] {
+                QThread::msleep(1000);
+                const tChild opened = openProject();
+                std::printf(
+                    "  %-28s a second process, started 1 s into the run, opened the project in %.1f ms "
+                    "(exit code %d; %.1f ms alone), %s\n",
+                    "", opened.ms, opened.exitCode, openedAlone.ms,
+                    running ? "while the run went on" : "the run having ended");
+            });
         timer.restart();
         const bool ok = report->generateReport() && !report->runFailed();
         const double buildMs = msSince(timer);
+        running = false;
+        if (second.joinable())
+            second.join();
         report->printReport(2);
         csv = report->output().toUtf8();
         if (qEnvironmentVariableIsSet("BENCH_CSV")) {
@@ -1212,6 +1293,8 @@ int serverPositionChange(const QString &backend, const QString &file)
             buildMs, ok ? "" : "  THE RUN FAILED");
     }
     settleMemory();
+    if (qEnvironmentVariableIsSet("BENCH_NO_E2E"))
+        return 0;
 
     tProgramHome home;
     QStringList environment = home.environmentList();
@@ -1545,6 +1628,7 @@ int main(int argc, char **argv)
     QStringList indexes;
     QString only;
     bool caseDiffering = false;
+    bool longTitles = false;
     QString serverBackend;
     while (!arguments.isEmpty()) {
         const QString argument = arguments.takeFirst();
@@ -1556,6 +1640,8 @@ int main(int argc, char **argv)
             only = arguments.takeFirst();
         else if (argument == QLatin1String("--case-differing"))
             caseDiffering = true;
+        else if (argument == QLatin1String("--long-titles"))
+            longTitles = true;
         else if (argument == QLatin1String("--server") && !arguments.isEmpty())
             serverBackend = arguments.takeFirst();
         else if (argument == QLatin1String("M") || argument == QLatin1String("S")
@@ -1582,11 +1668,24 @@ int main(int argc, char **argv)
         std::printf("generated tier %c (%lld result items) in %.1f s\n", tier.name, tier.resultItems(),
             timer.elapsed() / 1000.0);
     }
-    if (serverBackend == QLatin1String("postgresql") || serverBackend == QLatin1String("mariadb")) {
-        std::printf("tier %c, load average %s\n", tier.name, qUtf8Printable(loadAverage()));
-        return serverPositionChange(serverBackend, generated);
+    if (longTitles && caseDiffering) {
+        std::fprintf(stderr, "bench_reports: --long-titles and --case-differing are two projects\n");
+        return 1;
     }
     QString file = generated;
+    if (longTitles) {
+        file = data + QStringLiteral("/tier-%1-seed-%2-long.cvl").arg(QLatin1Char(tier.name)).arg(seed);
+        QString error;
+        if (!QFile::exists(file) && !longTitlesCopy(generated, file, &error)) {
+            std::fprintf(stderr, "bench_reports: %s\n", qUtf8Printable(error));
+            return 1;
+        }
+    }
+    if (serverBackend == QLatin1String("postgresql") || serverBackend == QLatin1String("mariadb")) {
+        std::printf("tier %c%s, load average %s\n", tier.name, longTitles ? " (long titles)" : "",
+            qUtf8Printable(loadAverage()));
+        return serverPositionChange(serverBackend, file);
+    }
     if (caseDiffering) {
         file = data + QStringLiteral("/tier-%1-seed-%2-case.cvl").arg(QLatin1Char(tier.name)).arg(seed);
         QString error;

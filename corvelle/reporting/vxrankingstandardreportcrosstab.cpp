@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -27,21 +26,11 @@ namespace {
 const QString kTable = QStringLiteral("xtab");
 
 // Whether a MySQL work table column of field keeps a value as the pivot
-// statement reads it: a sized text column cuts what is longer (CHAR also
-// drops trailing blanks), a date column turns text into its own form.
+// statement reads it: a date column turns text into its own form (texts
+// are kept whole).
 std::function<bool(const QVariant &)> mysqlKeeps(const crField &field)
 {
     const QString type = vxReportSql::columnType(field._Type, vxReportSql::Dialect::MySql).toUpper();
-    static const QRegularExpression sized(QStringLiteral("^(VAR)?CHAR\\((\\d+)\\)$"));
-    const QRegularExpressionMatch match = sized.match(type);
-    if (match.hasMatch()) {
-        const qsizetype size = match.captured(2).toInt();
-        const bool padded = match.captured(1).isEmpty();
-        return [size, padded](const QVariant &value) {
-            const QString text = value.toString();
-            return text.size() <= size && !(padded && text.endsWith(QLatin1Char(' ')));
-        };
-    }
     if (type == QLatin1String("DATE"))
         return [](const QVariant &value) { return !value.isValid() || vxReportSql::isIsoDate(value.toString()); };
     if (type == QLatin1String("DATETIME") || type == QLatin1String("TIMESTAMP"))

@@ -9,12 +9,15 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QThread>
 
 #include "vxdatabaselocker.h"
 #include "vxproject.h"
 #include "vxquerycontrol.h"
 #include "vxreportbuilder.h"
+#include "vxsqlerror.h"
+#include "vxsqlsession.h"
 
 namespace {
 
@@ -96,7 +99,8 @@ void stopThread(State &s)
 
 // Statement thread, holding the lock, before a section's statements: the
 // server ends them at the run's time limit (timeLeft ms, -1: no limit) and,
-// on PostgreSQL, once the program is gone.
+// on PostgreSQL, once the program is gone; they hold up no writer of the
+// project (a report may read it for minutes).
 void prepareSession(State &s, QSqlDatabase &db, qint64 timeLeft)
 {
     if (s.idConnection != db.connectionName()) {
@@ -104,6 +108,7 @@ void prepareSession(State &s, QSqlDatabase &db, qint64 timeLeft)
         s.serverId = vxQueryControl::serverId(db);
         s.serverLimits = true;
         vxQueryControl::watchClient(db);
+        checkSqlError(vxSqlSession::readWithoutLocks(db), QStringLiteral("vxReportStatements"));
     }
     if (timeLeft >= 0 && s.serverLimits)
         s.serverLimits = vxQueryControl::limitServerTime(db, timeLeft);

@@ -103,8 +103,10 @@ QString vxSqlColumnType(const QString &type, vxSqlDialect dialect)
         }
         break;
     case vxSqlDialect::MySql:
-        if (t.kind == Kind::Sized && t.arguments.isEmpty())
-            return QStringLiteral("TEXT");
+        // Texts come whole whatever size the type gives them: a sized column
+        // would cut (CHAR also pad) what is longer, and TEXT ends at 64 KB.
+        if (t.kind == Kind::Sized || t.kind == Kind::Text)
+            return QStringLiteral("LONGTEXT");
         if (t.name == QLatin1String("DOUBLE PRECISION"))
             return QStringLiteral("DOUBLE");
         if (t.kind == Kind::Truth)

@@ -28,4 +28,13 @@ QSqlError setUp(QSqlDatabase &db)
     return query.lastError();
 }
 
+QSqlError readWithoutLocks(QSqlDatabase &db)
+{
+    if (!vxSqlIsNative(db, vxSqlDialect::MySql))
+        return QSqlError();
+    QSqlQuery query(db);
+    query.exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"));
+    return query.lastError();
+}
+
 } // namespace vxSqlSession

@@ -15,4 +15,13 @@ void setUpProcess();
 // project's statements are written for. The server's error when it refused.
 QSqlError setUp(QSqlDatabase &db);
 
+// Lets the connection's statements read the project as last committed,
+// without locking the rows they read: MySQL and MariaDB otherwise
+// share-lock every row that an INSERT ... SELECT reads until it ends, and
+// another program's write to one of them (its start brings the engine table
+// in step with the engine pack) waits for it, and gives up after
+// innodb_lock_wait_timeout. PostgreSQL and SQLite lock no rows they read.
+// The server's error when it refused.
+QSqlError readWithoutLocks(QSqlDatabase &db);
+
 } // namespace vxSqlSession

@@ -567,9 +567,8 @@ void tst_vxRankingStandardReport::serverForms()
     QVERIFY2(
         my.contains(QStringLiteral("GROUP BY (se.name COLLATE utf8mb4_bin), ri.set_type ")), qPrintable(my));
     QCOMPARE(report.createTableStatement(QStringLiteral("xtab")),
-        QStringLiteral(
-            "CREATE TEMPORARY TABLE xtab ( name VARCHAR(255), set_type TINYINT, item_rank SMALLINT ) "
-            "DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin"));
+        QStringLiteral("CREATE TEMPORARY TABLE xtab ( name LONGTEXT, set_type TINYINT, item_rank SMALLINT ) "
+                       "DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin"));
 
     currentProject.setFileDriver();
     const QString lite = report.statement();

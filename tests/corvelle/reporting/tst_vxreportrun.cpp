@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -15,6 +16,7 @@
 #include <QImage>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -23,6 +25,7 @@
 #include "treportcolumns.h"
 #include "treportfixture.h"
 #include "vxchartpainter.h"
+#include "vxdatabaselock.h"
 #include "vxdatabaselocker.h"
 #include "vxproject.h"
 #include "vxreportsql.h"
@@ -115,6 +118,21 @@ QString runOverDates(const crPositionSummary &rc, int limit, QString *log)
     report.run(2);
     *log = report.sqlLog();
     return report.runFailed() ? QStringLiteral("failed: ") + report.failureText() : report.output();
+}
+
+// Keyword, engine and title over the ranking dates, the best rank in each
+// cell, the title's column of type titleType.
+crPositionSummary titlesOverDates(const QString &titleType = QStringLiteral("VARCHAR(255)"))
+{
+    crColumn date = tColumn(QStringLiteral("Date"), QStringLiteral("rankings"), QStringLiteral("r"),
+        QStringLiteral("started"), QStringLiteral("DATETIME"), QStringLiteral("r_started3"));
+    date._Format = 5;
+    date.crCaseFunction._ElseValue = QStringLiteral("substr(started, 1, 10)");
+    return layout({ tKeyword(QStringLiteral("rk_keyword0")), tEngine(QStringLiteral("se_name1")),
+                      tResultField(QStringLiteral("Title"), QStringLiteral("item_title"),
+                          QStringLiteral("ri_item_title2"), titleType),
+                      date, tRank(QStringLiteral("ri_item_rank4"), QStringLiteral("MIN")) },
+        1, 2);
 }
 
 // A file that a report is printed into as its rows are read, on a disk that
@@ -254,6 +272,10 @@ private slots:
     void crosstabOneStatement();
     void crosstabOneRowColumn_data();
     void crosstabOneRowColumn();
+    void crosstabLongTexts_data();
+    void crosstabLongTexts();
+    void readsTakeNoLocks_data();
+    void readsTakeNoLocks();
     void caseValues_data();
     void caseValues();
     void caseValueMeanings_data();
@@ -868,13 +890,11 @@ void tst_vxReportRun::crosstabOneStatement_data()
                   item(3, 10, "widgets", "-4", "'widgets at example'"), item(1, 10, "widgets", "-2", "NULL"),
                   item(2, 10, "widgets", "8", "''") }
         << 2 << 0 << true << true << QString();
-    // A MySQL work table cuts the title to its column's 255 characters: there
-    // the work table makes the report.
+    // The work table keeps a title longer than its column's 255 characters whole.
     const QByteArray longTitle = "'" + QByteArray(300, 'w') + "'";
-    for (const char *backend : { "sqlite", "postgresql", "mariadb" })
-        QTest::addRow("%s: a title longer than its column", backend)
-            << QString::fromLatin1(backend) << QStringList { item(1, 10, "widgets", "5", longTitle.constData()) }
-            << 2 << 0 << (qstrcmp(backend, "mariadb") != 0) << false << QString();
+    row("a title longer than its column")
+        << QStringList { item(1, 10, "widgets", "5", longTitle.constData()) } << 2 << 0 << true << false
+        << QString();
     // Which cell of the NULL title holds the NULL rank the rows cannot tell.
     row("a NULL rank of a NULL title")
         << QStringList { item(1, 10, "widgets", "7", "NULL") } << 2 << 0 << false << false
@@ -989,6 +1009,146 @@ void tst_vxReportRun::crosstabOneRowColumn()
     QVERIFY2(log.contains(QStringLiteral("COUNT(*) - COUNT(")), qPrintable(log));
     QCOMPARE(overDates(style, 100000, &log), flat);
     QVERIFY2(!log.contains(QStringLiteral("COUNT(*) - COUNT(")), qPrintable(log));
+}
+
+// Titles come from outside pages, whatever size a definition gives their
+// column: two longer than it and alike in their first 255 characters (past
+// 64 KB, the size of a MySQL TEXT) are two rows with the cells they have on
+// SQLite, which keeps any text whole, through the one statement and
+// through the work table (a limit above the row count), on every back-end.
+void tst_vxReportRun::crosstabLongTexts_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("titleType");
+    QTest::addColumn<int>("titleLength");
+    rowPerBackend("titles of 300 characters, VARCHAR(255)") << QStringLiteral("VARCHAR(255)") << 300;
+    rowPerBackend("titles of 300 characters, VARCHAR(20)") << QStringLiteral("VARCHAR(20)") << 300;
+    rowPerBackend("titles of 70,000 characters, TEXT") << QStringLiteral("TEXT") << 70000;
+}
+
+void tst_vxReportRun::crosstabLongTexts()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, titleType);
+    QFETCH(int, titleLength);
+    const QString alike = QStringLiteral("Long title ") + QString(titleLength - 15, QLatin1Char('w'));
+    const QString first = alike + QStringLiteral(" one");
+    const QString second = alike + QStringLiteral(" two");
+    // The back-end's rows, then SQLite's: through the one statement, then the work table.
+    QList<QStringList> made;
+    const QStringList backends = backend == QLatin1String("sqlite")
+        ? QStringList { backend }
+        : QStringList { backend, QStringLiteral("sqlite") };
+    for (const QString &each : backends) {
+        tRkProject project;
+        T_OPEN_PROJECT(project, each);
+        // ranking, ranking keyword ("widgets" of that ranking), rank, title
+        const QList<QVariantList> items { { 1, 1, 4, first }, { 2, 3, 5, first }, { 2, 3, 6, second } };
+        for (const QVariantList &item : items)
+            QVERIFY2(
+                project.exec(
+                    QStringLiteral("INSERT INTO result_items (ranking_id, engine_id, ranking_keyword_id, "
+                                   "set_type, item_rank, item_page, item_position, item_url, item_title, "
+                                   "item_host) VALUES (?, 10, ?, 0, ?, 1, 1, 'http://example.com/long', ?, "
+                                   "'example.com')"),
+                    item),
+                qPrintable(project.error()));
+        QStringList outputs;
+        for (int limit : { 0, 100000 }) {
+            QString log;
+            const QString output = runOverDates(titlesOverDates(titleType), limit, &log);
+            QVERIFY2(output.contains(QLatin1Char('"') + first + QStringLiteral("\",\"4\",\"5\""))
+                    && output.contains(QLatin1Char('"') + second + QStringLiteral("\",\"0\",\"6\"")),
+                qPrintable(each + QStringLiteral(", limit ") + QString::number(limit) + QStringLiteral(": ")
+                    + output.left(2000)));
+            QStringList rows = output.split(QStringLiteral("\r\n"));
+            std::sort(rows.begin(), rows.end());
+            outputs << rows.join(QLatin1Char('\n'));
+        }
+        QCOMPARE(outputs.at(1), outputs.at(0));
+        made << outputs;
+    }
+    QCOMPARE(made.first(), made.last());
+}
+
+// A report reads the project without holding up its writers: an
+// uncommitted change of an engine on another connection (as a second
+// program opening the project makes one) never makes a report's statement
+// wait, through the one statement or the work table.
+void tst_vxReportRun::readsTakeNoLocks_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<int>("limit");
+    for (const char *backend : { "postgresql", "mariadb" })
+        for (int limit : { 0, 100000 })
+            QTest::addRow("%s: %s", backend, limit == 0 ? "one statement" : "work table")
+                << QString::fromLatin1(backend) << limit;
+}
+
+void tst_vxReportRun::readsTakeNoLocks()
+{
+    QFETCH(QString, backend);
+    QFETCH(int, limit);
+    tRkProject project;
+    T_OPEN_PROJECT(project, backend);
+    const bool postgres = backend == QLatin1String("postgresql");
+    QString log;
+    const QString expected = runOverDates(titlesOverDates(), limit, &log);
+    QVERIFY2(expected.contains(QStringLiteral("\"Widgets at Example\"")), qPrintable(expected));
+
+    // The writer's change, and a watcher that ends it when the report waits.
+    const vxProject server = currentProject;
+    const auto connect = [&server, postgres](const QString &name, QString *id) {
+        QSqlDatabase db = vxDatabaseLock::addConnection(server, name);
+        QSqlQuery query(db);
+        return db.open()
+            && query.exec(postgres ? QStringLiteral("SELECT pg_backend_pid()")
+                                   : QStringLiteral("SELECT CONNECTION_ID()"))
+            && query.next() && !(*id = query.value(0).toString()).isEmpty();
+    };
+    const QString writerName = QStringLiteral("twriter");
+    QString writerId;
+    std::atomic<bool> done { false };
+    std::atomic<bool> waited { false };
+    std::thread watcher;
+    const auto cleanUp = qScopeGuard([&] {
+        done = true;
+        if (watcher.joinable())
+            watcher.join();
+        QSqlDatabase::database(writerName, false).rollback();
+        QSqlDatabase::removeDatabase(writerName);
+    });
+    QVERIFY(connect(writerName, &writerId));
+    QSqlDatabase writer = QSqlDatabase::database(writerName, false);
+    QSqlQuery change(writer);
+    QVERIFY(writer.transaction());
+    QVERIFY2(change.exec(QStringLiteral("UPDATE se SET short_name = 'changing' WHERE engine_id = 10")),
+        qPrintable(change.lastError().text()));
+    change.finish();
+    // The fixture's report takes well under a second: one still running after
+    // 20 s waits for the change, which is then ended (the server would make it
+    // wait innodb_lock_wait_timeout).
+    watcher = std::thread([&] {
+        const QDeadlineTimer limit(20000);
+        while (!done && !limit.hasExpired())
+            QThread::msleep(10);
+        if (done)
+            return;
+        waited = true;
+        const QString name = QStringLiteral("twatcher");
+        QString id;
+        if (connect(name, &id))
+            QSqlQuery(QSqlDatabase::database(name, false))
+                .exec(
+                    (postgres ? QStringLiteral("SELECT pg_terminate_backend(%1)") : QStringLiteral("KILL %1"))
+                        .arg(writerId));
+        QSqlDatabase::removeDatabase(name);
+    });
+    const QString made = runOverDates(titlesOverDates(), limit, &log);
+    done = true;
+    watcher.join();
+    QVERIFY2(!waited, "a statement of the report waited for the writer's change");
+    QCOMPARE(made, expected);
 }
 
 // Case values of every shape on every back-end: each gives the rows written

@@ -54,14 +54,19 @@ void tst_vxReportSql::namesAndTypes_data()
     QTest::addColumn<QString>("sqlite");
     QTest::addColumn<QString>("postgresql");
     QTest::addColumn<QString>("mysql");
+    // Texts of any size are kept whole in the program's own tables.
     QTest::newRow("varchar") << "VARCHAR(255)"
                              << "VARCHAR(255)"
                              << "TEXT"
-                             << "VARCHAR(255)";
+                             << "LONGTEXT";
     QTest::newRow("letter case and blanks") << " varchar ( 96 ) "
                                             << "VARCHAR(96)"
                                             << "TEXT"
-                                            << "VARCHAR(96)";
+                                            << "LONGTEXT";
+    QTest::newRow("text") << "TEXT"
+                          << "TEXT"
+                          << "TEXT"
+                          << "LONGTEXT";
     QTest::newRow("tinyint") << "TINYINT"
                              << "TINYINT"
                              << "SMALLINT"
