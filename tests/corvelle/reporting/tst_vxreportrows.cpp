@@ -254,7 +254,9 @@ void tst_vxReportRows::serverRowsAsTheDriver()
         QStringList line;
         for (int c = 0; c < columns; ++c) {
             const QVariant &value = expected.at(rows.index(r, c));
-            const QString where = QStringLiteral("row %1 column %2 (%3)").arg(r).arg(c).arg(value.typeName());
+            const QString where
+                = QStringLiteral("row %1 column %2 (%3)")
+                      .arg(QString::number(r), QString::number(c), QLatin1String(value.typeName()));
             QVERIFY2(
                 rows.at(r, c).metaType() == value.metaType() && rows.at(r, c) == value, qPrintable(where));
             if (wholeNumberType(value.typeId())) {

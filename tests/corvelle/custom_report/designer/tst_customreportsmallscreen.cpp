@@ -24,7 +24,9 @@ namespace {
 
 QString rectText(const QRect &r)
 {
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    return QStringLiteral("%1,%2 %3x%4")
+        .arg(QString::number(r.x()), QString::number(r.y()), QString::number(r.width()),
+            QString::number(r.height()));
 }
 
 } // namespace
@@ -121,7 +123,8 @@ void tst_CustomReportSmallScreen::buttonsOnScreen()
     if (!folder.isEmpty()) {
         QDir().mkpath(folder);
         const QString name
-            = QStringLiteral("/custom-report-%1x%2").arg(screenSize.width()).arg(screenSize.height());
+            = QStringLiteral("/custom-report-%1x%2")
+                  .arg(QString::number(screenSize.width()), QString::number(screenSize.height()));
         QTest::qWait(200);
         QVERIFY(dialog.grab().save(folder + name + QStringLiteral("-dialog.png")));
         QVERIFY(screen->grabWindow(0).save(folder + name + QStringLiteral("-screen.png")));
