@@ -167,8 +167,9 @@ bool vxRankingStandardReport::readPivotRows(QSqlDatabase &db, const QString &sta
     query.setForwardOnly(true);
     if (!vxReportSql::execOne(query, statement, &error) || !readRows(query, rows))
         return false;
-    // MySQL sends a text that mixes a literal with a column's as bytes; the
-    // work table's columns give it back as text.
+    // Texts come as text (readRows()); what MySQL still sends as bytes, of
+    // the binary character set (an expression's), the work table's columns
+    // would give back as text.
     for (qsizetype i = 0; i < rows.values.size(); ++i)
         if (rows.values.kind(i) == vxSqlCells::Kind::Other) {
             const QVariant value = rows.values.value(i);

@@ -5,6 +5,7 @@
 
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,6 +20,7 @@
 #include "vxreporttreefill.h"
 #include "vxsqliterows.h"
 #include "vxsqlscript.h"
+#include "vxsqlstatement.h"
 
 namespace {
 
@@ -81,10 +83,9 @@ bool vxRankingStandardReport::readRows(QSqlQuery &query, Rows &rows)
     rows.values.clear();
     if (!query.isActive() || rows.columns == 0)
         return query.isActive();
-    while (query.next() && !vxReportStatements::stopRequested()) {
-        for (int i = 0; i < rows.columns; ++i)
-            rows.values.append(query.isNull(i) ? QVariant() : query.value(i));
-    }
+    const std::vector<bool> textsAsBytes = vxSqlStatement::textsGivenAsBytes(query);
+    while (query.next() && !vxReportStatements::stopRequested())
+        vxSqlStatement::appendRow(query, textsAsBytes, rows.values);
     return true;
 }
 
@@ -150,9 +151,9 @@ bool vxRankingStandardReport::readStatement(const QString &statement, const char
             take(batch);
             return;
         }
+        const std::vector<bool> textsAsBytes = vxSqlStatement::textsGivenAsBytes(query);
         while (!vxReportStatements::stopRequested() && query.next()) {
-            for (int i = 0; i < batch.columns; ++i)
-                batch.values.append(query.isNull(i) ? QVariant() : query.value(i));
+            vxSqlStatement::appendRow(query, textsAsBytes, batch.values);
             if (batch.count() >= batchRows) {
                 if (!take(batch))
                     return;

@@ -243,6 +243,15 @@ void vxSqlCells::appendLatin1(const char *latin1, qsizetype size)
     noteUse(i, cell);
 }
 
+void vxSqlCells::appendUtf8(const char *utf8, qsizetype size)
+{
+    const auto *in = reinterpret_cast<const unsigned char *>(utf8);
+    if (std::all_of(in, in + size, [](unsigned char c) { return c < 0x80; }))
+        appendLatin1(utf8, size);
+    else
+        appendText(QString::fromUtf8(utf8, size));
+}
+
 void vxSqlCells::appendCopyOf(qsizetype i)
 {
     const Cell copy = cell(i);

@@ -55,8 +55,10 @@ public:
         cell.real = value;
     }
     void appendText(const QString &text);
-    // A text given as Latin-1 bytes, or as UTF-16.
+    // A text given as Latin-1 bytes, as UTF-8 bytes (read as
+    // QString::fromUtf8 reads them), or as UTF-16.
     void appendLatin1(const char *letters, qsizetype size);
+    void appendUtf8(const char *utf8, qsizetype size);
     void appendText(QStringView text);
     // The same value as cell i, a text sharing its letters.
     void appendCopyOf(qsizetype i);

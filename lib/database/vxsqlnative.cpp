@@ -2,6 +2,8 @@
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlQuery>
+#include <QSqlResult>
 #include <QVariant>
 
 #include "vxsqlclient.h"
@@ -9,15 +11,19 @@
 namespace {
 
 // Qt names a handle's type by its typedef or by the struct behind it.
-template <typename T> T *handleOf(const QSqlDriver *driver, const char *typeName, const char *structName)
+template <typename T> T *pointerIn(const QVariant &handle, const char *typeName, const char *structName)
 {
-    if (!driver || !driver->isOpen())
-        return nullptr;
-    const QVariant handle = driver->handle();
     if (!handle.isValid()
         || (qstrcmp(handle.typeName(), typeName) != 0 && qstrcmp(handle.typeName(), structName) != 0))
         return nullptr;
     return *static_cast<T *const *>(handle.constData());
+}
+
+template <typename T> T *handleOf(const QSqlDriver *driver, const char *typeName, const char *structName)
+{
+    if (!driver || !driver->isOpen())
+        return nullptr;
+    return pointerIn<T>(driver->handle(), typeName, structName);
 }
 
 } // namespace
@@ -54,6 +60,13 @@ st_mysql *mysql(const QSqlDriver *driver)
 st_mysql *mysql(const QSqlDatabase &db)
 {
     return mysql(db.driver());
+}
+
+st_mysql_res *mysqlResult(const QSqlQuery &query)
+{
+    if (!mysql(query.driver()) || !query.result() || !query.isActive())
+        return nullptr;
+    return pointerIn<st_mysql_res>(query.result()->handle(), "MYSQL_RES*", "st_mysql_res*");
 }
 
 const char *unboundLibrary(const QSqlDriver *driver)

@@ -2,9 +2,11 @@
 
 class QSqlDatabase;
 class QSqlDriver;
+class QSqlQuery;
 struct sqlite3;
 struct pg_conn;
 struct st_mysql;
+struct st_mysql_res;
 
 // The client library's connection behind Qt's own drivers, for what Qt's API
 // does not reach: exactly one statement, rows as they come, cancel. Debian
@@ -22,6 +24,10 @@ pg_conn *postgres(const QSqlDatabase &db);
 pg_conn *postgres(const QSqlDriver *driver);
 st_mysql *mysql(const QSqlDatabase &db);
 st_mysql *mysql(const QSqlDriver *driver);
+// The result set behind an executed query of Qt's MySQL driver (of a
+// prepared statement, its metadata): its fields tell what Qt's types leave
+// out. Null where mysql() would be, and when the query has no result set.
+st_mysql_res *mysqlResult(const QSqlQuery &query);
 
 // The client library ("libpq.so.5", "libmariadb.so.3") whose handle an open
 // connection of Qt's PostgreSQL or MySQL driver has, when that library is not

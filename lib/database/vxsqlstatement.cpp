@@ -10,6 +10,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <sqlite3.h>
 
@@ -21,6 +22,10 @@ namespace {
 
 // Bound once vxSqlNative gave a handle of that kind.
 const vxSqlClient::Pq &libpq = vxSqlClient::pq();
+const vxSqlClient::Mysql &libmysql = vxSqlClient::mysql();
+
+// MySQL's number of the binary character set, which bytes have.
+constexpr unsigned int kBinaryCharset = 63;
 
 QString errorText(sqlite3 *handle)
 {
@@ -90,6 +95,36 @@ bool execOne(QSqlQuery &query, const QString &statement, QString *error, const G
             *error = QStringLiteral("The statement failed.");
     }
     return ok;
+}
+
+std::vector<bool> textsGivenAsBytes(const QSqlQuery &query)
+{
+    std::vector<bool> texts(size_t(query.record().count()), false);
+    if (MYSQL_RES *result = vxSqlNative::mysqlResult(query)) {
+        const MYSQL_FIELD *fields = libmysql.mysql_fetch_fields(result);
+        const size_t count = std::min(size_t(libmysql.mysql_num_fields(result)), texts.size());
+        // Qt's driver gives a value as bytes by the flag alone.
+        for (size_t i = 0; fields && i < count; ++i)
+            texts[i] = (fields[i].flags & BINARY_FLAG) && fields[i].charsetnr != kBinaryCharset;
+    }
+    return texts;
+}
+
+void appendRow(const QSqlQuery &query, const std::vector<bool> &textsAsBytes, vxSqlCells &values)
+{
+    for (int i = 0; i < int(textsAsBytes.size()); ++i) {
+        if (query.isNull(i)) {
+            values.appendNull();
+            continue;
+        }
+        const QVariant value = query.value(i);
+        if (textsAsBytes[size_t(i)] && value.typeId() == QMetaType::QByteArray) {
+            const auto *bytes = static_cast<const QByteArray *>(value.constData());
+            values.appendUtf8(bytes->constData(), bytes->size());
+        } else {
+            values.append(value);
+        }
+    }
 }
 
 bool canReadRows(const QSqlDatabase &db)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <QString>
 #include <QVariant>
@@ -26,6 +27,21 @@ using Gate = std::function<bool(QString *error)>;
 // and then runs that very text. False with *error set when it was refused,
 // failed or start said no.
 bool execOne(QSqlQuery &query, const QString &statement, QString *error, const Gate &start = Gate());
+
+// Per column of an executed query: whether it holds texts that Qt's driver
+// gives as bytes. Qt's MySQL driver gives every text of a binary collation
+// (the project's utf8mb4_bin) as a QByteArray, yet only a column of the
+// binary character set holds bytes; the client library's fields tell them
+// apart. All false on the other back-ends, and where that library is not
+// bound.
+std::vector<bool> textsGivenAsBytes(const QSqlQuery &query);
+
+// The current row of query appended to values, textsAsBytes being what
+// textsGivenAsBytes() gave for it: each value as Qt's driver gives it, save
+// that a text of a column textsAsBytes marks goes in as text, its bytes read
+// as UTF-8 as QVariant::toString() reads them, in letters among the cells
+// rather than as a byte array held beside them.
+void appendRow(const QSqlQuery &query, const std::vector<bool> &textsAsBytes, vxSqlCells &values);
 
 // True when db is an open connection of Qt's SQLite driver, whose rows
 // readRows() reads.

@@ -1,7 +1,8 @@
 // Report rows hold each value once: the rows a statement gives reach the
 // chart and the report tree as they were read, not copied; a server driver's
-// whole numbers take a cell of their own as SQLite's do; and what a reader is
-// done with, long texts and other values too, is given back.
+// whole numbers take a cell of their own as SQLite's do, and so do its texts,
+// MariaDB's too, which its driver gives as bytes; and what a reader is done
+// with, long texts and other values too, is given back.
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -24,6 +25,27 @@ public:
     bool readAll(vxReportRows &rows, QString *error)
     {
         return readStatement(statement(), "test", rows, error);
+    }
+    // As the columnar and chart runs read (whole or in batches of batchRows),
+    // or as the cross-tab reads its work tables.
+    bool read(const QString &text, int batchRows, bool workRows, vxReportRows &rows, QString *error)
+    {
+        if (workRows) {
+            vxDatabaseLocker locker;
+            return readWorkRows(*locker.database(), text, rows, *error);
+        }
+        if (batchRows == 0)
+            return readStatement(text, "test", rows, error);
+        rows = vxReportRows();
+        return readStatement(
+            text, "test", batchRows,
+            [&rows](vxReportRows &batch) {
+                rows.columns = batch.columns;
+                for (qsizetype i = 0; i < batch.values.size(); ++i)
+                    rows.values.append(batch.values.value(i));
+                return true;
+            },
+            error);
     }
 };
 
@@ -96,6 +118,8 @@ private slots:
     void releasedValuesGoBack();
     void serverRowsAsTheDriver_data();
     void serverRowsAsTheDriver();
+    void textsAsTextBytesAsBytes_data();
+    void textsAsTextBytesAsBytes();
     void rowsHeldOnce_data();
     void rowsHeldOnce();
 
@@ -218,7 +242,8 @@ void tst_vxReportRows::serverRowsAsTheDriver_data()
 }
 
 // The rows a report reads on each back-end are the driver's values, whole
-// numbers in cells of their own, and the same texts everywhere.
+// numbers and texts in cells of their own (a text MariaDB's driver gives as
+// bytes read as text), and the same texts everywhere.
 void tst_vxReportRows::serverRowsAsTheDriver()
 {
     QFETCH(QString, backend);
@@ -250,27 +275,114 @@ void tst_vxReportRows::serverRowsAsTheDriver()
     QCOMPARE(rows.values.size(), expected.size());
     QStringList lines;
     int wholeNumbers = 0;
+    int texts = 0;
     for (int r = 0; r < rows.count(); ++r) {
         QStringList line;
         for (int c = 0; c < columns; ++c) {
-            const QVariant &value = expected.at(rows.index(r, c));
+            const QVariant &driver = expected.at(rows.index(r, c));
+            const QVariant value
+                = driver.typeId() == QMetaType::QByteArray ? QVariant(driver.toString()) : driver;
             const QString where
                 = QStringLiteral("row %1 column %2 (%3)")
-                      .arg(QString::number(r), QString::number(c), QLatin1String(value.typeName()));
+                      .arg(QString::number(r), QString::number(c), QLatin1String(driver.typeName()));
             QVERIFY2(
                 rows.at(r, c).metaType() == value.metaType() && rows.at(r, c) == value, qPrintable(where));
             if (wholeNumberType(value.typeId())) {
                 ++wholeNumbers;
                 QVERIFY2(rows.values.kind(rows.index(r, c)) == vxSqlCells::Kind::Integer, qPrintable(where));
             }
+            if (value.typeId() == QMetaType::QString) {
+                ++texts;
+                QVERIFY2(rows.values.kind(rows.index(r, c)) == vxSqlCells::Kind::Text, qPrintable(where));
+            }
+            QCOMPARE(rows.text(r, c), driver.toString());
             line << rows.text(r, c);
         }
         lines << line.join(QLatin1Char('|'));
     }
     QCOMPARE(wholeNumbers, 2 * rows.count());
+    QCOMPARE(texts, 2 * rows.count());
     QCOMPARE(lines,
         (QStringList { "Alpha Search|blue widgets|5|1", "Alpha Search|cheap widgets|12|1",
             "Alpha Search|widgets|1|2", "Beta Find|cheap widgets|7|1", "Beta Find|widgets|4|1" }));
+}
+
+void tst_vxReportRows::textsAsTextBytesAsBytes_data()
+{
+    QTest::addColumn<int>("batchRows");
+    QTest::addColumn<bool>("workRows");
+    QTest::newRow("read whole") << 0 << false;
+    QTest::newRow("read in batches") << 2 << false;
+    QTest::newRow("read from work tables") << 0 << true;
+}
+
+// On MariaDB, whose driver gives every text of a binary collation as bytes,
+// the report's readers keep a text as text, whatever its collation (the
+// project's utf8mb4_bin, another, a literal joined to a column), in letters
+// of their own; a byte string, one that is no UTF-8 too, stays the driver's
+// bytes. Every value prints as the driver's does.
+void tst_vxReportRows::textsAsTextBytesAsBytes()
+{
+    QFETCH(int, batchRows);
+    QFETCH(bool, workRows);
+    tRkProject project;
+    T_OPEN_PROJECT(project, QStringLiteral("mariadb"));
+    QVERIFY(project.exec(
+        QStringLiteral("CREATE TABLE t_texts (id INT, bin VARCHAR(40) COLLATE utf8mb4_bin, ci TEXT COLLATE "
+                       "utf8mb4_general_ci, vb VARBINARY(40), bl BLOB) DEFAULT CHARSET=utf8mb4")));
+    const QString nonAscii = QStringLiteral("Gr\u00f6\u00dfe \u20ac ") + QString::fromUcs4(U"\U0001F600");
+    const QList<QVariantList> fixture { { 1, "plain", "plain", QByteArray("plain"), QByteArray("plain") },
+        // Bytes that are no UTF-8: one it never uses, a lone continuation, cut sequences.
+        { 2, nonAscii, nonAscii, QByteArray("\xff\x80\xc3"), QByteArray("\xc3(\xe2\x82") },
+        { 3, "", "", QByteArray(""), QByteArray("") },
+        { 4, QVariant(), QVariant(), QVariant(), QVariant() } };
+    for (const QVariantList &row : fixture)
+        QVERIFY(project.exec(QStringLiteral("INSERT INTO t_texts VALUES (?, ?, ?, ?, ?)"), row));
+    const QString statement = QStringLiteral(
+        "SELECT bin, CONCAT('~', bin), ci, vb, bl, CAST(bin AS BINARY) FROM t_texts ORDER BY id");
+    const std::vector<bool> text { true, true, true, false, false, false };
+
+    QList<QVariant> driver;
+    {
+        vxDatabaseLocker locker;
+        QSqlQuery query(*locker.database());
+        query.setForwardOnly(true);
+        QVERIFY(query.prepare(statement) && query.exec());
+        while (query.next())
+            for (int c = 0; c < int(text.size()); ++c)
+                driver << (query.isNull(c) ? QVariant() : query.value(c));
+    }
+    tRowsReport report;
+    report.initialize();
+    vxReportRows rows;
+    QString error;
+    QVERIFY2(report.read(statement, batchRows, workRows, rows, &error), qPrintable(error));
+    QCOMPARE(rows.columns, int(text.size()));
+    QCOMPARE(rows.count(), 4);
+    QCOMPARE(rows.values.size(), driver.size());
+    for (int r = 0; r < rows.count(); ++r)
+        for (int c = 0; c < rows.columns; ++c) {
+            const QVariant &given = driver.at(rows.index(r, c));
+            const QString where
+                = QStringLiteral("row %1 column %2").arg(QString::number(r), QString::number(c));
+            QCOMPARE(rows.text(r, c), given.toString());
+            if (!given.isValid()) {
+                QVERIFY2(rows.isNull(r, c), qPrintable(where));
+                continue;
+            }
+            const vxSqlCells::Kind kind = rows.values.kind(rows.index(r, c));
+            if (text[size_t(c)]) {
+                QVERIFY2(kind == vxSqlCells::Kind::Text, qPrintable(where));
+                QCOMPARE(rows.at(r, c), QVariant(given.toString()));
+            } else {
+                QVERIFY2(kind == vxSqlCells::Kind::Other, qPrintable(where));
+                QCOMPARE(rows.at(r, c).typeId(), int(QMetaType::QByteArray));
+                QCOMPARE(rows.at(r, c), given);
+            }
+        }
+    QCOMPARE(rows.at(1, 0).toString(), nonAscii);
+    QCOMPARE(rows.at(1, 1).toString(), QLatin1Char('~') + nonAscii);
+    QCOMPARE(rows.at(1, 3).toByteArray(), QByteArray("\xff\x80\xc3"));
 }
 
 void tst_vxReportRows::rowsHeldOnce_data()
