@@ -812,6 +812,27 @@ QString positionChangePlainScript(vxRankingStandardReport &)
     return QStringLiteral("SELECT ") + cells.join(QStringLiteral(", ")) + positionChangeFrom() + QStringLiteral(";\n");
 }
 
+// The report make() gives, stored in the project as the custom report
+// title (an earlier copy replaced), so the program can run it unattended.
+tCase storedCase(
+    const QString &name, const QString &title, const std::function<vxRankingStandardReport *()> &make)
+{
+    tCase c { name, make, {}, {}, {} };
+    {
+        vxDatabaseLocker locker;
+        QSqlQuery query(*locker.database());
+        query.prepare(QStringLiteral("DELETE FROM rk_custom_reports WHERE name=?"));
+        query.addBindValue(title);
+        query.exec();
+    }
+    std::unique_ptr<vxRankingStandardReport> report(make());
+    QString error;
+    if (!vxReportBuilder::insertCustomReport(report.get(), &error))
+        std::printf("  %s: not stored as a custom report: %s\n", qUtf8Printable(name), qUtf8Printable(error));
+    c.id = { 1, report->id(), report->customReportId() };
+    return c;
+}
+
 // A definition stored as a custom report of the Position Summary (with its
 // default filters), so the program can run it unattended. Earlier copies of
 // the benchmark's reports are replaced.
@@ -832,20 +853,26 @@ tCase definitionCase(const char *name, const crPositionSummary &rc, bool everyHo
         report->prepare();
         return report;
     };
-    tCase c { QString::fromLatin1(name), make, {}, {}, {} };
-    {
-        vxDatabaseLocker locker;
-        QSqlQuery query(*locker.database());
-        query.prepare(QStringLiteral("DELETE FROM rk_custom_reports WHERE name=?"));
-        query.addBindValue(title);
-        query.exec();
-    }
-    std::unique_ptr<vxRankingStandardReport> report(make());
-    QString error;
-    if (!vxReportBuilder::insertCustomReport(report.get(), &error))
-        std::printf("  %s: not stored as a custom report: %s\n", name, qUtf8Printable(error));
-    c.id = { 1, 1, report->customReportId() };
-    return c;
+    return storedCase(QString::fromLatin1(name), title, make);
+}
+
+// Stock Position Change with a row limit above its rows, stored as a custom
+// report of it: the same rows, which the program builds through its work
+// table (the one-statement pivot takes no limit).
+tCase limitedPositionChangeCase()
+{
+    constexpr int kAboveTheRows = 10000000;
+    const QString title = QStringLiteral("bench Position Change, row limit");
+    const auto make = [title]() -> vxRankingStandardReport * {
+        auto *report = static_cast<vxRankingStandardReport *>(vxRankingReportFactory().create(1, 12));
+        crReportSettings settings = report->settings();
+        settings._Name = title;
+        settings._LimitResults = kAboveTheRows;
+        report->setSettings(settings);
+        report->prepare();
+        return report;
+    };
+    return storedCase(QStringLiteral("Position Change, row limit"), title, make);
 }
 
 // A stock report as the Run Reports task gets it from the factory.
@@ -1207,95 +1234,13 @@ QString loadAverage()
     return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().trimmed()) : QString();
 }
 
-// Stock Position Change of the generated project copied into a fresh
-// database of the test server: a fresh program process (corvelle -auto on
-// MariaDB; on PostgreSQL, which the auto mode does not open, cvreportrun,
-// the same batch report in a process of its own) against a fresh psql or
-// mariadb client running the hand-written statement, alternating; the
-// database is dropped at the end.
-int serverPositionChange(const QString &backend, const QString &file)
+// A server case end to end: per round a fresh program process against a
+// fresh client process running sql; median and min of the rounds, the
+// program's file checked against the in-process CSV, the client's file and
+// the SQLite project's (when given).
+int serverEndToEnd(const tCase &c, bool postgres, const vxProject &server, const QString &sql,
+    const QByteArray &csv, const QByteArray &sqliteCsv)
 {
-    const bool postgres = backend == QLatin1String("postgresql");
-    QTemporaryDir folder;
-    tRkProject project;
-    QElapsedTimer timer;
-    timer.start();
-    if (!project.open(backend, folder.path())) {
-        std::printf("%s: %s\n", qUtf8Printable(backend),
-            qUtf8Printable(project.skipReason().isEmpty() ? project.error() : project.skipReason()));
-        return 1;
-    }
-    QString error;
-    if (!copyToServer(file, project, &error)) {
-        std::printf("%s: the copy failed: %s\n", qUtf8Printable(backend), qUtf8Printable(error));
-        return 1;
-    }
-    const vxProject server = currentProject;
-    std::printf("%s: %s copied into database %s in %.1f s (%s result items)\n", qUtf8Printable(backend),
-        qUtf8Printable(QFileInfo(file).fileName()), qUtf8Printable(server.database()), timer.elapsed() / 1000.0,
-        qUtf8Printable(project.scalar(QStringLiteral("SELECT COUNT(*) FROM result_items")).toString()));
-    const QStringList dates
-        = project.rows(QStringLiteral("SELECT DISTINCT substr(started, 1, 10) FROM rankings ORDER BY 1"));
-    const QString sql = serverPositionChangeScript(postgres, dates);
-    const QString name = QStringLiteral("stock Position Change");
-    std::printf("  %-28s baseline (%s): %s\n", qUtf8Printable(name), postgres ? "psql" : "mariadb",
-        qUtf8Printable(shortened(sql)));
-
-    // The auto mode brings the engine table in step with the engine pack
-    // (openInProgram); cvreportrun leaves it.
-    tProgramHome opener;
-    const auto openProject = [&opener] {
-        return runChild(QStringLiteral(CORVELLE_BIN_DIR "/corvelle"),
-            { QStringLiteral("-auto"), opener.path(QStringLiteral("schedule.xml")) },
-            opener.environmentList(), opener.path(QString()), QString(), QString(), QString());
-    };
-    tChild openedAlone;
-    if (!postgres
-        && (!writeSchedule(opener, QString(), std::nullopt, "program", &server)
-            || !(openedAlone = openProject()).finished))
-        std::printf("the program did not open the project\n");
-    // In process once: which way the program goes, and the file it must save.
-    QByteArray csv;
-    {
-        std::unique_ptr<vxRankingStandardReport> report(
-            static_cast<vxRankingStandardReport *>(vxRankingReportFactory().create(1, 12)));
-        report->prepare();
-        // A second process opens the project a second into the run, as one
-        // more window or scheduled run would (the auto mode opens MariaDB
-        // projects only).
-        std::thread second;
-        std::atomic<bool> running { true };
-        if (openedAlone.finished)
-            second = std::thread([&] {
-                QThread::msleep(1000);
-                const tChild opened = openProject();
-                std::printf(
-                    "  %-28s a second process, started 1 s into the run, opened the project in %.1f ms "
-                    "(exit code %d; %.1f ms alone), %s\n",
-                    "", opened.ms, opened.exitCode, openedAlone.ms,
-                    running ? "while the run went on" : "the run having ended");
-            });
-        timer.restart();
-        const bool ok = report->generateReport() && !report->runFailed();
-        const double buildMs = msSince(timer);
-        running = false;
-        if (second.joinable())
-            second.join();
-        report->printReport(2);
-        csv = report->output().toUtf8();
-        if (qEnvironmentVariableIsSet("BENCH_CSV")) {
-            QFile out(qEnvironmentVariable("BENCH_CSV"));
-            if (out.open(QIODevice::WriteOnly))
-                out.write(csv);
-        }
-        std::printf("  %-28s path: %s\n", qUtf8Printable(name), crosstabPath(*report));
-        std::printf("  %-28s rows %8d  build %9.1f ms (in process)%s\n", qUtf8Printable(name), treeRows(*report),
-            buildMs, ok ? "" : "  THE RUN FAILED");
-    }
-    settleMemory();
-    if (qEnvironmentVariableIsSet("BENCH_NO_E2E"))
-        return 0;
-
     tProgramHome home;
     QStringList environment = home.environmentList();
     environment << QStringLiteral("CV_REPORTRUN_PASSWORD=") + server.password()
@@ -1319,7 +1264,7 @@ int serverPositionChange(const QString &backend, const QString &file)
     };
     for (const char *side : { "program", "baseline" }) {
         QDir().mkpath(home.path(QLatin1String(side)));
-        if (!postgres && !writeSchedule(home, QString(), tReportId { 1, 12, 0 }, side, &server)) {
+        if (!postgres && !writeSchedule(home, QString(), c.id, side, &server)) {
             std::printf("  the scheduling file could not be written\n");
             return 1;
         }
@@ -1338,10 +1283,14 @@ int serverPositionChange(const QString &backend, const QString &file)
     tSide program, bare, baseline;
     const auto runProgram = [&](const QString &path, const char *side, tSide &into, bool counted) {
         QFile::remove(savedFile(side));
-        const QStringList arguments = postgres
-            ? QStringList { server.driver(), server.database(), server.user(), server.host(), server.port(),
-                  home.path(QStringLiteral("%1/auto.log").arg(QLatin1String(side))) }
-            : QStringList { QStringLiteral("-auto"), scheduleFile(home, side) };
+        QStringList arguments { QStringLiteral("-auto"), scheduleFile(home, side) };
+        if (postgres) {
+            arguments = QStringList { server.driver(), server.database(), server.user(), server.host(),
+                server.port(), home.path(QStringLiteral("%1/auto.log").arg(QLatin1String(side))) };
+            // cvreportrun takes a custom report of Position Change by its id.
+            if (c.id.custom != 0)
+                arguments << QString::number(c.id.custom);
+        }
         const tChild run = runChild(path, arguments, environment, home.path(QString()), QString(), QString(),
             home.path(QStringLiteral("%1.err").arg(QLatin1String(side))));
         if (!run.finished || run.exitCode != 0 || !QFile::exists(savedFile(side)))
@@ -1384,6 +1333,7 @@ int serverPositionChange(const QString &backend, const QString &file)
     const double programMedian = median(program.ms);
     const double bareMedian = median(bare.ms);
     const char *clientName = postgres ? "psql" : "mariadb";
+    const QString name = c.name;
     std::printf("  %-28s end to end: program %8.1f ms (min %8.1f)  %s %8.1f ms (min %8.1f)  "
                 "ratio %5.2fx (min %5.2fx)\n",
         qUtf8Printable(name), programMedian, minimum(program.ms), clientName, bareMedian, minimum(bare.ms),
@@ -1413,13 +1363,127 @@ int serverPositionChange(const QString &backend, const QString &file)
         savedBytes == csv ? "(file as the in-process CSV)" : "(FILE DIFFERS from the in-process CSV)");
     std::printf("  %-28s   %s's file %s\n", "", clientName,
         clientBytes == savedBytes ? "is the program's, byte for byte" : "DIFFERS FROM THE PROGRAM'S");
+    if (!sqliteCsv.isEmpty())
+        std::printf("  %-28s   the program's file %s\n", "",
+            savedBytes == sqliteCsv ? "is the SQLite project's, byte for byte"
+                                    : "DIFFERS FROM THE SQLITE PROJECT'S");
     std::printf("  %-28s   rounds %d, load average before %s, after %s\n", "", int(program.ms.size()),
         qUtf8Printable(loadBefore), qUtf8Printable(loadAfter));
     if (qEnvironmentVariableIsSet("BENCH_KEEP_HOME")) {
         home.keep();
         std::printf("  %-28s home %s\n", "", qUtf8Printable(home.path(QString())));
     }
-    return program.failed || bare.failed || clientBytes != savedBytes ? 1 : 0;
+    return program.failed || bare.failed || clientBytes != savedBytes
+            || (!sqliteCsv.isEmpty() && savedBytes != sqliteCsv)
+        ? 1
+        : 0;
+}
+
+// Stock Position Change of the generated project copied into a fresh
+// database of the test server, and the same report with a row limit above
+// its rows (which the program builds through its work table): per case a
+// fresh program process (corvelle -auto on MariaDB; on PostgreSQL, which the
+// auto mode does not open, cvreportrun, the same batch report in a process
+// of its own) against a fresh psql or mariadb client running the
+// hand-written statement, alternating; each file is checked against the
+// client's and against the program's file of the SQLite project (sqliteCsv,
+// when given). The database is dropped at the end.
+int serverPositionChange(
+    const QString &backend, const QString &file, const QString &only, const QByteArray &sqliteCsv)
+{
+    const bool postgres = backend == QLatin1String("postgresql");
+    QTemporaryDir folder;
+    tRkProject project;
+    QElapsedTimer timer;
+    timer.start();
+    if (!project.open(backend, folder.path())) {
+        std::printf("%s: %s\n", qUtf8Printable(backend),
+            qUtf8Printable(project.skipReason().isEmpty() ? project.error() : project.skipReason()));
+        return 1;
+    }
+    QString error;
+    if (!copyToServer(file, project, &error)) {
+        std::printf("%s: the copy failed: %s\n", qUtf8Printable(backend), qUtf8Printable(error));
+        return 1;
+    }
+    const vxProject server = currentProject;
+    std::printf("%s: %s copied into database %s in %.1f s (%s result items)\n", qUtf8Printable(backend),
+        qUtf8Printable(QFileInfo(file).fileName()), qUtf8Printable(server.database()),
+        timer.elapsed() / 1000.0,
+        qUtf8Printable(project.scalar(QStringLiteral("SELECT COUNT(*) FROM result_items")).toString()));
+    const QStringList dates
+        = project.rows(QStringLiteral("SELECT DISTINCT substr(started, 1, 10) FROM rankings ORDER BY 1"));
+    const QString sql = serverPositionChangeScript(postgres, dates);
+
+    // The auto mode brings the engine table in step with the engine pack
+    // (openInProgram); cvreportrun leaves it.
+    tProgramHome opener;
+    const auto openProject = [&opener] {
+        return runChild(QStringLiteral(CORVELLE_BIN_DIR "/corvelle"),
+            { QStringLiteral("-auto"), opener.path(QStringLiteral("schedule.xml")) },
+            opener.environmentList(), opener.path(QString()), QString(), QString(), QString());
+    };
+    tChild openedAlone;
+    if (!postgres
+        && (!writeSchedule(opener, QString(), std::nullopt, "program", &server)
+            || !(openedAlone = openProject()).finished))
+        std::printf("the program did not open the project\n");
+
+    QList<tCase> cases { stockCase(1, 12), limitedPositionChangeCase() };
+    int failures = 0;
+    for (const tCase &c : std::as_const(cases)) {
+        if (!only.isEmpty() && !c.name.startsWith(only))
+            continue;
+        std::printf("  %-28s baseline (%s): %s\n", qUtf8Printable(c.name), postgres ? "psql" : "mariadb",
+            qUtf8Printable(shortened(sql)));
+        // In process once: which way the program goes, and the file it must save.
+        QByteArray csv;
+        {
+            std::unique_ptr<vxRankingStandardReport> report(c.make());
+            report->prepare();
+            // A second process opens the project a second into the run, as one
+            // more window or scheduled run would (the auto mode opens MariaDB
+            // projects only).
+            std::thread second;
+            std::atomic<bool> running { true };
+            if (openedAlone.finished)
+                second = std::thread([&] {
+                    QThread::msleep(1000);
+                    const tChild opened = openProject();
+                    std::printf("  %-28s a second process, started 1 s into the run, opened the project in "
+                                "%.1f ms (exit code %d; %.1f ms alone), %s\n",
+                        "", opened.ms, opened.exitCode, openedAlone.ms,
+                        running ? "while the run went on" : "the run having ended");
+                });
+            timer.restart();
+            const bool ok = report->generateReport() && !report->runFailed();
+            const double buildMs = msSince(timer);
+            running = false;
+            if (second.joinable())
+                second.join();
+            report->printReport(2);
+            csv = report->output().toUtf8();
+            if (qEnvironmentVariableIsSet("BENCH_CSV")) {
+                QFile out(qEnvironmentVariable("BENCH_CSV"));
+                if (out.open(QIODevice::WriteOnly))
+                    out.write(csv);
+            }
+            std::printf("  %-28s path: %s\n", qUtf8Printable(c.name), crosstabPath(*report));
+            std::printf("  %-28s rows %8d  build %9.1f ms (in process)%s\n", qUtf8Printable(c.name),
+                treeRows(*report), buildMs, ok ? "" : "  THE RUN FAILED");
+            if (!sqliteCsv.isEmpty())
+                std::printf("  %-28s   in-process CSV %s\n", "",
+                    csv == sqliteCsv ? "is the SQLite project's, byte for byte"
+                                     : "DIFFERS FROM THE SQLITE PROJECT'S");
+            if (!ok || (!sqliteCsv.isEmpty() && csv != sqliteCsv))
+                ++failures;
+        }
+        settleMemory();
+        if (!qEnvironmentVariableIsSet("BENCH_NO_E2E")
+            && serverEndToEnd(c, postgres, server, sql, csv, sqliteCsv) != 0)
+            ++failures;
+    }
+    return failures == 0 ? 0 : 1;
 }
 
 // --- a chart against the same report as columnar --------------------------------
@@ -1684,7 +1748,33 @@ int main(int argc, char **argv)
     if (serverBackend == QLatin1String("postgresql") || serverBackend == QLatin1String("mariadb")) {
         std::printf("tier %c%s, load average %s\n", tier.name, longTitles ? " (long titles)" : "",
             qUtf8Printable(loadAverage()));
-        return serverPositionChange(serverBackend, file);
+        // The SQLite project's file of stock Position Change: the rows every server case must give.
+        QByteArray sqliteCsv;
+        openInProgram(file);
+        {
+            vxProject project;
+            project.setFileDriver();
+            project.setDatabase(file);
+            currentProject = project;
+            databaseLock.addProject(project);
+            std::unique_ptr<vxRankingStandardReport> report(
+                static_cast<vxRankingStandardReport *>(vxRankingReportFactory().create(1, 12)));
+            report->prepare();
+            QElapsedTimer timer;
+            timer.start();
+            if (report->generateReport() && !report->runFailed()) {
+                std::printf("sqlite: stock Position Change built in %.1f ms (in process)\n", msSince(timer));
+                report->printReport(2);
+                sqliteCsv = report->output().toUtf8();
+            } else {
+                std::printf(
+                    "sqlite: stock Position Change failed: %s\n", qUtf8Printable(report->failureText()));
+            }
+        }
+        databaseLock.removeProject();
+        currentProject.clear();
+        settleMemory();
+        return serverPositionChange(serverBackend, file, only, sqliteCsv);
     }
     if (caseDiffering) {
         file = data + QStringLiteral("/tier-%1-seed-%2-case.cvl").arg(QLatin1Char(tier.name)).arg(seed);
@@ -1729,8 +1819,12 @@ int main(int argc, char **argv)
         cases << definitionCase("Position Summary, all hosts", positionSummary(), true);
     for (int id : { 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12 }) {
         cases << stockCase(1, id);
-        if (id == 12) // Position Change
+        if (id == 12) { // Position Change, then the same with a row limit
             cases.last().bareScript = positionChangeScript, cases.last().plainScript = positionChangePlainScript;
+            cases << limitedPositionChangeCase();
+            cases.last().bareScript = positionChangeScript,
+            cases.last().plainScript = positionChangePlainScript;
+        }
     }
     cases << stockCase(2, 100);
     for (const tCase &c : std::as_const(cases))

@@ -6,6 +6,13 @@
 
 #include "vxrankingstandardreport.h"
 
+namespace {
+
+// A MySQL work table's: not the database's default collation; text is grouped as stored.
+const QString kMySqlTableOptions = QStringLiteral(" DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin");
+
+} // namespace
+
 vxCrosstabStatements::vxCrosstabStatements(const vxRankingStandardReport &report)
     : _report(report)
     , _rc(report.columns())
@@ -38,11 +45,9 @@ QString vxCrosstabStatements::createTable(const QString &table) const
         items << _columns.workColumnName(i) + (type.isEmpty() ? QString() : QLatin1Char(' ') + type);
     }
     const bool mysql = _dialect == vxReportSql::Dialect::MySql;
-    // MySQL: not the database's default collation; text is grouped as stored.
-    const QString options
-        = mysql ? QStringLiteral(" DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin") : QString();
     return (mysql ? QStringLiteral("CREATE TEMPORARY TABLE ") : QStringLiteral("CREATE TEMP TABLE ")) + table
-        + QStringLiteral(" ( ") + items.join(QStringLiteral(", ")) + QStringLiteral(" )") + options;
+        + QStringLiteral(" ( ") + items.join(QStringLiteral(", ")) + QStringLiteral(" )")
+        + (mysql ? kMySqlTableOptions : QString());
 }
 
 QString vxCrosstabStatements::insertRows(const QString &table) const
@@ -62,10 +67,26 @@ QString vxCrosstabStatements::rowKeys(const QString &table) const
     for (int i = 0; i < pivot && i < _columns.columnCount(); ++i)
         if (_columns.columnAt(i)._Hidden == 0)
             names << _columns.workColumnName(i);
-    return (_dialect == vxReportSql::Dialect::MySql ? QStringLiteral("CREATE TEMPORARY TABLE ")
-                                                    : QStringLiteral("CREATE TEMP TABLE "))
-        + table + vxReportStatementBuilder::keysSuffix() + QStringLiteral(" AS SELECT DISTINCT ")
-        + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table;
+    const QString keys = table + vxReportStatementBuilder::keysSuffix();
+    if (_dialect != vxReportSql::Dialect::MySql)
+        return QStringLiteral("CREATE TEMP TABLE ") + keys + QStringLiteral(" AS SELECT DISTINCT ")
+            + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table;
+    // MySQL: the stored row key in a column of its own for the restriction,
+    // and the columns the zero rows seek the keys by, each indexed; a text by
+    // its first 191 characters (767 bytes, the longest prefix every engine
+    // and row format indexes), the row comparing the whole value.
+    const QString rowKey = _columns.keysRowKeyColumn();
+    QStringList definitions { rowKey + QStringLiteral(" LONGTEXT"),
+        QStringLiteral("INDEX (") + rowKey + QStringLiteral("(191))") };
+    for (const int i : _columns.keysSoughtBy()) {
+        const QString type = vxReportSql::columnType(_columns.columnAt(i).crField._Type, _dialect);
+        definitions << QStringLiteral("INDEX (") + _columns.workColumnName(i)
+                + (type.endsWith(QLatin1String("TEXT")) ? QStringLiteral("(191))") : QStringLiteral(")"));
+    }
+    return QStringLiteral("CREATE TEMPORARY TABLE ") + keys + QStringLiteral(" ( ")
+        + definitions.join(QStringLiteral(", ")) + QStringLiteral(" )") + kMySqlTableOptions
+        + QStringLiteral(" AS SELECT DISTINCT ") + names.join(QStringLiteral(", ")) + QStringLiteral(", ")
+        + _columns.storedRowKey() + QStringLiteral(" AS ") + rowKey + QStringLiteral(" FROM ") + table;
 }
 
 QString vxCrosstabStatements::dropKeys() const

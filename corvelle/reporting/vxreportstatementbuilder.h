@@ -124,6 +124,12 @@ public:
     QString crosstabRestriction() const;
     // The row columns of the work table joined as one text, as the restriction compares them.
     QString storedRowKey() const;
+    // MySQL: the keys table's column holding storedRowKey(), a name none of the row columns has.
+    QString keysRowKeyColumn() const;
+    // MySQL: the row columns the zero rows seek the keys table by, which it
+    // indexes: those of the result and page items, which the zero rows join
+    // before the keys. Empty elsewhere.
+    std::vector<int> keysSoughtBy() const;
     // Each row column's value equal to the keys table's ("xk") column.
     QString rowKeyConditions() const;
     // The pivot value is none of those the work table holds.

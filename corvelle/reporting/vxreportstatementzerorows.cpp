@@ -4,6 +4,8 @@
 
 #include "vxreportstatementbuilder.h"
 
+#include <algorithm>
+
 #include "vxrankingstandardreport.h"
 
 bool vxReportStatementBuilder::zeroRowsRead(const char *table) const
@@ -25,12 +27,30 @@ QString vxReportStatementBuilder::zeroRowsFrom() const
     const auto add = [&](const QString &table, const QStringList &tableItems) {
         (table == pivotTable ? first : items) << tableItems;
     };
+    const bool mysqlFollowsKeys = _dialect == vxReportSql::Dialect::MySql && zeroRowsFollowKeys();
     if (zeroRowsRead("result_items"))
         add(QStringLiteral("result_items"),
             { zeroRowsItems(QStringLiteral("result_items"), QStringLiteral("ri")) });
     if (zeroRowsRead("page_items"))
         add(QStringLiteral("page_items"),
             { zeroRowsItems(QStringLiteral("page_items"), QStringLiteral("pi")) });
+    if (mysqlFollowsKeys) {
+        // Left to choose, MySQL starts from the rankings and compares every
+        // keyword x engine x item combination with every key. Here each item
+        // seeks its keys by the keys table's index on the item columns (a
+        // derived table of long texts takes no index to be sought by), then
+        // its ranking, keywords and engines by theirs: STRAIGHT_JOIN keeps
+        // this order.
+        items << _workTable + keysSuffix() + QStringLiteral(" xk");
+        if (zeroRowsRead("rankings"))
+            add(QStringLiteral("rankings"), { QStringLiteral("rankings r") });
+        if (zeroRowsRead("ranking_keywords"))
+            add(QStringLiteral("ranking_keywords"), { QStringLiteral("ranking_keywords rk") });
+        if (zeroRowsRead("se"))
+            add(QStringLiteral("se"), { QStringLiteral("ranking_engines re"), QStringLiteral("se") });
+        items = first + items;
+        return QStringLiteral("FROM ") + items.join(QStringLiteral(" STRAIGHT_JOIN ")) + QLatin1Char(' ');
+    }
     if (zeroRowsRead("se"))
         add(QStringLiteral("se"), { QStringLiteral("se"), QStringLiteral("ranking_engines re") });
     if (zeroRowsRead("ranking_keywords"))
@@ -247,9 +267,11 @@ QString vxReportStatementBuilder::crosstabRestriction() const
                                                               : valueExpression(column);
     }
     // A MySQL statement reads a temporary table once only: the keys are
-    // copied into a table of their own first (rowKeysStatement).
+    // copied into a table of their own first (rowKeysStatement), each with
+    // its stored row key in an indexed column that the server seeks (it
+    // indexes no expression, and puts no long text in a subquery's table).
     if (mysql)
-        return rowValues + QStringLiteral(") IN (SELECT ") + storedRowKey() + QStringLiteral(" FROM ")
+        return rowValues + QStringLiteral(") IN (SELECT ") + keysRowKeyColumn() + QStringLiteral(" FROM ")
             + _workTable + keysSuffix() + QStringLiteral(") ");
     return rowValues + QStringLiteral(") IN (SELECT DISTINCT(") + storedRowKey() + QStringLiteral(") FROM ")
         + _workTable + QStringLiteral(") ");
@@ -273,15 +295,57 @@ QString vxReportStatementBuilder::storedRowKey() const
     return mysql ? QStringLiteral("CONCAT(") + key + QLatin1Char(')') : key;
 }
 
+QString vxReportStatementBuilder::keysRowKeyColumn() const
+{
+    QStringList names;
+    const int pivot = _report.valueColumnIndex() - 1;
+    for (int i = 0; i < pivot && i < columnCount(); ++i)
+        if (columnAt(i)._Hidden == 0)
+            names << workColumnName(i);
+    QString name = QStringLiteral("row_key");
+    while (names.contains(name, Qt::CaseInsensitive))
+        name += QLatin1Char('_');
+    return name;
+}
+
+std::vector<int> vxReportStatementBuilder::keysSoughtBy() const
+{
+    // MySQL allows 64 indexes to a table.
+    constexpr size_t kMostIndexes = 32;
+    std::vector<int> columns;
+    if (_dialect != vxReportSql::Dialect::MySql || !zeroRowsFollowKeys())
+        return columns;
+    const int pivot = _report.valueColumnIndex() - 1;
+    for (int i = 0; i < pivot && i < columnCount() && columns.size() < kMostIndexes; ++i) {
+        const crColumn &column = columnAt(i);
+        const QString table = column.crField._Table.toLower();
+        if (column._Hidden == 0
+            && (table == QLatin1String("result_items") || table == QLatin1String("page_items")))
+            columns.push_back(i);
+    }
+    return columns;
+}
+
 QString vxReportStatementBuilder::rowKeyConditions() const
 {
     QStringList conditions;
     const int pivot = _report.valueColumnIndex() - 1;
+    // On MySQL a table joined after the keys seeks a plain text column equal
+    // to its key by the column's index when the binary collation goes on the
+    // key's side (the comparison stays binary); the keys are sought by the
+    // columns joined before them (keysSoughtBy) the other way round.
+    const std::vector<int> sought = keysSoughtBy();
     for (int i = 0; i < pivot && i < columnCount(); ++i) {
         const crColumn &column = columnAt(i);
-        if (column._Hidden == 0)
-            conditions << valueExpression(column) + QStringLiteral(" = xk.") + workColumnName(i)
-                    + QLatin1Char(' ');
+        if (column._Hidden != 0)
+            continue;
+        const QString key = QStringLiteral("xk.") + workColumnName(i);
+        if (_dialect == vxReportSql::Dialect::MySql && column.crCaseFunction.isDefault()
+            && isTextField(column.crField) && std::find(sought.cbegin(), sought.cend(), i) == sought.cend())
+            conditions << columnReference(column.crField) + QStringLiteral(" = ")
+                    + vxReportSql::binaryText(key, _dialect) + QLatin1Char(' ');
+        else
+            conditions << valueExpression(column) + QStringLiteral(" = ") + key + QLatin1Char(' ');
     }
     return joinedWithAnd(conditions);
 }

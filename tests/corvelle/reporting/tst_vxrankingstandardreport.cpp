@@ -448,10 +448,13 @@ void tst_vxRankingStandardReport::crosstabRestrictionForms()
     QCOMPARE(report.crosstabRestriction(),
         QStringLiteral(
             "CONCAT((se.name COLLATE utf8mb4_bin),'~',(rk.keyword COLLATE utf8mb4_bin)) IN (SELECT "
-            "CONCAT(name,'~',keyword) FROM xtab_keys) "));
-    // MySQL reads a temporary table once per statement: the keys come from a copy.
+            "row_key FROM xtab_keys) "));
+    // MySQL reads a temporary table once per statement: the keys come from a
+    // copy, which holds each stored row key, indexed.
     QCOMPARE(report.rowKeysStatement(QStringLiteral("xtab")),
-        QStringLiteral("CREATE TEMPORARY TABLE xtab_keys AS SELECT DISTINCT name, keyword FROM xtab"));
+        QStringLiteral("CREATE TEMPORARY TABLE xtab_keys ( row_key LONGTEXT, INDEX (row_key(191)) ) DEFAULT "
+                       "CHARSET=utf8mb4 COLLATE=utf8mb4_bin AS SELECT DISTINCT name, keyword, "
+                       "CONCAT(name,'~',keyword) AS row_key FROM xtab"));
     currentProject.setDriver(QStringLiteral("QPSQL7"));
     QVERIFY(report.rowKeysStatement(QStringLiteral("xtab")).isEmpty());
     QCOMPARE(report.crosstabRestriction(),

@@ -274,6 +274,8 @@ private slots:
     void crosstabOneRowColumn();
     void crosstabLongTexts_data();
     void crosstabLongTexts();
+    void crosstabRowKeys_data();
+    void crosstabRowKeys();
     void readsTakeNoLocks_data();
     void readsTakeNoLocks();
     void caseValues_data();
@@ -1067,6 +1069,77 @@ void tst_vxReportRun::crosstabLongTexts()
         }
         QCOMPARE(outputs.at(1), outputs.at(0));
         made << outputs;
+    }
+    QCOMPARE(made.first(), made.last());
+}
+
+// Row keys of other shapes through the work table (a limit above the row
+// count): a number of the result items, two of their texts, a case value of
+// the title, the keyword's case value beside the title. MySQL seeks the keys
+// by an index on the items' columns, a text's by its start, and the keywords
+// and engines by their own; every back-end gives SQLite's rows, March's
+// column too, which only zero rows make (a news engine, left out, listed the
+// title then).
+void tst_vxReportRun::crosstabRowKeys_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<crPositionSummary>("rc");
+    const auto overDates = [](const QList<crColumn> &rowColumns) {
+        crPositionSummary rc = titlesOverDates();
+        const crColumn date = rc.crColumns.at(3);
+        const crColumn rank = rc.crColumns.at(4);
+        rc.crColumns.clear();
+        for (const crColumn &column : rowColumns)
+            rc.crColumns.push_back(column);
+        rc.crColumns.push_back(date);
+        rc.crColumns.push_back(rank);
+        return rc;
+    };
+    const crColumn title = tResultField(
+        QStringLiteral("Title"), QStringLiteral("item_title"), QStringLiteral("ri_item_title1"));
+    rowPerBackend("a number of the items") << overDates({ tKeyword(QStringLiteral("rk_keyword0")),
+        tResultField(QStringLiteral("Page"), QStringLiteral("item_page"), QStringLiteral("ri_item_page1"),
+            QStringLiteral("TINYINT")) });
+    rowPerBackend("two texts of the items") << overDates({ title,
+        tResultField(QStringLiteral("URL"), QStringLiteral("item_url"), QStringLiteral("ri_item_url0")),
+        tEngine(QStringLiteral("se_name2")) });
+    crColumn titleStart = title;
+    titleStart.crCaseFunction._ElseValue = QStringLiteral("substr(ri.item_title, 1, 6)");
+    rowPerBackend("a case value of the title")
+        << overDates({ tKeyword(QStringLiteral("rk_keyword0")), titleStart });
+    crColumn keyword = tKeyword(QStringLiteral("rk_keyword0"));
+    keyword.crCaseFunction._ElseValue = QStringLiteral("upper(rk.keyword)");
+    rowPerBackend("a case value of the keyword") << overDates({ keyword, title });
+}
+
+void tst_vxReportRun::crosstabRowKeys()
+{
+    QFETCH(QString, backend);
+    QFETCH(crPositionSummary, rc);
+    const QStringList march { QStringLiteral("INSERT INTO rankings (name, started, imported_from) VALUES "
+                                             "('March', '2024-03-10T09:00:00', 0)"),
+        QStringLiteral(
+            "INSERT INTO ranking_keywords (ranking_id, keyword, display_order) VALUES (3, 'widgets', 9)"),
+        QStringLiteral(
+            "INSERT INTO ranking_engines (ranking_id, engine_id, display_order) VALUES (3, 10, 1), "
+            "(3, 30, 2)"),
+        QStringLiteral("INSERT INTO result_items (ranking_id, engine_id, ranking_keyword_id, set_type, "
+                       "item_rank, item_page, item_position, item_url, item_title, item_host) SELECT 3, 30, "
+                       "MAX(ranking_keyword_id), 0, 1, 1, 1, 'http://example.com/a', 'Widgets at Example', "
+                       "'example.com' FROM ranking_keywords") };
+    QList<QStringList> made;
+    for (const QString &each : { backend, QStringLiteral("sqlite") }) {
+        tRkProject project;
+        T_OPEN_PROJECT(project, each);
+        for (const QString &statement : march)
+            QVERIFY2(project.exec(statement), qPrintable(project.error()));
+        QString log;
+        const QString output = runOverDates(rc, 100000, &log);
+        QVERIFY2(output.contains(QStringLiteral("3/10/24")) && log.contains(QStringLiteral("_keys")),
+            qPrintable(output + log));
+        QStringList rows = output.split(QStringLiteral("\r\n"));
+        std::sort(rows.begin(), rows.end());
+        made << rows;
     }
     QCOMPARE(made.first(), made.last());
 }

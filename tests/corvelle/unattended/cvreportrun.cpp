@@ -1,7 +1,8 @@
-// cvreportrun DRIVER DATABASE USER HOST PORT LOGFILE: runs the stock Position
-// Change report of a server project as the auto mode's "report" option does
-// (the /pref reports/timeLimit setting, the CSV saved beside the log file),
-// for the projects that the auto mode cannot open (PostgreSQL). The password
+// cvreportrun DRIVER DATABASE USER HOST PORT LOGFILE [CUSTOM_ID]: runs the
+// stock Position Change report of a server project, or its custom report
+// CUSTOM_ID, as the auto mode's "report" option does (the /pref
+// reports/timeLimit setting, the CSV saved beside the log file), for the
+// projects that the auto mode cannot open (PostgreSQL). The password
 // comes in CV_REPORTRUN_PASSWORD. Exit code: the batch report's result
 // (0: saved), 20 when the project could not be opened, 21 on a wrong call.
 
@@ -24,8 +25,8 @@ int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 7) {
-        std::fprintf(stderr, "usage: cvreportrun DRIVER DATABASE USER HOST PORT LOGFILE\n");
+    if (arguments.size() != 7 && arguments.size() != 8) {
+        std::fprintf(stderr, "usage: cvreportrun DRIVER DATABASE USER HOST PORT LOGFILE [CUSTOM_ID]\n");
         return 21;
     }
     if (!tRkProject::prepareFolders())
@@ -53,6 +54,8 @@ int main(int argc, char **argv)
         option._Name = QStringLiteral("report");
         option.aParams.emplace(QStringLiteral("group_id"), QStringLiteral("1"));
         option.aParams.emplace(QStringLiteral("standard_id"), QStringLiteral("12"));
+        if (arguments.size() == 8)
+            option.aParams.emplace(QStringLiteral("custom_id"), arguments.at(7));
         option.aParams.emplace(QStringLiteral("action"), QStringLiteral("save"));
         option.aParams.emplace(QStringLiteral("format"), QStringLiteral("csv"));
         option.aParams.emplace(QStringLiteral("filename"),
