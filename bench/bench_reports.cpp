@@ -1720,7 +1720,7 @@ int main(int argc, char **argv)
     const QString data = QCoreApplication::applicationDirPath() + QStringLiteral("/data");
     QDir().mkpath(data);
     const QString generated
-        = data + QStringLiteral("/tier-%1-seed-%2.cvl").arg(QLatin1Char(tier.name)).arg(seed);
+        = data + QStringLiteral("/tier-%1-seed-%2.cvl").arg(QString(QLatin1Char(tier.name)), QString::number(seed));
     if (!QFile::exists(generated)) {
         QElapsedTimer timer;
         timer.start();
@@ -1738,7 +1738,7 @@ int main(int argc, char **argv)
     }
     QString file = generated;
     if (longTitles) {
-        file = data + QStringLiteral("/tier-%1-seed-%2-long.cvl").arg(QLatin1Char(tier.name)).arg(seed);
+        file = data + QStringLiteral("/tier-%1-seed-%2-long.cvl").arg(QString(QLatin1Char(tier.name)), QString::number(seed));
         QString error;
         if (!QFile::exists(file) && !longTitlesCopy(generated, file, &error)) {
             std::fprintf(stderr, "bench_reports: %s\n", qUtf8Printable(error));
@@ -1777,7 +1777,7 @@ int main(int argc, char **argv)
         return serverPositionChange(serverBackend, file, only, sqliteCsv);
     }
     if (caseDiffering) {
-        file = data + QStringLiteral("/tier-%1-seed-%2-case.cvl").arg(QLatin1Char(tier.name)).arg(seed);
+        file = data + QStringLiteral("/tier-%1-seed-%2-case.cvl").arg(QString(QLatin1Char(tier.name)), QString::number(seed));
         QString error;
         if (!QFile::exists(file) && !caseDifferingCopy(generated, file, &error)) {
             std::fprintf(stderr, "bench_reports: %s\n", qUtf8Printable(error));
