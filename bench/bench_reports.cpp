@@ -999,6 +999,32 @@ void measure(const tCase &c, const QString &file)
     }
 }
 
+// The generated project copied to a part file, changed by edit on a SQLite
+// connection to it, and renamed to copy only when edit succeeded; the part
+// file is removed otherwise.
+bool editedCopy(const QString &generated, const QString &copy, QString *error,
+    const std::function<bool(QSqlDatabase &, QString *)> &edit)
+{
+    const QString part = copy + QStringLiteral(".part");
+    const QString connection = QStringLiteral("editedcopy");
+    QFile::remove(part);
+    if (!QFile::copy(generated, part))
+        return *error = QStringLiteral("%1 could not be copied").arg(generated), false;
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(part);
+        ok = db.open() ? edit(db, error) : (*error = db.lastError().text(), false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    if (ok && !QFile::rename(part, copy))
+        ok = false, *error = QStringLiteral("%1 could not be written").arg(copy);
+    if (!ok)
+        QFile::remove(part);
+    return ok;
+}
+
 // A copy of the generated project with one title changed: a natural result
 // of the project's domain in the first ranking takes the title of another
 // one of its keyword and engine there, in capitals. Its row has data on the
@@ -1006,22 +1032,14 @@ void measure(const tCase &c, const QString &file)
 // the hand-written statement still gives the program's file.
 bool caseDifferingCopy(const QString &generated, const QString &copy, QString *error)
 {
-    const QString part = copy + QStringLiteral(".part");
-    QFile::remove(part);
-    if (!QFile::copy(generated, part))
-        return *error = QStringLiteral("%1 could not be copied").arg(generated), false;
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("casecopy"));
-        db.setDatabaseName(part);
+    return editedCopy(generated, copy, error, [](QSqlDatabase &db, QString *error) {
         QSqlQuery query(db);
-        ok = db.open()
-            && query.exec(QStringLiteral(
-                "SELECT b.rowid, a.item_title FROM result_items a, result_items b WHERE a.ranking_id = 1 AND "
-                "b.ranking_id = 1 AND a.engine_id = b.engine_id AND a.ranking_keyword_id = "
-                "b.ranking_keyword_id AND a.set_type = 0 AND b.set_type = 0 AND a.item_host = "
-                "'example.com' AND b.item_host = 'example.com' AND a.rowid < b.rowid ORDER BY a.rowid "
-                "LIMIT 1"))
+        bool ok = query.exec(QStringLiteral(
+                      "SELECT b.rowid, a.item_title FROM result_items a, result_items b WHERE a.ranking_id = 1 "
+                      "AND b.ranking_id = 1 AND a.engine_id = b.engine_id AND a.ranking_keyword_id = "
+                      "b.ranking_keyword_id AND a.set_type = 0 AND b.set_type = 0 AND a.item_host = "
+                      "'example.com' AND b.item_host = 'example.com' AND a.rowid < b.rowid ORDER BY a.rowid "
+                      "LIMIT 1"))
             && query.next();
         if (ok) {
             const qint64 row = query.value(0).toLongLong();
@@ -1037,14 +1055,8 @@ bool caseDifferingCopy(const QString &generated, const QString &copy, QString *e
         }
         if (!ok)
             *error = QStringLiteral("the case-differing copy failed: ") + query.lastError().text();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("casecopy"));
-    if (ok && !QFile::rename(part, copy))
-        ok = false, *error = QStringLiteral("%1 could not be written").arg(copy);
-    if (!ok)
-        QFile::remove(part);
-    return ok;
+        return ok;
+    });
 }
 
 // A copy of the generated project whose result titles run past 255
@@ -1056,28 +1068,19 @@ bool caseDifferingCopy(const QString &generated, const QString &copy, QString *e
 // character. Prints the shape it made.
 bool longTitlesCopy(const QString &generated, const QString &copy, QString *error)
 {
-    const QString part = copy + QStringLiteral(".part");
-    QFile::remove(part);
-    if (!QFile::copy(generated, part))
-        return *error = QStringLiteral("%1 could not be copied").arg(generated), false;
     QString filler;
     while (filler.size() < 231)
         filler += QStringLiteral("a long title of a result page that goes on and on ");
     filler.truncate(231);
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("longcopy"));
-        db.setDatabaseName(part);
+    return editedCopy(generated, copy, error, [&filler](QSqlDatabase &db, QString *error) {
         QSqlQuery query(db);
-        ok = db.open()
-            && query.exec(QStringLiteral(
-                "UPDATE result_items SET item_host = 'example.com', item_url = replace(item_url, 'http://' "
-                "|| item_host || '/', 'http://example.com/') WHERE rowid % 20 < 11"))
+        const bool ok = query.exec(QStringLiteral(
+                            "UPDATE result_items SET item_host = 'example.com', item_url = replace(item_url, "
+                            "'http://' || item_host || '/', 'http://example.com/') WHERE rowid % 20 < 11"))
             && query.prepare(QStringLiteral(
                 "UPDATE result_items SET item_title = item_title || ', ' || ? || ', variant ' || "
-                "(((rowid * 1103515245 + 12345) / 65536) % 40)"));
-        query.addBindValue(filler);
-        ok = ok && query.exec()
+                "(((rowid * 1103515245 + 12345) / 65536) % 40)"))
+            && (query.addBindValue(filler), query.exec())
             && query.exec(QStringLiteral(
                 "SELECT COUNT(*), COUNT(DISTINCT item_title), AVG(length(item_title)), COUNT(DISTINCT "
                 "substr(item_title, 1, 255)) FROM result_items WHERE item_host = 'example.com' AND set_type "
@@ -1090,15 +1093,8 @@ bool longTitlesCopy(const QString &generated, const QString &copy, QString *erro
                 query.value(3).toLongLong());
         else
             *error = QStringLiteral("the long-titles copy failed: ") + query.lastError().text();
-        query.finish();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("longcopy"));
-    if (ok && !QFile::rename(part, copy))
-        ok = false, *error = QStringLiteral("%1 could not be written").arg(copy);
-    if (!ok)
-        QFile::remove(part);
-    return ok;
+        return ok;
+    });
 }
 
 // --- Position Change on a server project ---------------------------------------
