@@ -185,6 +185,8 @@ protected:
     // report may use, a visible column whose type is not in the list of
     // column types.
     QString definitionError() const;
+    // The rows of an executed query; false (no rows) when it is not active
+    // or its read ended in an error (the query's lastError()).
     static bool readRows(QSqlQuery &query, Rows &rows);
     // Runs a statement over the work tables of a cross-tab (on a connection
     // whose lock the caller holds) and reads its rows, straight from the

@@ -19,6 +19,7 @@
 #include "vxreportstatements.h"
 #include "vxreporttreefill.h"
 #include "vxsqliterows.h"
+#include "vxsqlrows.h"
 #include "vxsqlscript.h"
 #include "vxsqlstatement.h"
 
@@ -68,7 +69,11 @@ bool vxRankingStandardReport::readWorkRows(
         if (!runStatement(query, statement, error))
             return false;
         readRows(query, rows);
-        return true;
+        if (!vxSqlRows::readFailed(query))
+            return true;
+        error = query.lastError().text();
+        checkSqlError(query.lastError(), QString());
+        return false;
     }
     logStatement(statement);
     if (vxSqliteRows::read(db, statement, &rows.columns, &rows.values, &error))
@@ -84,9 +89,14 @@ bool vxRankingStandardReport::readRows(QSqlQuery &query, Rows &rows)
     if (!query.isActive() || rows.columns == 0)
         return query.isActive();
     const std::vector<bool> textsAsBytes = vxSqlStatement::textsGivenAsBytes(query);
-    while (query.next() && !vxReportStatements::stopRequested())
+    vxSqlRows read(query);
+    while (read.next() && !vxReportStatements::stopRequested())
         vxSqlStatement::appendRow(query, textsAsBytes, rows.values);
-    return true;
+    if (!read.readFailed())
+        return true;
+    // The rows before the failure are not the statement's rows.
+    rows.values.clear();
+    return false;
 }
 
 bool vxRankingStandardReport::readStatement(
@@ -152,13 +162,22 @@ bool vxRankingStandardReport::readStatement(const QString &statement, const char
             return;
         }
         const std::vector<bool> textsAsBytes = vxSqlStatement::textsGivenAsBytes(query);
-        while (!vxReportStatements::stopRequested() && query.next()) {
+        vxSqlRows read(query);
+        while (!vxReportStatements::stopRequested() && read.next()) {
             vxSqlStatement::appendRow(query, textsAsBytes, batch.values);
             if (batch.count() >= batchRows) {
                 if (!take(batch))
                     return;
                 batch.values.clear();
             }
+        }
+        // A read the server ended in an error (a value it could not make at
+        // a later row, a lost connection) gave only some of the rows.
+        if (read.readFailed()) {
+            ok = false;
+            *error = read.error().text();
+            checkSqlError(read.error(), QLatin1String(place));
+            return;
         }
         if (!batch.values.isEmpty() || batchRows == std::numeric_limits<qsizetype>::max())
             take(batch);

@@ -85,6 +85,62 @@ inline bool tFillReportProject(tRkProject &p)
     return ok;
 }
 
+// Adds 45 natural results of the project's own domain for "widgets" on
+// Alpha Search in the latest ranking, ranks 101 to 145, titled "P<rank>"
+// followed by padding (a title that fills a good part of an SQLite page).
+inline bool tAddLaterItems(tRkProject &p, const QString &padding = QString())
+{
+    for (int r = 101; r <= 145; ++r) {
+        if (!p.exec(QStringLiteral("INSERT INTO result_items (ranking_id, engine_id, ranking_keyword_id, set_type, "
+                                   "item_rank, item_page, item_position, item_url, item_title, item_host) VALUES "
+                                   "(2, 10, 3, 0, ?, 1, ?, ?, ?, ?)"),
+                { r, r, QStringLiteral("http://example.com/p") + QString::number(r),
+                    QStringLiteral("P") + QString::number(r) + padding, QStringLiteral("example.com") }))
+            return false;
+    }
+    return true;
+}
+
+// Puts a view in the place of result_items whose item_rank is rank, an
+// expression over the stored table's (result_items_stored) columns.
+inline bool tItemsThroughView(tRkProject &p, const QString &rank)
+{
+    QStringList columns;
+    for (const char *column : { "ranking_id", "page_id", "engine_id", "ranking_keyword_id", "set_type", "item_rank",
+             "item_page", "item_position", "item_url", "item_title", "item_description", "item_host", "item_body",
+             "item_href", "item_source", "item_date", "item_listing_type" })
+        columns << (qstrcmp(column, "item_rank") == 0 ? rank + QStringLiteral(" AS item_rank")
+                                                       : QString::fromLatin1(column));
+    return p.exec(p.isMySql() ? QStringLiteral("RENAME TABLE result_items TO result_items_stored")
+                              : QStringLiteral("ALTER TABLE result_items RENAME TO result_items_stored"))
+        && p.exec(QStringLiteral("CREATE VIEW result_items AS SELECT ") + columns.join(QStringLiteral(", "))
+            + QStringLiteral(" FROM result_items_stored"));
+}
+
+// A rank (over result_items_stored, for tItemsThroughView) that the
+// backend's server cannot compute where item_rank is at, and words of the
+// error it gives then.
+struct tFailingRank
+{
+    QString expression;
+    QString message;
+};
+
+inline tFailingRank tFailingRankAt(const QString &backend, int at)
+{
+    const QString rank = QString::number(at);
+    if (backend == QLatin1String("postgresql"))
+        return { QStringLiteral("CASE WHEN item_rank = ") + rank
+                + QStringLiteral(" THEN CAST(exp(item_rank + 1000) AS INTEGER) ELSE item_rank END"),
+            QStringLiteral("value out of range") };
+    if (backend == QLatin1String("mariadb"))
+        return { QStringLiteral("IF(item_rank = ") + rank + QStringLiteral(", EXP(item_rank + 1000), item_rank)"),
+            QStringLiteral("DOUBLE value is out of range") };
+    // A title read as JSON, which it is not.
+    return { QStringLiteral("CASE WHEN item_rank = ") + rank + QStringLiteral(" THEN json(item_title) ELSE item_rank END"),
+        QStringLiteral("malformed JSON") };
+}
+
 // The tree as text: a group as "[value]" indented by its depth, a row as its
 // values joined by "|".
 inline void tDumpNode(const reNode *node, QStringList &lines)

@@ -13,9 +13,11 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -162,6 +164,14 @@ private:
     std::atomic<bool> _written { false };
 };
 
+
+// Keyword, engine and rank as they are read, unsorted and ungrouped: the
+// server sends rows as it makes them.
+crPositionSummary unsortedRanks()
+{
+    return layout({ tKeyword(), tEngine(), tRank() });
+}
+
 QList<Definition> definitions()
 {
     QList<Definition> list;
@@ -298,6 +308,10 @@ private slots:
     void printedAsRead();
     void stoppedWhilePrinted_data();
     void stoppedWhilePrinted();
+    void readFailsAtLaterRow_data();
+    void readFailsAtLaterRow();
+    void connectionKilledWhileRead_data();
+    void connectionKilledWhileRead();
 
 private:
     QTemporaryDir _dir;
@@ -2091,6 +2105,176 @@ void tst_vxReportRun::stoppedWhilePrinted()
         QVERIFY2(report.failureText().contains(QStringLiteral("time limit of 3 seconds")),
             qPrintable(report.failureText()));
     }
+}
+
+// A value the server cannot compute at the 30th of the added rows (a rank
+// out of range, JSON that does not parse) ends the statement's read in an
+// error: the report fails with the server's message, shown in a window or
+// printed into a file as read, and shows none of the rows before it. Where
+// no row fails, every back-end gives all of them.
+void tst_vxReportRun::readFailsAtLaterRow_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<bool>("printed");
+    for (const char *backend : { "postgresql", "mariadb", "sqlite" })
+        for (const bool fails : { true, false })
+            for (const bool printed : { false, true })
+                QTest::addRow("%s, %s, %s", backend, fails ? "fails at row 30" : "no row fails",
+                    printed ? "printed as read" : "shown")
+                    << QString::fromLatin1(backend) << fails << printed;
+}
+
+void tst_vxReportRun::readFailsAtLaterRow()
+{
+    QFETCH(QString, backend);
+    QFETCH(bool, fails);
+    QFETCH(bool, printed);
+    tRkProject project;
+    T_OPEN_PROJECT(project, backend);
+    const tFailingRank failing = tFailingRankAt(backend, fails ? 130 : 999);
+    const QString &message = failing.message;
+    QVERIFY2(tAddLaterItems(project) && tItemsThroughView(project, failing.expression), qPrintable(project.error()));
+
+    tStandardReport report;
+    report.initialize();
+    ownDomain(report.filtersRef());
+    report.use(unsortedRanks());
+    QString page;
+    QBuffer file;
+    if (fails)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("SQLError\\(")));
+    if (printed) {
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(report.run(2, nullptr, &file), QString());
+    } else {
+        page = report.run(2);
+    }
+    if (!fails) {
+        QVERIFY2(!report.runFailed(), qPrintable(report.failureText()));
+        const QString csv = printed ? QString::fromUtf8(file.data()) : page;
+        QStringList added;
+        for (int r = 101; r <= 145; ++r)
+            added << QStringLiteral("\"widgets\",\"Alpha Search\",\"%1\"").arg(r);
+        QStringList lines = csv.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).filter(
+            QRegularExpression(QStringLiteral(",\"1[0-4][0-9]\"$")));
+        lines.sort();
+        QCOMPARE(lines, added);
+        return;
+    }
+    QVERIFY2(report.runFailed(),
+        qPrintable(QStringLiteral("the report was taken as whole: %1 rows")
+                       .arg((printed ? QString::fromUtf8(file.data()) : page).count(QStringLiteral("\r\n")))));
+    QVERIFY2(report.failureText().contains(message, Qt::CaseInsensitive), qPrintable(report.failureText()));
+    if (!printed) {
+        // The window's page is the error page, with the server's message.
+        report.setStale(false);
+        const QString shown = report.run(1);
+        QVERIFY2(shown.contains(QStringLiteral("<b>Unable to Generate Custom Report!</b>")), qPrintable(shown));
+        QVERIFY2(shown.contains(message, Qt::CaseInsensitive), qPrintable(shown));
+    }
+}
+
+// The report's connection is ended by the server while its statement is
+// read: on PostgreSQL, which sends the rows as the report reads them, while
+// the report is printed into a file as read and that file stalls, the
+// server waiting to send more of 30,000 rows (pg_terminate_backend); on
+// MariaDB, which hands over its rows whole, while it makes them (a sleep at
+// the 30th of the added rows, KILL). The report fails saying why rather
+// than taking the rows it had for all of them.
+void tst_vxReportRun::connectionKilledWhileRead_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("postgresql, printed as read") << QStringLiteral("postgresql") << true;
+    QTest::newRow("mariadb, shown") << QStringLiteral("mariadb") << false;
+    QTest::newRow("mariadb, printed as read") << QStringLiteral("mariadb") << true;
+}
+
+void tst_vxReportRun::connectionKilledWhileRead()
+{
+    QFETCH(QString, backend);
+    QFETCH(bool, printed);
+    tRkProject project;
+    T_OPEN_PROJECT(project, backend);
+    const bool postgres = backend == QLatin1String("postgresql");
+    crPositionSummary rc = unsortedRanks();
+    if (postgres) {
+        QVERIFY2(project.exec(QStringLiteral(
+                     "INSERT INTO result_items (ranking_id, engine_id, ranking_keyword_id, set_type, item_rank, "
+                     "item_page, item_position, item_url, item_title, item_host) SELECT 2, 10, 3, 0, g, 1, g, "
+                     "'http://example.com/p' || g, 'P' || g || repeat(' padding', 120), 'example.com' "
+                     "FROM generate_series(1000, 30999) g")),
+            qPrintable(project.error()));
+        rc.crColumns.push_back(
+            tResultField(QStringLiteral("Title"), QStringLiteral("item_title"), QStringLiteral("ri_t")));
+    } else {
+        QVERIFY(tAddLaterItems(project));
+        QVERIFY2(tItemsThroughView(project, QStringLiteral("IF(item_rank = 130, item_rank + SLEEP(60), item_rank)")),
+            qPrintable(project.error()));
+    }
+    // The report's connection, found and ended from a connection of the
+    // test's own on another thread, as another program would.
+    const vxProject server = currentProject;
+    std::atomic<bool> killed { false };
+    std::atomic<bool> ended { false };
+    std::thread killer([&] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(
+                postgres ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL"), QStringLiteral("killer"));
+            db.setDatabaseName(server.database());
+            db.setUserName(server.user());
+            db.setPassword(server.password());
+            db.setHostName(server.host());
+            db.setPort(server.port().toInt());
+            if (db.open()) {
+                QSqlQuery query(db);
+                const QString waiting = postgres
+                    ? QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
+                                     "AND pid <> pg_backend_pid() AND wait_event = 'ClientWrite'")
+                    : QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = DATABASE() "
+                                     "AND STATE = 'User sleep'");
+                const QDeadlineTimer limit(60000);
+                while (!killed && !ended && !limit.hasExpired()) {
+                    if (query.exec(waiting) && query.next()) {
+                        const QString id = query.value(0).toString();
+                        query.finish();
+                        killed = query.exec(postgres ? QStringLiteral("SELECT pg_terminate_backend(") + id
+                                    + QLatin1Char(')')
+                                                     : QStringLiteral("KILL ") + id);
+                    }
+                    QThread::msleep(20);
+                }
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("killer"));
+    });
+    const auto joined = qScopeGuard([&] {
+        ended = true;
+        killer.join();
+    });
+
+    tStandardReport report;
+    report.initialize();
+    ownDomain(report.filtersRef());
+    report.use(rc);
+    // Printing stalls at its first write until the connection was ended.
+    tStallingFile file([&killed] { return killed.load(); });
+    QElapsedTimer took;
+    took.start();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("SQLError\\(")));
+    if (printed) {
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        report.run(2, nullptr, &file);
+    } else {
+        report.run(2);
+    }
+    QVERIFY(killed);
+    QVERIFY2(took.elapsed() < 50000, "the report waited for the sleep to end");
+    QVERIFY2(report.runFailed(),
+        qPrintable(QStringLiteral("the report was taken as whole: %1 lines").arg(file.data().count('\n'))));
+    QVERIFY2(!report.failureText().isEmpty(), "no reason given");
 }
 
 QTEST_MAIN(tst_vxReportRun)
