@@ -17,6 +17,7 @@
 #include "re_visitor.h"
 #include "vxdatabaselocker.h"
 #include "vxproject.h"
+#include "vxsqlrows.h"
 
 namespace {
 
@@ -171,7 +172,8 @@ const QString &qrBase::runReport(const QList<rePrinterHeading> &headings, const 
 
         reGroup *group = nullptr;
         QString previousKey;
-        while (query.next()) {
+        vxSqlRows rows(query);
+        while (rows.next()) {
             const Row row = read(query);
             reGroup *parent = _root;
             if (grouped) {
@@ -187,6 +189,14 @@ const QString &qrBase::runReport(const QList<rePrinterHeading> &headings, const 
             parent->add(detail);
             for (const QString &value : row.values)
                 detail->_values.append(reValue(value));
+        }
+        // The rows before a failed read are no report: it fails as one whose
+        // statement did not run.
+        if (rows.readFailed()) {
+            checkSqlError(query, method);
+            delete _root;
+            _root = new reReport(rootName);
+            return _text;
         }
     }
 

@@ -78,6 +78,7 @@ private slots:
     void checkSqlError();
     void pageOfAGroupedReport();
     void emptyAndFailedReports();
+    void readFailsAtLaterRow();
     void flatReportAndProgress();
     void progressDialogCannotCancel();
 
@@ -197,6 +198,22 @@ void tst_qrBase::emptyAndFailedReports()
     QVERIFY(report.run(QStringLiteral("SELECT k, name, added FROM missing"), true).isEmpty());
     QCOMPARE(warnings.size(), 1);
     QVERIFY(warnings.first().startsWith(QStringLiteral("SQLError(qrBase::run): ")));
+}
+
+// A value that fails at the third row (a name that is no JSON, read as JSON)
+// ends the read in an error: the report is a failed one, as when its
+// statement did not run, never the page of the rows before it.
+void tst_qrBase::readFailsAtLaterRow()
+{
+    QCOMPARE(insertRows({ "x|one|2024-01-02", "x|two|2024-01-03", "y|three|2024-01-04", "y|four|" }),
+        QString());
+    tReport report(QStringLiteral("Title"), nullptr);
+    const QString text
+        = report.run(QStringLiteral("SELECT k, CASE WHEN n = 3 THEN json(name) ELSE name END, added FROM t"), true);
+    QVERIFY2(text.isEmpty(), qPrintable(text));
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.first().startsWith(QStringLiteral("SQLError(qrBase::run): ")), qPrintable(warnings.first()));
+    QVERIFY2(warnings.first().contains(QStringLiteral("malformed JSON")), qPrintable(warnings.first()));
 }
 
 void tst_qrBase::flatReportAndProgress()
