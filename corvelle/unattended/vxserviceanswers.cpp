@@ -12,6 +12,7 @@
 #include "vxdatabaselocker.h"
 #include "vxnotify.h"
 #include "vxservicekeys.h"
+#include "vxsqlrows.h"
 
 namespace {
 
@@ -144,7 +145,8 @@ int vxServiceAnswers::extractServiceAnswers(int titleKeywordId)
 
     bool noticeSent = false;
     aResults entries;
-    while (query.next()) {
+    vxSqlRows rows(query);
+    while (rows.next()) {
         aResult entry;
         entry._Engine = query.value(0).toInt();
         entry._Keyword = query.value(1).toString();
@@ -170,6 +172,12 @@ int vxServiceAnswers::extractServiceAnswers(int titleKeywordId)
                                       QString::number(entry._ErrorCode), entry._DateTime, entry._Results,
                                       QString::number(entry._PageRank), entry._Agency, entry._Age);
         entries.push_back(entry);
+    }
+    // The entries before a failed read are not every engine and keyword: the
+    // answer would say nothing of the others.
+    if (rows.readFailed()) {
+        warnSql("extractServiceAnswers() failed reading the main query :", query);
+        return 6;
     }
     query.finish();
     for (aResult &entry : entries)
@@ -199,7 +207,9 @@ int vxServiceAnswers::extractTitleSearch(int titleKeywordId)
     }
     aTitleSearchResult *current = nullptr;
     int currentEngine = 0;
-    while (query.next()) {
+    aTitleSearchResults results;
+    vxSqlRows rows(query);
+    while (rows.next()) {
         const int engine = query.value(0).toInt();
         if (!current || engine != currentEngine) {
             currentEngine = engine;
@@ -208,8 +218,8 @@ int vxServiceAnswers::extractTitleSearch(int titleKeywordId)
             entry._ErrorCode = number(query.value(2)) == 0 && number(query.value(3)) == 0 ? 1 : 0;
             entry._DateTime = isoDateTime(query.value(1));
             entry._Results = QString::number(number(query.value(3)));
-            _answer.aPressRelease.aTitleSearchResults.push_back(entry);
-            current = &_answer.aPressRelease.aTitleSearchResults.back();
+            results.push_back(entry);
+            current = &results.back();
         }
         aSERP serp;
         serp._PageRank = query.value(4).toInt();
@@ -217,6 +227,13 @@ int vxServiceAnswers::extractTitleSearch(int titleKeywordId)
         serp._Agency = query.value(6).toString();
         current->aSERPS.push_back(serp);
     }
+    // Some of the ranks are no title search answer.
+    if (rows.readFailed()) {
+        warnSql("extractTitleSearch() failed reading the ranks :", query);
+        return 2;
+    }
+    for (aTitleSearchResult &entry : results)
+        _answer.aPressRelease.aTitleSearchResults.push_back(entry);
     return 0;
 }
 

@@ -16,11 +16,13 @@ public:
     vxServiceAnswers(const rRequest &request, aAnswer &answer);
 
     // 0, or the failing step: 2 the temporary table, 3 the default rows,
-    // 4 the found rows, 5 the final query. Nothing is appended on failure.
+    // 4 the found rows, 5 the final query, 6 the read of its rows. Nothing
+    // is appended on failure.
     // The first engine and keyword without any result sends the service
     // notice (at most one per call).
     int extractServiceAnswers(int titleKeywordId);
-    // 0, or 1 when the query failed.
+    // 0, or 1 when the query failed, 2 when the read of its rows failed.
+    // Nothing is appended on failure.
     int extractTitleSearch(int titleKeywordId);
 
     // The title with single quotes doubled; quoted: enclosed in double quotes.

@@ -16,6 +16,7 @@
 #include "vxproject.h"
 #include "vxserviceanswers.h"
 #include "vxsettings.h"
+#include "vxsqlrows.h"
 #include "vxtaskcheckpositions.h"
 
 namespace {
@@ -78,6 +79,8 @@ int vxServiceRun::doPressRelease()
     qDebug("doPressRelease() runServiceRanking() ended");
 
     const int titleKeywordId = titleKeywordID();
+    if (titleKeywordId < 0)
+        return kTitleKeywordUnread;
     vxServiceAnswers answers(_request, _answer);
     if (const int error = answers.extractServiceAnswers(titleKeywordId))
         return 10 + error;
@@ -279,10 +282,15 @@ int vxServiceRun::titleKeywordID()
             query.setForwardOnly(true);
             query.prepare(QStringLiteral("SELECT ranking_keyword_id FROM ranking_keywords WHERE keyword=?"));
             query.addBindValue(QLatin1Char('"') + _request.rPressRelease.rDocument._Title + QLatin1Char('"'));
-            if (query.exec() && query.next())
+            if (query.exec() && query.next()) {
                 id = query.value(0).toInt();
-            else
+            } else {
                 warn(QStringLiteral("titleKeywordID() failed extracting id : %1").arg(errorText(query)));
+                // A read that failed is no missing keyword: the answer would
+                // lack its title search.
+                if (query.isActive() && vxSqlRows::readFailed(query))
+                    id = -1;
+            }
         }
     }
     qDebug("titleKeywordID() : id = %d", id);

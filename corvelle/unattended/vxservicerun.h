@@ -38,6 +38,8 @@ public:
     // Not one of the failures of a step: the answer is written, but it
     // holds nothing any engine returned.
     static constexpr int kEveryJobFailed = 10;
+    // The title search keyword's id could not be read: no answer is written.
+    static constexpr int kTitleKeywordUnread = 30;
 
     vxServiceRun(const rRequest &request, aAnswer &answer, const QString &answerFile, Host host);
 
@@ -49,6 +51,7 @@ public:
     bool addServiceKeywords();
     bool addTitleSearchKeyword();
     bool selectServiceEngines(int &categoryId);
+    // 0 without a title search; -1 when the id could not be read.
     int titleKeywordID();
 
 private:
