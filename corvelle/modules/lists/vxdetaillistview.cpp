@@ -34,6 +34,7 @@
 #include "vxsettings.h"
 #include "vxsourcelistview.h"
 #include "vxsourcelistviewitem.h"
+#include "vxsqlrows.h"
 
 // The in-place editor of column 0: what it commits goes through the row's
 // okRename (validated and stored, or refused), never straight into the cell.
@@ -365,6 +366,7 @@ bool vxDetailListView::loadPage(int rows)
 {
     const bool first = !_pagePosition.started;
     bool more = false;
+    QSqlError failed;
     {
         vxDatabaseLocker locker;
         if (!locker) {
@@ -393,7 +395,8 @@ bool vxDetailListView::loadPage(int rows)
             return false;
         }
         int count = 0;
-        while (query.next()) {
+        vxSqlRows read(query);
+        while (read.next()) {
             const int detailId = query.value(1).toInt();
             const int displayOrder = query.value(4).toInt();
             const QString date = dateText(query.value(_shownIsLibrary ? 5 : 6).toString());
@@ -403,7 +406,18 @@ bool vxDetailListView::loadPage(int rows)
             _pagePosition = { true, displayOrder, query.value(2).toInt() };
             ++count;
         }
+        if (read.readFailed()) {
+            checkSqlError(&query, QStringLiteral("updateDetails"));
+            failed = read.error();
+        }
         more = count == rows;
+    }
+    if (failed.isValid()) {
+        // Part of a category would pass for all of it.
+        discardRows();
+        endLoading();
+        vxListSql::tellReadFailed(this, failed);
+        return false;
     }
     if (!more)
         _reading = false;
@@ -930,9 +944,13 @@ bool vxDetailListView::addBatch(
     if (!held.exec())
         return false;
     QSet<QString> known;
-    while (held.next())
+    vxSqlRows heldRows(held);
+    while (heldRows.next())
         known.insert(held.value(0).toString());
     held.finish();
+    // A name not seen may be held all the same.
+    if (heldRows.readFailed())
+        return false;
     QStringList fresh;
     for (const QString &name : names)
         if (!known.contains(name))
@@ -958,7 +976,8 @@ bool vxDetailListView::addBatch(
         return false;
     const QSet<QString> wanted(fresh.cbegin(), fresh.cend());
     QHash<QString, int> ids;
-    while (keys.next()) {
+    vxSqlRows keyRows(keys);
+    while (keyRows.next()) {
         const QString name = keys.value(1).toString();
         if (!wanted.contains(name))
             continue;
@@ -967,7 +986,7 @@ bool vxDetailListView::addBatch(
         ids.insert(name, keys.value(0).toInt());
     }
     keys.finish();
-    if (ids.size() != fresh.size())
+    if (keyRows.readFailed() || ids.size() != fresh.size())
         return false;
 
     // The links, in the orders one name after the other would get: the
@@ -1019,12 +1038,15 @@ bool vxDetailListView::addBatch(
         linkKeys.addBindValue(one.detailId);
     if (!linkKeys.exec())
         return false;
-    while (linkKeys.next()) {
+    vxSqlRows linkRows(linkKeys);
+    while (linkRows.next()) {
         const int category = linkKeys.value(2).toInt();
         QHash<int, int> &into = category == 1 ? libraryLinks : categoryLinks;
         into.insert(linkKeys.value(1).toInt(), linkKeys.value(0).toInt());
     }
     linkKeys.finish();
+    if (linkRows.readFailed())
+        return false;
     for (Added &one : added) {
         one.libraryLinkId = libraryLinks.value(one.detailId, -1);
         one.linkId = library ? one.libraryLinkId : categoryLinks.value(one.detailId, -1);
@@ -1351,8 +1373,14 @@ bool vxDetailListView::removeDetailLinks(vxListStatements &statements, int detai
     if (!checkSqlError(&select, QStringLiteral("removeDetailLinks_a")))
         return false;
     QList<int> found;
-    while (select.next())
+    vxSqlRows rows(select);
+    while (rows.next())
         found.append(select.value(0).toInt());
+    // The counts of the categories not read would stay too high.
+    if (rows.readFailed()) {
+        checkSqlError(&select, QStringLiteral("removeDetailLinks_a"));
+        return false;
+    }
     select.finish();
     QSqlQuery &remove
         = statements.prepared(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(linkTable(), idColumn()));
@@ -1397,8 +1425,14 @@ void vxDetailListView::setupCategoryMenu(QMenu *menu)
         query.addBindValue(row->_detailId);
         query.exec();
         checkSqlError(&query, QStringLiteral("setupCategoryMenu"));
-        while (query.next())
+        vxSqlRows rows(query);
+        while (rows.next())
             categories.append({ query.value(0).toString(), query.value(1).toInt() });
+        // No menu rather than one that leaves categories out.
+        if (rows.readFailed()) {
+            checkSqlError(&query, QStringLiteral("setupCategoryMenu"));
+            categories.clear();
+        }
     }
     for (const auto &category : std::as_const(categories)) {
         QAction *action = menu->addAction(category.first);

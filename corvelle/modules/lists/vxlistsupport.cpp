@@ -1,5 +1,6 @@
 #include "vxlistsupport.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QCursor>
 #include <QGuiApplication>
@@ -7,7 +8,17 @@
 #include <QSqlError>
 #include <QVariant>
 
+#include "vxmessagebox.h"
 #include "vxsqldialect.h"
+
+void vxListSql::tellReadFailed(QWidget *parent, const QSqlError &error)
+{
+    vxMessageBox::warning(parent, QCoreApplication::translate("vxListSql", "Not Read"),
+        QCoreApplication::translate("vxListSql",
+            "<qt>The list could not be read from the project, so it shows none of its rows.<br><br>%1</qt>")
+            .arg(error.text().left(4096).toHtmlEscaped()),
+        QCoreApplication::translate("vxListSql", "OK"));
+}
 
 vxWaitCursor::vxWaitCursor()
 {

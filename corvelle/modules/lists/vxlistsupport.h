@@ -7,6 +7,9 @@
 #include <QSqlQuery>
 #include <QString>
 
+class QSqlError;
+class QWidget;
+
 // Helpers the category and detail lists share (not for other callers).
 
 // The wait cursor for the life of the object.
@@ -88,4 +91,6 @@ QString cleanName(const QString &text);
 // and "cafe" for one name.
 QString nameColumn(const QSqlDatabase &db);
 QString nameEquals(const QSqlDatabase &db);
+// Tells that a list's rows could not all be read, so none of them show.
+void tellReadFailed(QWidget *parent, const QSqlError &error);
 } // namespace vxListSql

@@ -16,6 +16,7 @@
 #include "vxmessagebox.h"
 #include "vxnewcategorydialog.h"
 #include "vxsourcelistviewitem.h"
+#include "vxsqlrows.h"
 
 namespace {
 
@@ -143,6 +144,7 @@ void vxSourceListView::updateSource()
     forgetDrag();
     clear();
     vxSourceListViewItem *selected = nullptr;
+    QSqlError failed;
     {
         vxDatabaseLocker locker;
         if (locker) {
@@ -156,7 +158,8 @@ void vxSourceListView::updateSource()
                     .arg(categoryTable(), detailLinkTable()));
             checkSqlError(&query, QStringLiteral("updateSource"));
             vxSourceListViewItem *previous = nullptr;
-            while (query.next()) {
+            vxSqlRows rows(query);
+            while (rows.next()) {
                 vxCategoryInfo info;
                 info.id = query.value(2).toInt();
                 info.name = query.value(0).toString();
@@ -173,9 +176,20 @@ void vxSourceListView::updateSource()
                     selected = row;
                 previous = row;
             }
+            if (rows.readFailed()) {
+                checkSqlError(&query, QStringLiteral("updateSource"));
+                failed = rows.error();
+            }
         }
     }
+    if (failed.isValid()) {
+        // Some of the categories would pass for all of them.
+        clear();
+        selected = nullptr;
+    }
     setUpdatesEnabled(true);
+    if (failed.isValid())
+        vxListSql::tellReadFailed(this, failed);
     if (selected) {
         setCurrentItem(selected);
         selected->setSelected(true);
@@ -426,8 +440,13 @@ void vxSourceListView::duplicateCategory(QTreeWidgetItem *item)
             members.exec();
             bool ok = checkSqlError(&members, QStringLiteral("duplicateCategory_a"));
             QList<int> ids;
-            while (ok && members.next())
+            vxSqlRows rows(members);
+            while (ok && rows.next())
                 ids.append(members.value(0).toInt());
+            if (rows.readFailed()) {
+                checkSqlError(&members, QStringLiteral("duplicateCategory_a"));
+                ok = false;
+            }
             members.finish();
             QSqlQuery &insert = statements.prepared(QStringLiteral(
                 "INSERT INTO %1 ( %2, category_id, display_order, date_created ) VALUES ( ?, ?, ?, ? )")

@@ -30,6 +30,7 @@
 #include "vxsearchenginelistview.h"
 #include "vxsearchenginesourcelistview.h"
 #include "vxsourcelistviewitem.h"
+#include "vxsqlrows.h"
 #include "vxsqlscript.h"
 #include "vxtextutils.h"
 #include "vxupdateserver.h"
@@ -501,10 +502,13 @@ void vxTaskSearchEngines::exportClicked()
     templateExportFolder.setValue(QFileInfo(fileName).absolutePath());
 
     QStringList ids;
+    bool read = false;
+    QString failure = tr("The project is not open.");
     {
         vxDatabaseLocker locker;
         if (locker) {
             QSqlQuery query(*locker.database());
+            query.setForwardOnly(true);
             query.prepare(
                 QStringLiteral("SELECT %1 FROM se_link lnk, se dtl WHERE lnk.engine_id=dtl.engine_id AND "
                                "category_id=? ORDER BY lnk.display_order")
@@ -512,10 +516,25 @@ void vxTaskSearchEngines::exportClicked()
             query.addBindValue(category->id());
             query.exec();
             if (checkSqlError(query, QStringLiteral("Export engine category")) && query.isActive()) {
-                while (query.next())
+                vxSqlRows rows(query);
+                while (rows.next())
                     ids << QString::number(query.value(1).toInt());
+                read = checkSqlError(rows.error(), QStringLiteral("Export engine category"));
+                failure = rows.error().text();
+            } else {
+                failure = query.lastError().text();
             }
         }
+    }
+    // A template of some of the engines would pass for the whole category:
+    // the old file stays.
+    if (!read) {
+        vxMessageBox::critical(this, tr("Export Engine Category"),
+            tr("<qt>The engines of the category could not be read, so no template file was "
+               "written.<br><br>%1</qt>")
+                .arg(failure.left(4096).toHtmlEscaped()),
+            tr("OK"));
+        return;
     }
     if (!writeTextFile(ids.join(QLatin1Char(',')), fileName))
         vxMessageBox::critical(this, tr("Export Engine Category"),

@@ -9,6 +9,7 @@
 // CORVELLE_SCREENSHOT=<file.png> also saves the window with a result (run
 // it under a display, e.g. xvfb-run, for real fonts).
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <initializer_list>
@@ -32,6 +33,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -152,6 +154,10 @@ private slots:
     void stopLongStatement();
     void rowsWhileRunning_data();
     void rowsWhileRunning();
+    void failedReadKeepsNothing_data();
+    void failedReadKeepsNothing();
+    void connectionLostWhileReading_data();
+    void connectionLostWhileReading();
     void closeProjectWhileRunning();
     void screenshot();
 
@@ -1333,6 +1339,162 @@ void tst_ProjectBrowser::rowsWhileRunning()
     QCOMPARE(model()->rowCount(), 0);
     QVERIFY(run(QStringLiteral("SELECT 2")));
     QCOMPARE(column(0), QStringList { QStringLiteral("2") });
+}
+
+void tst_ProjectBrowser::failedReadKeepsNothing_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("value"); // of v: 0 reads, 1 fails that row's read
+    // Computed row by row, so that the server has sent rows before the one
+    // that fails.
+    QTest::newRow("sqlite") << "sqlite"
+                            << "abs(v * (0 - 9223372036854775807 - 1))";
+    QTest::newRow("postgresql") << "postgresql"
+                                << "exp(v * 1000)";
+    QTest::newRow("mariadb") << "mariadb"
+                             << "EXP(v * 1000)";
+}
+
+void tst_ProjectBrowser::failedReadKeepsNothing()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, value);
+    OPEN_PROJECT(backend);
+    QVERIFY(run(QStringLiteral("CREATE TABLE t_read (g INTEGER, v INTEGER, pad VARCHAR(200))")));
+    const QString pad = QStringLiteral("'%1'").arg(QString(200, QLatin1Char('x')));
+    // MariaDB stops a recursive WITH after 1000 steps.
+    QVERIFY(run(backend == QLatin1String("mariadb")
+            ? QStringLiteral("INSERT INTO t_read SELECT seq, 0, %1 FROM seq_1_to_3000").arg(pad)
+            : QStringLiteral("WITH RECURSIVE n(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM n WHERE g < 3000) "
+                             "INSERT INTO t_read SELECT g, 0, %1 FROM n")
+                  .arg(pad)));
+    QCOMPARE(_task->error_message_label->text(), QStringLiteral("No Error"));
+    const QString select = QStringLiteral("SELECT g, %1 AS e, pad FROM t_read").arg(value);
+
+    // Every row read: the same rows on every back-end.
+    QVERIFY(run(select));
+    QCOMPARE(_task->error_message_label->text(), QStringLiteral("No Error"));
+    QCOMPARE(_task->record_count_label->text(), QStringLiteral("3000 records  "));
+    QStringList all;
+    for (int g = 1; g <= 3000; ++g)
+        all << QString::number(g);
+    QStringList shown = column(0);
+    std::sort(shown.begin(), shown.end(), [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
+    QCOMPARE(shown, all);
+
+    // Save Results... runs a statement cut short in the grid again; a row
+    // that now fails to read leaves the old file as it was.
+    QVERIFY(vxProjectBrowserKeys::maxRows.setValue(5));
+    QVERIFY(run(select));
+    QVERIFY(_task->manager()->isTruncated());
+    const QString file = _dir.filePath(backend + QStringLiteral("-read.csv"));
+    {
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old,content\n");
+    }
+    QVERIFY(rows(QStringLiteral("UPDATE t_read SET v = 1 WHERE g = 2500")).isEmpty());
+    _closer->setHandler([file](QDialog *dialog) {
+        if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
+            files->selectFile(file);
+            static_cast<QDialog *>(files)->accept();
+        }
+    });
+    _boxes.clear();
+    answerNext(0); // replace it
+    {
+        QSignalSpy done(_task->manager(), &vxProjectBrowserManager::executionFinished);
+        QTest::mouseClick(_task->saveResultsButton, Qt::LeftButton);
+        QVERIFY(!done.isEmpty() || done.wait(60000));
+    }
+    QCOMPARE(_boxes.size(), 2);
+    QCOMPARE(_boxes.at(1).caption, QStringLiteral("Save Query Results"));
+    QVERIFY2(_boxes.at(1).text.contains(QStringLiteral("out of range"), Qt::CaseInsensitive)
+            || _boxes.at(1).text.contains(QStringLiteral("overflow"), Qt::CaseInsensitive),
+        qPrintable(_boxes.at(1).text));
+    QFile old(file);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old,content\n"));
+    QCOMPARE(QDir(_dir.path()).entryList({ backend + QStringLiteral("-read*") }, QDir::Files | QDir::Hidden),
+        QStringList { QFileInfo(file).fileName() });
+
+    // In the grid: the server's error, not the rows before it.
+    QVERIFY(vxProjectBrowserKeys::maxRows.setValue(100000));
+    const QStringList history = historyRows();
+    QVERIFY(run(select));
+    const QString error = _task->error_message_label->toolTip();
+    QVERIFY2(error.contains(QStringLiteral("out of range"), Qt::CaseInsensitive)
+            || error.contains(QStringLiteral("overflow"), Qt::CaseInsensitive),
+        qPrintable(error));
+    QCOMPARE(_task->record_count_label->text(), QStringLiteral("0 records  "));
+    QCOMPARE(model()->rowCount(), 0);
+    QVERIFY(!_task->saveResultsButton->isEnabled());
+    QCOMPARE(historyRows(), history);
+}
+
+void tst_ProjectBrowser::connectionLostWhileReading_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("session"); // the server's id of the session that runs it
+    QTest::addColumn<QString>("kill");
+    QTest::addColumn<QString>("statement"); // rows, then a long pause at row 300
+    QTest::newRow("postgresql")
+        << "postgresql"
+        << "SELECT pid FROM pg_stat_activity WHERE query LIKE '%pause_300%' AND pid <> pg_backend_pid()"
+        << "SELECT pg_terminate_backend(%1)"
+        << "SELECT i, repeat('x', 1000) AS pad, CASE WHEN i = 300 THEN pg_sleep(60) END AS pause_300 "
+           "FROM generate_series(1, 400) AS g(i)";
+    QTest::newRow("mariadb") << "mariadb"
+                             << "SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE '%pause_300%' "
+                                "AND ID <> CONNECTION_ID()"
+                             << "KILL %1"
+                             << "SELECT seq, REPEAT('x', 1000) AS pad, IF(seq = 300, SLEEP(60), 0) AS pause_300 "
+                                "FROM seq_1_to_400";
+}
+
+void tst_ProjectBrowser::connectionLostWhileReading()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, session);
+    QFETCH(QString, kill);
+    QFETCH(QString, statement);
+    OPEN_PROJECT(backend);
+    const cvTestDatabase::Server server = cvTestDatabase::server(backend);
+    const QString name = QStringLiteral("killer");
+    auto removeKiller = qScopeGuard([name] { QSqlDatabase::removeDatabase(name); });
+    {
+        QSqlDatabase killer = QSqlDatabase::addDatabase(
+            server.postgres ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL"), name);
+        killer.setHostName(server.host);
+        killer.setPort(server.port.toInt());
+        killer.setUserName(server.user);
+        killer.setPassword(server.password);
+        killer.setDatabaseName(server.postgres ? QStringLiteral("postgres") : QStringLiteral("mysql"));
+        QVERIFY2(killer.open(), qPrintable(killer.lastError().text()));
+    }
+
+    // The first rows show; then the connection is ended from outside.
+    _task->queryEdit->setPlainText(statement);
+    QSignalSpy done(_task->manager(), &vxProjectBrowserManager::executionFinished);
+    QTest::mouseClick(_task->executeButton, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(model()->rowCount() > 0 || !done.isEmpty(), 30000);
+    QVERIFY(done.isEmpty());
+    {
+        QSqlQuery end(QSqlDatabase::database(name));
+        QVERIFY2(end.exec(session), qPrintable(end.lastError().text()));
+        QVERIFY(end.next());
+        const QString id = end.value(0).toString();
+        QVERIFY(!end.next());
+        QVERIFY2(end.exec(kill.arg(id)), qPrintable(end.lastError().text()));
+    }
+    QVERIFY(!done.isEmpty() || done.wait(30000));
+    QVERIFY2(_task->error_message_label->text() != QLatin1String("No Error"),
+        qPrintable(_task->error_message_label->text()));
+    QVERIFY(!_task->error_message_label->text().isEmpty());
+    QCOMPARE(_task->record_count_label->text(), QStringLiteral("0 records  "));
+    QCOMPARE(model()->rowCount(), 0);
+    QVERIFY(!_task->saveResultsButton->isEnabled());
+    QVERIFY(!QApplication::overrideCursor());
 }
 
 void tst_ProjectBrowser::closeProjectWhileRunning()

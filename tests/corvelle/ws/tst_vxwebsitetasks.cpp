@@ -257,6 +257,7 @@ private slots:
     void templatesRoundTrip_data();
     void templatesRoundTrip();
     void templateFailures();
+    void failedReadKeepsNothing();
     void firstShowingSortsOnce();
     void placeholderNeverStays_data();
     void placeholderNeverStays();
@@ -911,6 +912,70 @@ void tst_vxWebsiteTasks::templateFailures()
     dialogs.seen.clear();
     task.exportClicked();
     QVERIFY(dialogs.seen.isEmpty());
+}
+
+void tst_vxWebsiteTasks::failedReadKeepsNothing()
+{
+    vxTaskSearchEngines task;
+    task.resize(900, 500);
+    task.show();
+    QVERIFY(task.postOpenTables());
+    QVERIFY(selectCategory(task, _mine));
+    QCOMPARE(rowNames(task), QStringList({ "Bravo", "Charlie", "Alpha" }));
+    const QString folder = _dir.filePath(QStringLiteral("failed-read"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString chosen = folder + QStringLiteral("/mine.ect");
+    QVERIFY(writeFile(chosen, "1,2"));
+    tDialogAnswers dialogs;
+    dialogs.handler = [&](QDialog *dialog) {
+        if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
+            files->selectFile(chosen);
+            QMetaObject::invokeMethod(files, "accept");
+        }
+    };
+
+    // The engines read through a view whose third row (Alpha, the last of
+    // "Mine") cannot be computed: the read ends in an error after two rows.
+    QVERIFY2(_project.exec(QStringLiteral("ALTER TABLE se RENAME TO se_whole")), qPrintable(_project.error()));
+    auto restore = qScopeGuard([this] {
+        _project.exec(QStringLiteral("DROP VIEW se"));
+        _project.exec(QStringLiteral("ALTER TABLE se_whole RENAME TO se"));
+    });
+    QVERIFY2(_project.exec(QStringLiteral(
+                 "CREATE VIEW se AS SELECT engine_id, engine_type, engine_set, short_name, CASE WHEN "
+                 "engine_id = 20 THEN abs(engine_id * 0 - 9223372036854775807 - 1) ELSE name END AS name, "
+                 "locale, home_url, add_url, notes, no_delete, date_inactive, date_created FROM se_whole")),
+        qPrintable(_project.error()));
+
+    // The export writes no file from two of three engines: the old one stays.
+    _boxes->requests.clear();
+    _boxes->defaultAnswer = 0; // replace it
+    task.exportClicked();
+    QCOMPARE(readFile(chosen), QByteArray("1,2"));
+    QCOMPARE(_boxes->captions(), QStringList({ "File Already Exists", "Export Engine Category" }));
+    QVERIFY2(_boxes->requests.last().text.contains(QStringLiteral("integer overflow")),
+        qPrintable(_boxes->requests.last().text));
+    QCOMPARE(_boxes->requests.last().icon, QMessageBox::Critical);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("mine.ect") });
+
+    // The list read again shows none of the rows it read, and says why.
+    _boxes->requests.clear();
+    task.lvDetail->updateDetails();
+    task.lvDetail->finishLoading();
+    QCOMPARE(rowNames(task), QStringList());
+    QCOMPARE(_boxes->requests.size(), 1);
+    QVERIFY2(_boxes->requests.constFirst().text.contains(QStringLiteral("integer overflow")),
+        qPrintable(_boxes->requests.constFirst().text));
+
+    // Readable again, the list and the export are whole.
+    restore.dismiss();
+    QVERIFY(_project.exec(QStringLiteral("DROP VIEW se")));
+    QVERIFY(_project.exec(QStringLiteral("ALTER TABLE se_whole RENAME TO se")));
+    task.lvDetail->updateDetails();
+    task.lvDetail->finishLoading();
+    QCOMPARE(rowNames(task), QStringList({ "Bravo", "Charlie", "Alpha" }));
+    task.exportClicked();
+    QCOMPARE(readFile(chosen), QByteArray("30,10,20"));
 }
 
 void tst_vxWebsiteTasks::firstShowingSortsOnce()
