@@ -169,17 +169,23 @@ bool vxOwnFile::openForAppend(QFile &file, const QString &fileName, OpenMode ext
     if (path.isEmpty())
         return fail(error, QStringLiteral("No file name"));
     struct stat info;
+    mode_t created = 0666;
     if (::lstat(path.constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
         if (S_ISDIR(info.st_mode))
             return fail(error, QStringLiteral("Is a folder"));
+        // The file that replaces a link is as private as the one the link
+        // showed: a log can tell what a private file's owner did.
+        struct stat shown;
+        if (S_ISLNK(info.st_mode) && ::stat(path.constData(), &shown) == 0 && S_ISREG(shown.st_mode))
+            created &= shown.st_mode;
         sayReplaced(path, info.st_mode);
         if (::unlink(path.constData()) != 0 && errno != ENOENT)
             return fail(error, qt_error_string(errno));
     }
     // O_NOFOLLOW and O_NONBLOCK: whatever took the name since is neither
     // followed nor waited for; fstat then refuses it.
-    const int fd
-        = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    const int fd = ::open(
+        path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, created);
     if (fd < 0) {
         const QString why = qt_error_string(errno);
         qWarning("The program's file %s was not opened: %s", path.constData(), qUtf8Printable(why));

@@ -141,6 +141,17 @@ void keepSettingsFilesRegular(const QString &fileName)
         if (fd >= 0)
             ::close(fd);
     }
+    // One the group or others could read (made by hand, or by a version
+    // that kept the mode it found) becomes the owner's alone: Qt's saves
+    // keep the mode of the file they replace.
+    if (!readOnly && ::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077)) {
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
+                ::fchmod(fd, info.st_mode & 0700);
+            ::close(fd);
+        }
+    }
     vxOwnFile::removeUnlessRegular(fileName + QStringLiteral(".lock"));
 }
 

@@ -101,6 +101,8 @@ private slots:
     void unreadableOptionsFile();
     void logFiles_data();
     void logFiles();
+    void logInPlaceOfALink_data();
+    void logInPlaceOfALink();
     void engineCodes_data();
     void engineCodes();
     void resultCodes_data();
@@ -349,6 +351,36 @@ void Tst_trovikprogram::logFiles()
     QCOMPARE(logLines(cache("12.77.log")).last(),
         args.contains("-engine") ? QStringLiteral("The engine file is missing or incorrect id: 12.edf")
                                  : QStringLiteral("Updates are blocked and the engine file is missing: 12.edf"));
+}
+
+void Tst_trovikprogram::logInPlaceOfALink_data()
+{
+    QTest::addColumn<int>("mode"); // the link's target's
+    QTest::addColumn<int>("expected");
+    QTest::newRow("target private") << 0600 << 0600;
+    QTest::newRow("target open to the group") << 0640 << 0640;
+    // Never more open than a new file (umask 022).
+    QTest::newRow("target open to all") << 0666 << 0644;
+}
+
+// A link in the place of the log: a regular file replaces it, as private as
+// the file the link showed, and the target is left alone.
+void Tst_trovikprogram::logInPlaceOfALink()
+{
+    QFETCH(int, mode);
+    QFETCH(int, expected);
+    const cvPlantedLink link(
+        cache("run.log"), cvPlantedLink::ToFile, QDir(_folders->dataPath()).filePath(QStringLiteral("../elsewhere")));
+    QVERIFY(link.isValid());
+    QCOMPARE(::chmod(QFile::encodeName(link.target()).constData(), mode_t(mode)), 0);
+
+    QCOMPARE(run({ "-log", "run", "-to_xml", "1" }).code, 1);
+    QVERIFY2(link.untouched().isEmpty(), qPrintable(link.untouched()));
+    QCOMPARE(cvPlantedLink::entryKind(cache("run.log")), QStringLiteral("file"));
+    QCOMPARE(logLines(cache("run.log")), QStringList { "Failed opening engine definition file: " + engines("1.edf") });
+    struct stat info;
+    QCOMPARE(::lstat(QFile::encodeName(cache("run.log")).constData(), &info), 0);
+    QCOMPARE(QString::number(info.st_mode & 07777, 8), QString::number(expected, 8));
 }
 
 void Tst_trovikprogram::engineCodes_data()

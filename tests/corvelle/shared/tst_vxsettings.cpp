@@ -413,11 +413,14 @@ void tst_vxSettings::fileModes_data()
     QTest::newRow("new file") << QStringLiteral("missing") << 0 << 0600;
     QTest::newRow("link to a private file") << QStringLiteral("link") << 0600 << 0600;
     QTest::newRow("link to a file open to all") << QStringLiteral("link") << 0666 << 0600;
-    QTest::newRow("file the user opened to the group") << QStringLiteral("file") << 0640 << 0640;
+    QTest::newRow("file open to all") << QStringLiteral("file") << 0644 << 0600;
+    QTest::newRow("file open to the group") << QStringLiteral("file") << 0664 << 0600;
+    QTest::newRow("file the user opened to the group") << QStringLiteral("file") << 0640 << 0600;
+    QTest::newRow("private file") << QStringLiteral("file") << 0600 << 0600;
 }
 
-// The settings can hold the mail password: the file a save leaves is never
-// more open than the one before it, nor than the owner's alone when it is new.
+// The settings can hold the mail password: the file a save leaves is the
+// owner's alone, whatever the file before it or a link's target allowed.
 void tst_vxSettings::fileModes()
 {
     QFETCH(QString, before);
@@ -427,9 +430,7 @@ void tst_vxSettings::fileModes()
     const QString target = _config->filePath(QStringLiteral("elsewhere.ini"));
     if (before == QLatin1String("file")) {
         writeFile(ini, "[pref]\napp\\threads=7\n");
-        QVERIFY(QFile::setPermissions(ini,
-            QFileDevice::Permissions(
-                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup)));
+        QCOMPARE(::chmod(QFile::encodeName(ini).constData(), mode_t(mode)), 0);
     } else if (before == QLatin1String("link")) {
         writeFile(target, "[pref]\napp\\threads=7\n");
         QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(mode)), 0);
