@@ -1605,6 +1605,11 @@ void tst_vxReportRun::caseValueRefusals_data()
     QTest::newRow("postgresql: a text where a condition stands") << "postgresql"
                                                                  << "CASE WHEN rk.keyword THEN 1 END"
                                                                  << "a text where a condition must stand";
+    // SQLite's parser runs out of room where the others go on.
+    const QString nots = QStringLiteral("NOT ").repeated(100) + QStringLiteral("length(rk.keyword)");
+    const QString signs = QStringLiteral("- ").repeated(100) + QStringLiteral("length(rk.keyword)");
+    rowPerBackend("100 NOTs") << nots << QStringLiteral("levels of");
+    rowPerBackend("100 signs") << signs << QStringLiteral("levels of");
     // SQLite matches the escape character as typed, the pattern's letters
     // in either case.
     QTest::newRow("mariadb: like escaped by a letter") << "mariadb"

@@ -343,6 +343,17 @@ void tst_vxReportSql::expressions_data()
         repeated(QStringLiteral("("), QString(), 9) + QStringLiteral("1")
             + repeated(QStringLiteral(")"), QString(), 9),
         lite, "levels");
+    // SQLite's parser runs out of room for 100 of them.
+    refused("NOTs nine deep", repeated(QStringLiteral("NOT "), QString(), 9) + QStringLiteral("ri.item_rank"),
+        lite, "levels");
+    refused("signs inside parentheses nine deep",
+        repeated(QStringLiteral("- ("), QString(), 5) + QStringLiteral("1")
+            + repeated(QStringLiteral(")"), QString(), 5),
+        my, "levels");
+    same("NOTs and signs eight deep",
+        repeated(QStringLiteral("NOT "), QString(), 4) + repeated(QStringLiteral("- "), QString(), 4)
+            + QStringLiteral("ri.item_rank"),
+        lite);
     refused("seventeen calls", repeated(QStringLiteral("length(rk.keyword)"), QStringLiteral(" + "), 17),
         lite, "calls");
     refused("too long a text",
