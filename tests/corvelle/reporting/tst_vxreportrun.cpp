@@ -1401,6 +1401,13 @@ void tst_vxReportRun::caseValueMeanings_data()
                   previous = &(QTest::addRow("%s: %s", backend, name)
                       << QString::fromLatin1(backend) << QString::fromUtf8(value) << rows);
               };
+        // A meaning on the named back-ends only.
+        const auto meaningOn = [&](std::initializer_list<const char *> backends, const char *name,
+                                   const char *value, const QStringList &values) {
+            if (std::any_of(backends.begin(), backends.end(),
+                    [backend](const char *on) { return qstrcmp(on, backend) == 0; }))
+                meaning(name, value, values);
+        };
         meaning("|| of texts", "'kw ' || rk.keyword",
             { "kw widgets", "kw widgets", "kw widgets", "kw blue widgets", "kw cheap widgets",
                 "kw cheap widgets" });
@@ -1516,6 +1523,19 @@ void tst_vxReportRun::caseValueMeanings_data()
             "'x' || (ri.item_rank / 3.0) || ' ' || round(ri.item_rank)",
             { "x0.333333333333333 1.0", "x1.0 3.0", "x1.33333333333333 4.0", "x1.66666666666667 5.0",
                 "x2.33333333333333 7.0", "x4.0 12.0" });
+        // Names as the schema spells them: MariaDB tells the aliases of
+        // tables by their letter case.
+        meaning("aliases in other letter case", "upper(RK.keyword) || Ri.item_rank",
+            { "WIDGETS1", "WIDGETS3", "WIDGETS4", "BLUE WIDGETS5", "CHEAP WIDGETS7", "CHEAP WIDGETS12" });
+        // A length past any text takes all of it.
+        meaning("left and right of a length past any text",
+            "right(rk.keyword, 2147483647) || '/' || left(se.name, 2147483647)",
+            { "widgets/Alpha Search", "widgets/Alpha Search", "widgets/Beta Find",
+                "blue widgets/Alpha Search", "cheap widgets/Beta Find", "cheap widgets/Alpha Search" });
+        meaningOn({ "sqlite", "mariadb" }, "left and right of a length past 32 bits",
+            "left(rk.keyword, 3000000000) || '/' || right(se.name, 3000000000)",
+            { "widgets/Alpha Search", "widgets/Alpha Search", "widgets/Beta Find",
+                "blue widgets/Alpha Search", "cheap widgets/Beta Find", "cheap widgets/Alpha Search" });
         // What the differential test of generated values found: each back-end
         // reads these as SQLite does.
         meaning("a sign right after an operator", "CASE WHEN ri.item_rank !=-1 THEN ri.item_rank %-5 END",
@@ -1610,6 +1630,9 @@ void tst_vxReportRun::caseValueRefusals_data()
     const QString signs = QStringLiteral("- ").repeated(100) + QStringLiteral("length(rk.keyword)");
     rowPerBackend("100 NOTs") << nots << QStringLiteral("levels of");
     rowPerBackend("100 signs") << signs << QStringLiteral("levels of");
+    // A number that may be whole or a fraction, made text after arithmetic.
+    rowPerBackend("a product of a coalesce of whole numbers and fractions made text")
+        << QStringLiteral("(2 * coalesce(round(7), 1)) || ''") << QStringLiteral("may be whole or a fraction");
     // SQLite matches the escape character as typed, the pattern's letters
     // in either case.
     QTest::newRow("mariadb: like escaped by a letter") << "mariadb"

@@ -171,7 +171,11 @@ void tst_vxReportSql::expressions_data()
     same("a sign after an operator", QStringLiteral("ri.item_rank*-1 + -2"), lite);
     same("comparisons", QStringLiteral("ri.item_rank BETWEEN 1 AND 3 OR rk.keyword NOT LIKE 'a%' ESCAPE '!'"),
         lite);
-    same("unqualified and in capitals", QStringLiteral("UPPER(ITEM_TITLE) <> RK.KEYWORD"), lite);
+    // Names as the schema spells them: MariaDB tells table aliases by their letter case.
+    QTest::newRow("unqualified and in capitals")
+        << "UPPER(ITEM_TITLE) <> RK.KEYWORD" << lite << "UPPER(item_title) <> rk.keyword" << QString();
+    QTest::newRow("aliases in other letter case, mysql")
+        << "RI.item_rank + Se.Engine_ID" << my << "ri.item_rank + se.engine_id" << QString();
     QTest::newRow("columns of every table")
         << "coalesce(pi.item_text, p.page_num, er.total_engine, re.display_order, r.name, se.locale)" << pg
         << "coalesce(pi.item_text, CAST(p.page_num AS TEXT), er.total_engine, CAST(re.display_order AS "
@@ -285,9 +289,13 @@ void tst_vxReportSql::expressions_data()
     QTest::newRow("functions sqlite lacks")
         << "concat(rk.keyword, 'x') || left(rk.keyword, 2) || right(rk.keyword, 2) || char_length(rk.keyword)"
         << lite
-        << "(coalesce(rk.keyword, '') || 'x') || substr(rk.keyword, 1, 2) || substr(rk.keyword, -2) || "
+        << "(coalesce(rk.keyword, '') || 'x') || substr(rk.keyword, 1, 2) || substr(rk.keyword, -2, 2) || "
            "length(rk.keyword)"
         << QString();
+    // SQLite takes a substr's length in 32 bits: past them, the whole text.
+    QTest::newRow("left and right past 32 bits")
+        << "left(rk.keyword, 2147483648) || right(rk.keyword, 9223372036854775807)" << lite
+        << "substr(rk.keyword, 1) || substr(rk.keyword, 1)" << QString();
     QTest::newRow("functions postgresql lacks")
         << "instr(rk.keyword, 'w') + length(ifnull(rk.keyword, 'x'))" << pg
         << "CAST(strpos(rk.keyword, 'w') AS BIGINT) + length(coalesce(rk.keyword, 'x'))" << QString();
@@ -310,6 +318,8 @@ void tst_vxReportSql::expressions_data()
     refused("in without a list", QStringLiteral("ri.item_rank IN ri.item_page"), lite, "IN");
     refused("escape without like", QStringLiteral("rk.keyword = 'a' ESCAPE '!'"), pg, "ESCAPE");
     refused("% of a fraction", QStringLiteral("ri.item_rank * 1.5 % 2"), lite, "need not be whole");
+    refused("a number that may be whole or a fraction made text after arithmetic",
+        QStringLiteral("(2 * coalesce(round(7), 1)) || ''"), lite, "may be whole or a fraction");
     refused("/ of a text, mysql", QStringLiteral("rk.keyword / 2"), my, "not known to be a number");
     refused("arithmetic over a text, postgresql", QStringLiteral("substr(r.started, 1, 4) + 1"), pg, "text");
     refused("substr from 0", QStringLiteral("substr(rk.keyword, 0, 2)"), pg, "position below 1");
