@@ -2,6 +2,8 @@
 
 #include "vxcasevaluemysqlwriter.h"
 
+#include <QRegularExpression>
+
 #include "vxsqlliteral.h"
 
 namespace {
@@ -51,6 +53,44 @@ QString asciiCase(const QString &written, bool upper)
     return text;
 }
 
+// A value that may be a text: one, or a value it may give (a coalesce's
+// arguments, a case's results, what stands in parentheses).
+bool mayBeText(const vxCaseValueNode &node)
+{
+    using Kind = vxCaseValueNode::Kind;
+    if (node.type == vxCaseValueType::Text)
+        return true;
+    if (node.type != vxCaseValueType::Other)
+        return false;
+    const bool choice = node.kind == Kind::Call
+        && (node.name == QLatin1String("coalesce") || node.name == QLatin1String("ifnull"));
+    const int first = node.subject ? 1 : 0;
+    for (int k = 0; k < node.childCount(); ++k) {
+        const bool result = node.kind == Kind::Case && k >= first
+            && ((node.otherwise && k == node.childCount() - 1) || (k - first) % 2 == 1);
+        if ((choice || result || node.kind == Kind::Group) && mayBeText(node.child(k)))
+            return true;
+    }
+    return false;
+}
+
+// A whole number in quotes that fits in 64 bits: SQLite computes with it as
+// that number.
+bool isWholeText(const vxCaseValueNode &node)
+{
+    static const QRegularExpression whole(QStringLiteral("^-?[0-9]+$"));
+    bool fits = false;
+    return node.kind == vxCaseValueNode::Kind::Text && whole.match(node.text).hasMatch()
+        && (node.text.toLongLong(&fits), fits);
+}
+
+// A number in quotes computed as a whole number: MariaDB and MySQL compute
+// with a text as a double.
+QString asWhole(const QString &written)
+{
+    return QStringLiteral("CAST(") + written + QStringLiteral(" AS SIGNED)");
+}
+
 } // namespace
 
 vxCaseValueMySqlWriter::vxCaseValueMySqlWriter()
@@ -65,6 +105,17 @@ QString vxCaseValueMySqlWriter::number(const Node &node)
     return node.type == Type::Fraction ? typed + QStringLiteral("e0") : typed;
 }
 
+QString vxCaseValueMySqlWriter::sign(const Node &node)
+{
+    const Node &child = node.child(0);
+    if (!mayBeText(child))
+        return asTyped(node);
+    if (!isWholeText(child))
+        return refuse(QStringLiteral("a sign before a text, which MariaDB/MySQL computes through a double "
+                                     "(cast it to integer or to real first)"));
+    return asTyped(node, [](int, const QString &written) { return asWhole(written); });
+}
+
 // MySQL reads "||" as OR.
 QString vxCaseValueMySqlWriter::concat(const Node &node)
 {
@@ -76,8 +127,16 @@ QString vxCaseValueMySqlWriter::concat(const Node &node)
 
 QString vxCaseValueMySqlWriter::arithmetic(const Node &node)
 {
-    if (node.name != QLatin1String("/"))
-        return asTyped(node);
+    if (node.name != QLatin1String("/")) {
+        // SQLite reads the number a text holds, a whole one in 64 bits.
+        for (int k = 0; k < node.childCount(); ++k)
+            if (mayBeText(node.child(k)) && !isWholeText(node.child(k)))
+                return refuse(QStringLiteral("arithmetic over a text, which MariaDB/MySQL computes through a "
+                                             "double (cast it to integer or to real first)"));
+        return asTyped(node, [&node](int k, const QString &written) {
+            return isWholeText(node.child(k)) ? asWhole(written) : written;
+        });
+    }
     // SQLite and PostgreSQL divide whole numbers to a whole number, MySQL
     // to a fraction unless told DIV; what the operands hold must be known
     // to choose.
@@ -184,6 +243,19 @@ QString vxCaseValueMySqlWriter::call(const Node &node)
         // Halves away from zero: MySQL rounds a double half to even. A
         // double after, as SQLite's round gives, a whole number's too.
         const QString value = arg(node, 0);
+        qint64 places = 0;
+        if (node.childCount() > 1)
+            wholeLiteral(node.child(1), &places);
+        // To no places SQLite adds a half in doubles and cuts the fraction
+        // off, which rounds up a double a hair below a half
+        // (0.49999999999999994); the value is written twice, so only a short
+        // one, and nesting cannot double a statement's length.
+        constexpr qsizetype kTwice = 200;
+        if (node.child(0).type != Type::Whole && places == 0 && value.size() <= kTwice) {
+            const QString one = operand(node.child(0), value);
+            return QStringLiteral("CAST(TRUNCATE(") + one + QStringLiteral(" + IF(") + one
+                + QStringLiteral(" < 0, -0.5e0, 0.5e0), 0) AS DOUBLE)");
+        }
         QStringList list { node.child(0).type == Type::Whole
                 ? value
                 : QStringLiteral("CAST(") + value + QStringLiteral(" AS DECIMAL(65,30))") };
@@ -214,6 +286,13 @@ QString vxCaseValueMySqlWriter::cast(const Node &node)
     const QString value = arg(node, 0);
     switch (node.type) {
     case Type::Whole:
+        if (node.child(0).type == Type::Text)
+            // The whole number the text starts with, past 64 bits the nearest
+            // that fits, as SQLite reads it: MySQL reads its fraction and
+            // exponent too, through a double, and wraps one past 64 bits.
+            return QStringLiteral("CAST(LEAST(GREATEST(CAST(REGEXP_SUBSTR(") + value
+                + QStringLiteral(", '^[[:space:]]*[-+]?[0-9]+') AS DECIMAL(65,0)), -9223372036854775808), "
+                                 "9223372036854775807) AS SIGNED)");
         // The fraction cut off: MySQL rounds it.
         return node.child(0).type == Type::Whole
             ? QStringLiteral("CAST(") + value + QStringLiteral(" AS SIGNED)")
@@ -240,7 +319,10 @@ QString vxCaseValueMySqlWriter::clamped(const Node &arg, const QString &written,
 // A double's 15 significant digits rounded off as a decimal: MySQL prints
 // every digit a double needs (0.30000000000000004), and rounds a double
 // through a product of it. LOG10 of 0 has no value: of 1 then. A double
-// again after: MariaDB prints a rounded decimal to its places.
+// again after: MariaDB prints a rounded decimal to its places. ".0" after a
+// whole one by adding it to any and keeping what stands before a second
+// point: MySQL's regular expressions take back-references in another form
+// than MariaDB's.
 QString vxCaseValueMySqlWriter::fractionText(const Node &node, const QString &written)
 {
     const QString one = operand(node, written);
@@ -249,7 +331,8 @@ QString vxCaseValueMySqlWriter::fractionText(const Node &node, const QString &wr
     const QString decimal = QStringLiteral("CAST(") + written + QStringLiteral(" AS DECIMAL(65,30))");
     const QString rounded = QStringLiteral("CAST(") + called(QStringLiteral("ROUND"), { decimal, places })
         + QStringLiteral(" AS DOUBLE)");
-    return called(QStringLiteral("REGEXP_REPLACE"),
-        { QStringLiteral("CAST(") + rounded + QStringLiteral(" AS CHAR)"), QStringLiteral("'^(-?[0-9]+)$'"),
-            vxSqlLiteral(QStringLiteral("\\1.0"), _dialect) });
+    return called(QStringLiteral("SUBSTRING_INDEX"),
+        { called(QStringLiteral("CONCAT"),
+              { QStringLiteral("CAST(") + rounded + QStringLiteral(" AS CHAR)"), QStringLiteral("'.0'") }),
+            QStringLiteral("'.'"), QStringLiteral("2") });
 }

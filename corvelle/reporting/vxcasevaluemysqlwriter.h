@@ -10,6 +10,7 @@ public:
 
 protected:
     QString number(const Node &node) override;
+    QString sign(const Node &node) override;
     QString concat(const Node &node) override;
     QString arithmetic(const Node &node) override;
     QString comparison(const Node &node) override;

@@ -156,10 +156,19 @@ vxCaseValueReader::Part vxCaseValueReader::tooLong(const QString &what)
             .arg(what, QString::number(kMaxColumnReads), QString::number(kMaxOwnText)));
 }
 
+// A NOT or a sign nests what follows it as a parenthesis does: SQLite's
+// parser has room for a few dozen of them, the servers' for more.
+bool vxCaseValueReader::roomToNest()
+{
+    return int(_levels.size()) + _prefixes <= kMaxNesting
+        || refuse(
+            QStringLiteral("more than %1 levels of parentheses, cases, NOTs and signs").arg(kMaxNesting));
+}
+
 bool vxCaseValueReader::enter(Level level)
 {
-    if (int(_levels.size()) > kMaxNesting)
-        return refuse(QStringLiteral("more than %1 levels of parentheses and cases").arg(kMaxNesting));
+    if (!roomToNest())
+        return false;
     _levels.push_back({ level, 0 });
     return true;
 }
@@ -492,7 +501,11 @@ vxCaseValueReader::Part vxCaseValueReader::negation()
     if (!_lexer.peek().is("not"))
         return predicate();
     const Lexeme op = _lexer.next();
+    if (!roomToNest())
+        return Part();
+    ++_prefixes;
     Part child = negation();
+    --_prefixes;
     if (!child)
         return child;
     auto node = std::make_unique<Node>();
@@ -760,7 +773,11 @@ vxCaseValueReader::Part vxCaseValueReader::operand()
         || (ahead.text != QLatin1String("+") && ahead.text != QLatin1String("-")))
         return primary();
     const Lexeme sign = _lexer.next();
+    if (!roomToNest())
+        return Part();
+    ++_prefixes;
     Part inner = operand();
+    --_prefixes;
     if (!inner)
         return inner;
     auto node = std::make_unique<Node>();

@@ -55,6 +55,7 @@ private:
 
     bool enter(Level level);
     void leave();
+    bool roomToNest();
     QString misplaced(const Lexeme &lexeme) const;
     QString missing(const Lexeme &lexeme) const;
     QString afterValue(const Lexeme &lexeme) const;
@@ -81,6 +82,7 @@ private:
     QSet<QString> _aliases;
     std::vector<Open> _levels;
     int _calls = 0;
+    int _prefixes = 0; // NOTs and signs open around the token being read
     QString _why;
     QStringList _names;
     QString _trail;

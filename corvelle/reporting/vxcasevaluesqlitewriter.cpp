@@ -2,25 +2,62 @@
 
 #include "vxcasevaluesqlitewriter.h"
 
+#include <algorithm>
+#include <limits>
+
 vxCaseValueSqliteWriter::vxCaseValueSqliteWriter()
     : vxCaseValueWriter(vxSqlDialect::SQLite)
 { }
 
+// Where a value is made a text (what "||" joins, LIKE's sides, a text
+// function's text): SQLite prints any number, the others refuse one they
+// cannot print as it does, and so does SQLite.
+QString vxCaseValueSqliteWriter::concat(const Node &node)
+{
+    return asTyped(
+        node, [this, &node](int k, const QString &written) { return textOf(node.child(k), written); });
+}
+
+QString vxCaseValueSqliteWriter::like(const Node &node)
+{
+    return asTyped(node, [this, &node](int k, const QString &written) {
+        return k > 1 ? written : textOf(node.child(k), written);
+    });
+}
+
+QString vxCaseValueSqliteWriter::textArg(const Node &call, int k)
+{
+    return textOf(call.child(k), arg(call, k));
+}
+
 QString vxCaseValueSqliteWriter::call(const Node &node)
 {
     const QString &f = node.name;
+    const auto is = [&f](std::initializer_list<const char *> names) {
+        return std::any_of(
+            names.begin(), names.end(), [&f](const char *name) { return f == QLatin1String(name); });
+    };
     qint64 number = 0;
-    if (f == QLatin1String("substr") || f == QLatin1String("substring"))
-        return substr(node, arg(node, 0), false);
-    if (f == QLatin1String("left") || f == QLatin1String("right")) {
-        // SQLite has neither; the reader let only a whole number of 0 or more be the length.
+    if (is({ "substr", "substring" }))
+        return substr(node, textArg(node, 0), false);
+    if (is({ "left", "right" })) {
+        // SQLite has neither; the reader let only a whole number of 0 or
+        // more be the length. substr reads it in 32 bits: past them, past
+        // any text, the whole text. right gives substr the length too:
+        // substr(x, -n) alone gives nothing for an n past 10^9.
         wholeLiteral(node.child(1), &number);
+        const QString text = textArg(node, 0);
+        if (number > std::numeric_limits<qint32>::max())
+            return called(QStringLiteral("substr"), { text, QStringLiteral("1") });
         return f == QLatin1String("left") || number == 0
-            ? called(QStringLiteral("substr"), { arg(node, 0), QStringLiteral("1"), QString::number(number) })
-            : called(QStringLiteral("substr"), { arg(node, 0), QString::number(-number) });
+            ? called(QStringLiteral("substr"), { text, QStringLiteral("1"), QString::number(number) })
+            : called(QStringLiteral("substr"), { text, QString::number(-number), QString::number(number) });
     }
-    if (f == QLatin1String("char_length") || f == QLatin1String("character_length"))
-        return called(QStringLiteral("length"), args(node));
+    if (is({ "char_length", "character_length" }))
+        return called(QStringLiteral("length"), { textArg(node, 0) });
+    if (is({ "upper", "lower", "length", "trim", "ltrim", "rtrim", "replace", "instr" })
+        && (!printable(node.child(0)) || (f == QLatin1String("instr") && !printable(node.child(1)))))
+        return QString();
     if (f == QLatin1String("round") && node.childCount() > 1 && wholeLiteral(node.child(1), &number)
         && number < 0) {
         // SQLite rounds to no place before the point.
@@ -32,6 +69,9 @@ QString vxCaseValueSqliteWriter::call(const Node &node)
         // SQLite has no concat; NULL counts as an empty text in it, and what
         // it gives is a text, of one number too.
         QStringList parts;
+        for (int k = 0; k < node.childCount(); ++k)
+            if (!printable(node.child(k)))
+                return QString();
         for (int k = 0; k < node.childCount(); ++k)
             parts << (node.child(k).kind == Kind::Text
                     ? arg(node, k)
@@ -55,6 +95,8 @@ QString vxCaseValueSqliteWriter::cast(const Node &node)
         break;
     }
     // A text, cut to its size where it has one (SQLite cuts none).
+    if (!printable(node.child(0)))
+        return QString();
     const QString text = QStringLiteral("CAST(") + value + QStringLiteral(" AS TEXT)");
     if (node.typeSize == 0)
         return text;

@@ -10,6 +10,12 @@ public:
     vxCaseValueSqliteWriter();
 
 protected:
+    QString concat(const Node &node) override;
+    QString like(const Node &node) override;
     QString call(const Node &node) override;
     QString cast(const Node &node) override;
+
+private:
+    // Argument k of a call, made a text where the others make it one.
+    QString textArg(const Node &call, int k);
 };

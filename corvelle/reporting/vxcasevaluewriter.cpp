@@ -75,6 +75,10 @@ QString vxCaseValueWriter::written(const Node &node)
         return call(node);
     case Kind::Cast:
         return cast(node);
+    case Kind::Column:
+        // As the schema spells it: MariaDB and MySQL tell a table's alias by
+        // its letter case.
+        return asTyped(node, Rewrite(), [](int, const QString &typed) { return typed.toLower(); });
     default:
         return asTyped(node);
     }
@@ -323,10 +327,33 @@ bool mayBeFraction(const Node &node)
     return std::any_of(from.cbegin(), from.cend(), [&node](int k) { return mayBeFraction(node.child(k)); });
 }
 
+// SQLite prints a whole number a branch gives as one: each branch made a
+// text; what is computed from such a value cannot be.
+bool isPrintable(const Node &node)
+{
+    if (isFraction(node) || !mayBeFraction(node))
+        return true;
+    const QList<int> list = branches(node);
+    return !list.isEmpty()
+        && std::all_of(list.cbegin(), list.cend(), [&node](int k) { return isPrintable(node.child(k)); });
+}
+
 } // namespace
+
+// What the others cannot print as SQLite does is refused on SQLite too.
+bool vxCaseValueWriter::printable(const Node &node)
+{
+    if (isPrintable(node))
+        return true;
+    refuse(QStringLiteral("a number made a text that may be whole or a fraction, which the back-ends "
+                          "print differently (round it, or cast it to integer or to real)"));
+    return false;
+}
 
 QString vxCaseValueWriter::textOf(const Node &node, const QString &written)
 {
+    if (!printable(node))
+        return QString();
     // SQLite's own text is the one every back-end gives.
     if (_dialect == vxSqlDialect::SQLite)
         return written;
@@ -334,13 +361,7 @@ QString vxCaseValueWriter::textOf(const Node &node, const QString &written)
         return fractionText(node, written);
     if (!mayBeFraction(node))
         return plainText(node, written);
-    // SQLite prints a whole number a branch gives as one: each branch made a
-    // text; what is computed from such a value cannot be.
     const QList<int> list = branches(node);
-    if (list.isEmpty())
-        return refuse(
-            QStringLiteral("a number made a text that may be whole or a fraction, which the back-ends "
-                           "print differently (round it, or cast it to integer or to real)"));
     const Rewrite text = [this, &node, &list](int k, const QString &branch) {
         return list.contains(k) ? textOf(node.child(k), branch) : branch;
     };

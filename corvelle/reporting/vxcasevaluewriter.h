@@ -104,6 +104,10 @@ protected:
     // that may be a fraction or another (a coalesce, a case) is made a text
     // in each of its branches.
     QString textOf(const Node &node, const QString &written);
+    // False, the value refused, where node is made a text but may be a whole
+    // number or a fraction, which SQLite prints as it finds it and the
+    // others cannot.
+    bool printable(const Node &node);
     // A value that is no fraction as a text: written, where the back-end
     // makes the text itself.
     virtual QString plainText(const Node &node, const QString &written);

@@ -1415,6 +1415,13 @@ void tst_vxReportRun::caseValueMeanings_data()
                   previous = &(QTest::addRow("%s: %s", backend, name)
                       << QString::fromLatin1(backend) << QString::fromUtf8(value) << rows);
               };
+        // A meaning on the named back-ends only.
+        const auto meaningOn = [&](std::initializer_list<const char *> backends, const char *name,
+                                   const char *value, const QStringList &values) {
+            if (std::any_of(backends.begin(), backends.end(),
+                    [backend](const char *on) { return qstrcmp(on, backend) == 0; }))
+                meaning(name, value, values);
+        };
         meaning("|| of texts", "'kw ' || rk.keyword",
             { "kw widgets", "kw widgets", "kw widgets", "kw blue widgets", "kw cheap widgets",
                 "kw cheap widgets" });
@@ -1530,6 +1537,44 @@ void tst_vxReportRun::caseValueMeanings_data()
             "'x' || (ri.item_rank / 3.0) || ' ' || round(ri.item_rank)",
             { "x0.333333333333333 1.0", "x1.0 3.0", "x1.33333333333333 4.0", "x1.66666666666667 5.0",
                 "x2.33333333333333 7.0", "x4.0 12.0" });
+        // Names as the schema spells them: MariaDB tells the aliases of
+        // tables by their letter case.
+        meaning("aliases in other letter case", "upper(RK.keyword) || Ri.item_rank",
+            { "WIDGETS1", "WIDGETS3", "WIDGETS4", "BLUE WIDGETS5", "CHEAP WIDGETS7", "CHEAP WIDGETS12" });
+        // A length past any text takes all of it.
+        meaning("left and right of a length past any text",
+            "right(rk.keyword, 2147483647) || '/' || left(se.name, 2147483647)",
+            { "widgets/Alpha Search", "widgets/Alpha Search", "widgets/Beta Find",
+                "blue widgets/Alpha Search", "cheap widgets/Beta Find", "cheap widgets/Alpha Search" });
+        meaningOn({ "sqlite", "mariadb" }, "left and right of a length past 32 bits",
+            "left(rk.keyword, 3000000000) || '/' || right(se.name, 3000000000)",
+            { "widgets/Alpha Search", "widgets/Alpha Search", "widgets/Beta Find",
+                "blue widgets/Alpha Search", "cheap widgets/Beta Find", "cheap widgets/Alpha Search" });
+        // A text cast to integer reads the whole number it starts with, in
+        // 64 bits, never through a double.
+        meaningOn({ "sqlite", "mariadb" }, "texts cast to integer",
+            "CAST('1e3' AS INTEGER) || ' ' || CAST('-1234567890123456789' AS INTEGER) || ' ' || "
+            "CAST(' 12abc' AS INTEGER) || ' ' || CAST('99999999999999999999' AS INTEGER) || ' ' || "
+            "CAST(rk.keyword AS INTEGER) || ' ' || CAST(ri.item_rank || '.9e1' AS INTEGER)",
+            { "1 -1234567890123456789 12 9223372036854775807 0 1",
+                "1 -1234567890123456789 12 9223372036854775807 0 3",
+                "1 -1234567890123456789 12 9223372036854775807 0 4",
+                "1 -1234567890123456789 12 9223372036854775807 0 5",
+                "1 -1234567890123456789 12 9223372036854775807 0 7",
+                "1 -1234567890123456789 12 9223372036854775807 0 12" });
+        // A whole number in quotes counts in 64 bits.
+        meaning("arithmetic over a whole number in quotes", "'9223372036854775807' - ri.item_rank",
+            { "9223372036854775806", "9223372036854775804", "9223372036854775803", "9223372036854775802",
+                "9223372036854775800", "9223372036854775795" });
+        // Reals keep every digit that tells them apart, whatever gave them.
+        meaning("small reals as values", "0.000123 / 4294967296 * ri.item_rank",
+            { "2.8638169169425966e-14", "8.59145075082779e-14", "1.1455267667770387e-13",
+                "1.4319084584712984e-13", "2.0046718418598175e-13", "3.436580300331116e-13" });
+        meaning("round of a real just below a half",
+            "round(0.49999999999999994) || ' ' || round(-0.49999999999999994) || ' ' || "
+            "round(ri.item_rank - 0.5)",
+            { "1.0 -1.0 1.0", "1.0 -1.0 3.0", "1.0 -1.0 4.0", "1.0 -1.0 5.0", "1.0 -1.0 7.0",
+                "1.0 -1.0 12.0" });
         // What the differential test of generated values found: each back-end
         // reads these as SQLite does.
         meaning("a sign right after an operator", "CASE WHEN ri.item_rank !=-1 THEN ri.item_rank %-5 END",
@@ -1619,6 +1664,26 @@ void tst_vxReportRun::caseValueRefusals_data()
     QTest::newRow("postgresql: a text where a condition stands") << "postgresql"
                                                                  << "CASE WHEN rk.keyword THEN 1 END"
                                                                  << "a text where a condition must stand";
+    // Computed through a double on MariaDB/MySQL, and not at all on PostgreSQL.
+    for (const char *backend : { "postgresql", "mariadb" }) {
+        const auto refused = [backend](const char *name, const char *value, const char *reason) {
+            QTest::addRow("%s: %s", backend, name)
+                << QString::fromLatin1(backend) << QString::fromUtf8(value) << QString::fromUtf8(reason);
+        };
+        refused("% of a fraction in quotes", "'7.5' % 2", "arithmetic over a text");
+        refused("a product of a text", "rk.keyword * 2", "arithmetic over a text");
+        refused("a product of a case of texts", "CASE WHEN length(rk.keyword) > 3 THEN '1e400' END * 2",
+            "arithmetic over a text");
+        refused("a sign before a text", "-'2.5'", "a sign before a text");
+    }
+    // SQLite's parser runs out of room where the others go on.
+    const QString nots = QStringLiteral("NOT ").repeated(100) + QStringLiteral("length(rk.keyword)");
+    const QString signs = QStringLiteral("- ").repeated(100) + QStringLiteral("length(rk.keyword)");
+    rowPerBackend("100 NOTs") << nots << QStringLiteral("levels of");
+    rowPerBackend("100 signs") << signs << QStringLiteral("levels of");
+    // A number that may be whole or a fraction, made text after arithmetic.
+    rowPerBackend("a product of a coalesce of whole numbers and fractions made text")
+        << QStringLiteral("(2 * coalesce(round(7), 1)) || ''") << QStringLiteral("may be whole or a fraction");
     // SQLite matches the escape character as typed, the pattern's letters
     // in either case.
     QTest::newRow("mariadb: like escaped by a letter") << "mariadb"

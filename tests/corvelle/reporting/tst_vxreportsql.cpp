@@ -171,7 +171,11 @@ void tst_vxReportSql::expressions_data()
     same("a sign after an operator", QStringLiteral("ri.item_rank*-1 + -2"), lite);
     same("comparisons", QStringLiteral("ri.item_rank BETWEEN 1 AND 3 OR rk.keyword NOT LIKE 'a%' ESCAPE '!'"),
         lite);
-    same("unqualified and in capitals", QStringLiteral("UPPER(ITEM_TITLE) <> RK.KEYWORD"), lite);
+    // Names as the schema spells them: MariaDB tells table aliases by their letter case.
+    QTest::newRow("unqualified and in capitals")
+        << "UPPER(ITEM_TITLE) <> RK.KEYWORD" << lite << "UPPER(item_title) <> rk.keyword" << QString();
+    QTest::newRow("aliases in other letter case, mysql")
+        << "RI.item_rank + Se.Engine_ID" << my << "ri.item_rank + se.engine_id" << QString();
     QTest::newRow("columns of every table")
         << "coalesce(pi.item_text, p.page_num, er.total_engine, re.display_order, r.name, se.locale)" << pg
         << "coalesce(pi.item_text, CAST(p.page_num AS TEXT), er.total_engine, CAST(re.display_order AS "
@@ -181,7 +185,16 @@ void tst_vxReportSql::expressions_data()
     QTest::newRow("casts") << "cast(ri.item_rank AS text) || CAST(ri.item_title AS VARCHAR(20))" << pg
                            << "CAST(ri.item_rank AS TEXT) || CAST(ri.item_title AS VARCHAR(20))" << QString();
     QTest::newRow("cast to a whole number, mysql")
-        << "cast(ri.item_title as signed integer)" << my << "CAST(TRUNCATE(ri.item_title, 0) AS SIGNED)"
+        << "cast(ri.item_title as signed integer)" << my
+        << "CAST(LEAST(GREATEST(CAST(REGEXP_SUBSTR(ri.item_title, '^[[:space:]]*[-+]?[0-9]+') AS "
+           "DECIMAL(65,0)), -9223372036854775808), 9223372036854775807) AS SIGNED)"
+        << QString();
+    // A fraction's text with ".0" after a whole one, with no back-reference
+    // (MySQL's regular expressions read "\\1" as a 1).
+    QTest::newRow("a fraction made text, mysql")
+        << "'x' || r.total_time" << my
+        << "CONCAT('x', SUBSTRING_INDEX(CONCAT(CAST(CAST(ROUND(CAST(r.total_time AS DECIMAL(65,30)), 14 - "
+           "FLOOR(LOG10(ABS(r.total_time) + (r.total_time = 0)))) AS DOUBLE) AS CHAR), '.0'), '.', 2))"
         << QString();
     QTest::newRow("round to places") << "round(ri.item_rank / 3.0, 2) + round(ri.item_rank, -1)" << lite
                                      << "round(ri.item_rank / 3.0, 2) + (round((ri.item_rank) / 10.0) * 10)"
@@ -285,9 +298,18 @@ void tst_vxReportSql::expressions_data()
     QTest::newRow("functions sqlite lacks")
         << "concat(rk.keyword, 'x') || left(rk.keyword, 2) || right(rk.keyword, 2) || char_length(rk.keyword)"
         << lite
-        << "(coalesce(rk.keyword, '') || 'x') || substr(rk.keyword, 1, 2) || substr(rk.keyword, -2) || "
+        << "(coalesce(rk.keyword, '') || 'x') || substr(rk.keyword, 1, 2) || substr(rk.keyword, -2, 2) || "
            "length(rk.keyword)"
         << QString();
+    // SQLite takes a substr's length in 32 bits: past them, the whole text.
+    QTest::newRow("left and right past 32 bits")
+        << "left(rk.keyword, 2147483648) || right(rk.keyword, 9223372036854775807)" << lite
+        << "substr(rk.keyword, 1) || substr(rk.keyword, 1)" << QString();
+    // A whole number in quotes in 64 bits, a text cast to one read from
+    // its start: neither through a double.
+    QTest::newRow("a whole number in quotes, mysql")
+        << "'9223372036854775807' - ri.item_rank" << my
+        << "CAST('9223372036854775807' AS SIGNED) - ri.item_rank" << QString();
     QTest::newRow("functions postgresql lacks")
         << "instr(rk.keyword, 'w') + length(ifnull(rk.keyword, 'x'))" << pg
         << "CAST(strpos(rk.keyword, 'w') AS BIGINT) + length(coalesce(rk.keyword, 'x'))" << QString();
@@ -310,6 +332,10 @@ void tst_vxReportSql::expressions_data()
     refused("in without a list", QStringLiteral("ri.item_rank IN ri.item_page"), lite, "IN");
     refused("escape without like", QStringLiteral("rk.keyword = 'a' ESCAPE '!'"), pg, "ESCAPE");
     refused("% of a fraction", QStringLiteral("ri.item_rank * 1.5 % 2"), lite, "need not be whole");
+    refused("% of a fraction in quotes, mysql", QStringLiteral("'7.5' % 2"), my, "arithmetic over a text");
+    refused("a sign before a text, mysql", QStringLiteral("-rk.keyword"), my, "a sign before a text");
+    refused("a number that may be whole or a fraction made text after arithmetic",
+        QStringLiteral("(2 * coalesce(round(7), 1)) || ''"), lite, "may be whole or a fraction");
     refused("/ of a text, mysql", QStringLiteral("rk.keyword / 2"), my, "not known to be a number");
     refused("arithmetic over a text, postgresql", QStringLiteral("substr(r.started, 1, 4) + 1"), pg, "text");
     refused("substr from 0", QStringLiteral("substr(rk.keyword, 0, 2)"), pg, "position below 1");
@@ -343,6 +369,17 @@ void tst_vxReportSql::expressions_data()
         repeated(QStringLiteral("("), QString(), 9) + QStringLiteral("1")
             + repeated(QStringLiteral(")"), QString(), 9),
         lite, "levels");
+    // SQLite's parser runs out of room for 100 of them.
+    refused("NOTs nine deep", repeated(QStringLiteral("NOT "), QString(), 9) + QStringLiteral("ri.item_rank"),
+        lite, "levels");
+    refused("signs inside parentheses nine deep",
+        repeated(QStringLiteral("- ("), QString(), 5) + QStringLiteral("1")
+            + repeated(QStringLiteral(")"), QString(), 5),
+        my, "levels");
+    same("NOTs and signs eight deep",
+        repeated(QStringLiteral("NOT "), QString(), 4) + repeated(QStringLiteral("- "), QString(), 4)
+            + QStringLiteral("ri.item_rank"),
+        lite);
     refused("seventeen calls", repeated(QStringLiteral("length(rk.keyword)"), QStringLiteral(" + "), 17),
         lite, "calls");
     refused("too long a text",
