@@ -15,6 +15,7 @@
 #include "vxdatabaselocker.h"
 #include "vxdesignerlook.h"
 #include "vximages.h"
+#include "vxsqlrows.h"
 #include "vxsqlscript.h"
 
 vxReportTabCategories::vxReportTabCategories(
@@ -135,9 +136,9 @@ void vxReportTabCategories::init()
     checkSqlError(query, QLatin1String(_kind.failedPlace));
     if (!query.isActive())
         return;
-    _showing = true;
-    while (query.next()) {
-        // Each row goes to the top: the list ends in ascending display order.
+    QList<QTreeWidgetItem *> items;
+    vxSqlRows read(query);
+    while (read.next()) {
         auto *item = new QTreeWidgetItem;
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Unchecked);
@@ -145,8 +146,19 @@ void vxReportTabCategories::init()
         const int id = query.value(2).toInt();
         item->setText(1, QString::number(id));
         item->setIcon(0, QIcon(loadPixmap(imageFile(id, query.value(3).toInt()))));
-        list->insertTopLevelItem(0, item);
+        items.append(item);
     }
+    // Some of the categories are no list to choose from: none are listed,
+    // as when the statement failed.
+    if (read.readFailed()) {
+        checkSqlError(read.error(), QLatin1String(_kind.failedPlace));
+        qDeleteAll(items);
+        return;
+    }
+    _showing = true;
+    // Each row goes to the top: the list ends in ascending display order.
+    for (QTreeWidgetItem *item : std::as_const(items))
+        list->insertTopLevelItem(0, item);
     _showing = false;
 }
 

@@ -26,6 +26,7 @@
 #include "vxlistclicks.h"
 #include "vxmessagebox.h"
 #include "vxoperatoritem.h"
+#include "vxsqlrows.h"
 #include "vxsqlscript.h"
 
 namespace {
@@ -303,7 +304,8 @@ void vxReportTabRanking::init()
         return;
     QList<QTreeWidgetItem *> rows;
     const QLocale locale;
-    while (query.next()) {
+    vxSqlRows read(query);
+    while (read.next()) {
         auto *row = new QTreeWidgetItem;
         row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         row->setCheckState(0, Qt::Unchecked);
@@ -313,6 +315,13 @@ void vxReportTabRanking::init()
         const QDateTime time = QDateTime::fromString(started, Qt::ISODate);
         row->setText(2, time.isValid() ? locale.toString(time, QLocale::ShortFormat) : started);
         rows.append(row);
+    }
+    // Some of the rankings would be a list to choose from that lacks the
+    // others: none are listed, as when the statement failed.
+    if (read.readFailed()) {
+        checkSqlError(read.error(), QStringLiteral("Failed loading project rankings."));
+        qDeleteAll(rows);
+        return;
     }
     _showing = true;
     lvRanking->addTopLevelItems(rows);

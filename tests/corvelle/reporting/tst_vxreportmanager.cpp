@@ -15,6 +15,8 @@
 
 #include "crcustomreport.h"
 #include "tmanagerfixture.h"
+#include "treportcolumns.h"
+#include "treportfixture.h"
 #include "trkproject.h"
 #include "vxcustomreportitem.h"
 #include "vxcustomreportoutline.h"
@@ -207,6 +209,8 @@ private slots:
     void reportFilesBetweenFills();
     void importAndExport();
     void contextMenu();
+    void readFailsInWindow_data();
+    void readFailsInWindow();
 
 private:
     bool openProject(const QString &backend);
@@ -1541,6 +1545,50 @@ void tst_vxReportManager::contextMenu()
     QCOMPARE(displayAs, QStringList { "SQL &Query" });
     open(summary->child(1));
     QCOMPARE(displayAs, tableDisplay);
+}
+
+void tst_vxReportManager::readFailsInWindow_data()
+{
+    fill_data();
+}
+
+// A custom report read row by row (keyword, engine and rank, unsorted) whose
+// read ends in an error at the 30th of 45 added rows, run from the window:
+// the view shows the error page with the database's message, never the rows
+// read before it.
+void tst_vxReportManager::readFailsInWindow()
+{
+    QFETCH(QString, backend);
+    if (!openProject(backend))
+        return;
+    QVERIFY2(tFillReportProject(_project) && tAddLaterItems(_project), qPrintable(_project.error()));
+    std::unique_ptr<vxReportBuilder> custom(kFactory.create(1, 1));
+    crPositionSummary columns;
+    columns.crColumns.push_back(tKeyword());
+    columns.crColumns.push_back(tEngine());
+    columns.crColumns.push_back(tRank());
+    QVERIFY(custom->setReportColumnsXml(columns.toString()));
+    crReportSettings settings = custom->settings();
+    settings._Name = QStringLiteral("Row by row");
+    custom->setSettings(settings);
+    QVERIFY(vxReportBuilder::insertCustomReport(custom.get()));
+    const tFailingRank failing = tFailingRankAt(backend, 130);
+    QVERIFY2(tItemsThroughView(_project, failing.expression), qPrintable(_project.error()));
+
+    tManagerHost host;
+    host.window.show();
+    vxReportManager &manager = *host.manager;
+    manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
+    QTreeWidgetItem *summary = manager.findStandardItem(1, 1);
+    QVERIFY(summary);
+    QCOMPARE(childTexts(summary), QStringList { "Row by row" });
+    manager.listView()->setCurrentItem(summary->child(0));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("SQLError\\(")));
+    manager.runAsHTML();
+    const QString shown = host.browser->toPlainText();
+    QVERIFY2(shown.contains(QStringLiteral("Unable to Generate Custom Report!")), qPrintable(shown.left(2000)));
+    QVERIFY2(shown.contains(failing.message, Qt::CaseInsensitive), qPrintable(shown.left(2000)));
+    QVERIFY(manager.displayedReport() && manager.displayedReport()->runFailed());
 }
 
 QTEST_MAIN(tst_vxReportManager)

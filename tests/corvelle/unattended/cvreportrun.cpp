@@ -1,10 +1,11 @@
-// cvreportrun DRIVER DATABASE USER HOST PORT LOGFILE [CUSTOM_ID]: runs the
-// stock Position Change report of a server project, or its custom report
-// CUSTOM_ID, as the auto mode's "report" option does (the /pref
-// reports/timeLimit setting, the CSV saved beside the log file), for the
-// projects that the auto mode cannot open (PostgreSQL). The password
-// comes in CV_REPORTRUN_PASSWORD. Exit code: the batch report's result
-// (0: saved), 20 when the project could not be opened, 21 on a wrong call.
+// cvreportrun DRIVER DATABASE USER HOST PORT LOGFILE [CUSTOM_ID [STANDARD_ID]]:
+// runs the stock Position Change report of a server project, or its custom
+// report CUSTOM_ID (of the stock report STANDARD_ID, 12 unless given), as
+// the auto mode's "report" option does (the /pref reports/timeLimit setting,
+// the CSV saved beside the log file), for the projects that the auto mode
+// cannot open (PostgreSQL). The password comes in CV_REPORTRUN_PASSWORD.
+// Exit code: the batch report's result (0: saved), 20 when the project could
+// not be opened, 21 on a wrong call.
 
 #include <cstdio>
 #include <utility>
@@ -25,8 +26,8 @@ int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 7 && arguments.size() != 8) {
-        std::fprintf(stderr, "usage: cvreportrun DRIVER DATABASE USER HOST PORT LOGFILE [CUSTOM_ID]\n");
+    if (arguments.size() < 7 || arguments.size() > 9) {
+        std::fprintf(stderr, "usage: cvreportrun DRIVER DATABASE USER HOST PORT LOGFILE [CUSTOM_ID [STANDARD_ID]]\n");
         return 21;
     }
     if (!tRkProject::prepareFolders())
@@ -53,8 +54,9 @@ int main(int argc, char **argv)
         aOption option;
         option._Name = QStringLiteral("report");
         option.aParams.emplace(QStringLiteral("group_id"), QStringLiteral("1"));
-        option.aParams.emplace(QStringLiteral("standard_id"), QStringLiteral("12"));
-        if (arguments.size() == 8)
+        option.aParams.emplace(
+            QStringLiteral("standard_id"), arguments.size() > 8 ? arguments.at(8) : QStringLiteral("12"));
+        if (arguments.size() > 7)
             option.aParams.emplace(QStringLiteral("custom_id"), arguments.at(7));
         option.aParams.emplace(QStringLiteral("action"), QStringLiteral("save"));
         option.aParams.emplace(QStringLiteral("format"), QStringLiteral("csv"));

@@ -32,12 +32,14 @@
 #include "cvtestsmtpsink.h"
 #include "trkproject.h"
 #include "treportcolumns.h"
+#include "treportfixture.h"
 #include "tsampleproject.h"
 #include "tschedule.h"
 #include "tunattendedhome.h"
 #include "vxproject.h"
 #include "vxrankingreportfactory.h"
 #include "vxreportbuilder.h"
+#include "vxreportmanager.h"
 
 namespace {
 
@@ -154,6 +156,10 @@ private slots:
     void killedRun_data();
     void killedRun();
     void joinedCaseValueOnMariaDb();
+    void readFailsAtLaterRow_data();
+    void readFailsAtLaterRow();
+    void connectionKilledWhileRead_data();
+    void connectionKilledWhileRead();
     void columnTypesChecked_data();
     void columnTypesChecked();
 
@@ -659,6 +665,245 @@ void tst_AutoReports::joinedCaseValueOnMariaDb()
     const QByteArray table = tReadFile(out + ".csv");
     for (const QString &keyword : tSampleProject::keywords())
         QVERIFY2(table.contains("\"kw " + keyword.toUtf8() + "\""), table.constData());
+}
+
+void tst_AutoReports::readFailsAtLaterRow_data()
+{
+    QTest::addColumn<QString>("backend");
+    for (const char *backend : { "sqlite", "mariadb", "postgresql" })
+        QTest::newRow(backend) << QString::fromLatin1(backend);
+}
+
+// A custom report read row by row (keyword, engine and rank, unsorted) whose
+// read ends in an error at the 30th of 45 added rows: on PostgreSQL and
+// MariaDB a rank the server cannot compute, on SQLite a damaged page of the
+// project file. The batch report fails with the database's message in the
+// log, the program ends with a failure, and the CSV there before stays as it
+// was. MariaDB and SQLite through the real corvelle -auto; the auto mode
+// opens no PostgreSQL project, so there cvreportrun runs the same batch
+// report in its own process.
+void tst_AutoReports::readFailsAtLaterRow()
+{
+    QFETCH(QString, backend);
+    const bool sqlite = backend == QLatin1String("sqlite");
+    const bool postgres = backend == QLatin1String("postgresql");
+    tUnattendedHome home;
+    QVERIFY(QDir().mkpath(home.path(QStringLiteral("project"))));
+    tRkProject project;
+    if (!project.open(backend, home.path(QStringLiteral("project")))) {
+        if (!project.skipReason().isEmpty() && !tRkProject::serversRequired())
+            QSKIP(qPrintable(project.skipReason()));
+        QFAIL(qPrintable(project.error() + project.skipReason()));
+    }
+    QVERIFY2(tFillReportProject(project), qPrintable(project.error()));
+    // On SQLite each added row nearly fills a page of its own.
+    QVERIFY2(tAddLaterItems(project, sqlite ? QStringLiteral(" padding").repeated(300) : QString()),
+        qPrintable(project.error()));
+    std::unique_ptr<vxReportBuilder> stock(vxRankingReportFactory().create(1, 1));
+    crPositionSummary columns;
+    columns.crColumns.push_back(tKeyword());
+    columns.crColumns.push_back(tEngine());
+    columns.crColumns.push_back(tRank());
+    QVERIFY2(project.exec(QStringLiteral("INSERT INTO rk_custom_reports (custom_report_id, standard_report_id, "
+                                         "name, display_order, rs, rf, rc) VALUES (78, 1, 'Row by row', 0, ?, ?, ?)"),
+                 { stock->reportSettingsXml(), stock->reportFiltersXml(), columns.toString() }),
+        qPrintable(project.error()));
+    const vxProject server = currentProject;
+    QString message = tFailingRankAt(backend, 130).message;
+    if (!sqlite) {
+        QVERIFY2(tItemsThroughView(project, tFailingRankAt(backend, 130).expression), qPrintable(project.error()));
+    } else {
+        QVERIFY(project.exec(QStringLiteral("VACUUM")));
+        project.close();
+        // The page that holds rank 130 gets a page type that is none.
+        QFile file(server.database());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QByteArray bytes = file.readAll();
+        const int pageSize = (quint8(bytes.at(16)) << 8) | quint8(bytes.at(17));
+        const qsizetype at = bytes.indexOf("P130 padding");
+        QVERIFY(pageSize >= 512 && at > 0 && bytes.indexOf("P130 padding", at + 1) < 0);
+        const qint64 page = at / pageSize;
+        QVERIFY2(page > 1 && quint8(bytes.at(page * pageSize)) == 0x0d, "rank 130 is not on a table leaf page");
+        QVERIFY(file.seek(page * pageSize) && file.write("\x01", 1) == 1);
+        file.close();
+        message = QStringLiteral("malformed");
+    }
+
+    const QString out = home.path(QStringLiteral("out/"));
+    QVERIFY(QDir().mkpath(out));
+    const QString kept = out + (postgres ? QStringLiteral("change.csv") : QStringLiteral("rows.csv"));
+    QVERIFY(tWriteFile(kept, "kept"));
+    if (postgres) {
+        QProcess program;
+        QProcessEnvironment environment = home.environment();
+        environment.insert(QStringLiteral("CV_REPORTRUN_PASSWORD"), server.password());
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(home.path(QString()));
+        program.start(QStringLiteral(CV_REPORTRUN_PATH),
+            { server.driver(), server.database(), server.user(), server.host(), server.port(),
+                out + QStringLiteral("auto.log"), QStringLiteral("78"), QStringLiteral("1") });
+        QVERIFY(program.waitForStarted(30000));
+        QVERIFY2(program.waitForFinished(120000), "cvreportrun did not end");
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), int(vxReportManager::BatchRunFailed));
+    } else {
+        aTask task;
+        task._Name = QStringLiteral("1200");
+        task.aOptions.push_back(report({ { "standard_id", "1" }, { "custom_id", "78" }, { "action", "save" },
+            { "format", "csv" }, { "filename", out + QStringLiteral("rows") } }));
+        aModule module;
+        module._Name = QStringLiteral("1000");
+        module.aTasks.push_back(task);
+        aBatch batch;
+        if (sqlite) {
+            batch._ProjectName = server.database();
+        } else {
+            batch._DatabaseDriver = server.driver();
+            batch._DatabaseName = server.database();
+            batch._UserName = server.user();
+            batch._Password = server.password();
+            batch._HostName = server.host();
+            batch._HostPort = server.port();
+        }
+        batch.aModules.push_back(module);
+        aAutoOptions options;
+        options._LogFile = out + QStringLiteral("auto.log");
+        options.aBatches._StartTime = QStringLiteral("00:00:00");
+        options.aBatches.push_back(batch);
+        const QString schedule = home.path(QStringLiteral("schedule.xml"));
+        QVERIFY(tUnattendedHome::save(options, schedule));
+        const cvRunResult result
+            = home.run({ "-auto", schedule }, QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 120000);
+        CV_VERIFY_EXIT(result, 1);
+    }
+    const QStringList lines = tUnattendedHome::logMessages(out + QStringLiteral("auto.log"));
+    const QStringList failed
+        = lines.filter(QStringLiteral("Report failed: group_id=1, standard_id=1, custom_id=78: "));
+    QVERIFY2(failed.size() == 1 && failed.first().contains(message, Qt::CaseInsensitive),
+        qPrintable(lines.join(QLatin1Char('\n'))));
+    QCOMPARE(tReadFile(kept), QByteArray("kept"));
+}
+
+void tst_AutoReports::connectionKilledWhileRead_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("mariadb") << QStringLiteral("mariadb");
+    QTest::newRow("postgresql") << QStringLiteral("postgresql");
+}
+
+// The batch report's connection ended by the server while the report reads
+// its statement: on PostgreSQL, which sends the rows as they are read, once
+// the server waits for the report to take more of 200,000 rows
+// (pg_terminate_backend); on MariaDB, which hands its rows over whole, while
+// it makes them (a sleep at the 30th of the added rows, KILL). The report
+// fails with the server's message in the log, the program ends with a
+// failure and the CSV there before stays as it was.
+void tst_AutoReports::connectionKilledWhileRead()
+{
+    QFETCH(QString, backend);
+    const bool postgres = backend == QLatin1String("postgresql");
+    tUnattendedHome home;
+    QVERIFY(QDir().mkpath(home.path(QStringLiteral("project"))));
+    tRkProject project;
+    if (!project.open(backend, home.path(QStringLiteral("project")))) {
+        if (!project.skipReason().isEmpty() && !tRkProject::serversRequired())
+            QSKIP(qPrintable(project.skipReason()));
+        QFAIL(qPrintable(project.error() + project.skipReason()));
+    }
+    QVERIFY2(tFillReportProject(project), qPrintable(project.error()));
+    std::unique_ptr<vxReportBuilder> stock(vxRankingReportFactory().create(1, 1));
+    crPositionSummary columns;
+    columns.crColumns.push_back(tKeyword());
+    columns.crColumns.push_back(tEngine());
+    columns.crColumns.push_back(tRank());
+    if (postgres) {
+        columns.crColumns.push_back(
+            tResultField(QStringLiteral("Title"), QStringLiteral("item_title"), QStringLiteral("ri_t")));
+        QVERIFY2(project.exec(QStringLiteral(
+                     "INSERT INTO result_items (ranking_id, engine_id, ranking_keyword_id, set_type, item_rank, "
+                     "item_page, item_position, item_url, item_title, item_host) SELECT 2, 10, 3, 0, g, 1, g, "
+                     "'http://example.com/p' || g, 'P' || g || repeat(' padding', 60), 'example.com' "
+                     "FROM generate_series(1000, 200999) g")),
+            qPrintable(project.error()));
+    } else {
+        QVERIFY(tAddLaterItems(project));
+        QVERIFY2(tItemsThroughView(project, QStringLiteral("IF(item_rank = 130, item_rank + SLEEP(60), item_rank)")),
+            qPrintable(project.error()));
+    }
+    QVERIFY2(project.exec(QStringLiteral("INSERT INTO rk_custom_reports (custom_report_id, standard_report_id, "
+                                         "name, display_order, rs, rf, rc) VALUES (78, 1, 'Row by row', 0, ?, ?, ?)"),
+                 { stock->reportSettingsXml(), stock->reportFiltersXml(), columns.toString() }),
+        qPrintable(project.error()));
+    const vxProject server = currentProject;
+    const QString out = home.path(QStringLiteral("out/"));
+    QVERIFY(QDir().mkpath(out));
+    const QString kept = out + (postgres ? QStringLiteral("change.csv") : QStringLiteral("rows.csv"));
+    QVERIFY(tWriteFile(kept, "kept"));
+
+    QProcess program;
+    QProcessEnvironment environment = home.environment();
+    environment.insert(QStringLiteral("CV_REPORTRUN_PASSWORD"), server.password());
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(home.path(QString()));
+    if (postgres) {
+        program.start(QStringLiteral(CV_REPORTRUN_PATH),
+            { server.driver(), server.database(), server.user(), server.host(), server.port(),
+                out + QStringLiteral("auto.log"), QStringLiteral("78"), QStringLiteral("1") });
+    } else {
+        aTask task;
+        task._Name = QStringLiteral("1200");
+        task.aOptions.push_back(report({ { "standard_id", "1" }, { "custom_id", "78" }, { "action", "save" },
+            { "format", "csv" }, { "filename", out + QStringLiteral("rows") } }));
+        aModule module;
+        module._Name = QStringLiteral("1000");
+        module.aTasks.push_back(task);
+        aBatch batch;
+        batch._DatabaseDriver = server.driver();
+        batch._DatabaseName = server.database();
+        batch._UserName = server.user();
+        batch._Password = server.password();
+        batch._HostName = server.host();
+        batch._HostPort = server.port();
+        batch.aModules.push_back(module);
+        aAutoOptions options;
+        options._LogFile = out + QStringLiteral("auto.log");
+        options.aBatches._StartTime = QStringLiteral("00:00:00");
+        options.aBatches.push_back(batch);
+        const QString schedule = home.path(QStringLiteral("schedule.xml"));
+        QVERIFY(tUnattendedHome::save(options, schedule));
+        program.start(QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), { QStringLiteral("-auto"), schedule });
+    }
+    QVERIFY(program.waitForStarted(30000));
+    // The report's connection, while the server waits on it.
+    const QString waiting = postgres
+        ? QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
+                         "AND pid <> pg_backend_pid() AND wait_event = 'ClientWrite'")
+        : QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = DATABASE() "
+                         "AND STATE = 'User sleep'");
+    bool killed = false;
+    const QDeadlineTimer limit(120000);
+    while (!killed && program.state() == QProcess::Running && !limit.hasExpired()) {
+        const QVariant id = project.scalar(waiting);
+        if (id.isValid())
+            killed = project.exec(postgres ? QStringLiteral("SELECT pg_terminate_backend(") + id.toString()
+                        + QLatin1Char(')')
+                                           : QStringLiteral("KILL ") + id.toString());
+        else
+            program.waitForFinished(10);
+    }
+    QVERIFY2(program.waitForFinished(120000), "the report run did not end");
+    QVERIFY2(killed, "the report ended before its connection was ended");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), postgres ? int(vxReportManager::BatchRunFailed) : 1);
+    const QStringList lines = tUnattendedHome::logMessages(out + QStringLiteral("auto.log"));
+    const QStringList failed
+        = lines.filter(QStringLiteral("Report failed: group_id=1, standard_id=1, custom_id=78: "));
+    // The server's word on the ended connection, as the client library
+    // gives it.
+    QVERIFY2(failed.size() == 1
+            && (!postgres || failed.first().contains(QStringLiteral("connection"), Qt::CaseInsensitive)),
+        qPrintable(lines.join(QLatin1Char('\n'))));
+    QCOMPARE(tReadFile(kept), QByteArray("kept"));
 }
 
 void tst_AutoReports::columnTypesChecked_data()

@@ -122,6 +122,7 @@ private slots:
     void onlyRealDates();
     void nameConditions();
     void failedQueryKeepsTheSelection();
+    void failedReadListsNone();
 
     void resultSetRows();
     void resultSetEdits();
@@ -512,6 +513,31 @@ void tst_RankingPages::failedQueryKeepsTheSelection()
     QCOMPARE(selectedIds(page.customRankings()), QStringList({ "4" }));
     // The lock was released: the project answers.
     QVERIFY(_project.exec(QStringLiteral("CREATE TABLE t (a INTEGER)")));
+}
+
+// The rankings' read ends in an error at the second row (a name read as
+// JSON, which it is not): the list holds none of them, as when the
+// statement failed, rather than the newest alone as if it were all.
+void tst_RankingPages::failedReadListsNone()
+{
+    OPEN_PROJECT(QStringLiteral("sqlite"));
+    QVERIFY(addRanking(QStringLiteral("first"), QStringLiteral("2024-05-01T10:00:00")));
+    QVERIFY(addRanking(QStringLiteral("second"), QStringLiteral("2024-05-08T09:30:00")));
+    QVERIFY(addRanking(QStringLiteral("third"), QStringLiteral("2024-06-01T00:00:00")));
+    const int second = _project.scalar(QStringLiteral("SELECT ranking_id FROM rankings WHERE name = 'second'")).toInt();
+    QVERIFY(_project.exec(QStringLiteral("ALTER TABLE rankings RENAME TO rankings_stored")));
+    QVERIFY(_project.exec(QStringLiteral("CREATE VIEW rankings AS SELECT ranking_id, CASE WHEN ranking_id = %1 "
+                                         "THEN json(name) ELSE name END AS name, started FROM rankings_stored")
+                              .arg(second)));
+    QTest::ignoreMessage(QtWarningMsg,
+        QRegularExpression(QStringLiteral("^SQLError\\(Failed loading project rankings\\.\\) .*malformed JSON")));
+    vxReportTabRanking page;
+    QCOMPARE(rowTexts(page.lvRanking, 1), QStringList());
+    crRankings stored = defaultRankings();
+    stored.crByList._Use = 3;
+    stored.crByList.crSelected.insert(second);
+    page.setCustomRankings(stored, defaultRankings());
+    QCOMPARE(selectedIds(page.customRankings()), QStringList({ QString::number(second) }));
 }
 
 void tst_RankingPages::resultSetRows()
