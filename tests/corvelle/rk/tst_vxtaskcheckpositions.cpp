@@ -184,6 +184,7 @@ private slots:
     void contextMenu();
     void pageMenuOpensAStoredPage();
     void homePage();
+    void failedReadShowsNoQueries();
     void clockAndTimeLeft_data();
     void clockAndTimeLeft();
     void closeProjectDuringARun();
@@ -1075,6 +1076,31 @@ void tst_vxTaskCheckPositions::homePage()
     QCOMPARE(_boxes.last().caption, QStringLiteral("Open Homepage"));
     QVERIFY(_boxes.last().text.startsWith(
         QStringLiteral("<qt>No web browser could be started to open <nobr>http://127.0.0.1/</nobr>")));
+}
+
+void tst_vxTaskCheckPositions::failedReadShowsNoQueries()
+{
+    for (const char *name : { "first", "second", "third" })
+        QVERIFY(_project.exec(
+            QStringLiteral("INSERT INTO rankings (name, started) VALUES (?, '2024-01-02T03:04:05')"),
+            { QString::fromLatin1(name) }));
+    QVERIFY(_task->postOpenTables());
+    QCOMPARE(_task->rankingComboBox->count(), 3);
+
+    // The queries read through a view whose third row cannot be computed:
+    // the read ends in an error after two of them.
+    QVERIFY(_project.exec(QStringLiteral("ALTER TABLE rankings RENAME TO rankings_whole")));
+    QVERIFY(_project.exec(QStringLiteral(
+        "CREATE VIEW rankings AS SELECT ranking_id, CASE WHEN name = 'third' THEN abs(ranking_id * 0 - "
+        "9223372036854775807 - 1) ELSE name END AS name, started FROM rankings_whole")));
+    _boxes.clear();
+    QVERIFY(_task->postOpenTables());
+    QCOMPARE(_task->rankingComboBox->count(), 0);
+    QVERIFY(!_task->deleteRankingButton->isEnabled());
+    QCOMPARE(_task->lvRanking->topLevelItemCount(), 0);
+    QCOMPARE(_boxes.size(), 1);
+    QVERIFY2(_boxes.at(0).text.contains(QStringLiteral("integer overflow")), qPrintable(_boxes.at(0).text));
+    QCOMPARE(_log.count(QStringLiteral("cp:The stored queries could not be read")), 1);
 }
 
 void tst_vxTaskCheckPositions::clockAndTimeLeft_data()
