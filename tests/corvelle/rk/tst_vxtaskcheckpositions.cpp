@@ -1040,6 +1040,20 @@ void tst_vxTaskCheckPositions::pageMenuOpensAStoredPage()
     QCOMPARE(QString::fromUtf8(page.readAll()), QStringLiteral("<html>Result page \xe2\x9c\x93</html>"));
     QTRY_COMPARE_WITH_TIMEOUT(browserAddresses(), QUrl::fromLocalFile(file).toString(), 10000);
 
+    // A read that fails after the home page: no menu of the home page alone.
+    QVERIFY(_project.exec(QStringLiteral("ALTER TABLE pages RENAME TO pages_whole")));
+    QVERIFY(_project.exec(QStringLiteral(
+        "CREATE VIEW pages AS SELECT page_id, engine_ranking_id, ranking_id, CASE WHEN page_num = 1 THEN "
+        "abs(page_id * 0 - 9223372036854775807 - 1) ELSE page_num END AS page_num, download_seconds, "
+        "process_seconds FROM pages_whole")));
+    emit _task->_pageMenu->aboutToShow();
+    items.clear();
+    for (QAction *action : _task->_pageMenu->actions())
+        items << action->text();
+    QCOMPARE(items, QStringList { QStringLiteral("Pages Not Read") });
+    QVERIFY(_project.exec(QStringLiteral("DROP VIEW pages")));
+    QVERIFY(_project.exec(QStringLiteral("ALTER TABLE pages_whole RENAME TO pages")));
+
     // Without stored page text: the single item that does nothing.
     QVERIFY(_project.exec(QStringLiteral("DELETE FROM page_text")));
     emit _task->_pageMenu->aboutToShow();
