@@ -16,6 +16,7 @@
 #include "vxsqldialect.h"
 #include "vxsqlerror.h"
 #include "vxsqlnative.h"
+#include "vxsqlrows.h"
 
 namespace {
 
@@ -203,8 +204,14 @@ qint64 vxQueryControl::serverId(QSqlDatabase &db)
         return 0;
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!query.exec(sql) || !query.next())
+    if (!query.exec(sql))
         return 0;
+    vxSqlRows rows(query);
+    if (!rows.next()) {
+        // Unknown: a statement is then stopped through the driver alone.
+        checkSqlError(rows.error(), QStringLiteral("vxQueryControl::serverId"));
+        return 0;
+    }
     return query.value(0).toLongLong();
 }
 

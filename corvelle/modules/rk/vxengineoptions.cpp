@@ -9,6 +9,7 @@
 
 #include "vxranking.h"
 #include "vxsqldialect.h"
+#include "vxsqlrows.h"
 #include "vxsqlscript.h"
 
 namespace {
@@ -42,9 +43,12 @@ bool vxEngineOptions::upgradeTable(QSqlDatabase &db, const QString &driver)
     {
         QSqlQuery current(db);
         // A missing column is the expected failure here, not worth a warning.
-        if (vxRanking::execSkippable(db, current, QStringLiteral("SELECT matching_only FROM engine_options"))
-            && current.next())
-            return true;
+        if (vxRanking::execSkippable(db, current, QStringLiteral("SELECT matching_only FROM engine_options"))) {
+            vxSqlRows rows(current);
+            // A read that failed found the column all the same.
+            if (rows.next() || rows.readFailed())
+                return true;
+        }
     }
 
     QStringList statements;
@@ -69,11 +73,21 @@ bool vxEngineOptions::upgradeTable(QSqlDatabase &db, const QString &driver)
     if (!step(db, QStringLiteral("CREATE %1 TABLE cp_engine_options AS SELECT * from engine_options").arg(temporary)))
         return true;
     int rows = 0;
+    bool counted = false;
     {
         QSqlQuery count(db);
-        if (vxRanking::execSkippable(db, count, QStringLiteral("SELECT COUNT(*) FROM cp_engine_options"))
-            && count.next())
-            rows = count.value(0).toInt();
+        if (vxRanking::execSkippable(db, count, QStringLiteral("SELECT COUNT(*) FROM cp_engine_options"))) {
+            vxSqlRows read(count);
+            if (read.next()) {
+                rows = count.value(0).toInt();
+                counted = true;
+            }
+        }
+    }
+    // Rows not counted would be taken for none, and dropped with the table.
+    if (!counted) {
+        step(db, dropCopy);
+        return true;
     }
     if (!step(db, QStringLiteral("DROP TABLE engine_options"))) {
         step(db, dropCopy);

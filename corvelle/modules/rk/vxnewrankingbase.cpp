@@ -1,6 +1,7 @@
 #include "vxnewrankingbase.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -13,17 +14,36 @@
 #include <QSpacerItem>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "vxdatabaselocker.h"
 #include "vxhelp.h"
 #include "vximages.h"
+#include "vxmessagebox.h"
+#include "vxsqlerror.h"
+#include "vxsqlrows.h"
 
 namespace {
 
 QIcon builtinIcon(const QString &name)
 {
     return QIcon(QPixmap::fromImage(findBuiltinImage(name)));
+}
+
+// Says that a list of categories could not be read whole (so none of it
+// shows), once the caller has let go of the project.
+void tellNotRead(QWidget *parent, const QSqlError &error)
+{
+    checkSqlError(error, QStringLiteral("vxNewRankingBase"));
+    const QString text = error.text().left(4096);
+    QTimer::singleShot(0, parent, [parent, text] {
+        vxMessageBox::warning(parent, QCoreApplication::translate("vxNewRankingBase", "Not Read"),
+            QCoreApplication::translate("vxNewRankingBase",
+                "<qt>The categories could not be read from the project.<br><br>%1</qt>")
+                .arg(text.toHtmlEscaped()),
+            QCoreApplication::translate("vxNewRankingBase", "OK"));
+    });
 }
 
 // The wait cursor while the dialog reads or writes the project.
@@ -223,8 +243,14 @@ void vxNewRankingBase::loadRankingNames()
         QSqlQuery query(*locker.database());
         query.setForwardOnly(true);
         query.exec(QStringLiteral("SELECT name FROM rankings GROUP BY name"));
-        while (query.next())
+        vxSqlRows rows(query);
+        while (rows.next())
             rankingNamesCombo->addItem(query.value(0).toString());
+        // Only names to pick from: none rather than some of them.
+        if (rows.readFailed()) {
+            checkSqlError(rows.error(), QStringLiteral("loadRankingNames"));
+            rankingNamesCombo->clear();
+        }
     }
     const QString untitled = tr("Untitled", "Untitled ranking name");
     const int entry = rankingNamesCombo->findText(untitled, Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -250,13 +276,22 @@ void vxNewRankingBase::loadKeywords()
         "JOIN keywords_link l ON cat.category_id = l.category_id GROUP BY cat.category_id ORDER BY "
         "cat.display_order"));
     int index = 0;
-    while (query.next()) {
+    vxSqlRows rows(query);
+    while (rows.next()) {
         const int id = query.value(0).toInt();
         keywordsCombo->addItem(builtinIcon(keywordCategoryIcon(id, query.value(2).toInt() != 0)),
             tr("%1 (%2)").arg(query.value(1).toString(), query.value(3).toString()));
         _keywordsCategoryIDs[index] = id;
         _keywordsCategoryIndexes[id] = index;
         ++index;
+    }
+    if (rows.readFailed()) {
+        // Some of the categories would pass for all of them.
+        keywordsCombo->clear();
+        _keywordsCategoryIndexes.clear();
+        _keywordsCategoryIDs.clear();
+        tellNotRead(this, rows.error());
+        return;
     }
 
     if (query.exec(QStringLiteral("SELECT keywords_category_id FROM engine_selections")) && query.next()) {
@@ -296,7 +331,8 @@ void vxNewRankingBase::loadEngines()
         "SELECT cat.category_id, cat.name, cat.is_smart, COUNT(l.link_id) FROM se_category cat LEFT OUTER JOIN "
         "se_link l ON cat.category_id = l.category_id GROUP BY cat.category_id ORDER BY cat.display_order"));
     int index = 0;
-    while (query.next()) {
+    vxSqlRows rows(query);
+    while (rows.next()) {
         const int id = query.value(0).toInt();
         // The inactive engines are no category to query.
         if (id == 2)
@@ -306,6 +342,13 @@ void vxNewRankingBase::loadEngines()
         _seCategoryIDs[index] = id;
         _seCategoryIndexes[id] = index;
         ++index;
+    }
+    if (rows.readFailed()) {
+        enginesCombo->clear();
+        _seCategoryIndexes.clear();
+        _seCategoryIDs.clear();
+        tellNotRead(this, rows.error());
+        return;
     }
 
     if (query.exec(QStringLiteral("SELECT se_category_id FROM engine_selections")) && query.next()) {

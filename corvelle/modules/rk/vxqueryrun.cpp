@@ -19,6 +19,7 @@
 #include "vxlog.h"
 #include "vxpreferenceskeys.h"
 #include "vxsqldialect.h"
+#include "vxsqlrows.h"
 #include "vxsqlscript.h"
 #include "vxtrovikthread.h"
 
@@ -54,16 +55,24 @@ public:
             query.setForwardOnly(true);
             query.exec(QStringLiteral("SELECT name FROM urls"));
             checkSqlError(query, QStringLiteral("InsertProjectDomains"));
-            while (query.next())
+            vxSqlRows rows(query);
+            while (rows.next())
                 _names->append(query.value(0).toString());
+            if (rows.readFailed()) {
+                checkSqlError(rows.error(), QStringLiteral("InsertProjectDomains"));
+                _failed = true;
+            }
         }
         for (const QString &name : *_names)
             job.eoDomains.insert(name);
     }
+    // True when the domains could not all be read.
+    bool failed() const { return _failed; }
 
 private:
     QSqlDatabase &_db;
     std::optional<QStringList> _names;
+    bool _failed = false;
 };
 
 bool isEmpty(const QVariant &value)
@@ -125,13 +134,21 @@ void applyRow(eoSearchEngine &job, const OptionRow &row, bool defaults, DomainLi
         domains.addTo(job);
 }
 
-std::optional<OptionRow> readOptions(QSqlQuery &query, int engineId, const QString &where)
+// The engine's row; none when it has none, or when it could not be read
+// (failed set).
+std::optional<OptionRow> readOptions(QSqlQuery &query, int engineId, const QString &where, bool &failed)
 {
     query.bindValue(0, engineId);
     query.exec();
     checkSqlError(query, where);
-    if (!query.next())
+    vxSqlRows rows(query);
+    if (!rows.next()) {
+        if (rows.readFailed()) {
+            checkSqlError(rows.error(), where);
+            failed = true;
+        }
         return std::nullopt;
+    }
     OptionRow row;
     for (int i = 0; i < 19; ++i)
         row.append(query.value(i));
@@ -152,7 +169,12 @@ vxTrovikJobs jobsFor(int rankingId, const QList<vxRankingKeywordRow> &rows, bool
         job.setKeyword(row.keyword);
         jobs.append(job);
     }
-    vxQueryRun::applyEngineOptions(jobs);
+    // Searches with some options left at their defaults are no searches the
+    // user set up.
+    if (!vxQueryRun::applyEngineOptions(jobs)) {
+        mainLog->write(QStringLiteral("cp"), QStringLiteral("Failed reading the engine options: no search runs"));
+        jobs.clear();
+    }
     return jobs;
 }
 
@@ -251,8 +273,14 @@ vxTrovikJobs vxQueryRun::batchCreateRanking(
         query.bindValue(0, keywordsCategoryId);
         if (!query.exec() || !checkSqlError(query, QStringLiteral("batchCreateRanking::4")))
             return fail();
-        while (query.next())
-            rows.append({ query.value(0), query.value(1) });
+        {
+            // A query of some of the keywords is no query of the category.
+            vxSqlRows read(query);
+            while (read.next())
+                rows.append({ query.value(0), query.value(1) });
+            if (!checkSqlError(read.error(), QStringLiteral("batchCreateRanking::4")))
+                return fail();
+        }
         query.prepare(
             QStringLiteral("INSERT INTO ranking_keywords (ranking_id, keyword, display_order) VALUES (?, ?, ?)"));
         for (const auto &[keyword, order] : std::as_const(rows)) {
@@ -274,8 +302,13 @@ vxTrovikJobs vxQueryRun::batchCreateRanking(
         query.bindValue(1, inUse);
         if (!query.exec() || !checkSqlError(query, QStringLiteral("batchCreateRanking::5")))
             return fail();
-        while (query.next())
-            rows.append({ query.value(0), query.value(1) });
+        {
+            vxSqlRows read(query);
+            while (read.next())
+                rows.append({ query.value(0), query.value(1) });
+            if (!checkSqlError(read.error(), QStringLiteral("batchCreateRanking::5")))
+                return fail();
+        }
         query.prepare(
             QStringLiteral("INSERT INTO ranking_engines (ranking_id, engine_id, display_order) VALUES (?, ?, ?)"));
         for (const auto &[engine, order] : std::as_const(rows)) {
@@ -294,7 +327,8 @@ vxTrovikJobs vxQueryRun::batchCreateRanking(
         query.bindValue(1, newRanking);
         if (!query.exec() || !checkSqlError(query, QStringLiteral("batchCreateRanking::6")))
             return fail();
-        while (query.next()) {
+        vxSqlRows read(query);
+        while (read.next()) {
             eoSearchEngine job;
             job._EngineID = query.value(0).toInt();
             job._RankingKeywordID = query.value(1).toInt();
@@ -302,6 +336,8 @@ vxTrovikJobs vxQueryRun::batchCreateRanking(
             job._RankingID = newRanking;
             jobs.append(job);
         }
+        if (!checkSqlError(read.error(), QStringLiteral("batchCreateRanking::6")))
+            return fail();
         query.finish();
 
         if (!db.commit()) {
@@ -311,22 +347,27 @@ vxTrovikJobs vxQueryRun::batchCreateRanking(
     }
     if (rankingId)
         *rankingId = newRanking;
-    applyEngineOptions(jobs);
+    if (!applyEngineOptions(jobs)) {
+        mainLog->write(QStringLiteral("cp"), QStringLiteral("Failed reading the engine options: no search runs"));
+        jobs.clear();
+    }
     return jobs;
 }
 
-void vxQueryRun::applyEngineOptions(vxTrovikJobs &jobs)
+bool vxQueryRun::applyEngineOptions(vxTrovikJobs &jobs)
 {
     vxDatabaseLocker locker;
     if (!locker)
-        return;
+        return true;
     QSqlDatabase &db = *locker.database();
     DomainList domains(db);
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.prepare(kOptionColumns);
 
-    if (const std::optional<OptionRow> all = readOptions(query, 0, QStringLiteral("batchCreateRanking::6"))) {
+    bool failed = false;
+    if (const std::optional<OptionRow> all
+        = readOptions(query, 0, QStringLiteral("batchCreateRanking::6"), failed)) {
         for (eoSearchEngine &job : jobs)
             applyRow(job, *all, true, domains);
     }
@@ -337,13 +378,14 @@ void vxQueryRun::applyEngineOptions(vxTrovikJobs &jobs)
         if (found == engines.end())
             found = engines
                         .emplace(job._EngineID,
-                            readOptions(query, job._EngineID, QStringLiteral("batchCreateRanking::7")))
+                            readOptions(query, job._EngineID, QStringLiteral("batchCreateRanking::7"), failed))
                         .first;
         if (found->second)
             applyRow(job, *found->second, false, domains);
     }
     for (eoSearchEngine &job : jobs)
         vxTrovikThread::clampOptions(job);
+    return !failed && !domains.failed();
 }
 
 void vxQueryRun::InsertProjectDomains(eoSearchEngine &job, QSqlDatabase &db)

@@ -48,8 +48,9 @@ public:
     // engine 0 with built-in defaults for empty columns, then the job's own
     // engine's row, of which only non-empty columns count; the numbers end
     // clamped to their ranges (vxTrovikThread::clampOptions). Jobs with
-    // matching_only get the project's domains.
-    static void applyEngineOptions(vxTrovikJobs &jobs);
+    // matching_only get the project's domains. False when a row could not
+    // be read (the jobs then hold only some of their options).
+    static bool applyEngineOptions(vxTrovikJobs &jobs);
 
     // The value a job carries for an engine_options column (timeout,
     // page_limit, ...) that neither its engine's row nor the row of engine 0

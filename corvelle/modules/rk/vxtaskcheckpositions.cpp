@@ -32,6 +32,7 @@
 #include "vxownfile.h"
 #include "vxqueryengineskeys.h"
 #include "vxqueryrun.h"
+#include "vxsqlrows.h"
 #include "vxtaskcheckpositionsprivate.h"
 #include "vxtrovikevents.h"
 #include "vxtrovikthread.h"
@@ -246,11 +247,19 @@ void vxTaskCheckPositions::setupPageMenu()
             query.addBindValue(item->engineId());
             query.exec();
             checkSqlError(query, QStringLiteral("setupPageMenu"));
-            while (query.next()) {
+            vxSqlRows rows(query);
+            while (rows.next()) {
                 const int page = query.value(0).toInt();
                 QAction *action = _pageMenu->addAction(page == 0 ? tr("&Home Page") : tr("Result Page &%1").arg(page));
                 action->setData(page);
                 any = true;
+            }
+            // Some of the pages would pass for all of them.
+            if (rows.readFailed()) {
+                checkSqlError(query, QStringLiteral("setupPageMenu"));
+                _pageMenu->clear();
+                _pageMenu->addAction(tr("Pages Not Read"))->setData(-1);
+                return;
             }
         }
     }

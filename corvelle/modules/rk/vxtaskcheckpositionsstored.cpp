@@ -23,6 +23,7 @@
 #include "vxlog.h"
 #include "vxmessagebox.h"
 #include "vxsqldialect.h"
+#include "vxsqlrows.h"
 #include "vxtaskcheckpositionsprivate.h"
 
 namespace {
@@ -45,6 +46,23 @@ QString entryText(const QSqlQuery &query)
 QString textOf(const QSqlQuery &query, int column)
 {
     return query.isNull(column) ? QString() : query.value(column).toString();
+}
+
+// Says that a list of stored rows could not be read whole (so none of it
+// shows): to whoever looks at the window, and in the log.
+void tellNotRead(QWidget *parent, const QString &what, const QSqlError &error)
+{
+    const QString text = QCoreApplication::translate("vxTaskCheckPositions", "%1 could not be read: %2")
+                             .arg(what, error.text().left(4096));
+    mainLog->write(kLogTag, text);
+    if (isAutoMode() || isServiceRun()) {
+        if (isAutoMode())
+            autoLog->write(text);
+        return;
+    }
+    vxMessageBox::warning(parent, QCoreApplication::translate("vxTaskCheckPositions", "Not Read"),
+        QStringLiteral("<qt>%1</qt>").arg(text.toHtmlEscaped()),
+        QCoreApplication::translate("vxTaskCheckPositions", "OK"));
 }
 
 } // namespace
@@ -74,6 +92,7 @@ void vxTaskCheckPositions::initializeRankingCombo(int index)
 {
     rankingComboBox->clear();
     QStringList entries;
+    QSqlError failed;
     {
         vxDatabaseLocker locker;
         if (locker) {
@@ -81,10 +100,18 @@ void vxTaskCheckPositions::initializeRankingCombo(int index)
             query.setForwardOnly(true);
             query.exec(QStringLiteral("SELECT ranking_id, name, started FROM rankings ORDER BY ranking_id"));
             checkSqlError(query, QStringLiteral("initializeRankingCombo"));
-            while (query.next())
+            vxSqlRows rows(query);
+            while (rows.next())
                 entries.prepend(entryText(query));
+            // Some of the queries would pass for all of them.
+            if (rows.readFailed()) {
+                failed = rows.error();
+                entries.clear();
+            }
         }
     }
+    if (failed.isValid())
+        tellNotRead(this, tr("The stored queries"), failed);
     // Newest first.
     rankingComboBox->addItems(entries);
     if (rankingComboBox->count() > 0) {
@@ -115,6 +142,7 @@ void vxTaskCheckPositions::initializeRankingListView()
     countDownLabel->setText(QString(QLatin1String("")));
     lvRanking->setUpdatesEnabled(false);
     clearList();
+    QSqlError failed;
     {
         vxDatabaseLocker locker;
         if (locker) {
@@ -156,7 +184,8 @@ void vxTaskCheckPositions::initializeRankingListView()
                     engine->showCollapsed();
                 engine = nullptr;
             };
-            while (query.next()) {
+            vxSqlRows rows(query);
+            while (rows.next()) {
                 const int engineId = query.value(0).toInt();
                 if (engine && engine->_engineId != engineId)
                     place();
@@ -176,10 +205,17 @@ void vxTaskCheckPositions::initializeRankingListView()
             }
             if (engine)
                 place();
+            failed = rows.error();
         }
     }
+    // Some of the query's searches would pass for all of them, and a
+    // requery of the list would leave the others out.
+    if (failed.isValid())
+        clearList();
     lvRanking->setUpdatesEnabled(true);
     lvRanking->viewport()->update();
+    if (failed.isValid())
+        tellNotRead(this, tr("The searches of the query"), failed);
 }
 
 void vxTaskCheckPositions::initializeSearchStatus()

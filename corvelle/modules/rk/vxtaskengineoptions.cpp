@@ -36,6 +36,7 @@
 #include "vxquickreportrun.h"
 #include "vxranking.h"
 #include "vxsplittertext.h"
+#include "vxsqlrows.h"
 #include "vxsqlscript.h"
 
 namespace {
@@ -329,6 +330,7 @@ void vxTaskEngineOptions::loadSearchEngineListView()
 
     auto *global = new vxEngineOptionsListViewItem(lvSource, tr("Global Properties"), 0);
     global->setIcon(0, QIcon(loadPixmap(QStringLiteral("default_16.png"))));
+    QSqlError failed;
     {
         vxDatabaseLocker locker;
         if (locker) {
@@ -343,7 +345,8 @@ void vxTaskEngineOptions::loadSearchEngineListView()
             vxRanking::execSkippable(db, query);
             checkSqlError(query, QStringLiteral("loadSearchEngineListView"));
             QTreeWidgetItem *after = global;
-            while (query.next()) {
+            vxSqlRows rows(query);
+            while (rows.next()) {
                 // A link to an engine that is gone would be a second, nameless
                 // global row.
                 if (query.isNull(0))
@@ -353,7 +356,21 @@ void vxTaskEngineOptions::loadSearchEngineListView()
                 row->setIcon(0, QIcon(loadPixmap(engineIconName(engineId))));
                 after = row;
             }
+            if (rows.readFailed()) {
+                checkSqlError(query, QStringLiteral("loadSearchEngineListView"));
+                failed = rows.error();
+            }
         }
+    }
+    if (failed.isValid()) {
+        // Some of the engines would pass for all of them: only the global
+        // row stays.
+        while (lvSource->topLevelItemCount() > 1)
+            delete lvSource->takeTopLevelItem(1);
+        vxMessageBox::warning(this, tr("Not Read"),
+            tr("<qt>The search engines could not be read from the project.<br><br>%1</qt>")
+                .arg(failed.text().left(4096).toHtmlEscaped()),
+            tr("OK"));
     }
     selectionChanged(global);
 }
@@ -395,9 +412,15 @@ bool vxTaskEngineOptions::showOptions(int engineId, bool addMissingRow)
         query.addBindValue(0);
         vxRanking::execSkippable(db, query);
         checkSqlError(query, QStringLiteral("loadSearchEngineListView::global"));
-        if (query.next()) {
+        vxSqlRows rows(query);
+        if (rows.next()) {
             for (const vxPropertyListViewItem *row : std::as_const(_optionRows))
                 global.insert(row->keyName(), query.value(row->keyName()).toString());
+        }
+        // Empty options would show no global value to take.
+        if (rows.readFailed()) {
+            checkSqlError(query, QStringLiteral("loadSearchEngineListView::global"));
+            return false;
         }
         query.finish();
     }
@@ -406,9 +429,15 @@ bool vxTaskEngineOptions::showOptions(int engineId, bool addMissingRow)
     query.addBindValue(engineId);
     vxRanking::execSkippable(db, query);
     checkSqlError(query, QStringLiteral("loadSearchEngineListView::query"));
-    if (query.next()) {
+    vxSqlRows rows(query);
+    if (rows.next()) {
         fillPropertyRows(query);
         return true;
+    }
+    // A row not read is no missing row: a second one would be added.
+    if (rows.readFailed()) {
+        checkSqlError(query, QStringLiteral("loadSearchEngineListView::query"));
+        return false;
     }
     if (!addMissingRow)
         return false;

@@ -33,6 +33,7 @@
 #include "vxqueryrun.h"
 #include "vxsqldialect.h"
 #include "vxsqlname.h"
+#include "vxsqlrows.h"
 #include "vxtrovikevents.h"
 #include "vxupdateserver.h"
 #include "vxurl.h"
@@ -716,6 +717,8 @@ int vxTrovikThread::lastEngineRankingID(int rankingId, int rankingKeywordId, int
     if (store.exec(query)) {
         if (query.next())
             id = query.value(0).toInt();
+        else if (vxSqlRows::readFailed(query))
+            store.report(query, QStringLiteral("lastEngineRankingID"));
     } else {
         store.report(query, QStringLiteral("lastEngineRankingID"));
     }
@@ -749,6 +752,8 @@ int vxTrovikThread::lastPageID(int engineRankingId, int pageNumber)
     if (store.exec(query)) {
         if (query.next())
             id = query.value(0).toInt();
+        else if (vxSqlRows::readFailed(query))
+            store.report(query, QStringLiteral("lastPageID"));
     } else {
         store.report(query, QStringLiteral("lastPageID"));
     }

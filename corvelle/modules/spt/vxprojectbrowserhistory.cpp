@@ -13,6 +13,7 @@
 #include "vxdatabaselocker.h"
 #include "vxmessagebox.h"
 #include "vxprojectbrowsersql.h"
+#include "vxsqlrows.h"
 
 using namespace vxProjectBrowserSql;
 
@@ -26,8 +27,12 @@ void vxProjectBrowserManager::loadCache()
             QSqlQuery query(*locker.database());
             if (run(query, QStringLiteral("SELECT ndx FROM pb_cache ORDER BY ndx"), {},
                     QStringLiteral("vxProjectBrowserManager::loadCache"))) {
-                while (query.next())
+                vxSqlRows rows(query);
+                while (rows.next())
                     _cacheNdx.push_back(query.value(0).toInt());
+                // Back and Next never step through part of the history.
+                if (!checkSqlError(rows.error(), QStringLiteral("vxProjectBrowserManager::loadCache")))
+                    _cacheNdx.clear();
             }
         }
     }
@@ -46,16 +51,20 @@ void vxProjectBrowserManager::updateCache(const QString &text)
         // An equal earlier entry moves to the end: removed and added again in
         // one transaction, so a failure loses neither.
         std::vector<int> equal;
+        bool read = true;
         {
             QSqlQuery query(db);
             if (run(query, QStringLiteral("SELECT ndx FROM pb_cache WHERE ") + equals(db, "query_text"),
                     { text }, QStringLiteral("vxProjectBrowserManager::updateCache::delete"))) {
-                while (query.next())
+                vxSqlRows rows(query);
+                while (rows.next())
                     equal.push_back(query.value(0).toInt());
+                read = checkSqlError(rows.error(), QStringLiteral("vxProjectBrowserManager::updateCache::delete"));
             }
         }
-        bool ok = db.transaction();
-        if (!ok)
+        // Without every equal entry known, the history stays as it is.
+        bool ok = read && db.transaction();
+        if (read && !ok)
             checkSqlError(db.lastError(), QStringLiteral("vxProjectBrowserManager::updateCache"));
         if (ok) {
             QSqlQuery query(db);
@@ -81,9 +90,12 @@ void vxProjectBrowserManager::updateCache(const QString &text)
                 _cacheNdx.erase(std::remove(_cacheNdx.begin(), _cacheNdx.end(), ndx), _cacheNdx.end());
             QSqlQuery query(db);
             if (run(query, QStringLiteral("SELECT MAX(ndx) FROM pb_cache"), {},
-                    QStringLiteral("vxProjectBrowserManager::updateCache::ndx"))
-                && query.next() && !query.isNull(0))
-                _cacheNdx.push_back(query.value(0).toInt());
+                    QStringLiteral("vxProjectBrowserManager::updateCache::ndx"))) {
+                vxSqlRows rows(query);
+                if (rows.next() && !query.isNull(0))
+                    _cacheNdx.push_back(query.value(0).toInt());
+                checkSqlError(rows.error(), QStringLiteral("vxProjectBrowserManager::updateCache::ndx"));
+            }
         }
     }
     _cachePos = int(_cacheNdx.size());
@@ -102,10 +114,13 @@ void vxProjectBrowserManager::showCacheEntry()
                 QSqlQuery query(*locker.database());
                 if (run(query, QStringLiteral("SELECT query_text FROM pb_cache WHERE ndx=?"),
                         { _cacheNdx[size_t(_cachePos)] },
-                        QStringLiteral("vxProjectBrowserManager::updateCache::backClicked"))
-                    && query.next()) {
-                    text = query.value(0).toString();
-                    found = true;
+                        QStringLiteral("vxProjectBrowserManager::updateCache::backClicked"))) {
+                    vxSqlRows rows(query);
+                    if (rows.next()) {
+                        text = query.value(0).toString();
+                        found = true;
+                    }
+                    checkSqlError(rows.error(), QStringLiteral("vxProjectBrowserManager::updateCache::backClicked"));
                 }
             }
         }

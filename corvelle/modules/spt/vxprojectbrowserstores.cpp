@@ -16,6 +16,7 @@
 #include "vxmessagebox.h"
 #include "vxprojectbrowsersql.h"
 #include "vxsnippetlistview.h"
+#include "vxsqlrows.h"
 
 using namespace vxProjectBrowserSql;
 
@@ -54,8 +55,14 @@ void vxProjectBrowserManager::loadSavedQueries()
             QSqlQuery query(*locker.database());
             if (run(query, QStringLiteral("SELECT name FROM pb_queries"), {},
                     QStringLiteral("vxProjectBrowserManager::loadSavedQueries"))) {
-                while (query.next())
+                vxSqlRows rows(query);
+                while (rows.next())
                     _queriesCombo->addItem(query.value(0).toString());
+                // Never some of the saved queries shown as all of them.
+                if (!checkSqlError(rows.error(), QStringLiteral("vxProjectBrowserManager::loadSavedQueries"))) {
+                    _queriesCombo->clear();
+                    _queriesCombo->addItem(QStringLiteral(" "));
+                }
             }
         }
     }
@@ -76,10 +83,13 @@ void vxProjectBrowserManager::queriesComboBoxChanged(const QString &name)
                 QSqlQuery query(db);
                 if (run(query,
                         QStringLiteral("SELECT query_text FROM pb_queries WHERE ") + equals(db, "name"),
-                        { name }, QStringLiteral("vxProjectBrowserManager::queriesComboBoxChanged"))
-                    && query.next()) {
-                    text = query.value(0).toString();
-                    found = true;
+                        { name }, QStringLiteral("vxProjectBrowserManager::queriesComboBoxChanged"))) {
+                    vxSqlRows rows(query);
+                    if (rows.next()) {
+                        text = query.value(0).toString();
+                        found = true;
+                    }
+                    checkSqlError(rows.error(), QStringLiteral("vxProjectBrowserManager::queriesComboBoxChanged"));
                 }
             }
         }
@@ -109,10 +119,13 @@ void vxProjectBrowserManager::saveQueryAsClicked()
         QSqlDatabase &db = *locker.database();
         QSqlQuery query(db);
         // A failed look-up counts as a new name.
-        const bool exists
-            = run(query, QStringLiteral("SELECT name FROM pb_queries WHERE ") + equals(db, "name"), { name },
-                  QStringLiteral("vxProjectBrowserManager::saveQueryAs::find"))
-            && query.next();
+        bool exists = false;
+        if (run(query, QStringLiteral("SELECT name FROM pb_queries WHERE ") + equals(db, "name"), { name },
+                QStringLiteral("vxProjectBrowserManager::saveQueryAs::find"))) {
+            vxSqlRows rows(query);
+            exists = rows.next();
+            checkSqlError(rows.error(), QStringLiteral("vxProjectBrowserManager::saveQueryAs::find"));
+        }
         query.finish();
         if (exists) {
             for (int i = 1; i < _queriesCombo->count(); ++i) {
@@ -165,8 +178,12 @@ void vxProjectBrowserManager::loadSnippets()
     QSqlQuery query(*locker.database());
     if (run(query, QStringLiteral("SELECT snippet FROM pb_snippets"), {},
             QStringLiteral("vxProjectBrowserManager::loadSnippets"))) {
-        while (query.next())
+        vxSqlRows rows(query);
+        while (rows.next())
             new QTreeWidgetItem(_snippetList, { query.value(0).toString() });
+        // Never some of the snippets shown as all of them.
+        if (!checkSqlError(rows.error(), QStringLiteral("vxProjectBrowserManager::loadSnippets")))
+            _snippetList->clear();
     }
     // In order at once, not only after the list's deferred sort.
     _snippetList->sortItems(0, Qt::AscendingOrder);

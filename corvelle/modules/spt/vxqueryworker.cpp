@@ -13,6 +13,7 @@
 #include "vxdatabaselocker.h"
 #include "vxquerycontrol.h"
 #include "vxresultcsv.h"
+#include "vxsqlrows.h"
 #include "vxsqlscript.h"
 #include "vxstatementcursor.h"
 #include "vxstatementtext.h"
@@ -44,8 +45,8 @@ QString valueText(const QVariant &value)
 
 // The text columns of a MySQL table (none on other servers): Qt's driver
 // reports a text column of a binary collation, as every text column of a
-// project made now has, as bytes.
-QSet<QString> mysqlTextColumns(QSqlDatabase &db, const QString &table)
+// project made now has, as bytes. error holds a read that failed.
+QSet<QString> mysqlTextColumns(QSqlDatabase &db, const QString &table, QSqlError &error)
 {
     QSet<QString> names;
     if (!vxSqlIsNative(db, vxSqlDialect::MySql))
@@ -56,9 +57,12 @@ QSet<QString> mysqlTextColumns(QSqlDatabase &db, const QString &table)
             QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
                            "DATABASE() AND TABLE_NAME = ? AND COLLATION_NAME IS NOT NULL"))) {
         query.addBindValue(table);
-        if (query.exec())
-            while (query.next())
+        if (query.exec()) {
+            vxSqlRows rows(query);
+            while (rows.next())
                 names.insert(query.value(0).toString());
+            error = rows.error();
+        }
     }
     return names;
 }
@@ -308,7 +312,14 @@ void vxQueryWorker::describeTable(QSqlDatabase &db, const vxQueryJob &job, vxQue
     // a name holding a quote or a backslash names no table here.
     const bool plainName = !job.text.contains(QLatin1Char('\'')) && !job.text.contains(QLatin1Char('\\'));
     const QSqlRecord columns = plainName ? db.record(job.text) : QSqlRecord();
-    const QSet<QString> texts = plainName ? mysqlTextColumns(db, job.text) : QSet<QString>();
+    QSqlError failed;
+    const QSet<QString> texts = plainName ? mysqlTextColumns(db, job.text, failed) : QSet<QString>();
+    if (!checkSqlError(failed, kContext)) {
+        // Some text columns would show as bytes.
+        outcome.ok = false;
+        outcome.error = failed.text().left(4096);
+        return;
+    }
     for (int i = 0; i < columns.count(); ++i) {
         const QSqlField field = columns.field(i);
         chunk->startRow();

@@ -46,6 +46,7 @@ private slots:
     void newRankingStandsWholeOrNotAtAll();
     void engineOptions_data() { backends(); }
     void engineOptions();
+    void failedReadRunsNothing();
     void jobsForRankingAgain();
 
 private:
@@ -228,6 +229,43 @@ void tst_vxQueryRun::engineOptions()
     QCOMPARE(twenty._MatchingOnly, 1);
     QCOMPARE(QStringList(twenty.eoDomains.begin(), twenty.eoDomains.end()),
         (QStringList { "example.com", "mine.org" }));
+}
+
+void tst_vxQueryRun::failedReadRunsNothing()
+{
+    OPEN_PROJECT(QStringLiteral("sqlite"));
+    // A value that cannot be computed, at the row of name: the read ends in
+    // an error after the rows before it.
+    const auto failAt = [this](const QString &table, const QString &key, const QString &name) {
+        return _project.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1_whole").arg(table))
+            && _project.exec(QStringLiteral("CREATE VIEW %1 AS SELECT %2, CASE WHEN name = '%3' THEN "
+                                            "abs(%2 * 0 - 9223372036854775807 - 1) ELSE name END AS name, "
+                                            "no_delete, date_created FROM %1_whole")
+                                 .arg(table, key, name));
+    };
+
+    // The keywords read in display order: apple and banana, then cherry fails.
+    QVERIFY2(failAt(QStringLiteral("keywords"), QStringLiteral("keyword_id"), QStringLiteral("cherry")),
+        qPrintable(_project.error()));
+    int rankingId = -1;
+    QVERIFY(vxQueryRun::batchCreateRanking(QStringLiteral("x"), _mine, _fruit, &rankingId).isEmpty());
+    QCOMPARE(rankingId, 0);
+    QCOMPARE(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM rankings")).toInt(), 0);
+    QCOMPARE(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM ranking_keywords")).toInt(), 0);
+    QVERIFY(_project.exec(QStringLiteral("DROP VIEW keywords")));
+    QVERIFY(_project.exec(QStringLiteral("ALTER TABLE keywords_whole RENAME TO keywords")));
+
+    // The domains of a matching-only search: example.com, then mine.org fails.
+    // No search runs with some of them.
+    QVERIFY(_project.addDomain(QStringLiteral("mine.org")));
+    QVERIFY(_project.setOption(0, QStringLiteral("matching_only"), QStringLiteral("1")));
+    QVERIFY2(failAt(QStringLiteral("urls"), QStringLiteral("url_id"), QStringLiteral("mine.org")),
+        qPrintable(_project.error()));
+    QVERIFY(vxQueryRun::batchCreateRanking(QStringLiteral("y"), _mine, _fruit, &rankingId).isEmpty());
+    QCOMPARE(_log.count(QStringLiteral("cp:Failed reading the engine options")), 1);
+    const vxRankingKeywordRow apple { 10, false, 101, QStringLiteral("apple") };
+    QVERIFY(vxQueryRun::createKeywordJobs(1, apple).isEmpty());
+    QCOMPARE(_log.count(QStringLiteral("cp:Failed reading the engine options")), 2);
 }
 
 void tst_vxQueryRun::jobsForRankingAgain()

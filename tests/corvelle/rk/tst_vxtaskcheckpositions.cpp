@@ -184,6 +184,7 @@ private slots:
     void contextMenu();
     void pageMenuOpensAStoredPage();
     void homePage();
+    void failedReadShowsNoQueries();
     void clockAndTimeLeft_data();
     void clockAndTimeLeft();
     void closeProjectDuringARun();
@@ -1039,6 +1040,20 @@ void tst_vxTaskCheckPositions::pageMenuOpensAStoredPage()
     QCOMPARE(QString::fromUtf8(page.readAll()), QStringLiteral("<html>Result page \xe2\x9c\x93</html>"));
     QTRY_COMPARE_WITH_TIMEOUT(browserAddresses(), QUrl::fromLocalFile(file).toString(), 10000);
 
+    // A read that fails after the home page: no menu of the home page alone.
+    QVERIFY(_project.exec(QStringLiteral("ALTER TABLE pages RENAME TO pages_whole")));
+    QVERIFY(_project.exec(QStringLiteral(
+        "CREATE VIEW pages AS SELECT page_id, engine_ranking_id, ranking_id, CASE WHEN page_num = 1 THEN "
+        "abs(page_id * 0 - 9223372036854775807 - 1) ELSE page_num END AS page_num, download_seconds, "
+        "process_seconds FROM pages_whole")));
+    emit _task->_pageMenu->aboutToShow();
+    items.clear();
+    for (QAction *action : _task->_pageMenu->actions())
+        items << action->text();
+    QCOMPARE(items, QStringList { QStringLiteral("Pages Not Read") });
+    QVERIFY(_project.exec(QStringLiteral("DROP VIEW pages")));
+    QVERIFY(_project.exec(QStringLiteral("ALTER TABLE pages_whole RENAME TO pages")));
+
     // Without stored page text: the single item that does nothing.
     QVERIFY(_project.exec(QStringLiteral("DELETE FROM page_text")));
     emit _task->_pageMenu->aboutToShow();
@@ -1075,6 +1090,31 @@ void tst_vxTaskCheckPositions::homePage()
     QCOMPARE(_boxes.last().caption, QStringLiteral("Open Homepage"));
     QVERIFY(_boxes.last().text.startsWith(
         QStringLiteral("<qt>No web browser could be started to open <nobr>http://127.0.0.1/</nobr>")));
+}
+
+void tst_vxTaskCheckPositions::failedReadShowsNoQueries()
+{
+    for (const char *name : { "first", "second", "third" })
+        QVERIFY(_project.exec(
+            QStringLiteral("INSERT INTO rankings (name, started) VALUES (?, '2024-01-02T03:04:05')"),
+            { QString::fromLatin1(name) }));
+    QVERIFY(_task->postOpenTables());
+    QCOMPARE(_task->rankingComboBox->count(), 3);
+
+    // The queries read through a view whose third row cannot be computed:
+    // the read ends in an error after two of them.
+    QVERIFY(_project.exec(QStringLiteral("ALTER TABLE rankings RENAME TO rankings_whole")));
+    QVERIFY(_project.exec(QStringLiteral(
+        "CREATE VIEW rankings AS SELECT ranking_id, CASE WHEN name = 'third' THEN abs(ranking_id * 0 - "
+        "9223372036854775807 - 1) ELSE name END AS name, started FROM rankings_whole")));
+    _boxes.clear();
+    QVERIFY(_task->postOpenTables());
+    QCOMPARE(_task->rankingComboBox->count(), 0);
+    QVERIFY(!_task->deleteRankingButton->isEnabled());
+    QCOMPARE(_task->lvRanking->topLevelItemCount(), 0);
+    QCOMPARE(_boxes.size(), 1);
+    QVERIFY2(_boxes.at(0).text.contains(QStringLiteral("integer overflow")), qPrintable(_boxes.at(0).text));
+    QCOMPARE(_log.count(QStringLiteral("cp:The stored queries could not be read")), 1);
 }
 
 void tst_vxTaskCheckPositions::clockAndTimeLeft_data()

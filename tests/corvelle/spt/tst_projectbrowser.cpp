@@ -142,6 +142,7 @@ private slots:
     void savedQueries();
     void snippets_data() { backends(); }
     void snippets();
+    void storesReadWhole();
     void csvExport_data() { backends(true); }
     void csvExport();
     void failedExportKeepsTheOldFile();
@@ -994,6 +995,36 @@ void tst_ProjectBrowser::snippets()
     QVERIFY(_task->postOpenTables());
     QCOMPARE(list->topLevelItemCount(), 1);
     QCOMPARE(list->topLevelItem(0)->text(0), lines);
+}
+
+void tst_ProjectBrowser::storesReadWhole()
+{
+    OPEN_PROJECT(QStringLiteral("sqlite"));
+    for (const char *name : { "a", "b", "c" }) {
+        QVERIFY(rows(QStringLiteral("INSERT INTO pb_queries (name, query_text) VALUES (?, 'SELECT 1')"),
+            { QString::fromLatin1(name) })
+                    .isEmpty());
+        QVERIFY(rows(QStringLiteral("INSERT INTO pb_snippets (snippet) VALUES (?)"), { QString::fromLatin1(name) })
+                    .isEmpty());
+    }
+    _task->manager()->loadProject();
+    QCOMPARE(_task->queriesComboBox->count(), 4);
+    QCOMPARE(_task->manager()->snippetList()->topLevelItemCount(), 3);
+
+    // Read through views whose third row cannot be computed: the read ends
+    // in an error after two rows, and neither list shows those two as all.
+    const auto failAtC = [this](const QString &table, const QString &column, const QString &more) {
+        return rows(QStringLiteral("ALTER TABLE %1 RENAME TO %1_whole").arg(table)).isEmpty()
+            && rows(QStringLiteral("CREATE VIEW %1 AS SELECT CASE WHEN %2 = 'c' THEN abs(length(%2) * 0 - "
+                                   "9223372036854775807 - 1) ELSE %2 END AS %2%3 FROM %1_whole")
+                        .arg(table, column, more))
+                   .isEmpty();
+    };
+    QVERIFY(failAtC(QStringLiteral("pb_queries"), QStringLiteral("name"), QStringLiteral(", query_text")));
+    QVERIFY(failAtC(QStringLiteral("pb_snippets"), QStringLiteral("snippet"), QString()));
+    _task->manager()->loadProject();
+    QCOMPARE(_task->queriesComboBox->count(), 1);
+    QCOMPARE(_task->manager()->snippetList()->topLevelItemCount(), 0);
 }
 
 void tst_ProjectBrowser::csvExport()
