@@ -30,6 +30,7 @@ std::mutex stopMutex;
 QString stopReason;
 QString copyFolder; // the configuration folder of the private copy
 std::function<void(const QString &)> stopHandler;
+std::function<QString()> copyPlace;
 
 // How long a start or a save waits for another process that is setting the
 // file aside or saving it.
@@ -188,7 +189,12 @@ bool onCopy(const QString &fileName)
 // Called with stopMutex held.
 void workOnCopy(const QString &fileName)
 {
-    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/corvelle-settings-XXXXXX"));
+    // The copy holds the mail password: it goes into the process's own
+    // folder, the user's alone, never into the shared temporary folder
+    // where another user could name or swap what it is made in.
+    const QString place = copyPlace ? copyPlace() : QString();
+    static QTemporaryDir folder(place.isEmpty() ? QStringLiteral("/dev/null/settings-XXXXXX")
+                                                : QDir(place).filePath(QStringLiteral("settings-XXXXXX")));
     // Without a folder of its own nothing can be made below a device: the
     // settings then read as their defaults and are never saved.
     copyFolder = folder.isValid() ? folder.path() : QStringLiteral("/dev/null/settings");
@@ -352,6 +358,12 @@ void vxSettings::setSavingStoppedHandler(std::function<void(const QString &)> ha
 {
     std::lock_guard<std::mutex> locker(stopMutex);
     stopHandler = std::move(handler);
+}
+
+void vxSettings::setPrivateCopyPlace(std::function<QString()> place)
+{
+    std::lock_guard<std::mutex> locker(stopMutex);
+    copyPlace = std::move(place);
 }
 
 void vxSettings::setReadOnly(bool value)

@@ -42,8 +42,14 @@ public:
     // the settings cannot be saved. Set it before the first vxSettings.
     static void setSavingStoppedHandler(std::function<void(const QString &why)> handler);
     // The folder of that private copy, once saving stopped (else empty). It
-    // holds what the settings hold; a process that is killed leaves it.
+    // holds what the settings hold.
     static QString privateCopyFolder();
+    // Where the private copy is made (a folder "settings-XXXXXX" in it): a
+    // folder of the process's own, the user's alone, that goes with the
+    // process however it ends. Asked when saving stops; without one (or when
+    // it gives none) the settings read as their defaults from then on. Set
+    // it before the first vxSettings.
+    static void setPrivateCopyPlace(std::function<QString()> place);
 
     // A program that only reads the settings (trovik) says so before its first
     // vxSettings: a damaged file is then left where it is, and vxSettingKey

@@ -53,6 +53,12 @@ int settingsChild(const QString &goFile, const QString &name)
 // another through a later object; the process reads both back, and ends.
 int lockChild(bool plantWhileHeld)
 {
+    // The private copy goes into a folder of the process's own, as in the
+    // program.
+    const QString place = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/process");
+    if (!QDir().mkdir(place, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return 3;
+    vxSettings::setPrivateCopyPlace([place] { return place; });
     {
         vxSettings first;
         first.setValue(QStringLiteral("/children/first"), QStringLiteral("first"));

@@ -416,7 +416,8 @@ void tst_AutoMode::settingsLockTaken()
 }
 
 // A run that cannot save its settings works on a private copy of them, mail
-// password and all; killed, it cannot remove it, so the next start does.
+// password and all, in its own folder of the cache, never in the shared
+// temporary folder; killed, it cannot remove it, so the next start does.
 void tst_AutoMode::settingsCopyOfKilledRun()
 {
     tUnattendedHome home;
@@ -424,8 +425,15 @@ void tst_AutoMode::settingsCopyOfKilledRun()
     QVERIFY(QDir().mkdir(temp));
     home.environment().insert(QStringLiteral("TMPDIR"), temp);
     QVERIFY(QDir().mkdir(home.settingsFile() + QStringLiteral(".lock")));
-    const auto copies = [&temp] {
-        return QDir(temp).entryList({ QStringLiteral("corvelle-settings-*") }, QDir::Dirs | QDir::Hidden);
+    const QString cache = home.dataPath() + QStringLiteral("cache");
+    const auto copies = [&cache] {
+        QStringList found;
+        for (const QString &process : QDir(cache).entryList({ QStringLiteral("corvelle-*") }, QDir::Dirs)) {
+            for (const QString &copy :
+                QDir(cache + QLatin1Char('/') + process).entryList({ QStringLiteral("settings-*") }, QDir::Dirs))
+                found << process + QLatin1Char('/') + copy;
+        }
+        return found;
     };
 
     ProjectFile project;
@@ -445,15 +453,19 @@ void tst_AutoMode::settingsCopyOfKilledRun()
     QVERIFY2(!killed.finished, "the run was to be killed while its program ran");
     QVERIFY(QFile::exists(sleeper + QStringLiteral(".started")));
     QCOMPARE(copies().size(), 1);
+    QCOMPARE(QDir(temp).entryList({ QStringLiteral("corvelle-settings-*") }, QDir::AllEntries | QDir::Hidden),
+        QStringList());
+    const QString copy = cache + QLatin1Char('/') + copies().value(0);
+    QVERIFY(QFile::exists(copy + QStringLiteral("/Bexmoor/Corvelle/6.ini")));
+    QCOMPARE(QFileInfo(copy).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
 
     aAutoOptions nothing;
     nothing._LogFile = home.path("auto2.log");
     QVERIFY(tUnattendedHome::save(nothing, home.path("nothing.xml")));
-    const QString copy = temp + QLatin1Char('/') + copies().value(0);
-    QVERIFY(QFile::exists(copy + QStringLiteral("/Bexmoor/Corvelle/6.ini")));
     const cvRunResult next = home.run(
         { "-auto", home.path("nothing.xml") }, QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 90000);
     CV_VERIFY_EXIT(next, 1);
+    QVERIFY(!QFileInfo::exists(copy));
     QCOMPARE(copies(), QStringList());
 }
 
