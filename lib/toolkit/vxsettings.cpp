@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <mutex>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRandomGenerator>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
@@ -234,23 +238,67 @@ void stopSaving(const QString &fileName, const QString &why)
         handler(text);
 }
 
-// Moves whatever stands in the lock's place aside, renamed so that nothing is
-// lost; false when it could not be moved.
+// Whether what stands in the lock's place may be moved aside: a folder, which
+// no program locks with, or a lock whose holder, as the lock records it, is
+// a process of this machine that has ended. A live holder's lock never is:
+// that program saves under it, and would then put its older copy over
+// whatever was saved meanwhile. Nor is one whose holder cannot be told (it
+// may be one being written just now).
+bool mayBeSetAside(const QString &lockName)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(lockName).constData(), &info) != 0)
+        return false;
+    if (S_ISDIR(info.st_mode))
+        return true;
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (!S_ISREG(info.st_mode) || !QLockFile(lockName).getLockInfo(&pid, &host, &application) || pid <= 0)
+        return false;
+    return host == QSysInfo::machineHostName() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+// rename(2) that never replaces what is at to (an empty folder, say).
+bool renameNew(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    struct stat info;
+    if (::lstat(to.constData(), &info) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.constData(), to.constData()) == 0;
+}
+
+// Moves what stands in the lock's place aside, renamed so that nothing is
+// lost: to the first free numbered name, else to one of its own, so that
+// names taken beside the lock never leave Qt waiting for good behind it.
+// False when it may not or could not be moved.
 bool setLockAside(const QString &lockName)
 {
+    if (!mayBeSetAside(lockName))
+        return false;
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     const QByteArray lock = QFile::encodeName(lockName);
-    for (int n = 0; n < MaxDamagedCopies; ++n) {
-        const QString aside
-            = lockName + QStringLiteral(".aside") + (n ? QStringLiteral(".%1").arg(n) : QString());
-        const QByteArray target = QFile::encodeName(aside);
-        struct stat info;
-        if (::lstat(target.constData(), &info) == 0)
-            continue;
-        if (::rename(lock.constData(), target.constData()) == 0) {
+    for (int n = 0; n < 2 * MaxDamagedCopies; ++n) {
+        QByteArray target = lock + ".aside";
+        if (n >= MaxDamagedCopies) {
+            target += '.';
+            for (int i = 0; i < 6; ++i)
+                target += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+        } else if (n > 0) {
+            target += '.' + QByteArray::number(n);
+        }
+        if (renameNew(lock, target)) {
             qWarning("The settings lock %s was moved to %s", lock.constData(), target.constData());
             return true;
         }
-        break;
+        if (errno != EEXIST && errno != ENOTEMPTY)
+            break;
     }
     qWarning("The settings lock %s could not be moved aside: %s", lock.constData(),
         qUtf8Printable(qt_error_string(errno)));
@@ -329,12 +377,14 @@ void vxSettings::beforeSave()
     if (lockCanBeTaken(lock, why))
         return;
     // The lock went bad while this object lived. Qt already holds its
-    // changes and would wait for good when it saves them: what stands in the
-    // lock's place is moved aside and they are saved now, so that the copy
-    // later objects work on has them too.
+    // changes and would wait for good when it saves them: a folder (or a
+    // dead holder's lock) in the lock's place is moved aside and they are
+    // saved now, so that the copy later objects work on has them too. A
+    // live holder saves and lets go; Qt waits for that, and then saves them
+    // over what it saved.
     if (setLockAside(lock))
         QSettings::sync();
-    stopSaving(file, why);
+    stopSaving(file, lockWhy(file, why));
 }
 
 bool vxSettings::isSavingStopped()
