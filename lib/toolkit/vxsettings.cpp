@@ -160,6 +160,14 @@ void keepSettingsFilesRegular(const QString &fileName)
     vxOwnFile::removeUnlessRegular(fileName + QStringLiteral(".lock"));
 }
 
+// A folder in the settings file's place: Qt can neither read nor save it,
+// and no settings object may move it, the user's files may be in it.
+bool isFolder(const QString &fileName)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(fileName).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 // Whether Qt could take the settings file's lock now, tried for a few
 // seconds. Nothing there: Qt makes it, or fails at once where it cannot.
 bool lockCanBeTaken(const QString &lockName, QString &why)
@@ -215,19 +223,27 @@ void workOnCopy(const QString &fileName)
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, copyFolder);
 }
 
-void stopSaving(const QString &fileName, const QString &why)
+QString lockWhy(const QString &fileName, const QString &why)
+{
+    return QStringLiteral("The settings file %1 cannot be saved: its lock %2 could not be taken within %3 s (%4).")
+        .arg(QDir::toNativeSeparators(fileName), QDir::toNativeSeparators(fileName + QStringLiteral(".lock")),
+            QString::number(LockWaitMs / 1000), why);
+}
+
+QString folderWhy(const QString &fileName)
+{
+    return QStringLiteral("The settings file %1 cannot be saved: a folder stands in its place.")
+        .arg(QDir::toNativeSeparators(fileName));
+}
+
+// text: the sentence that says why.
+void stopSaving(const QString &fileName, const QString &text)
 {
     std::function<void(const QString &)> handler;
-    QString text;
     {
         std::lock_guard<std::mutex> locker(stopMutex);
         if (savingStopped)
             return;
-        text = QStringLiteral(
-            "The settings file %1 cannot be saved: its lock %2 could not be taken within %3 s (%4).")
-                   .arg(QDir::toNativeSeparators(fileName),
-                       QDir::toNativeSeparators(fileName + QStringLiteral(".lock")),
-                       QString::number(LockWaitMs / 1000), why);
         workOnCopy(fileName);
         stopReason = text;
         savingStopped = true;
@@ -326,8 +342,12 @@ QString checkedOrganization()
     }();
     Q_UNUSED(checked);
     QString why;
-    if (!readOnly && !savingStopped && !lockCanBeTaken(fileName + QStringLiteral(".lock"), why))
-        stopSaving(fileName, why);
+    if (!readOnly && !savingStopped) {
+        if (isFolder(fileName))
+            stopSaving(fileName, folderWhy(fileName));
+        else if (!lockCanBeTaken(fileName + QStringLiteral(".lock"), why))
+            stopSaving(fileName, lockWhy(fileName, why));
+    }
     return organization();
 }
 
@@ -372,6 +392,11 @@ void vxSettings::beforeSave()
     keepSettingsFilesRegular(file);
     if (readOnly || onCopy(file))
         return;
+    // A folder there: Qt finds it cannot write the file, and gives up at once.
+    if (isFolder(file)) {
+        stopSaving(file, folderWhy(file));
+        return;
+    }
     const QString lock = file + QStringLiteral(".lock");
     QString why;
     if (lockCanBeTaken(lock, why))

@@ -18,11 +18,13 @@
 //
 // Qt waits for the lock without a limit before it saves. So at the same
 // points the lock is tried first, for a few seconds; when it cannot be taken
-// (a folder in its place, a holder that never lets go), the settings stop
-// being saved for the rest of the process: it is said once (the handler, a
-// warning), and every later settings object works on a private copy of the
-// settings, so the program goes on with what it read and what it changes
-// since, and ends.
+// (a folder in its place, a holder that never lets go), or a folder stands
+// in the file's own place, the settings stop being saved for the rest of the
+// process: it is said once (the handler, a warning), and every later
+// settings object works on a private copy of the settings, so the program
+// goes on with what it read and what it changes since, and ends. A lock a
+// live program holds is never moved aside: only a folder, or the lock of a
+// holder that has ended, is.
 class vxSettings : public QSettings
 {
 public:

@@ -138,6 +138,7 @@ private slots:
     void badInput();
     void settingsLockTaken();
     void settingsCopyOfKilledRun();
+    void settingsFileIsAFolder();
 
 private:
     tDemoServer _server;
@@ -467,6 +468,35 @@ void tst_AutoMode::settingsCopyOfKilledRun()
     CV_VERIFY_EXIT(next, 1);
     QVERIFY(!QFileInfo::exists(copy));
     QCOMPARE(copies(), QStringList());
+}
+
+// A folder stands in the place of the settings file itself: the run cannot
+// save its settings, says why in its log, and ends after "Batch Ended" with
+// the code of a failed batch, as when the lock cannot be taken; the folder
+// and what it holds stay.
+void tst_AutoMode::settingsFileIsAFolder()
+{
+    tUnattendedHome home;
+    aAutoOptions schedule;
+    schedule._LogFile = home.path("auto.log");
+    QVERIFY(tUnattendedHome::save(schedule, home.path("schedule.xml")));
+    // The home's settings (off the network) go on from the maker's file,
+    // which the program's settings fall back on.
+    const QString ini = home.settingsFile();
+    QVERIFY(tWriteFile(home.path("config") + QStringLiteral("/Bexmoor.ini"), tReadFile(ini)));
+    QVERIFY(QFile::remove(ini));
+    QVERIFY(QDir().mkdir(ini));
+    QVERIFY(tWriteFile(ini + QStringLiteral("/inside"), "kept"));
+
+    const cvRunResult result = home.run({ "-debug", "-auto", home.path("schedule.xml") },
+        QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 90000);
+    CV_VERIFY_EXIT(result, 1);
+    QCOMPARE(autoRunLines(home.path("auto.log")),
+        (QStringList { "Batch Started",
+            QStringLiteral("Settings Not Saved: The settings file %1 cannot be saved: a folder stands in its place.")
+                .arg(ini),
+            "Batch Ended" }));
+    QCOMPARE(tReadFile(ini + QStringLiteral("/inside")), QByteArray("kept"));
 }
 
 QTEST_GUILESS_MAIN(tst_AutoMode)
