@@ -236,26 +236,13 @@ QString sqlDriverProblemText(const QString &driverPath)
         + QStringLiteral(" '%1'.").arg(QLatin1String(kSupportAddress));
 }
 
-namespace {
-
-// The private copy the settings then work on holds what they hold, the mail
-// password too. Noted in this process's folder once the folders are known,
-// so that the next start removes it should this process be killed before
-// its end does.
-void noteSettingsCopy()
-{
-    static std::atomic<bool> noted { false };
-    if (!folders || !vxSettings::isSavingStopped() || noted.exchange(true))
-        return;
-    static const vxProcessFolder::Note note({ vxSettings::privateCopyFolder() });
-}
-
-} // namespace
-
 void watchSettingsSaving()
 {
+    // The private copy the settings then work on holds what they hold, the
+    // mail password too: it lives in this process's folder, which goes with
+    // the process, or with the next start should this one be killed.
+    vxSettings::setPrivateCopyPlace([] { return folders ? vxProcessFolder::path() : QString(); });
     vxSettings::setSavingStoppedHandler([](const QString &why) {
-        noteSettingsCopy();
         // Found wherever settings are read or saved, on any thread; the box
         // waits for the event loop of the GUI thread. Until the start is
         // done the start says it, ahead of its own dialogs.
@@ -383,7 +370,6 @@ int corvelleMain(int argc, char *argv[])
     checkDataFolder();
     // What processes that were killed or crashed left in the cache.
     vxProcessFolder::removeLeftovers(appFolders.cachePath());
-    noteSettingsCopy();
 
     const bool scheduleUsable = loadSchedulingFile(commandLine);
     loadRequestFile(commandLine);

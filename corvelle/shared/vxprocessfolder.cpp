@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QThread>
@@ -145,8 +147,82 @@ bool makerMayRun(qint64 pid, qint64 changed)
     return started < 0 || started <= changed + kStartSlackSeconds;
 }
 
-// The files a leftover folder's notes name: regular files, and folders with
-// what they hold; never through a link.
+// Deeper than any folder the program makes.
+constexpr int kMaxFolderDepth = 16;
+
+// Empties the open folder fd: every entry is reached through it, never by a
+// path that a link swapped in meanwhile could lead elsewhere, and a folder
+// inside is opened without following a link.
+void emptyFolder(int fd, int depth)
+{
+    const int listed = ::dup(fd);
+    DIR *dir = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (!dir) {
+        if (listed >= 0)
+            ::close(listed);
+        return;
+    }
+    // Read whole first: what a removal does to a listing in progress is
+    // left open.
+    QList<QByteArray> names;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+            names << QByteArray(entry->d_name);
+    }
+    ::closedir(dir);
+    for (const QByteArray &name : names) {
+        struct stat status;
+        if (::fstatat(fd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (!S_ISDIR(status.st_mode)) {
+            ::unlinkat(fd, name.constData(), 0);
+            continue;
+        }
+        if (depth >= kMaxFolderDepth)
+            continue;
+        const int inner = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (inner < 0)
+            continue;
+        emptyFolder(inner, depth + 1);
+        ::close(inner);
+        ::unlinkat(fd, name.constData(), AT_REMOVEDIR);
+    }
+}
+
+// Removes the folder name of the open folder parent with what it holds, when
+// it is a folder of the user's (not a link to one).
+bool removeFolderAt(int parent, const QByteArray &name)
+{
+    const int fd = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status;
+    const bool own = ::fstat(fd, &status) == 0 && status.st_uid == ::geteuid();
+    if (own)
+        emptyFolder(fd, 0);
+    ::close(fd);
+    return own && ::unlinkat(parent, name.constData(), AT_REMOVEDIR) == 0;
+}
+
+// Names of what a process builds outside its folder and notes: an import's
+// new project beside its target ("<name>.XXXXXX.cvl") and SQLite's journal
+// of it, and the settings copy that earlier versions made in the temporary
+// folder. A note names nothing else the program would remove.
+bool isNotedFileName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^.+\\.[A-Za-z0-9]{6}\\.cvl(-journal)?$"));
+    return pattern.match(name).hasMatch();
+}
+
+bool isNotedFolderName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^corvelle-settings-[A-Za-z0-9]{6}$"));
+    return pattern.match(name).hasMatch();
+}
+
+// What a leftover folder's notes name: files and folders of the program's
+// own names that belong to the user, reached through their open parent
+// folder and never through a link.
 void removeNotedFiles(const QString &folder)
 {
     const QDir dir(folder);
@@ -159,14 +235,25 @@ void removeNotedFiles(const QString &folder)
             const QString path = QString::fromUtf8(line);
             if (!QDir::isAbsolutePath(path))
                 continue;
-            const QByteArray encoded = QFile::encodeName(path);
-            struct stat status;
-            if (::lstat(encoded.constData(), &status) != 0)
+            const QFileInfo noted(path);
+            const QString name = noted.fileName();
+            const bool file = isNotedFileName(name);
+            if (!file && !isNotedFolderName(name))
                 continue;
-            if (S_ISREG(status.st_mode))
-                ::unlink(encoded.constData());
-            else if (S_ISDIR(status.st_mode))
-                QDir(path).removeRecursively();
+            const int parent = ::open(QFile::encodeName(noted.path()).constData(),
+                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (parent < 0)
+                continue;
+            const QByteArray encoded = QFile::encodeName(name);
+            struct stat status;
+            if (::fstatat(parent, encoded.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
+                && status.st_uid == ::geteuid()) {
+                if (file && S_ISREG(status.st_mode))
+                    ::unlinkat(parent, encoded.constData(), 0);
+                else if (!file && S_ISDIR(status.st_mode))
+                    removeFolderAt(parent, encoded);
+            }
+            ::close(parent);
         }
     }
 }
@@ -240,6 +327,10 @@ int vxProcessFolder::removeLeftovers(const QString &cacheFolder)
     if (cacheFolder.isEmpty())
         return 0;
     const QDir cache(cacheFolder);
+    const int cacheFd
+        = ::open(QFile::encodeName(cache.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (cacheFd < 0)
+        return 0;
     const QStringList names = cache.entryList(
         { QLatin1String(prefix) + QLatin1Char('*') }, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     int removed = 0;
@@ -248,21 +339,24 @@ int vxProcessFolder::removeLeftovers(const QString &cacheFolder)
         if (pid < 0)
             continue;
         const QString folder = cache.filePath(name);
-        const int fd = openFolder(folder);
+        const QByteArray encoded = QFile::encodeName(name);
+        const int fd = ::openat(cacheFd, encoded.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             continue;
         // Held until the folder is gone. Taken first: a maker that has not
         // locked its folder yet runs, and so keeps it by its id.
         struct stat status;
         const bool leftover = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &status) == 0
-            && !makerMayRun(pid, qint64(status.st_mtime));
+            && status.st_uid == ::geteuid() && !makerMayRun(pid, qint64(status.st_mtime));
         if (leftover) {
             removeNotedFiles(folder);
-            if (QDir(folder).removeRecursively())
+            emptyFolder(fd, 0);
+            if (::unlinkat(cacheFd, encoded.constData(), AT_REMOVEDIR) == 0)
                 ++removed;
         }
         ::close(fd);
     }
+    ::close(cacheFd);
     removeOldMailFolders(cache);
     return removed;
 }

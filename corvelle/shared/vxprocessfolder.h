@@ -32,9 +32,11 @@ public:
     static int openUnnamedFile();
 
     // Notes files that this process builds outside the cache folder, such as
-    // an import's new project beside its target (or a folder of its own,
-    // removed with what it holds), for as long as the note
-    // lives. Should the process end first, the next start removes them.
+    // an import's new project beside its target, for as long as the note
+    // lives. Should the process end first, the next start removes them: only
+    // the user's own entries that bear the names the program gives them
+    // ("<name>.XXXXXX.cvl" and its journal), never through a link; whatever
+    // else a note names stays.
     class Note
     {
     public:
@@ -50,7 +52,9 @@ public:
 
     // The one removal of what earlier processes left in cacheFolder, at
     // start-up and before each new mail folder: every "corvelle-<pid>-*"
-    // folder whose process no longer runs, first the files its notes name;
+    // folder of the user's whose process no longer runs, first the files its
+    // notes name, each entry removed through its open folder, never through
+    // a link;
     // and every mail folder ("notify-*") an hour old. A mail's mailer runs on
     // its own and may outlive the process that wrote its files, so only their
     // age tells when they are done with. Returns the number of process

@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <mutex>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRandomGenerator>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
@@ -30,6 +34,7 @@ std::mutex stopMutex;
 QString stopReason;
 QString copyFolder; // the configuration folder of the private copy
 std::function<void(const QString &)> stopHandler;
+std::function<QString()> copyPlace;
 
 // How long a start or a save waits for another process that is setting the
 // file aside or saving it.
@@ -155,6 +160,14 @@ void keepSettingsFilesRegular(const QString &fileName)
     vxOwnFile::removeUnlessRegular(fileName + QStringLiteral(".lock"));
 }
 
+// A folder in the settings file's place: Qt can neither read nor save it,
+// and no settings object may move it, the user's files may be in it.
+bool isFolder(const QString &fileName)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(fileName).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 // Whether Qt could take the settings file's lock now, tried for a few
 // seconds. Nothing there: Qt makes it, or fails at once where it cannot.
 bool lockCanBeTaken(const QString &lockName, QString &why)
@@ -188,7 +201,12 @@ bool onCopy(const QString &fileName)
 // Called with stopMutex held.
 void workOnCopy(const QString &fileName)
 {
-    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/corvelle-settings-XXXXXX"));
+    // The copy holds the mail password: it goes into the process's own
+    // folder, the user's alone, never into the shared temporary folder
+    // where another user could name or swap what it is made in.
+    const QString place = copyPlace ? copyPlace() : QString();
+    static QTemporaryDir folder(place.isEmpty() ? QStringLiteral("/dev/null/settings-XXXXXX")
+                                                : QDir(place).filePath(QStringLiteral("settings-XXXXXX")));
     // Without a folder of its own nothing can be made below a device: the
     // settings then read as their defaults and are never saved.
     copyFolder = folder.isValid() ? folder.path() : QStringLiteral("/dev/null/settings");
@@ -205,19 +223,27 @@ void workOnCopy(const QString &fileName)
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, copyFolder);
 }
 
-void stopSaving(const QString &fileName, const QString &why)
+QString lockWhy(const QString &fileName, const QString &why)
+{
+    return QStringLiteral("The settings file %1 cannot be saved: its lock %2 could not be taken within %3 s (%4).")
+        .arg(QDir::toNativeSeparators(fileName), QDir::toNativeSeparators(fileName + QStringLiteral(".lock")),
+            QString::number(LockWaitMs / 1000), why);
+}
+
+QString folderWhy(const QString &fileName)
+{
+    return QStringLiteral("The settings file %1 cannot be saved: a folder stands in its place.")
+        .arg(QDir::toNativeSeparators(fileName));
+}
+
+// text: the sentence that says why.
+void stopSaving(const QString &fileName, const QString &text)
 {
     std::function<void(const QString &)> handler;
-    QString text;
     {
         std::lock_guard<std::mutex> locker(stopMutex);
         if (savingStopped)
             return;
-        text = QStringLiteral(
-            "The settings file %1 cannot be saved: its lock %2 could not be taken within %3 s (%4).")
-                   .arg(QDir::toNativeSeparators(fileName),
-                       QDir::toNativeSeparators(fileName + QStringLiteral(".lock")),
-                       QString::number(LockWaitMs / 1000), why);
         workOnCopy(fileName);
         stopReason = text;
         savingStopped = true;
@@ -228,23 +254,67 @@ void stopSaving(const QString &fileName, const QString &why)
         handler(text);
 }
 
-// Moves whatever stands in the lock's place aside, renamed so that nothing is
-// lost; false when it could not be moved.
+// Whether what stands in the lock's place may be moved aside: a folder, which
+// no program locks with, or a lock whose holder, as the lock records it, is
+// a process of this machine that has ended. A live holder's lock never is:
+// that program saves under it, and would then put its older copy over
+// whatever was saved meanwhile. Nor is one whose holder cannot be told (it
+// may be one being written just now).
+bool mayBeSetAside(const QString &lockName)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(lockName).constData(), &info) != 0)
+        return false;
+    if (S_ISDIR(info.st_mode))
+        return true;
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (!S_ISREG(info.st_mode) || !QLockFile(lockName).getLockInfo(&pid, &host, &application) || pid <= 0)
+        return false;
+    return host == QSysInfo::machineHostName() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+// rename(2) that never replaces what is at to (an empty folder, say).
+bool renameNew(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    struct stat info;
+    if (::lstat(to.constData(), &info) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.constData(), to.constData()) == 0;
+}
+
+// Moves what stands in the lock's place aside, renamed so that nothing is
+// lost: to the first free numbered name, else to one of its own, so that
+// names taken beside the lock never leave Qt waiting for good behind it.
+// False when it may not or could not be moved.
 bool setLockAside(const QString &lockName)
 {
+    if (!mayBeSetAside(lockName))
+        return false;
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     const QByteArray lock = QFile::encodeName(lockName);
-    for (int n = 0; n < MaxDamagedCopies; ++n) {
-        const QString aside
-            = lockName + QStringLiteral(".aside") + (n ? QStringLiteral(".%1").arg(n) : QString());
-        const QByteArray target = QFile::encodeName(aside);
-        struct stat info;
-        if (::lstat(target.constData(), &info) == 0)
-            continue;
-        if (::rename(lock.constData(), target.constData()) == 0) {
+    for (int n = 0; n < 2 * MaxDamagedCopies; ++n) {
+        QByteArray target = lock + ".aside";
+        if (n >= MaxDamagedCopies) {
+            target += '.';
+            for (int i = 0; i < 6; ++i)
+                target += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+        } else if (n > 0) {
+            target += '.' + QByteArray::number(n);
+        }
+        if (renameNew(lock, target)) {
             qWarning("The settings lock %s was moved to %s", lock.constData(), target.constData());
             return true;
         }
-        break;
+        if (errno != EEXIST && errno != ENOTEMPTY)
+            break;
     }
     qWarning("The settings lock %s could not be moved aside: %s", lock.constData(),
         qUtf8Printable(qt_error_string(errno)));
@@ -272,8 +342,12 @@ QString checkedOrganization()
     }();
     Q_UNUSED(checked);
     QString why;
-    if (!readOnly && !savingStopped && !lockCanBeTaken(fileName + QStringLiteral(".lock"), why))
-        stopSaving(fileName, why);
+    if (!readOnly && !savingStopped) {
+        if (isFolder(fileName))
+            stopSaving(fileName, folderWhy(fileName));
+        else if (!lockCanBeTaken(fileName + QStringLiteral(".lock"), why))
+            stopSaving(fileName, lockWhy(fileName, why));
+    }
     return organization();
 }
 
@@ -318,17 +392,24 @@ void vxSettings::beforeSave()
     keepSettingsFilesRegular(file);
     if (readOnly || onCopy(file))
         return;
+    // A folder there: Qt finds it cannot write the file, and gives up at once.
+    if (isFolder(file)) {
+        stopSaving(file, folderWhy(file));
+        return;
+    }
     const QString lock = file + QStringLiteral(".lock");
     QString why;
     if (lockCanBeTaken(lock, why))
         return;
     // The lock went bad while this object lived. Qt already holds its
-    // changes and would wait for good when it saves them: what stands in the
-    // lock's place is moved aside and they are saved now, so that the copy
-    // later objects work on has them too.
+    // changes and would wait for good when it saves them: a folder (or a
+    // dead holder's lock) in the lock's place is moved aside and they are
+    // saved now, so that the copy later objects work on has them too. A
+    // live holder saves and lets go; Qt waits for that, and then saves them
+    // over what it saved.
     if (setLockAside(lock))
         QSettings::sync();
-    stopSaving(file, why);
+    stopSaving(file, lockWhy(file, why));
 }
 
 bool vxSettings::isSavingStopped()
@@ -352,6 +433,12 @@ void vxSettings::setSavingStoppedHandler(std::function<void(const QString &)> ha
 {
     std::lock_guard<std::mutex> locker(stopMutex);
     stopHandler = std::move(handler);
+}
+
+void vxSettings::setPrivateCopyPlace(std::function<QString()> place)
+{
+    std::lock_guard<std::mutex> locker(stopMutex);
+    copyPlace = std::move(place);
 }
 
 void vxSettings::setReadOnly(bool value)

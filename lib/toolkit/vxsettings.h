@@ -18,11 +18,13 @@
 //
 // Qt waits for the lock without a limit before it saves. So at the same
 // points the lock is tried first, for a few seconds; when it cannot be taken
-// (a folder in its place, a holder that never lets go), the settings stop
-// being saved for the rest of the process: it is said once (the handler, a
-// warning), and every later settings object works on a private copy of the
-// settings, so the program goes on with what it read and what it changes
-// since, and ends.
+// (a folder in its place, a holder that never lets go), or a folder stands
+// in the file's own place, the settings stop being saved for the rest of the
+// process: it is said once (the handler, a warning), and every later
+// settings object works on a private copy of the settings, so the program
+// goes on with what it read and what it changes since, and ends. A lock a
+// live program holds is never moved aside: only a folder, or the lock of a
+// holder that has ended, is.
 class vxSettings : public QSettings
 {
 public:
@@ -42,8 +44,14 @@ public:
     // the settings cannot be saved. Set it before the first vxSettings.
     static void setSavingStoppedHandler(std::function<void(const QString &why)> handler);
     // The folder of that private copy, once saving stopped (else empty). It
-    // holds what the settings hold; a process that is killed leaves it.
+    // holds what the settings hold.
     static QString privateCopyFolder();
+    // Where the private copy is made (a folder "settings-XXXXXX" in it): a
+    // folder of the process's own, the user's alone, that goes with the
+    // process however it ends. Asked when saving stops; without one (or when
+    // it gives none) the settings read as their defaults from then on. Set
+    // it before the first vxSettings.
+    static void setPrivateCopyPlace(std::function<QString()> place);
 
     // A program that only reads the settings (trovik) says so before its first
     // vxSettings: a damaged file is then left where it is, and vxSettingKey

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "cvdialogcloser.h"
+#include "vxfolders.h"
 #include "vxsettingkey.h"
 #include "vxsettings.h"
 #include "vxstartup.h"
@@ -46,9 +47,14 @@ void tst_SettingsSaving::oneBoxThenTheProgramGoesOn()
             texts << box->text();
     });
 
+    // As the program starts: its folders are known before any settings.
+    const vxFolders appFolders;
     watchSettingsSaving();
     const vxSettingKey<int> threads { "/pref", "/app/threads/", 10 };
     QCOMPARE(threads.value(), 7);
+    // The copy it goes on with is in its own folder of the cache.
+    QVERIFY2(vxSettings::privateCopyFolder().startsWith(appFolders.cachePath() + QStringLiteral("corvelle-")),
+        qPrintable(vxSettings::privateCopyFolder()));
     // Kept for the rest of the run only, which the caller learns.
     QVERIFY(!threads.setValue(1));
     // Found before the start is done: the start says it, ahead of its own

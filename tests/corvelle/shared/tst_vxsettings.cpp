@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include <sys/stat.h>
 
 #include <QFile>
@@ -53,6 +55,12 @@ int settingsChild(const QString &goFile, const QString &name)
 // another through a later object; the process reads both back, and ends.
 int lockChild(bool plantWhileHeld)
 {
+    // The private copy goes into a folder of the process's own, as in the
+    // program.
+    const QString place = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/process");
+    if (!QDir().mkdir(place, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return 3;
+    vxSettings::setPrivateCopyPlace([place] { return place; });
     {
         vxSettings first;
         first.setValue(QStringLiteral("/children/first"), QStringLiteral("first"));
@@ -65,6 +73,34 @@ int lockChild(bool plantWhileHeld)
     const bool kept = later.value(QStringLiteral("/children/first")).toString() == QLatin1String("first")
         && later.value(QStringLiteral("/children/later")).toString() == QLatin1String("later");
     return kept ? 0 : 1;
+}
+
+bool waitForFile(const QString &file)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(file)) {
+        if (waited.elapsed() > 30000)
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+// A child of liveHolderIsWaitedFor: holds a change in a settings object, says
+// so, and saves it once told to.
+int holdChild(const QString &readyFile, const QString &goFile)
+{
+    vxSettings settings;
+    settings.setValue(QStringLiteral("/children/b"), QStringLiteral("b"));
+    QFile ready(readyFile);
+    if (!ready.open(QIODevice::WriteOnly))
+        return 2;
+    ready.close();
+    if (!waitForFile(goFile))
+        return 3;
+    settings.sync();
+    return 0;
 }
 
 mode_t modeOf(const QString &path)
@@ -95,6 +131,7 @@ private slots:
     void linkInTheFilesPlace();
     void lockThatCannotBeTaken_data();
     void lockThatCannotBeTaken();
+    void liveHolderIsWaitedFor();
     void fileModes_data();
     void fileModes();
 
@@ -346,9 +383,11 @@ void tst_vxSettings::lockThatCannotBeTaken_data()
 {
     QTest::addColumn<bool>("folder"); // else held by a live program
     QTest::addColumn<bool>("whileHeld"); // planted while a change waits to be saved
-    QTest::newRow("folder before the start") << true << false;
-    QTest::newRow("folder while a change waits") << true << true;
-    QTest::newRow("holder that never lets go") << false << false;
+    QTest::addColumn<bool>("asideTaken"); // every numbered name beside the lock is taken
+    QTest::newRow("folder before the start") << true << false << false;
+    QTest::newRow("folder while a change waits") << true << true << false;
+    QTest::newRow("folder while a change waits, names beside taken") << true << true << true;
+    QTest::newRow("holder that never lets go") << false << false << false;
 }
 
 // The settings lock cannot be taken: a folder stands in its place (before the
@@ -360,9 +399,15 @@ void tst_vxSettings::lockThatCannotBeTaken()
 {
     QFETCH(bool, folder);
     QFETCH(bool, whileHeld);
+    QFETCH(bool, asideTaken);
     const QString ini = _config->filePath(QStringLiteral("Bexmoor/Corvelle/6.ini"));
     const QString lock = ini + QStringLiteral(".lock");
     writeFile(ini, "[pref]\napp\\threads=7\n");
+    QStringList taken;
+    for (int n = 0; asideTaken && n < 100; ++n) {
+        taken << lock + QStringLiteral(".aside") + (n ? QStringLiteral(".%1").arg(n) : QString());
+        writeFile(taken.last() + QStringLiteral("/inside"), QByteArray::number(n));
+    }
     std::unique_ptr<QLockFile> holder;
     if (!whileHeld && folder) {
         QVERIFY(QDir().mkdir(lock));
@@ -403,6 +448,60 @@ void tst_vxSettings::lockThatCannotBeTaken()
         QVERIFY(QFileInfo(lock + QStringLiteral(".aside")).isDir());
     else if (folder)
         QCOMPARE(readFile(lock + QStringLiteral("/inside")), QByteArray("kept"));
+    for (int n = 0; n < taken.size(); ++n)
+        QCOMPARE(readFile(taken[n] + QStringLiteral("/inside")), QByteArray::number(n));
+    if (asideTaken) {
+        const QStringList beside = QDir(QFileInfo(ini).path()).entryList({ QStringLiteral("6.ini.lock.aside*") }, QDir::Dirs);
+        QCOMPARE(beside.size(), taken.size() + 1);
+    }
+}
+
+// Another program takes the lock to save while a settings object here holds
+// a change: its live lock is never moved aside (that program would then put
+// its older copy over this save), the change waits for the lock and reaches
+// the file after that program's save.
+void tst_vxSettings::liveHolderIsWaitedFor()
+{
+    const QString ini = _config->filePath(QStringLiteral("Bexmoor/Corvelle/6.ini"));
+    const QString lock = ini + QStringLiteral(".lock");
+    writeFile(ini, "[pref]\napp\\threads=7\n");
+    const QString ready = _config->filePath(QStringLiteral("ready"));
+    const QString go = _config->filePath(QStringLiteral("go"));
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), _config->path());
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("-hold-child"), ready, go });
+    QVERIFY(child.waitForStarted());
+    QVERIFY(waitForFile(ready));
+
+    // This process saves as another program does: under the lock, its copy
+    // renamed into the file's place.
+    QLockFile holder(lock);
+    QVERIFY(holder.tryLock(0));
+    const QByteArray older = readFile(ini);
+    writeFile(go, "go");
+    // Longer than the few seconds the child tries the lock for.
+    child.waitForFinished(8000);
+    writeFile(ini + QStringLiteral(".new"), older);
+    QCOMPARE(std::rename(QFile::encodeName(ini + QStringLiteral(".new")).constData(), QFile::encodeName(ini).constData()), 0);
+    holder.unlock();
+
+    const bool finished = child.state() == QProcess::NotRunning || child.waitForFinished(30000);
+    if (!finished) {
+        child.kill();
+        child.waitForFinished();
+    }
+    const QString said = QString::fromLocal8Bit(child.readAllStandardError());
+    QVERIFY2(finished, "the program waited for good");
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QSettings saved(ini, QSettings::IniFormat);
+    QCOMPARE(saved.value(QStringLiteral("pref/app/threads")).toInt(), 7);
+    QCOMPARE(saved.value(QStringLiteral("children/b")).toString(), QStringLiteral("b"));
+    QVERIFY2(!said.contains(QStringLiteral(" was moved to ")), qPrintable(said));
+    QVERIFY(!QFileInfo::exists(lock + QStringLiteral(".aside")));
 }
 
 void tst_vxSettings::fileModes_data()
@@ -455,6 +554,8 @@ void tst_vxSettings::fileModes()
 
 int main(int argc, char *argv[])
 {
+    if (argc == 4 && qstrcmp(argv[1], "-hold-child") == 0)
+        return holdChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (argc == 3 && qstrcmp(argv[1], "-lock-child") == 0)
         return lockChild(qstrcmp(argv[2], "while") == 0);
     if (argc == 4 && qstrcmp(argv[1], "-settings-child") == 0)

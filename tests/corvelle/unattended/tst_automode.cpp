@@ -138,6 +138,7 @@ private slots:
     void badInput();
     void settingsLockTaken();
     void settingsCopyOfKilledRun();
+    void settingsFileIsAFolder();
 
 private:
     tDemoServer _server;
@@ -416,7 +417,8 @@ void tst_AutoMode::settingsLockTaken()
 }
 
 // A run that cannot save its settings works on a private copy of them, mail
-// password and all; killed, it cannot remove it, so the next start does.
+// password and all, in its own folder of the cache, never in the shared
+// temporary folder; killed, it cannot remove it, so the next start does.
 void tst_AutoMode::settingsCopyOfKilledRun()
 {
     tUnattendedHome home;
@@ -424,8 +426,15 @@ void tst_AutoMode::settingsCopyOfKilledRun()
     QVERIFY(QDir().mkdir(temp));
     home.environment().insert(QStringLiteral("TMPDIR"), temp);
     QVERIFY(QDir().mkdir(home.settingsFile() + QStringLiteral(".lock")));
-    const auto copies = [&temp] {
-        return QDir(temp).entryList({ QStringLiteral("corvelle-settings-*") }, QDir::Dirs | QDir::Hidden);
+    const QString cache = home.dataPath() + QStringLiteral("cache");
+    const auto copies = [&cache] {
+        QStringList found;
+        for (const QString &process : QDir(cache).entryList({ QStringLiteral("corvelle-*") }, QDir::Dirs)) {
+            for (const QString &copy :
+                QDir(cache + QLatin1Char('/') + process).entryList({ QStringLiteral("settings-*") }, QDir::Dirs))
+                found << process + QLatin1Char('/') + copy;
+        }
+        return found;
     };
 
     ProjectFile project;
@@ -445,16 +454,49 @@ void tst_AutoMode::settingsCopyOfKilledRun()
     QVERIFY2(!killed.finished, "the run was to be killed while its program ran");
     QVERIFY(QFile::exists(sleeper + QStringLiteral(".started")));
     QCOMPARE(copies().size(), 1);
+    QCOMPARE(QDir(temp).entryList({ QStringLiteral("corvelle-settings-*") }, QDir::AllEntries | QDir::Hidden),
+        QStringList());
+    const QString copy = cache + QLatin1Char('/') + copies().value(0);
+    QVERIFY(QFile::exists(copy + QStringLiteral("/Bexmoor/Corvelle/6.ini")));
+    QCOMPARE(QFileInfo(copy).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
 
     aAutoOptions nothing;
     nothing._LogFile = home.path("auto2.log");
     QVERIFY(tUnattendedHome::save(nothing, home.path("nothing.xml")));
-    const QString copy = temp + QLatin1Char('/') + copies().value(0);
-    QVERIFY(QFile::exists(copy + QStringLiteral("/Bexmoor/Corvelle/6.ini")));
     const cvRunResult next = home.run(
         { "-auto", home.path("nothing.xml") }, QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 90000);
     CV_VERIFY_EXIT(next, 1);
+    QVERIFY(!QFileInfo::exists(copy));
     QCOMPARE(copies(), QStringList());
+}
+
+// A folder stands in the place of the settings file itself: the run cannot
+// save its settings, says why in its log, and ends after "Batch Ended" with
+// the code of a failed batch, as when the lock cannot be taken; the folder
+// and what it holds stay.
+void tst_AutoMode::settingsFileIsAFolder()
+{
+    tUnattendedHome home;
+    aAutoOptions schedule;
+    schedule._LogFile = home.path("auto.log");
+    QVERIFY(tUnattendedHome::save(schedule, home.path("schedule.xml")));
+    // The home's settings (off the network) go on from the maker's file,
+    // which the program's settings fall back on.
+    const QString ini = home.settingsFile();
+    QVERIFY(tWriteFile(home.path("config") + QStringLiteral("/Bexmoor.ini"), tReadFile(ini)));
+    QVERIFY(QFile::remove(ini));
+    QVERIFY(QDir().mkdir(ini));
+    QVERIFY(tWriteFile(ini + QStringLiteral("/inside"), "kept"));
+
+    const cvRunResult result = home.run({ "-debug", "-auto", home.path("schedule.xml") },
+        QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 90000);
+    CV_VERIFY_EXIT(result, 1);
+    QCOMPARE(autoRunLines(home.path("auto.log")),
+        (QStringList { "Batch Started",
+            QStringLiteral("Settings Not Saved: The settings file %1 cannot be saved: a folder stands in its place.")
+                .arg(ini),
+            "Batch Ended" }));
+    QCOMPARE(tReadFile(ini + QStringLiteral("/inside")), QByteArray("kept"));
 }
 
 QTEST_GUILESS_MAIN(tst_AutoMode)
