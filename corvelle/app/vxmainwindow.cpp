@@ -50,9 +50,11 @@
 #include "vxmrumanager.h"
 #include "vxprogram.h"
 #include "vxquickhelp.h"
+#include "vxreportkeys.h"
 #include "vxreportmanager.h"
 #include "vxservicerun.h"
 #include "vxsettings.h"
+#include "vxsqlsession.h"
 #include "vxstartup.h"
 #include "vxsplashscreen.h"
 #include "vxtaskwindow.h"
@@ -1156,6 +1158,9 @@ bool vxMainWindow::openBatchProject(const aBatch &batch)
 
 void vxMainWindow::runAutoMode()
 {
+    // Nobody is there to give up on a server that went silent: its
+    // connections wait no longer than a report may run.
+    vxSqlSession::setStatementLimit(vxReportKeys::timeLimitSeconds());
     autoLog->write(tr("Batch Started"));
     waitUntilTime(autoOptions->aBatches._StartTime);
     _batchNumber = 0;

@@ -314,12 +314,13 @@ void vxNewServerProjectBase::testConnectionClicked()
         QSqlDatabase db = vxDatabaseLock::addConnection(project, kTestConnection);
         _busy = true;
         updateButtons();
-        opened = vxDatabaseLock::openConnection(db);
+        QSqlError error;
+        opened = vxDatabaseLock::openConnection(db, &error);
         if (opened) {
             db.close();
         } else {
-            driverError = db.lastError().driverText();
-            databaseError = db.lastError().databaseText();
+            driverError = error.driverText();
+            databaseError = error.databaseText();
         }
     }
     QSqlDatabase::removeDatabase(kTestConnection);

@@ -55,9 +55,8 @@ bool openProjectConnection(QSqlError &error)
 {
     {
         QSqlDatabase db = databaseLock.addProject(currentProject);
-        if (vxDatabaseLock::openConnection(db))
+        if (vxDatabaseLock::openConnection(db, &error))
             return true;
-        error = db.lastError();
     }
     databaseLock.removeProject();
     currentProject.clear();

@@ -197,15 +197,19 @@ QSqlDatabase vxDatabaseLock::addConnection(const vxProject &project, const QStri
     const int port = project.port().trimmed().toInt(&ok);
     if (ok)
         db.setPort(port);
+    vxSqlSession::boundWaits(db);
     return db;
 }
 
-bool vxDatabaseLock::openConnection(QSqlDatabase &db)
+bool vxDatabaseLock::openConnection(QSqlDatabase &db, QSqlError *error)
 {
     if (db.isOpen())
         return true;
-    if (!db.open()) {
-        checkSqlError(db.lastError(), QStringLiteral("vxDatabaseLock::openConnection"));
+    const QSqlError failed = vxSqlSession::open(db);
+    if (failed.isValid()) {
+        checkSqlError(failed, QStringLiteral("vxDatabaseLock::openConnection"));
+        if (error)
+            *error = failed;
         return false;
     }
     checkSqlError(vxSqlSession::setUp(db), QStringLiteral("vxDatabaseLock::openConnection"));

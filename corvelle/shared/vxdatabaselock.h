@@ -2,6 +2,7 @@
 
 #include <QMutex>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 
 #include "vxquerycontrol.h"
@@ -61,12 +62,14 @@ public:
     static constexpr int sqliteBusyTimeoutMs = vxQueryControl::sqliteBusyTimeoutMs;
 
     // Adds a connection of the given name set up for project (driver id
-    // mapped, database, login, the SQLite busy time-out; a temporary project
+    // mapped, database, login, the SQLite busy time-out, the bounds of the
+    // waits on a server (vxSqlSession::boundWaits); a temporary project
     // as a new shared in-memory database), not opened; for "test" connections and the like.
     static QSqlDatabase addConnection(const vxProject &project, const QString &connectionName);
     // Opens db unless it is open and prepares its session (vxSqlSession).
-    // False when it could not be opened.
-    static bool openConnection(QSqlDatabase &db);
+    // False when it could not be opened; error then says why, naming the
+    // server.
+    static bool openConnection(QSqlDatabase &db, QSqlError *error = nullptr);
     // The Qt 6 plugin of a driver id: "QMYSQL3" -> "QMYSQL", "QPSQL7" ->
     // "QPSQL", "QODBC3" -> "QODBC", "QOCI8" -> "QOCI"; others unchanged.
     static QString qtDriverName(const QString &driver);

@@ -1,14 +1,92 @@
 #include "vxsqlsession.h"
 
+#include <algorithm>
+#include <atomic>
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 
 #include <sqlite3.h>
 
 #include "vxsqldialect.h"
 
 namespace vxSqlSession {
+
+namespace {
+
+std::atomic<int> statementLimitSeconds { 0 };
+
+} // namespace
+
+void setStatementLimit(int seconds)
+{
+    statementLimitSeconds = std::max(seconds, 0);
+}
+
+int statementLimit()
+{
+    return statementLimitSeconds;
+}
+
+void boundWaits(QSqlDatabase &db)
+{
+    QStringList options;
+    if (vxSqlIsNative(db, vxSqlDialect::MySql)) {
+        options << QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(connectTimeoutSeconds);
+        // The client library counts each wait for the server on its own; a
+        // statement sends nothing back until it has ended, so the bound
+        // must outlast the longest statement.
+        if (const int limit = statementLimit(); limit > 0) {
+            const QString wait = QString::number(qint64(limit) + silenceMarginSeconds);
+            options << QStringLiteral("MYSQL_OPT_READ_TIMEOUT=") + wait
+                    << QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=") + wait;
+        }
+    } else if (vxSqlIsNative(db, vxSqlDialect::PostgreSql)) {
+        // libpq's connect time-out covers the whole login, the server's
+        // answers included. The keepalives and the TCP user time-out are
+        // answered by the server's host whether or not the server answers:
+        // they end only the wait for a host or network that is gone (in
+        // about two minutes), never a long statement.
+        options << QStringLiteral("connect_timeout=%1").arg(connectTimeoutSeconds)
+                << QStringLiteral("keepalives=1") << QStringLiteral("keepalives_idle=60")
+                << QStringLiteral("keepalives_interval=10") << QStringLiteral("keepalives_count=6")
+                << QStringLiteral("tcp_user_timeout=120000");
+    } else {
+        return;
+    }
+    const QString own = db.connectOptions();
+    if (!own.isEmpty())
+        options.prepend(own);
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+}
+
+QString serverAddress(const QSqlDatabase &db)
+{
+    int defaultPort = 0;
+    if (vxSqlIsNative(db, vxSqlDialect::MySql))
+        defaultPort = 3306;
+    else if (vxSqlIsNative(db, vxSqlDialect::PostgreSql))
+        defaultPort = 5432;
+    else
+        return QString();
+    const QString host = db.hostName().isEmpty() ? QStringLiteral("localhost") : db.hostName();
+    return QStringLiteral("%1:%2").arg(host, QString::number(db.port() > 0 ? db.port() : defaultPort));
+}
+
+QSqlError open(QSqlDatabase &db)
+{
+    if (db.open())
+        return QSqlError();
+    const QSqlError error = db.lastError();
+    const QString server = serverAddress(db);
+    if (server.isEmpty())
+        return error;
+    // The client library's text often does not say which server it tried.
+    return QSqlError(error.driverText(), QStringLiteral("%1 (server %2)").arg(error.databaseText(), server),
+        error.type(), error.nativeErrorCode());
+}
 
 void setUpProcess()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QSqlDatabase;
 class QSqlError;
 
@@ -10,6 +12,39 @@ namespace vxSqlSession {
 // The SQLite library's process-wide settings; call before the first SQLite
 // connection of the process opens (later it does nothing).
 void setUpProcess();
+
+// How long opening a connection to a server waits for it to take the
+// connection and answer, in seconds: a server that takes it and never says a
+// word (hung, or not a database server at all) fails the open.
+inline constexpr int connectTimeoutSeconds = 15;
+// What a MySQL or MariaDB connection waits beyond the statement limit for its
+// server: the server's own end of a statement at the limit comes first.
+inline constexpr int silenceMarginSeconds = 60;
+
+// The longest one statement of this process may run, in seconds; 0 (from the
+// start) for no limit. An unattended run sets its reports' time limit: on the
+// MySQL and MariaDB connections opened afterwards a read or write waits at
+// most that long plus silenceMarginSeconds, so that a server gone silent
+// cannot hold the run and a long statement still runs to the limit. Without
+// a limit a statement may run as long as the person waiting for it lets it.
+void setStatementLimit(int seconds);
+int statementLimit();
+
+// Sets the connect options that bound db's waits on its server, before db
+// opens (the options db has are kept): the connect time-out and, under a
+// statement limit, the MySQL/MariaDB read and write time-outs; on
+// PostgreSQL, TCP keepalives and the TCP user time-out end the wait for a
+// server whose host or network went away (no option of libpq bounds a wait
+// for a server that is there and never answers a statement). SQLite
+// connections are left as they are.
+void boundWaits(QSqlDatabase &db);
+
+// The server db connects to as "host:port" (the back-end's own port when db
+// names none), for messages; empty for SQLite.
+QString serverAddress(const QSqlDatabase &db);
+
+// Opens db. On failure, the driver's error naming the server db reaches.
+QSqlError open(QSqlDatabase &db);
 
 // Prepares a connection just opened: MySQL and MariaDB get the sql_mode the
 // project's statements are written for. The server's error when it refused.

@@ -1,10 +1,14 @@
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <thread>
 
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTcpServer>
 #include <QtTest>
 
 #include "vxdatabaselock.h"
@@ -140,6 +144,8 @@ private slots:
     void driverIds_data();
     void driverIds();
     void mysqlSessionMode();
+    void silentServer_data();
+    void silentServer();
 
 private:
     void openProject(const vxProject &project);
@@ -421,6 +427,65 @@ void tst_vxDatabaseLock::mysqlSessionMode()
     QCOMPARE(sqlMode(), QStringLiteral("NO_ENGINE_SUBSTITUTION"));
     WorkerThread worker;
     QCOMPARE(worker.run(sqlMode), QStringLiteral("NO_ENGINE_SUBSTITUTION"));
+}
+
+void tst_vxDatabaseLock::silentServer_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::newRow("MariaDB") << QStringLiteral("QMYSQL3");
+    QTest::newRow("PostgreSQL") << QStringLiteral("QPSQL7");
+}
+
+// A server that takes the connection and never says a word, as a hung one
+// does: opening the project on it fails within a bounded time, and the error
+// logged names the server. The open runs on a thread of its own, so that a
+// wait without end fails the test instead of holding it.
+void tst_vxDatabaseLock::silentServer()
+{
+    QFETCH(QString, driver);
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    const QString address = QStringLiteral("127.0.0.1:%1").arg(server.serverPort());
+    vxProject project;
+    project.setDriver(driver);
+    project.setDatabase(QStringLiteral("project"));
+    project.setHost(QStringLiteral("127.0.0.1"));
+    project.setPort(QString::number(server.serverPort()));
+    project.setUser(QStringLiteral("someone"));
+    project.setPassword(QStringLiteral("secret"));
+
+    struct Outcome
+    {
+        std::atomic<bool> done { false };
+        bool opened = true;
+    };
+    const auto outcome = std::make_shared<Outcome>();
+    std::thread opener([project, outcome] {
+        const QString name = QStringLiteral("silent");
+        {
+            QSqlDatabase db = vxDatabaseLock::addConnection(project, name);
+            outcome->opened = vxDatabaseLock::openConnection(db);
+        }
+        QSqlDatabase::removeDatabase(name);
+        outcome->done = true;
+    });
+    constexpr int kLimitMs = 45000;
+    QElapsedTimer waited;
+    waited.start();
+    while (!outcome->done && !waited.hasExpired(kLimitMs))
+        QThread::msleep(50);
+    if (!outcome->done) {
+        // Blocked for good in the client library: left to the process's end.
+        opener.detach();
+        QFAIL(qPrintable(QStringLiteral("the open still waits on the silent server %1 after %2 s")
+                             .arg(address, QString::number(kLimitMs / 1000))));
+    }
+    opener.join();
+    QVERIFY(!outcome->opened);
+    QMutexLocker guard(&warningsMutex);
+    const QString logged = warnings.join(QLatin1Char('\n'));
+    QVERIFY2(logged.contains(address), qPrintable(logged));
+    warnings.clear();
 }
 
 QTEST_GUILESS_MAIN(tst_vxDatabaseLock)

@@ -5,6 +5,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QTest>
 
 #include "aautooptions.h"
@@ -136,6 +137,7 @@ private slots:
     void lockedProject();
     void badInput_data();
     void badInput();
+    void silentServer();
     void settingsLockTaken();
     void settingsCopyOfKilledRun();
     void settingsFileIsAFolder();
@@ -389,6 +391,32 @@ void tst_AutoMode::badInput()
         QVERIFY2(debug.contains(QLatin1String(" in aAutoOptions at line=")), qPrintable(debug));
     }
     QVERIFY(!tReadFile(home.path("auto.log")).contains("db-pass"));
+}
+
+// The MariaDB server of a batch's project (the only server kind a batch
+// opens) takes the connection and never answers: the run gives up on it,
+// logs which server it was and ends with exit code 1.
+void tst_AutoMode::silentServer()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    tUnattendedHome home;
+    const QString schedule
+        = QStringLiteral("<aAutoOptions><_LogFile>%1</_LogFile><aBatches><vector><aBatch>"
+                         "<_DatabaseDriver>QMYSQL3</_DatabaseDriver><_DatabaseName>quiet</_DatabaseName>"
+                         "<_HostName>127.0.0.1</_HostName><_HostPort>%2</_HostPort><_UserName>u</_UserName>"
+                         "<_Password>p</_Password></aBatch></vector></aBatches></aAutoOptions>")
+              .arg(home.path("auto.log"), QString::number(server.serverPort()));
+    QVERIFY(tWriteFile(home.path("schedule.xml"), schedule.toUtf8()));
+
+    const cvRunResult result = home.run({ "-debug", "-auto", home.path("schedule.xml") },
+        QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 60000);
+    CV_VERIFY_EXIT(result, 1);
+    const QStringList lines = tUnattendedHome::logMessages(home.path("auto.log"));
+    QCOMPARE(autoRunLines(home.path("auto.log")),
+        (QStringList { "Batch Started", "Failed to Open Server-based Project: quiet", "Batch Ended" }));
+    const QString address = QStringLiteral("127.0.0.1:%1").arg(server.serverPort());
+    QVERIFY2(lines.filter(address).size() == 1, qPrintable(lines.join('\n')));
 }
 
 // A folder stands in the place of the settings lock: the run waits for it a
