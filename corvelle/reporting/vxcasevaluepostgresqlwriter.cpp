@@ -156,7 +156,9 @@ QString vxCaseValuePostgreSqlWriter::at(const Node &node, Place place)
         return QStringLiteral("CAST((") + written(node) + QStringLiteral(") AS INTEGER)");
     }
     const QString text = written(node);
-    if (place != Place::Condition || node.type == Type::Null || node.type == Type::Other)
+    // What stands in parentheses is tested inside them.
+    if (place != Place::Condition || node.kind == Kind::Group || node.type == Type::Null
+        || node.type == Type::Other)
         return text;
     // A value where a condition is tested: true unless 0, as the others read it.
     if (node.type == Type::Text)

@@ -1522,6 +1522,14 @@ void tst_vxReportRun::caseValueMeanings_data()
             { "1", "3", "4", "0", "2", "2" });
         meaning("whole numbers past 32 bits", "ri.item_rank * 2147483647 + 1",
             { "2147483648", "6442450942", "8589934589", "10737418236", "15032385530", "25769803765" });
+        // A number in parentheses where a condition stands is true unless 0,
+        // as it is bare.
+        meaning("a number in parentheses where a condition stands",
+            "CASE WHEN (ri.item_rank - 3) THEN 'y' ELSE 'n' END || CASE WHEN NOT (ri.item_rank - 4) THEN 'z' "
+            "ELSE '-' END || CASE WHEN ((ri.item_rank)) AND 1 THEN 'a' END",
+            { "y-a", "n-a", "yza", "y-a", "y-a", "y-a" });
+        meaning("not of a number in parentheses", "NOT (ri.item_rank - 3) OR (ri.item_rank) AND (0)",
+            { "0", "1", "0", "0", "0", "0" });
         meaning("a number and a case of NULLs where a condition stands",
             "CASE WHEN ri.item_rank - 3 THEN 'y' WHEN CASE WHEN ri.item_rank > 4 THEN NULL END THEN 'n' ELSE "
             "'z' END",
