@@ -1343,6 +1343,23 @@ void tst_vxReportRun::caseValues_data()
                tKeyword() })
         << QStringList { "3|widgets", "4|widgets", "5|blue widgets", "7|cheap widgets", "12|cheap widgets",
                "99|widgets" };
+    // A number column holding the least 32-bit number, negated, made
+    // positive and divided by -1: whole numbers count in 64 bits.
+    crColumn leastPage = named(tResultField(QStringLiteral("Page"), QStringLiteral("item_page"),
+                                   QStringLiteral("ri_item_page3"), QStringLiteral("INTEGER")),
+        QStringLiteral("Page"));
+    rowPerBackend("the least 32-bit number in a column")
+        << QStringList { QStringLiteral("UPDATE result_items SET item_page = -2147483648") }
+        << layout({ sorted(tEngine()), sorted(tKeyword()), sorted(tRank()),
+               withCase(leastPage, {},
+                   QStringLiteral(
+                       "(-ri.item_page) || ' ' || abs(ri.item_page) || ' ' || (ri.item_page / -1)")) })
+        << QStringList { "Alpha Search|blue widgets|5|2147483648 2147483648 2147483648",
+               "Alpha Search|cheap widgets|12|2147483648 2147483648 2147483648",
+               "Alpha Search|widgets|1|2147483648 2147483648 2147483648",
+               "Alpha Search|widgets|3|2147483648 2147483648 2147483648",
+               "Beta Find|cheap widgets|7|2147483648 2147483648 2147483648",
+               "Beta Find|widgets|4|2147483648 2147483648 2147483648" };
     // ... and beside an expression of text: all of them texts.
     rowPerBackend("a whole number and a text expression beside the field")
         << QStringList()
@@ -1530,6 +1547,16 @@ void tst_vxReportRun::caseValueMeanings_data()
             { "y-a", "n-a", "yza", "y-a", "y-a", "y-a" });
         meaning("not of a number in parentheses", "NOT (ri.item_rank - 3) OR (ri.item_rank) AND (0)",
             { "0", "1", "0", "0", "0", "0" });
+        // Whole numbers count in 64 bits from the ends of 32 bits too.
+        meaning("whole numbers at the ends of 32 bits",
+            "abs(-2147483648) || ' ' || (-2147483648 - 1) || ' ' || -(-2147483648) || ' ' || "
+            "(-2147483648 / -1) || ' ' || (ri.item_rank - 2147483649)",
+            { "2147483648 -2147483649 2147483648 2147483648 -2147483648",
+                "2147483648 -2147483649 2147483648 2147483648 -2147483646",
+                "2147483648 -2147483649 2147483648 2147483648 -2147483645",
+                "2147483648 -2147483649 2147483648 2147483648 -2147483644",
+                "2147483648 -2147483649 2147483648 2147483648 -2147483642",
+                "2147483648 -2147483649 2147483648 2147483648 -2147483637" });
         meaning("a number and a case of NULLs where a condition stands",
             "CASE WHEN ri.item_rank - 3 THEN 'y' WHEN CASE WHEN ri.item_rank > 4 THEN NULL END THEN 'n' ELSE "
             "'z' END",
@@ -1618,6 +1645,9 @@ void tst_vxReportRun::caseValueRefusals_data()
     QTest::newRow("mariadb: like escaped by a letter") << "mariadb"
                                                        << "'ab' LIKE 'Xab' ESCAPE 'x'"
                                                        << "ESCAPE other than one character in quotes";
+    // Past 32 bits SQLite wraps a position or a length.
+    rowPerBackend("substr of a length past 32 bits")
+        << QStringLiteral("substr(rk.keyword, 1, 2147483648)") << QStringLiteral("past 2147483647");
 }
 
 void tst_vxReportRun::caseValueRefusals()
