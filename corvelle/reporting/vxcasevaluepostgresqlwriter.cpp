@@ -227,7 +227,12 @@ QString vxCaseValuePostgreSqlWriter::fractionText(const Node &, const QString &w
 QString vxCaseValuePostgreSqlWriter::caseValue(const Node &node, const Rewrite &result)
 {
     const bool texts = isTextCase(node, true);
-    return asTyped(node, [this, &node, &result, texts](int k, const QString &written) {
+    // NULL equals nothing, and PostgreSQL takes a NULL it tests for a text
+    // (which it does not compare with a number): a case of NULL tests NULL.
+    const bool nothing = node.subject && node.child(0).type == Type::Null;
+    return asTyped(node, [this, &node, &result, texts, nothing](int k, const QString &written) {
+        if (nothing && isCompared(node, k))
+            return k == 0 ? QString() : QStringLiteral("NULL");
         if (!isResult(node, k))
             return written;
         if (result)

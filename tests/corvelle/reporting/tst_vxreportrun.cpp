@@ -1557,6 +1557,11 @@ void tst_vxReportRun::caseValueMeanings_data()
                 "2147483648 -2147483649 2147483648 2147483648 -2147483644",
                 "2147483648 -2147483649 2147483648 2147483648 -2147483642",
                 "2147483648 -2147483649 2147483648 2147483648 -2147483637" });
+        // A case of NULL matches no WHEN.
+        meaning("a case of NULL",
+            "CASE NULL WHEN 1 THEN 'a' ELSE 'b' END || coalesce(CASE NULL + 1 WHEN ri.item_rank THEN 'c' "
+            "END, 'd') || CASE NULL WHEN rk.keyword THEN 'e' ELSE 'f' END",
+            { "bdf", "bdf", "bdf", "bdf", "bdf", "bdf" });
         meaning("a number and a case of NULLs where a condition stands",
             "CASE WHEN ri.item_rank - 3 THEN 'y' WHEN CASE WHEN ri.item_rank > 4 THEN NULL END THEN 'n' ELSE "
             "'z' END",
