@@ -353,6 +353,20 @@ QString vxCaseValuePostgreSqlWriter::collated(const Node &node, const QString &t
     return one + QStringLiteral(" COLLATE \"C\"");
 }
 
+// SQLite takes the whole number a text starts with, after blanks (0 when
+// it starts with none), held to 64 bits; PostgreSQL would read the whole text
+// as a number ('1e3' as 1000) or stop. Its LEAST and GREATEST pass over a
+// NULL, which stays NULL here.
+QString vxCaseValuePostgreSqlWriter::wholeOfText(const QString &written) const
+{
+    const QString digits = called(QStringLiteral("regexp_replace"),
+        { written, vxSqlLiteral(QStringLiteral("^[ \\t\\n\\v\\f\\r]*([-+]?)([0-9]*).*$"), _dialect),
+            vxSqlLiteral(QStringLiteral("\\10\\2"), _dialect) });
+    return QStringLiteral("CASE WHEN (") + written
+        + QStringLiteral(") IS NOT NULL THEN CAST(GREATEST(LEAST(CAST(") + digits
+        + QStringLiteral(" AS NUMERIC), 9223372036854775807), -9223372036854775808) AS BIGINT) END");
+}
+
 QString vxCaseValuePostgreSqlWriter::asText(const Node &call, int k)
 {
     return textOf(call.child(k), arg(call, k));
@@ -450,6 +464,8 @@ QString vxCaseValuePostgreSqlWriter::cast(const Node &node)
             return QStringLiteral("CAST(") + value + QStringLiteral(" AS BIGINT)");
         if (isNumber(from))
             return QStringLiteral("CAST(TRUNC(") + value + QStringLiteral(") AS BIGINT)");
+        if (typeOf(node.child(0)) == Type::Text)
+            return wholeOfText(value);
         return QStringLiteral("CAST(TRUNC(CAST(") + value + QStringLiteral(" AS NUMERIC)) AS BIGINT)");
     case Type::Fraction:
         return QStringLiteral("CAST(") + value + QStringLiteral(" AS DOUBLE PRECISION)");

@@ -1562,6 +1562,21 @@ void tst_vxReportRun::caseValueMeanings_data()
             "CASE NULL WHEN 1 THEN 'a' ELSE 'b' END || coalesce(CASE NULL + 1 WHEN ri.item_rank THEN 'c' "
             "END, 'd') || CASE NULL WHEN rk.keyword THEN 'e' ELSE 'f' END",
             { "bdf", "bdf", "bdf", "bdf", "bdf", "bdf" });
+        // A text cast to integer is the whole number it starts with (after
+        // blanks), 0 without one, held to 64 bits; NULL stays NULL.
+        meaning("a text cast to integer",
+            "CAST('1e3' AS INTEGER) || ' ' || CAST(' -12x' AS INTEGER) || ' ' || "
+            "CAST('-1234567890123456789' AS INTEGER) || ' ' || CAST(se.name AS INTEGER) || ' ' || "
+            "CAST('99999999999999999999' AS INTEGER) || ' ' || CAST('2.9' AS bigint) || ' ' || "
+            "CAST(ri.item_rank || 'x' AS integer) || ' ' || coalesce(CAST(nullif(rk.keyword, 'widgets') AS "
+            "INTEGER), 'NULL')",
+            { "1 -12 -1234567890123456789 0 9223372036854775807 2 1 NULL",
+                "1 -12 -1234567890123456789 0 9223372036854775807 2 3 NULL",
+                "1 -12 -1234567890123456789 0 9223372036854775807 2 4 NULL",
+                "1 -12 -1234567890123456789 0 9223372036854775807 2 5 0",
+                "1 -12 -1234567890123456789 0 9223372036854775807 2 7 0",
+                "1 -12 -1234567890123456789 0 9223372036854775807 2 12 0" },
+            false);
         meaning("a number and a case of NULLs where a condition stands",
             "CASE WHEN ri.item_rank - 3 THEN 'y' WHEN CASE WHEN ri.item_rank > 4 THEN NULL END THEN 'n' ELSE "
             "'z' END",
