@@ -365,6 +365,14 @@ bool mayBeWhole(const Node &node)
     return false;
 }
 
+// SQLite stops where an escape character is not one character, and reads
+// a wildcard named so as the escape character only.
+bool isEscapeCharacter(const Node &node)
+{
+    return node.kind == Kind::Text && node.text.size() == 1 && node.text != QLatin1String("%")
+        && node.text != QLatin1String("_");
+}
+
 // Texts other than a whole number in quotes (which a column of numbers takes
 // for that number).
 bool isOtherText(const Node &node)
@@ -595,6 +603,10 @@ vxCaseValueReader::Part vxCaseValueReader::predicate()
             Part third = segment();
             if (!third)
                 return third;
+            if (!isEscapeCharacter(*third.node))
+                return failed(QStringLiteral(
+                    "an ESCAPE other than one character in quotes that is no wildcard (\"%\" or \"_\"), "
+                    "which SQLite takes as the escape character and the other back-ends do not"));
             size = larger(size, third.size);
             node->addToken(escape.lead, escape.text);
             node->addChild(std::move(third.node));

@@ -1665,6 +1665,17 @@ void tst_vxReportRun::caseValueRefusals_data()
     QTest::newRow("mariadb: like escaped by a letter") << "mariadb"
                                                        << "'ab' LIKE 'Xab' ESCAPE 'x'"
                                                        << "ESCAPE other than one character in quotes";
+    // SQLite reads a wildcard named by ESCAPE as the escape character and
+    // takes one character only; the servers read them otherwise.
+    rowPerBackend("like escaped by \"_\"") << QStringLiteral("'abc' LIKE 'a_c' ESCAPE '_'")
+                                           << QStringLiteral("an ESCAPE other than one character");
+    rowPerBackend("like escaped by \"%\"") << QStringLiteral("rk.keyword LIKE 'a%' ESCAPE '%'")
+                                           << QStringLiteral("an ESCAPE other than one character");
+    rowPerBackend("like escaped by a computed character")
+        << QStringLiteral("rk.keyword LIKE 'a!%' ESCAPE substr(se.name, 1, 1)")
+        << QStringLiteral("an ESCAPE other than one character");
+    rowPerBackend("like escaped by two characters") << QStringLiteral("rk.keyword LIKE 'a!%' ESCAPE '!!'")
+                                                    << QStringLiteral("an ESCAPE other than one character");
     // Past 32 bits SQLite wraps a position or a length.
     rowPerBackend("substr of a length past 32 bits")
         << QStringLiteral("substr(rk.keyword, 1, 2147483648)") << QStringLiteral("past 2147483647");
