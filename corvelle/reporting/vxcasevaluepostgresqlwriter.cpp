@@ -103,27 +103,38 @@ bool isWholeText(const Node &node)
     return node.kind == Kind::Text && whole.match(node.text).hasMatch();
 }
 
-// A whole number PostgreSQL keeps in 64 bits: a cast to one, a sum or a
-// product the writer widened, a number written past 32 bits.
+bool isPast32Bits(qint64 number)
+{
+    return number > std::numeric_limits<qint32>::max() || number < std::numeric_limits<qint32>::min();
+}
+
+// A whole number PostgreSQL keeps in 64 bits: a cast to one, arithmetic or
+// a negation the writer widened, a number written past 32 bits.
 bool isWide(const Node &node)
 {
     switch (node.kind) {
     case Kind::Cast:
         return node.type == Type::Whole;
     case Kind::Arithmetic:
-        return node.type == Type::Whole
-            && (node.name != QLatin1String("/") && node.name != QLatin1String("%") ? true
-                                                                                   : isWide(node.child(0)));
+        return node.type == Type::Whole && (node.name != QLatin1String("%") || isWide(node.child(0)));
     case Kind::Group:
-    case Kind::Sign:
         return isWide(node.child(0));
+    case Kind::Sign:
+        // A number written after a sign is one number with it there:
+        // -2147483648 is a 32-bit one.
+        if (node.whole)
+            return isPast32Bits(node.number);
+        return (node.name == QLatin1String("-") && node.type == Type::Whole) || isWide(node.child(0));
     case Kind::Number:
-        return node.whole
-            && (node.number > std::numeric_limits<qint32>::max()
-                || node.number < std::numeric_limits<qint32>::min());
+        return node.whole && isPast32Bits(node.number);
     default:
         return false;
     }
+}
+
+QString asBigint(const QString &written)
+{
+    return QStringLiteral("CAST(") + written + QStringLiteral(" AS BIGINT)");
 }
 
 // PostgreSQL reads "%-", "!=-" and the like as one operator: a sign after
@@ -156,7 +167,9 @@ QString vxCaseValuePostgreSqlWriter::at(const Node &node, Place place)
         return QStringLiteral("CAST((") + written(node) + QStringLiteral(") AS INTEGER)");
     }
     const QString text = written(node);
-    if (place != Place::Condition || node.type == Type::Null || node.type == Type::Other)
+    // What stands in parentheses is tested inside them.
+    if (place != Place::Condition || node.kind == Kind::Group || node.type == Type::Null
+        || node.type == Type::Other)
         return text;
     // A value where a condition is tested: true unless 0, as the others read it.
     if (node.type == Type::Text)
@@ -168,15 +181,17 @@ QString vxCaseValuePostgreSqlWriter::at(const Node &node, Place place)
 QString vxCaseValuePostgreSqlWriter::sign(const Node &node)
 {
     const Node &child = node.child(0);
+    // SQLite negates whole numbers in 64 bits, PostgreSQL an integer column
+    // in 32 (and stops at -2147483648).
+    if (node.name == QLatin1String("-") && child.type == Type::Whole && !node.whole && !isWide(child))
+        return asTyped(node, [](int, const QString &written) { return asBigint(written); });
     if (typeOf(child) != Type::Text)
         return asTyped(node);
     if (!isWholeText(child))
         return refuse(
             QStringLiteral("a sign before a text, which PostgreSQL does not take (cast it to integer "
                            "or to real first)"));
-    return asTyped(node, [](int, const QString &written) {
-        return QStringLiteral("CAST(") + written + QStringLiteral(" AS BIGINT)");
-    });
+    return asTyped(node, [](int, const QString &written) { return asBigint(written); });
 }
 
 // substr takes 32-bit numbers only: past 32 bits a position is past the
@@ -212,7 +227,12 @@ QString vxCaseValuePostgreSqlWriter::fractionText(const Node &, const QString &w
 QString vxCaseValuePostgreSqlWriter::caseValue(const Node &node, const Rewrite &result)
 {
     const bool texts = isTextCase(node, true);
-    return asTyped(node, [this, &node, &result, texts](int k, const QString &written) {
+    // NULL equals nothing, and PostgreSQL takes a NULL it tests for a text
+    // (which it does not compare with a number): a case of NULL tests NULL.
+    const bool nothing = node.subject && node.child(0).type == Type::Null;
+    return asTyped(node, [this, &node, &result, texts, nothing](int k, const QString &written) {
+        if (nothing && isCompared(node, k))
+            return k == 0 ? QString() : QStringLiteral("NULL");
         if (!isResult(node, k))
             return written;
         if (result)
@@ -259,14 +279,15 @@ QString vxCaseValuePostgreSqlWriter::arithmetic(const Node &node)
         divisor = &divisor->child(0);
     const bool guarded
         = divides && !(divisor->kind == Kind::Number && divisor->tokens.first().text.toDouble() != 0);
-    // SQLite computes whole numbers in 64 bits, PostgreSQL a sum or a product
-    // of 32-bit ones in 32 (and stops past them).
-    const bool widened = !divides && node.child(0).type == Type::Whole && node.child(1).type == Type::Whole
-        && !isWide(node.child(0));
+    // SQLite computes whole numbers in 64 bits, PostgreSQL those of 32-bit
+    // ones in 32 (and stops past them: -2147483648 / -1 too); a remainder
+    // is no larger than they are.
+    const bool widened = node.name != QLatin1String("%") && node.child(0).type == Type::Whole
+        && node.child(1).type == Type::Whole && !isWide(node.child(0));
     return asTyped(node, [&node, guarded, widened](int k, const QString &written) {
         const Node &operand = node.child(k);
         if (operand.kind == Kind::Text || (k == 0 && widened))
-            return QStringLiteral("CAST(") + written + QStringLiteral(" AS BIGINT)");
+            return asBigint(written);
         if (k == 1 && guarded)
             return called(QStringLiteral("NULLIF"), { written, QStringLiteral("0") });
         return k == 1 ? apart(operand, written) : written;
@@ -332,6 +353,20 @@ QString vxCaseValuePostgreSqlWriter::collated(const Node &node, const QString &t
     return one + QStringLiteral(" COLLATE \"C\"");
 }
 
+// SQLite takes the whole number a text starts with, after blanks (0 when
+// it starts with none), held to 64 bits; PostgreSQL would read the whole text
+// as a number ('1e3' as 1000) or stop. Its LEAST and GREATEST pass over a
+// NULL, which stays NULL here.
+QString vxCaseValuePostgreSqlWriter::wholeOfText(const QString &written) const
+{
+    const QString digits = called(QStringLiteral("regexp_replace"),
+        { written, vxSqlLiteral(QStringLiteral("^[ \\t\\n\\v\\f\\r]*([-+]?)([0-9]*).*$"), _dialect),
+            vxSqlLiteral(QStringLiteral("\\10\\2"), _dialect) });
+    return QStringLiteral("CASE WHEN (") + written
+        + QStringLiteral(") IS NOT NULL THEN CAST(GREATEST(LEAST(CAST(") + digits
+        + QStringLiteral(" AS NUMERIC), 9223372036854775807), -9223372036854775808) AS BIGINT) END");
+}
+
 QString vxCaseValuePostgreSqlWriter::asText(const Node &call, int k)
 {
     return textOf(call.child(k), arg(call, k));
@@ -383,6 +418,9 @@ QString vxCaseValuePostgreSqlWriter::call(const Node &node)
             QStringLiteral("\"%1\" of a text, which PostgreSQL does not take (cast it to integer or "
                            "to real first)")
                 .arg(f));
+    // In 64 bits, as a negation: abs(-2147483648) is past 32.
+    if (f == QLatin1String("abs") && node.child(0).type == Type::Whole && !isWide(node.child(0)))
+        return called(f, { asBigint(arg(node, 0)) });
     // concat makes each value the text SQLite makes of it (a fraction's
     // print).
     if (f == QLatin1String("concat")) {
@@ -426,6 +464,8 @@ QString vxCaseValuePostgreSqlWriter::cast(const Node &node)
             return QStringLiteral("CAST(") + value + QStringLiteral(" AS BIGINT)");
         if (isNumber(from))
             return QStringLiteral("CAST(TRUNC(") + value + QStringLiteral(") AS BIGINT)");
+        if (typeOf(node.child(0)) == Type::Text)
+            return wholeOfText(value);
         return QStringLiteral("CAST(TRUNC(CAST(") + value + QStringLiteral(" AS NUMERIC)) AS BIGINT)");
     case Type::Fraction:
         return QStringLiteral("CAST(") + value + QStringLiteral(" AS DOUBLE PRECISION)");

@@ -5,6 +5,7 @@
 #include "vxcasevaluereader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include <QRegularExpression>
@@ -106,6 +107,20 @@ bool wholeLiteral(const Node &node, qint64 *number)
 {
     *number = node.number;
     return node.whole && (node.kind == Kind::Number || node.kind == Kind::Sign);
+}
+
+// A number written in the value, with the signs before it.
+bool literalNumber(const Node &node, double *number)
+{
+    if (node.kind == Kind::Number) {
+        *number = node.tokens.first().text.toDouble();
+        return true;
+    }
+    if (node.kind != Kind::Sign || !literalNumber(node.child(0), number))
+        return false;
+    if (node.name == QLatin1String("-"))
+        *number = -*number;
+    return true;
 }
 
 } // namespace
@@ -359,6 +374,14 @@ bool mayBeWhole(const Node &node)
     return false;
 }
 
+// SQLite stops where an escape character is not one character, and reads
+// a wildcard named so as the escape character only.
+bool isEscapeCharacter(const Node &node)
+{
+    return node.kind == Kind::Text && node.text.size() == 1 && node.text != QLatin1String("%")
+        && node.text != QLatin1String("_");
+}
+
 // Texts other than a whole number in quotes (which a column of numbers takes
 // for that number).
 bool isOtherText(const Node &node)
@@ -593,6 +616,10 @@ vxCaseValueReader::Part vxCaseValueReader::predicate()
             Part third = segment();
             if (!third)
                 return third;
+            if (!isEscapeCharacter(*third.node))
+                return failed(QStringLiteral(
+                    "an ESCAPE other than one character in quotes that is no wildcard (\"%\" or \"_\"), "
+                    "which SQLite takes as the escape character and the other back-ends do not"));
             size = larger(size, third.size);
             node->addToken(escape.lead, escape.text);
             node->addChild(std::move(third.node));
@@ -1097,6 +1124,15 @@ bool vxCaseValueReader::callChecks(const Node &call, const std::vector<Part> &ar
                     .arg(f));
         if (count > 2 && wholeLiteral(call.child(2), &number) && number < 0)
             return refuse(QStringLiteral("\"%1\" of a length below 0").arg(f));
+        // SQLite reads them in 32 bits, wrapping what is past them.
+        for (int k = 1; k < count; ++k) {
+            double written = 0;
+            if (literalNumber(call.child(k), &written)
+                && std::abs(written) > std::numeric_limits<qint32>::max())
+                return refuse(QStringLiteral("\"%1\" with a position or length past 2147483647, which SQLite "
+                                             "wraps")
+                                  .arg(f));
+        }
         // SQLite reads a number from the start of a text, MariaDB rounds what
         // it reads, PostgreSQL takes none.
         if (call.child(1).type == Type::Text || (count > 2 && call.child(2).type == Type::Text))

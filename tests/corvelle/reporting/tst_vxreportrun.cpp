@@ -1357,6 +1357,23 @@ void tst_vxReportRun::caseValues_data()
                tKeyword() })
         << QStringList { "3|widgets", "4|widgets", "5|blue widgets", "7|cheap widgets", "12|cheap widgets",
                "99|widgets" };
+    // A number column holding the least 32-bit number, negated, made
+    // positive and divided by -1: whole numbers count in 64 bits.
+    crColumn leastPage = named(tResultField(QStringLiteral("Page"), QStringLiteral("item_page"),
+                                   QStringLiteral("ri_item_page3"), QStringLiteral("INTEGER")),
+        QStringLiteral("Page"));
+    rowPerBackend("the least 32-bit number in a column")
+        << QStringList { QStringLiteral("UPDATE result_items SET item_page = -2147483648") }
+        << layout({ sorted(tEngine()), sorted(tKeyword()), sorted(tRank()),
+               withCase(leastPage, {},
+                   QStringLiteral(
+                       "(-ri.item_page) || ' ' || abs(ri.item_page) || ' ' || (ri.item_page / -1)")) })
+        << QStringList { "Alpha Search|blue widgets|5|2147483648 2147483648 2147483648",
+               "Alpha Search|cheap widgets|12|2147483648 2147483648 2147483648",
+               "Alpha Search|widgets|1|2147483648 2147483648 2147483648",
+               "Alpha Search|widgets|3|2147483648 2147483648 2147483648",
+               "Beta Find|cheap widgets|7|2147483648 2147483648 2147483648",
+               "Beta Find|widgets|4|2147483648 2147483648 2147483648" };
     // ... and beside an expression of text: all of them texts.
     rowPerBackend("a whole number and a text expression beside the field")
         << QStringList()
@@ -1581,6 +1598,44 @@ void tst_vxReportRun::caseValueMeanings_data()
             { "1", "3", "4", "0", "2", "2" });
         meaning("whole numbers past 32 bits", "ri.item_rank * 2147483647 + 1",
             { "2147483648", "6442450942", "8589934589", "10737418236", "15032385530", "25769803765" });
+        // A number in parentheses where a condition stands is true unless 0,
+        // as it is bare.
+        meaning("a number in parentheses where a condition stands",
+            "CASE WHEN (ri.item_rank - 3) THEN 'y' ELSE 'n' END || CASE WHEN NOT (ri.item_rank - 4) THEN 'z' "
+            "ELSE '-' END || CASE WHEN ((ri.item_rank)) AND 1 THEN 'a' END",
+            { "y-a", "n-a", "yza", "y-a", "y-a", "y-a" });
+        meaning("not of a number in parentheses", "NOT (ri.item_rank - 3) OR (ri.item_rank) AND (0)",
+            { "0", "1", "0", "0", "0", "0" });
+        // Whole numbers count in 64 bits from the ends of 32 bits too.
+        meaning("whole numbers at the ends of 32 bits",
+            "abs(-2147483648) || ' ' || (-2147483648 - 1) || ' ' || -(-2147483648) || ' ' || "
+            "(-2147483648 / -1) || ' ' || (ri.item_rank - 2147483649)",
+            { "2147483648 -2147483649 2147483648 2147483648 -2147483648",
+                "2147483648 -2147483649 2147483648 2147483648 -2147483646",
+                "2147483648 -2147483649 2147483648 2147483648 -2147483645",
+                "2147483648 -2147483649 2147483648 2147483648 -2147483644",
+                "2147483648 -2147483649 2147483648 2147483648 -2147483642",
+                "2147483648 -2147483649 2147483648 2147483648 -2147483637" });
+        // A case of NULL matches no WHEN.
+        meaning("a case of NULL",
+            "CASE NULL WHEN 1 THEN 'a' ELSE 'b' END || coalesce(CASE NULL + 1 WHEN ri.item_rank THEN 'c' "
+            "END, 'd') || CASE NULL WHEN rk.keyword THEN 'e' ELSE 'f' END",
+            { "bdf", "bdf", "bdf", "bdf", "bdf", "bdf" });
+        // A text cast to integer is the whole number it starts with (after
+        // blanks), 0 without one, held to 64 bits; NULL stays NULL.
+        meaning("a text cast to integer",
+            "CAST('1e3' AS INTEGER) || ' ' || CAST(' -12x' AS INTEGER) || ' ' || "
+            "CAST('-1234567890123456789' AS INTEGER) || ' ' || CAST(se.name AS INTEGER) || ' ' || "
+            "CAST('99999999999999999999' AS INTEGER) || ' ' || CAST('2.9' AS bigint) || ' ' || "
+            "CAST(ri.item_rank || 'x' AS integer) || ' ' || coalesce(CAST(nullif(rk.keyword, 'widgets') AS "
+            "INTEGER), 'NULL')",
+            { "1 -12 -1234567890123456789 0 9223372036854775807 2 1 NULL",
+                "1 -12 -1234567890123456789 0 9223372036854775807 2 3 NULL",
+                "1 -12 -1234567890123456789 0 9223372036854775807 2 4 NULL",
+                "1 -12 -1234567890123456789 0 9223372036854775807 2 5 0",
+                "1 -12 -1234567890123456789 0 9223372036854775807 2 7 0",
+                "1 -12 -1234567890123456789 0 9223372036854775807 2 12 0" },
+            false);
         meaning("a number and a case of NULLs where a condition stands",
             "CASE WHEN ri.item_rank - 3 THEN 'y' WHEN CASE WHEN ri.item_rank > 4 THEN NULL END THEN 'n' ELSE "
             "'z' END",
@@ -1689,6 +1744,20 @@ void tst_vxReportRun::caseValueRefusals_data()
     QTest::newRow("mariadb: like escaped by a letter") << "mariadb"
                                                        << "'ab' LIKE 'Xab' ESCAPE 'x'"
                                                        << "ESCAPE other than one character in quotes";
+    // SQLite reads a wildcard named by ESCAPE as the escape character and
+    // takes one character only; the servers read them otherwise.
+    rowPerBackend("like escaped by \"_\"") << QStringLiteral("'abc' LIKE 'a_c' ESCAPE '_'")
+                                           << QStringLiteral("an ESCAPE other than one character");
+    rowPerBackend("like escaped by \"%\"") << QStringLiteral("rk.keyword LIKE 'a%' ESCAPE '%'")
+                                           << QStringLiteral("an ESCAPE other than one character");
+    rowPerBackend("like escaped by a computed character")
+        << QStringLiteral("rk.keyword LIKE 'a!%' ESCAPE substr(se.name, 1, 1)")
+        << QStringLiteral("an ESCAPE other than one character");
+    rowPerBackend("like escaped by two characters") << QStringLiteral("rk.keyword LIKE 'a!%' ESCAPE '!!'")
+                                                    << QStringLiteral("an ESCAPE other than one character");
+    // Past 32 bits SQLite wraps a position or a length.
+    rowPerBackend("substr of a length past 32 bits")
+        << QStringLiteral("substr(rk.keyword, 1, 2147483648)") << QStringLiteral("past 2147483647");
 }
 
 void tst_vxReportRun::caseValueRefusals()

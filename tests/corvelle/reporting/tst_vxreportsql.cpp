@@ -167,7 +167,7 @@ void tst_vxReportSql::expressions_data()
         my);
     QTest::newRow("arithmetic over columns")
         << "(ri.item_page - 1) * 10 + ri.item_position % 10 / 2" << pg
-        << "(CAST(ri.item_page AS BIGINT) - 1) * 10 + ri.item_position % 10 / 2" << QString();
+        << "(CAST(ri.item_page AS BIGINT) - 1) * 10 + CAST(ri.item_position % 10 AS BIGINT) / 2" << QString();
     same("a sign after an operator", QStringLiteral("ri.item_rank*-1 + -2"), lite);
     same("comparisons", QStringLiteral("ri.item_rank BETWEEN 1 AND 3 OR rk.keyword NOT LIKE 'a%' ESCAPE '!'"),
         lite);
@@ -294,7 +294,8 @@ void tst_vxReportSql::expressions_data()
         << "CAST(ri.item_rank DIV 2 AS DECIMAL(20,0)) + ri.item_rank / 2.0e0" << QString();
     QTest::newRow("division by a value, postgresql")
         << "ri.item_rank % ri.item_page / -ri.item_page" << pg
-        << "ri.item_rank % NULLIF(ri.item_page, 0) / NULLIF(-ri.item_page, 0)" << QString();
+        << "CAST(ri.item_rank % NULLIF(ri.item_page, 0) AS BIGINT) / NULLIF(-CAST(ri.item_page AS BIGINT), 0)"
+        << QString();
     QTest::newRow("functions sqlite lacks")
         << "concat(rk.keyword, 'x') || left(rk.keyword, 2) || right(rk.keyword, 2) || char_length(rk.keyword)"
         << lite
