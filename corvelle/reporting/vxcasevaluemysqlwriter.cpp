@@ -54,8 +54,8 @@ QString asciiCase(const QString &written, bool upper)
 }
 
 // A value that may be of type: one, or a value it may give (a coalesce's
-// arguments, a case's results, what stands in parentheses) when its own
-// type is not known here.
+// arguments, a case's results, what stands in parentheses or after a plus,
+// which changes nothing) when its own type is not known here.
 bool mayBe(const vxCaseValueNode &node, vxCaseValueType type)
 {
     using Kind = vxCaseValueNode::Kind;
@@ -69,7 +69,8 @@ bool mayBe(const vxCaseValueNode &node, vxCaseValueType type)
     for (int k = 0; k < node.childCount(); ++k) {
         const bool result = node.kind == Kind::Case && k >= first
             && ((node.otherwise && k == node.childCount() - 1) || (k - first) % 2 == 1);
-        if ((choice || result || node.kind == Kind::Group) && mayBe(node.child(k), type))
+        const bool plus = node.kind == Kind::Sign && node.name == QLatin1String("+");
+        if ((choice || result || plus || node.kind == Kind::Group) && mayBe(node.child(k), type))
             return true;
     }
     return false;
@@ -111,10 +112,11 @@ QString vxCaseValueMySqlWriter::number(const Node &node)
     return node.type == Type::Fraction ? typed + QStringLiteral("e0") : typed;
 }
 
+// A plus changes nothing, before a text too, there as on SQLite.
 QString vxCaseValueMySqlWriter::sign(const Node &node)
 {
     const Node &child = node.child(0);
-    if (!mayBeText(child))
+    if (node.name == QLatin1String("+") || !mayBeText(child))
         return asTyped(node);
     if (!isWholeText(child))
         return refuse(QStringLiteral("a sign before a text, which MariaDB/MySQL computes through a double "
