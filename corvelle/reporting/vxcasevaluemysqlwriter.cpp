@@ -53,12 +53,13 @@ QString asciiCase(const QString &written, bool upper)
     return text;
 }
 
-// A value that may be a text: one, or a value it may give (a coalesce's
-// arguments, a case's results, what stands in parentheses).
-bool mayBeText(const vxCaseValueNode &node)
+// A value that may be of type: one, or a value it may give (a coalesce's
+// arguments, a case's results, what stands in parentheses or after a plus,
+// which changes nothing) when its own type is not known here.
+bool mayBe(const vxCaseValueNode &node, vxCaseValueType type)
 {
     using Kind = vxCaseValueNode::Kind;
-    if (node.type == vxCaseValueType::Text)
+    if (node.type == type)
         return true;
     if (node.type != vxCaseValueType::Other)
         return false;
@@ -68,10 +69,16 @@ bool mayBeText(const vxCaseValueNode &node)
     for (int k = 0; k < node.childCount(); ++k) {
         const bool result = node.kind == Kind::Case && k >= first
             && ((node.otherwise && k == node.childCount() - 1) || (k - first) % 2 == 1);
-        if ((choice || result || node.kind == Kind::Group) && mayBeText(node.child(k)))
+        const bool plus = node.kind == Kind::Sign && node.name == QLatin1String("+");
+        if ((choice || result || plus || node.kind == Kind::Group) && mayBe(node.child(k), type))
             return true;
     }
     return false;
+}
+
+bool mayBeText(const vxCaseValueNode &node)
+{
+    return mayBe(node, vxCaseValueType::Text);
 }
 
 // A whole number in quotes that fits in 64 bits: SQLite computes with it as
@@ -105,10 +112,11 @@ QString vxCaseValueMySqlWriter::number(const Node &node)
     return node.type == Type::Fraction ? typed + QStringLiteral("e0") : typed;
 }
 
+// A plus changes nothing, before a text too, there as on SQLite.
 QString vxCaseValueMySqlWriter::sign(const Node &node)
 {
     const Node &child = node.child(0);
-    if (!mayBeText(child))
+    if (node.name == QLatin1String("+") || !mayBeText(child))
         return asTyped(node);
     if (!isWholeText(child))
         return refuse(QStringLiteral("a sign before a text, which MariaDB/MySQL computes through a double "
@@ -286,7 +294,13 @@ QString vxCaseValueMySqlWriter::cast(const Node &node)
     const QString value = arg(node, 0);
     switch (node.type) {
     case Type::Whole:
-        if (node.child(0).type == Type::Text)
+        // A value that may be a text and a fraction is neither way cast as
+        // SQLite casts it.
+        if (mayBeText(node.child(0)) && mayBe(node.child(0), Type::Fraction))
+            return refuse(QStringLiteral("a cast to integer of a value that may be a text or a fraction, "
+                                         "which MariaDB/MySQL reads otherwise (cast it to text or to "
+                                         "real first)"));
+        if (mayBeText(node.child(0)))
             // The whole number the text starts with, past 64 bits the nearest
             // that fits, as SQLite reads it: MySQL reads its fraction and
             // exponent too, through a double, and wraps one past 64 bits.

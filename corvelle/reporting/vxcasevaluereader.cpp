@@ -886,7 +886,7 @@ vxCaseValueReader::Part vxCaseValueReader::primary()
     if (!isColumn(ahead.text, &type))
         return failed(
             QStringLiteral("the name \"%1\", which is no column of the report's tables").arg(ahead.text));
-    _names << ahead.text;
+    _names << ahead.text.toLower();
     return leaf(Kind::Column, type, { 1, 0 }, QString());
 }
 

@@ -27,7 +27,8 @@ public:
     // The value's tree; null when the text is no case value, why() saying why.
     std::unique_ptr<vxCaseValueNode> read();
     QString why() const { return _why; }
-    // The names it reads, as written, in their order.
+    // The names it reads, as the schema spells them (in lower case), in
+    // their order.
     QStringList names() const { return _names; }
     // The blanks after the value (the tree's root holds those before it).
     QString trail() const { return _trail; }

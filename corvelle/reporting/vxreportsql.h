@@ -58,8 +58,8 @@ bool isNumberType(const QString &type);
 // made text and a condition's value written to give SQLite's values); false
 // with *why set when it is no such expression or cannot mean the same (a
 // text compared with a number, for one).
-// columns, when given, receives the names the expression reads, as written
-// ("started", "r.started").
+// columns, when given, receives the names the expression reads, as the
+// schema spells them ("started", "r.started" of "R.Started").
 bool expression(const QString &text, Dialect dialect, QString *sql, QString *why = nullptr,
     QStringList *columns = nullptr, const QStringList &aliases = QStringList());
 

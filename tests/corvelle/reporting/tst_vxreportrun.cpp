@@ -1579,6 +1579,13 @@ void tst_vxReportRun::caseValueMeanings_data()
                 "1 -1234567890123456789 12 9223372036854775807 0 5",
                 "1 -1234567890123456789 12 9223372036854775807 0 7",
                 "1 -1234567890123456789 12 9223372036854775807 0 12" });
+        meaningOn({ "sqlite", "mariadb" }, "a case of a text and a whole number cast to integer",
+            "CAST(CASE WHEN ri.item_rank > 4 THEN ' 7x' ELSE ri.item_rank * 1000000000000000001 END AS "
+            "INTEGER)",
+            { "1000000000000000001", "3000000000000000003", "4000000000000000004", "7", "7", "7" });
+        meaningOn({ "sqlite", "mariadb" }, "a plus before a text", "+'05' || '/' || +rk.keyword",
+            { "05/widgets", "05/widgets", "05/widgets", "05/blue widgets", "05/cheap widgets",
+                "05/cheap widgets" });
         // A whole number in quotes counts in 64 bits.
         meaning("arithmetic over a whole number in quotes", "'9223372036854775807' - ri.item_rank",
             { "9223372036854775806", "9223372036854775804", "9223372036854775803", "9223372036854775802",
@@ -1731,6 +1738,13 @@ void tst_vxReportRun::caseValueRefusals_data()
             "arithmetic over a text");
         refused("a sign before a text", "-'2.5'", "a sign before a text");
     }
+    QTest::newRow("mariadb: a product of a text after a plus") << "mariadb"
+                                                               << "+'2.5' * 2"
+                                                               << "arithmetic over a text";
+    QTest::newRow("mariadb: a cast to integer of a text or a fraction")
+        << "mariadb"
+        << "CAST(coalesce(nullif(rk.keyword, 'widgets'), 2.5) AS INTEGER)"
+        << "a text or a fraction";
     // SQLite's parser runs out of room where the others go on.
     const QString nots = QStringLiteral("NOT ").repeated(100) + QStringLiteral("length(rk.keyword)");
     const QString signs = QStringLiteral("- ").repeated(100) + QStringLiteral("length(rk.keyword)");

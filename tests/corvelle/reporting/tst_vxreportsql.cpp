@@ -19,6 +19,7 @@ private slots:
     void expressions_data();
     void expressions();
     void resultNames();
+    void namesRead();
     void isoDateAndAggregates();
 };
 
@@ -422,6 +423,17 @@ void tst_vxReportSql::resultNames()
         QVERIFY2(!vxReportSql::expression(
                      QLatin1String(text), Dialect::PostgreSql, &sql, nullptr, nullptr, aliases),
             text);
+}
+
+// The names an expression reads, as the schema spells them: the statement
+// builder tells by them which columns of a table the zero rows read.
+void tst_vxReportSql::namesRead()
+{
+    QString sql;
+    QStringList columns;
+    QVERIFY(vxReportSql::expression(QStringLiteral("upper(RI.Item_Title) || Item_Page || rk.keyword"),
+        Dialect::MySql, &sql, nullptr, &columns));
+    QCOMPARE(columns, (QStringList { "ri.item_title", "item_page", "rk.keyword" }));
 }
 
 void tst_vxReportSql::isoDateAndAggregates()
