@@ -50,7 +50,9 @@ bool isDamaged(const QString &fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/corvelle-settings-XXXXXX.ini"));
+    // Beside the file, never in the shared temporary folder: the copy holds
+    // what the file holds, the mail password among it.
+    QTemporaryFile copy(fileName + QStringLiteral(".check-XXXXXX"));
     if (!copy.open())
         return false;
     char buffer[65536];

@@ -1,6 +1,8 @@
 #include <cstdio>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QLockFile>
@@ -125,6 +127,7 @@ private slots:
     void unconvertibleTextsReadAsDefault();
     void handEditedListReadsAsText();
     void corruptFileGivesDefaults();
+    void damageCheckStaysOutOfTheTemporaryFolder();
     void concurrentStartsOnDamagedFile();
     void unwritableFolder();
     void linkInTheFilesPlace_data();
@@ -259,6 +262,33 @@ void tst_vxSettings::corruptFileGivesDefaults()
     QVERIFY(threadsKey.setValue(5));
     QCOMPARE(threadsKey.value(), 5);
     QVERIFY(readFile(_file).contains("threads=5"));
+}
+
+// Telling a damaged file parses a copy of it, which holds what the file
+// holds, the mail password among it: never in the shared temporary folder.
+void tst_vxSettings::damageCheckStaysOutOfTheTemporaryFolder()
+{
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    const QByteArray oldTemporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    QVERIFY(inotify_add_watch(watch, QFile::encodeName(temporary.path()).constData(), IN_CREATE) >= 0);
+
+    writeFile(_file, "[mail]\npassword=s3cret\n[pref\n\xff\xfe=[[\n\x01");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("settings file .* is damaged")));
+    {
+        vxSettings settings;
+        QCOMPARE(threadsKey.value(settings), 10);
+    }
+    qputenv("TMPDIR", oldTemporary);
+    char events[4096];
+    const ssize_t created = ::read(watch, events, sizeof events);
+    ::close(watch);
+    QVERIFY2(created <= 0, "a copy of the settings was made in the temporary folder");
+    QVERIFY(QFile::exists(_file + QStringLiteral(".damaged")));
+    QCOMPARE(QDir(QFileInfo(_file).path()).entryList({ QStringLiteral("*.check-*") }, QDir::Files | QDir::Hidden), QStringList());
 }
 
 // Programs starting at once on one damaged file: it is set aside once, an
