@@ -1589,6 +1589,24 @@ void tst_vxReportManager::readFailsInWindow()
     QVERIFY2(shown.contains(QStringLiteral("Unable to Generate Custom Report!")), qPrintable(shown.left(2000)));
     QVERIFY2(shown.contains(failing.message, Qt::CaseInsensitive), qPrintable(shown.left(2000)));
     QVERIFY(manager.displayedReport() && manager.displayedReport()->runFailed());
+
+    // Saved, the error page would replace a good file as if it were the
+    // report: nothing is asked or written, and a box says why.
+    const QString kept = _dir.filePath(QStringLiteral("kept.html"));
+    {
+        QFile old(kept);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("the old page") == 12);
+    }
+    tAnswerer answerer;
+    answerer.onDialog([&kept](QDialog *dialog) { tChooseFile(dialog, kept); });
+    manager.save();
+    QCOMPARE(answerer.dialogNames, QStringList());
+    QCOMPARE(answerer.boxes.size(), 1);
+    QVERIFY2(answerer.boxes.at(0).text.startsWith(QStringLiteral("The report failed and was not saved: ")),
+        qPrintable(answerer.boxes.at(0).text));
+    QFile old(kept);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("the old page"));
 }
 
 QTEST_MAIN(tst_vxReportManager)
