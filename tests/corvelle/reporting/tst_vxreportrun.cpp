@@ -23,6 +23,7 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include "tbackendender.h"
 #include "treportcolumns.h"
 #include "treportfixture.h"
 #include "vxchartpainter.h"
@@ -2202,47 +2203,13 @@ void tst_vxReportRun::connectionKilledWhileRead()
         qPrintable(project.error()));
     crPositionSummary rc = unsortedRanks();
     rc.crColumns.push_back(tResultField(QStringLiteral("Title"), QStringLiteral("item_title"), QStringLiteral("ri_t")));
-    // The report's connection, found and ended from a connection of the
-    // test's own on another thread, as another program would.
-    const vxProject server = currentProject;
-    std::atomic<bool> killed { false };
-    std::atomic<bool> ended { false };
-    std::thread killer([&] {
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("killer"));
-            db.setDatabaseName(server.database());
-            db.setUserName(server.user());
-            db.setPassword(server.password());
-            db.setHostName(server.host());
-            db.setPort(server.port().toInt());
-            if (db.open()) {
-                QSqlQuery query(db);
-                const QDeadlineTimer limit(60000);
-                while (!killed && !ended && !limit.hasExpired()) {
-                    if (query.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
-                                                  "datname = current_database() AND pid <> pg_backend_pid() "
-                                                  "AND wait_event = 'ClientWrite'"))
-                        && query.next())
-                        killed = query.value(0).toBool();
-                    query.finish();
-                    QThread::msleep(20);
-                }
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("killer"));
-    });
-    const auto joined = qScopeGuard([&] {
-        ended = true;
-        killer.join();
-    });
-
+    const tBackendEnder ender(currentProject);
     tStandardReport report;
     report.initialize();
     ownDomain(report.filtersRef());
     report.use(rc);
     // Printing stalls at its first write until the connection was ended.
-    tStallingFile file([&killed] { return killed.load(); });
+    tStallingFile file([&ender] { return ender.ended(); });
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("SQLError\\(")));
     if (printed) {
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -2250,7 +2217,7 @@ void tst_vxReportRun::connectionKilledWhileRead()
     } else {
         report.run(2);
     }
-    QVERIFY2(killed, qPrintable(QStringLiteral("not ended; the report: ") + report.failureText()));
+    QVERIFY2(ender.ended(), qPrintable(QStringLiteral("not ended; the report: ") + report.failureText()));
     QVERIFY2(report.runFailed(),
         qPrintable(QStringLiteral("the report was taken as whole: %1 lines").arg(file.data().count('\n'))));
     QVERIFY2(!report.failureText().isEmpty(), "no reason given");
