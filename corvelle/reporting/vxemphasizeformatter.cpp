@@ -11,6 +11,7 @@
 #include "vxdatabaselocker.h"
 #include "vxhtmlentities.h"
 #include "vxreportbuilder.h"
+#include "vxsqlrows.h"
 #include "vxsqlscript.h"
 #include "vxurl.h"
 
@@ -89,8 +90,16 @@ void loadCategory(const QString &sql, const QString &name, QSet<QString> &member
     }
     if (!checkSqlError(query, sql))
         return;
-    while (query.next())
-        members.insert(query.value(0).toString());
+    QSet<QString> read;
+    vxSqlRows rows(query);
+    while (rows.next())
+        read.insert(query.value(0).toString());
+    // Some of the members would emphasize some rows and not others alike.
+    if (rows.readFailed()) {
+        checkSqlError(rows.error(), sql);
+        return;
+    }
+    members.unite(read);
 }
 
 } // namespace

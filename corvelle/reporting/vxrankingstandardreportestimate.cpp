@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 
 #include "vxdatabaselocker.h"
+#include "vxsqlrows.h"
 #include "vxsqlscript.h"
 
 Q_LOGGING_CATEGORY(lcReportEstimate, "corvelle.report.estimate", QtWarningMsg)
@@ -110,6 +111,8 @@ qint64 vxRankingStandardReport::runCount(const QString &statement)
                 checkSqlError(QSqlError(QString(), error, QSqlError::StatementError), statement);
             else if (query.isActive() && query.next())
                 count = query.value(0).toLongLong();
+            else if (vxSqlRows::readFailed(query))
+                checkSqlError(query.lastError(), statement);
         }
     }
     qCDebug(lcReportEstimate) << count;

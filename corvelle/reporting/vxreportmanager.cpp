@@ -1025,6 +1025,13 @@ void vxReportManager::save()
     vxReportBuilder *report = currentReport();
     if (!report)
         return;
+    // The error page of a failed run is no report: saved, it would replace
+    // a good file and pass for one.
+    if (_displayedReport && _displayedReport->runFailed()) {
+        vxMessageBox::warning(dialogParent(), QStringLiteral("Save Report As"),
+            tr("The report failed and was not saved: %1").arg(_displayedReport->failureText()));
+        return;
+    }
     const QString start = rememberedFolder(vxReportMruKeys::saveFolder);
     QString proposed = report->customReportFileName();
     if (modifiers() & Qt::ControlModifier)

@@ -89,9 +89,13 @@ int vxReportManager::runBatchReport(const aOption &option, const QString &prefix
                 QSqlQuery query(*locker.database());
                 query.setForwardOnly(true);
                 query.exec(sql);
-                if (checkSqlError(query, QString()) && query.isActive() && query.next()) {
+                const bool ran = checkSqlError(query, QString()) && query.isActive();
+                if (ran && query.next()) {
                     standardId = query.value(0).toInt();
                     found = true;
+                } else if (ran) {
+                    // A read that failed says why.
+                    checkSqlError(query, QString());
                 }
             }
         }

@@ -153,6 +153,12 @@ void vxReportManager::email()
     vxReportBuilder *report = _displayedReport;
     if (!report)
         return;
+    // The error page of a failed run is no report to send.
+    if (report->runFailed()) {
+        vxMessageBox::warning(dialogParent(), tr("Send Email"),
+            tr("The report failed and was not sent: %1").arg(report->failureText()));
+        return;
+    }
     // One mail at a time.
     if (_emailer) {
         vxReportBuilder::beep();

@@ -37,6 +37,7 @@
 #include "vxreportslistview.h"
 #include "vxsqldialect.h"
 #include "vxsqldigest.h"
+#include "vxsqlrows.h"
 #include "vxsqlscript.h"
 #include "vxstandardreportitem.h"
 
@@ -111,7 +112,8 @@ void readOutlines(QSqlDatabase &db, const QString &prefix, const QList<int> &ids
         // Without them the rows are listed all the same, each built when asked.
         if (!checkSqlError(query, QString()) || !query.isActive())
             return;
-        while (query.next()) {
+        vxSqlRows read(query);
+        while (read.next()) {
             const int id = query.value(0).toInt();
             if (!wanted.contains(id))
                 continue;
@@ -131,6 +133,12 @@ void readOutlines(QSqlDatabase &db, const QString &prefix, const QList<int> &ids
             outline.digest = digest;
             outlines.insert(id, outline);
             made.insert(id);
+        }
+        // The outlines read before the failure are each whole; the others'
+        // reports are built when asked.
+        if (read.readFailed()) {
+            checkSqlError(read.error(), QString());
+            return;
         }
         query.finish();
     }
@@ -171,14 +179,19 @@ bool readTreeRows(const QString &sql, QList<TreeRow> &rows)
     query.exec(sql);
     if (!checkSqlError(query, QString()) || !query.isActive())
         return false;
-    while (query.next()) {
+    vxSqlRows read(query);
+    while (read.next()) {
         TreeRow row;
         row.groupId = query.value(1).toInt();
         row.stockName = query.value(2).toString();
         row.stockId = query.value(3).toInt();
         rows.append(row);
     }
-    return true;
+    if (!read.readFailed())
+        return true;
+    checkSqlError(read.error(), QString());
+    rows.clear();
+    return false;
 }
 
 // The custom reports, each stock report's in the tree's order, with their
@@ -211,7 +224,8 @@ vxCustomReportRows readCustomRows(const QString &prefix, bool outlinesStored)
     QList<vxCustomReportRow> &rows = custom.rows;
     QList<qsizetype> unread; // rows without an outline of their texts as they are
     QHash<int, vxCustomReportOutline> kept; // outlines to check against the texts
-    while (query.next()) {
+    vxSqlRows read(query);
+    while (read.next()) {
         vxCustomReportRow row;
         row.customId = query.value(0).toInt();
         if (row.customId <= 0)
@@ -228,6 +242,11 @@ vxCustomReportRows readCustomRows(const QString &prefix, bool outlinesStored)
             unread << rows.size();
         }
         rows.append(std::move(row));
+    }
+    // Some of the custom reports are no list of them.
+    if (read.readFailed()) {
+        checkSqlError(read.error(), QString());
+        return vxCustomReportRows();
     }
     query.finish();
     // Sorted as the statement sorts them, which is by id for any id stored
@@ -323,7 +342,9 @@ bool readStoredTexts(const QString &prefix, int customId, QString &rs, QString &
         return false;
     }
     if (!query.next()) {
-        error = vxReportManager::tr("it is no longer in the project");
+        error = vxSqlRows::readFailed(query) ? vxReportManager::tr("the project could not be read")
+                                             : vxReportManager::tr("it is no longer in the project");
+        checkSqlError(query, QString());
         return false;
     }
     rs = query.value(0).toString();

@@ -11,6 +11,7 @@
 #include "vximportprogress.h"
 #include "vxsqldialect.h"
 #include "vxsqlliteral.h"
+#include "vxsqlrows.h"
 #include "vxsqlscript.h"
 
 namespace {
@@ -63,6 +64,8 @@ bool vxImportStore::selectValue(QSqlQuery &query, const QString &tag, int &value
     const bool found = query.next() && !query.value(0).isNull();
     if (found)
         value = query.value(0).toInt();
+    else if (vxSqlRows::readFailed(query))
+        checkSqlError(query, tag);
     query.finish();
     return found;
 }

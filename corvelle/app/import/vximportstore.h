@@ -29,7 +29,7 @@ public:
     // As exec; a failure is logged with tag.
     bool exec(QSqlQuery &query, const QString &tag);
     // Runs a prepared SELECT MAX(...) and reads its value; false when the
-    // statement failed (logged with tag) or gave no row or a null.
+    // statement or its read failed (logged with tag) or gave no row or a null.
     bool selectValue(QSqlQuery &query, const QString &tag, int &value);
 
     // The domains, in this order: the first renames the project's own domain

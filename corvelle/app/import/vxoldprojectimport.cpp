@@ -21,6 +21,7 @@
 #include "vximportstore.h"
 #include "vxmaindocument.h"
 #include "vxprocessfolder.h"
+#include "vxsqlrows.h"
 #include "vxsqlscript.h"
 #include "vxurl.h"
 #include "wqoldprojectreader.h"
@@ -589,8 +590,16 @@ void vxOldProjectImport::addRanking(vxImportStore &store, const QString &date,
         QStringLiteral("SELECT ranking_keyword_id, keyword FROM ranking_keywords WHERE ranking_id=?"));
     bind(query, { rankingId });
     if (store.exec(query, QStringLiteral("wqAddRankings::4"))) {
-        while (query.next() && !isCancelled())
+        vxSqlRows rows(query);
+        while (rows.next() && !isCancelled())
             keywordIds.insert(query.value(1).toString().trimmed(), query.value(0).toInt());
+        // The results of a keyword not read would be stored under no keyword.
+        if (rows.readFailed()) {
+            checkSqlError(rows.error(), QStringLiteral("wqAddRankings::4"));
+            _failed = true;
+            _failure = tr("The new project could not be written.");
+            return;
+        }
     }
     query.finish();
 

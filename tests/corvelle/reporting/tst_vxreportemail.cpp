@@ -30,6 +30,7 @@
 #include "vxrankingreportfactory.h"
 #include "vxreportbuilder.h"
 #include "vxreportslistview.h"
+#include "vxstandardreportitem.h"
 
 namespace {
 
@@ -107,6 +108,7 @@ private slots:
     void batchArguments();
     void batchFailures();
     void realMailer();
+    void failedReportNotSent();
 
 private:
     void installStub();
@@ -549,6 +551,43 @@ void tst_vxReportEmail::realMailer()
     QCOMPARE(parts.last().parameter("Content-Disposition", "filename"), QByteArray("top.xml"));
     QVERIFY(parts.last().body.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"));
     QVERIFY(!_log.lines().join('\n').contains(QLatin1String("smtp pass")));
+}
+
+// A report whose run failed shows its error page: that page is no report
+// to mail, so no e-mail dialog opens, nothing is sent and a box says why.
+void tst_vxReportEmail::failedReportNotSent()
+{
+    vxReportManager &manager = *_host->manager;
+    std::unique_ptr<vxReportBuilder> broken(kFactory.create(1, 1));
+    crPositionSummary columns;
+    columns.crColumns.push_back(tKeyword());
+    columns.crColumns.push_back(tRank());
+    columns.crColumns.back().crField._Name = QStringLiteral("no_such_column");
+    QVERIFY(broken->setReportColumnsXml(columns.toString()));
+    crReportSettings settings = broken->settings();
+    settings._Name = QStringLiteral("Broken");
+    broken->setSettings(settings);
+    QVERIFY(vxReportBuilder::insertCustomReport(broken.get()));
+    manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
+    vxStandardReportItem *summary = manager.findStandardItem(1, 1);
+    QVERIFY(summary);
+    summary->makeCustomItems();
+    QTreeWidgetItem *item = nullptr;
+    for (int i = 0; i < summary->childCount(); ++i)
+        if (summary->child(i)->text(0) == QLatin1String("Broken"))
+            item = summary->child(i);
+    QVERIFY(item);
+    manager.listView()->setCurrentItem(item);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("SQLError\\(.*no_such_column")));
+    manager.runAsHTML();
+    QVERIFY(manager.displayedReport() && manager.displayedReport()->runFailed());
+
+    manager.email();
+    QCOMPARE(_answerer->dialogNames, QStringList());
+    QCOMPARE(_answerer->boxes.size(), 1);
+    QVERIFY2(_answerer->boxes.at(0).text.startsWith(QStringLiteral("The report failed and was not sent: ")),
+        qPrintable(_answerer->boxes.at(0).text));
+    QVERIFY(!QFile::exists(_argvFile));
 }
 
 QTEST_MAIN(tst_vxReportEmail)

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include "crcustomreport.h"
+#include "tbackendender.h"
 #include "tmanagerfixture.h"
 #include "treportcolumns.h"
 #include "treportfixture.h"
@@ -211,6 +212,7 @@ private slots:
     void contextMenu();
     void readFailsInWindow_data();
     void readFailsInWindow();
+    void connectionEndedInWindow();
 
 private:
     bool openProject(const QString &backend);
@@ -1588,6 +1590,74 @@ void tst_vxReportManager::readFailsInWindow()
     const QString shown = host.browser->toPlainText();
     QVERIFY2(shown.contains(QStringLiteral("Unable to Generate Custom Report!")), qPrintable(shown.left(2000)));
     QVERIFY2(shown.contains(failing.message, Qt::CaseInsensitive), qPrintable(shown.left(2000)));
+    QVERIFY(manager.displayedReport() && manager.displayedReport()->runFailed());
+
+    // Saved, the error page would replace a good file as if it were the
+    // report: nothing is asked or written, and a box says why.
+    const QString kept = _dir.filePath(QStringLiteral("kept.html"));
+    {
+        QFile old(kept);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("the old page") == 12);
+    }
+    tAnswerer answerer;
+    answerer.onDialog([&kept](QDialog *dialog) { tChooseFile(dialog, kept); });
+    manager.save();
+    QCOMPARE(answerer.dialogNames, QStringList());
+    QCOMPARE(answerer.boxes.size(), 1);
+    QVERIFY2(answerer.boxes.at(0).text.startsWith(QStringLiteral("The report failed and was not saved: ")),
+        qPrintable(answerer.boxes.at(0).text));
+    QFile old(kept);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("the old page"));
+}
+
+// A custom report of 200,000 rows on PostgreSQL, which sends them as the
+// report reads them, run from the window; its connection is ended while the
+// server waits to send more: the view shows the error page with why, not
+// the rows that came before.
+void tst_vxReportManager::connectionEndedInWindow()
+{
+    if (!openProject(QStringLiteral("postgresql")))
+        return;
+    QVERIFY2(tFillReportProject(_project), qPrintable(_project.error()));
+    QVERIFY2(_project.exec(QStringLiteral(
+                 "INSERT INTO result_items (ranking_id, engine_id, ranking_keyword_id, set_type, item_rank, "
+                 "item_page, item_position, item_url, item_title, item_host) SELECT 2, 10, 3, 0, g, 1, g, "
+                 "'http://example.com/p' || g, 'P' || g || repeat(' padding', 120), 'example.com' "
+                 "FROM generate_series(1000, 200999) g")),
+        qPrintable(_project.error()));
+    std::unique_ptr<vxReportBuilder> custom(kFactory.create(1, 1));
+    crPositionSummary columns;
+    columns.crColumns.push_back(tKeyword());
+    columns.crColumns.push_back(tEngine());
+    columns.crColumns.push_back(tRank());
+    columns.crColumns.push_back(
+        tResultField(QStringLiteral("Title"), QStringLiteral("item_title"), QStringLiteral("ri_t")));
+    QVERIFY(custom->setReportColumnsXml(columns.toString()));
+    crReportSettings settings = custom->settings();
+    settings._Name = QStringLiteral("Long");
+    custom->setSettings(settings);
+    QVERIFY(vxReportBuilder::insertCustomReport(custom.get()));
+
+    tManagerHost host;
+    host.window.show();
+    vxReportManager &manager = *host.manager;
+    manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
+    QTreeWidgetItem *summary = manager.findStandardItem(1, 1);
+    QVERIFY(summary);
+    QCOMPARE(childTexts(summary), QStringList { "Long" });
+    manager.listView()->setCurrentItem(summary->child(0));
+    // No size warning first: it would count the rows.
+    const int threshold = vxReportKeys::columnarThreshold.value();
+    vxReportKeys::columnarThreshold.setValue(0);
+    const auto restore = qScopeGuard([threshold] { vxReportKeys::columnarThreshold.setValue(threshold); });
+    const tBackendEnder ender(currentProject);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("SQLError\\(")));
+    manager.runAsHTML();
+    QVERIFY(ender.ended());
+    const QString shown = host.browser->toPlainText();
+    QVERIFY2(shown.contains(QStringLiteral("Unable to Generate Custom Report!")),
+        qPrintable(QStringLiteral("%1 characters shown: %2").arg(QString::number(shown.size()), shown.left(600))));
     QVERIFY(manager.displayedReport() && manager.displayedReport()->runFailed());
 }
 

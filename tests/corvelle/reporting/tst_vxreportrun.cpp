@@ -13,7 +13,6 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -24,6 +23,7 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include "tbackendender.h"
 #include "treportcolumns.h"
 #include "treportfixture.h"
 #include "vxchartpainter.h"
@@ -2324,93 +2324,40 @@ void tst_vxReportRun::readFailsAtLaterRow()
 }
 
 // The report's connection is ended by the server while its statement is
-// read: on PostgreSQL, which sends the rows as the report reads them, while
-// the report is printed into a file as read and that file stalls, the
-// server waiting to send more of 30,000 rows (pg_terminate_backend); on
-// MariaDB, which hands over its rows whole, while it makes them (a sleep at
-// the 30th of the added rows, KILL). The report fails saying why rather
-// than taking the rows it had for all of them.
+// read, on PostgreSQL, which sends the rows as the report reads them, once
+// the server waits to send more (pg_terminate_backend): of 200,000 rows
+// read whole, or of 30,000 printed into a file as read that stalls. The
+// report fails saying why rather than taking the rows it had for all of
+// them. (MariaDB hands its rows over whole: tst_autoreports ends its
+// connection while it makes them.)
 void tst_vxReportRun::connectionKilledWhileRead_data()
 {
-    QTest::addColumn<QString>("backend");
     QTest::addColumn<bool>("printed");
-    QTest::newRow("postgresql, printed as read") << QStringLiteral("postgresql") << true;
-    QTest::newRow("mariadb, shown") << QStringLiteral("mariadb") << false;
-    QTest::newRow("mariadb, printed as read") << QStringLiteral("mariadb") << true;
+    QTest::newRow("shown") << false;
+    QTest::newRow("printed as read") << true;
 }
 
 void tst_vxReportRun::connectionKilledWhileRead()
 {
-    QFETCH(QString, backend);
     QFETCH(bool, printed);
     tRkProject project;
-    T_OPEN_PROJECT(project, backend);
-    const bool postgres = backend == QLatin1String("postgresql");
+    T_OPEN_PROJECT(project, QStringLiteral("postgresql"));
+    QVERIFY2(project.exec(QStringLiteral(
+                 "INSERT INTO result_items (ranking_id, engine_id, ranking_keyword_id, set_type, item_rank, "
+                 "item_page, item_position, item_url, item_title, item_host) SELECT 2, 10, 3, 0, g, 1, g, "
+                 "'http://example.com/p' || g, 'P' || g || repeat(' padding', 120), 'example.com' "
+                 "FROM generate_series(1000, %1) g")
+                                  .arg(printed ? 30999 : 200999)),
+        qPrintable(project.error()));
     crPositionSummary rc = unsortedRanks();
-    if (postgres) {
-        QVERIFY2(project.exec(QStringLiteral(
-                     "INSERT INTO result_items (ranking_id, engine_id, ranking_keyword_id, set_type, item_rank, "
-                     "item_page, item_position, item_url, item_title, item_host) SELECT 2, 10, 3, 0, g, 1, g, "
-                     "'http://example.com/p' || g, 'P' || g || repeat(' padding', 120), 'example.com' "
-                     "FROM generate_series(1000, 30999) g")),
-            qPrintable(project.error()));
-        rc.crColumns.push_back(
-            tResultField(QStringLiteral("Title"), QStringLiteral("item_title"), QStringLiteral("ri_t")));
-    } else {
-        QVERIFY(tAddLaterItems(project));
-        QVERIFY2(tItemsThroughView(project, QStringLiteral("IF(item_rank = 130, item_rank + SLEEP(60), item_rank)")),
-            qPrintable(project.error()));
-    }
-    // The report's connection, found and ended from a connection of the
-    // test's own on another thread, as another program would.
-    const vxProject server = currentProject;
-    std::atomic<bool> killed { false };
-    std::atomic<bool> ended { false };
-    std::thread killer([&] {
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(
-                postgres ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL"), QStringLiteral("killer"));
-            db.setDatabaseName(server.database());
-            db.setUserName(server.user());
-            db.setPassword(server.password());
-            db.setHostName(server.host());
-            db.setPort(server.port().toInt());
-            if (db.open()) {
-                QSqlQuery query(db);
-                const QString waiting = postgres
-                    ? QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
-                                     "AND pid <> pg_backend_pid() AND wait_event = 'ClientWrite'")
-                    : QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = DATABASE() "
-                                     "AND STATE = 'User sleep'");
-                const QDeadlineTimer limit(60000);
-                while (!killed && !ended && !limit.hasExpired()) {
-                    if (query.exec(waiting) && query.next()) {
-                        const QString id = query.value(0).toString();
-                        query.finish();
-                        killed = query.exec(postgres ? QStringLiteral("SELECT pg_terminate_backend(") + id
-                                    + QLatin1Char(')')
-                                                     : QStringLiteral("KILL ") + id);
-                    }
-                    QThread::msleep(20);
-                }
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("killer"));
-    });
-    const auto joined = qScopeGuard([&] {
-        ended = true;
-        killer.join();
-    });
-
+    rc.crColumns.push_back(tResultField(QStringLiteral("Title"), QStringLiteral("item_title"), QStringLiteral("ri_t")));
+    const tBackendEnder ender(currentProject);
     tStandardReport report;
     report.initialize();
     ownDomain(report.filtersRef());
     report.use(rc);
     // Printing stalls at its first write until the connection was ended.
-    tStallingFile file([&killed] { return killed.load(); });
-    QElapsedTimer took;
-    took.start();
+    tStallingFile file([&ender] { return ender.ended(); });
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("SQLError\\(")));
     if (printed) {
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -2418,8 +2365,7 @@ void tst_vxReportRun::connectionKilledWhileRead()
     } else {
         report.run(2);
     }
-    QVERIFY(killed);
-    QVERIFY2(took.elapsed() < 50000, "the report waited for the sleep to end");
+    QVERIFY2(ender.ended(), qPrintable(QStringLiteral("not ended; the report: ") + report.failureText()));
     QVERIFY2(report.runFailed(),
         qPrintable(QStringLiteral("the report was taken as whole: %1 lines").arg(file.data().count('\n'))));
     QVERIFY2(!report.failureText().isEmpty(), "no reason given");

@@ -77,6 +77,7 @@ private slots:
     void cancelAnywhere_data();
     void cancelAnywhere();
     void failedStatementGoesOn();
+    void failedKeywordReadFailsImport();
     void fuzz();
     void streamedAsWhole();
     void scratchFileInTheProcessFolder();
@@ -411,6 +412,32 @@ void tst_OldProjectImport::failedStatementGoesOn()
     QVERIFY(transaction.commit());
     QCOMPARE(
         _project.rows(QStringLiteral("SELECT name FROM keywords ORDER BY name")), (QStringList { "a", "z" }));
+}
+
+// The read of a ranking's keywords back from the project ends in an error at
+// its second row (a keyword read as JSON, which it is not): the import
+// fails and takes back every row, rather than storing the results of the
+// keywords not read under no keyword and calling the file imported.
+void tst_OldProjectImport::failedKeywordReadFailsImport()
+{
+    QVERIFY(openProject(QStringLiteral("sqlite")));
+    const QStringList before = snapshot();
+    QVERIFY(_project.exec(QStringLiteral("ALTER TABLE ranking_keywords RENAME TO ranking_keywords_stored")));
+    QVERIFY(_project.exec(QStringLiteral(
+        "CREATE VIEW ranking_keywords AS SELECT ranking_keyword_id, ranking_id, CASE WHEN ranking_keyword_id = "
+        "(SELECT MIN(ranking_keyword_id) + 1 FROM ranking_keywords_stored) THEN json(keyword) ELSE keyword END "
+        "AS keyword, display_order FROM ranking_keywords_stored")));
+    QVERIFY(_project.exec(QStringLiteral(
+        "CREATE TRIGGER ranking_keywords_insert INSTEAD OF INSERT ON ranking_keywords BEGIN INSERT INTO "
+        "ranking_keywords_stored (ranking_id, keyword, display_order) VALUES (NEW.ranking_id, NEW.keyword, "
+        "NEW.display_order); END")));
+    tCancelAfter progress;
+    vxOldProjectImport import(progress);
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("^SQLError\\(wqAddRankings::4\\) .*malformed JSON")));
+    QVERIFY2(!import.run(_dir.filePath(QStringLiteral("worked.rkp"))), "the import was taken as complete");
+    QCOMPARE(import.failure(), QStringLiteral("The new project could not be written."));
+    QCOMPARE(snapshot(), before);
 }
 
 namespace {
