@@ -526,7 +526,8 @@ void tst_vxWebsiteLists::addAndDuplicateCategories()
     QVERIFY(_project.exec(QStringLiteral("DROP TRIGGER vx_no_second")));
     QVERIFY(_project.exec(QStringLiteral("ALTER TABLE keywords_link RENAME TO keywords_link_whole")));
     QVERIFY(_project.exec(QStringLiteral(
-        "CREATE VIEW keywords_link AS SELECT link_id, CASE WHEN keyword_id = (SELECT keyword_id FROM keywords "
+        "CREATE VIEW keywords_link AS SELECT link_id, CASE WHEN keyword_id = (SELECT keyword_id FROM "
+        "keywords "
         "WHERE name = 'z') THEN abs(keyword_id * 0 - 9223372036854775807 - 1) ELSE keyword_id END AS "
         "keyword_id, category_id, display_order, no_delete, date_created FROM keywords_link_whole")));
     QVERIFY(_project.exec(QStringLiteral(
@@ -538,8 +539,9 @@ void tst_vxWebsiteLists::addAndDuplicateCategories()
         QRegularExpression(QStringLiteral("^SQLError\\(vxSourceListView::duplicateCategory_a\\)")));
     lists.source->duplicateCategory(lists.source->findCategory(three));
     QCOMPARE(lists.source->currentCategory()->text(0), QStringLiteral("Unread (0)"));
-    QCOMPARE(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM keywords_link_whole WHERE category_id=?"),
-                 { lists.source->currentCategory()->id() })
+    QCOMPARE(_project
+                 .scalar(QStringLiteral("SELECT COUNT(*) FROM keywords_link_whole WHERE category_id=?"),
+                     { lists.source->currentCategory()->id() })
                  .toInt(),
         0);
 }
