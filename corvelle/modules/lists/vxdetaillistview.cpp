@@ -413,7 +413,7 @@ bool vxDetailListView::loadPage(int rows)
         more = count == rows;
     }
     if (failed.isValid()) {
-        // Part of a category would pass for all of it.
+        // Some of the category's rows would pass for all of them.
         discardRows();
         endLoading();
         vxListSql::tellReadFailed(this, failed);

@@ -43,7 +43,8 @@ bool vxEngineOptions::upgradeTable(QSqlDatabase &db, const QString &driver)
     {
         QSqlQuery current(db);
         // A missing column is the expected failure here, not worth a warning.
-        if (vxRanking::execSkippable(db, current, QStringLiteral("SELECT matching_only FROM engine_options"))) {
+        if (vxRanking::execSkippable(
+                db, current, QStringLiteral("SELECT matching_only FROM engine_options"))) {
             vxSqlRows rows(current);
             // A read that failed found the column all the same.
             if (rows.next() || rows.readFailed())

@@ -39,8 +39,8 @@ void tellNotRead(QWidget *parent, const QSqlError &error)
     const QString text = error.text().left(4096);
     QTimer::singleShot(0, parent, [parent, text] {
         vxMessageBox::warning(parent, QCoreApplication::translate("vxNewRankingBase", "Not Read"),
-            QCoreApplication::translate("vxNewRankingBase",
-                "<qt>The categories could not be read from the project.<br><br>%1</qt>")
+            QCoreApplication::translate(
+                "vxNewRankingBase", "<qt>The categories could not be read from the project.<br><br>%1</qt>")
                 .arg(text.toHtmlEscaped()),
             QCoreApplication::translate("vxNewRankingBase", "OK"));
     });

@@ -172,7 +172,8 @@ vxTrovikJobs jobsFor(int rankingId, const QList<vxRankingKeywordRow> &rows, bool
     // Searches with some options left at their defaults are no searches the
     // user set up.
     if (!vxQueryRun::applyEngineOptions(jobs)) {
-        mainLog->write(QStringLiteral("cp"), QStringLiteral("Failed reading the engine options: no search runs"));
+        mainLog->write(
+            QStringLiteral("cp"), QStringLiteral("Failed reading the engine options: no search runs"));
         jobs.clear();
     }
     return jobs;
@@ -348,7 +349,8 @@ vxTrovikJobs vxQueryRun::batchCreateRanking(
     if (rankingId)
         *rankingId = newRanking;
     if (!applyEngineOptions(jobs)) {
-        mainLog->write(QStringLiteral("cp"), QStringLiteral("Failed reading the engine options: no search runs"));
+        mainLog->write(
+            QStringLiteral("cp"), QStringLiteral("Failed reading the engine options: no search runs"));
         jobs.clear();
     }
     return jobs;
@@ -376,10 +378,11 @@ bool vxQueryRun::applyEngineOptions(vxTrovikJobs &jobs)
     for (eoSearchEngine &job : jobs) {
         auto found = engines.find(job._EngineID);
         if (found == engines.end())
-            found = engines
-                        .emplace(job._EngineID,
-                            readOptions(query, job._EngineID, QStringLiteral("batchCreateRanking::7"), failed))
-                        .first;
+            found
+                = engines
+                      .emplace(job._EngineID,
+                          readOptions(query, job._EngineID, QStringLiteral("batchCreateRanking::7"), failed))
+                      .first;
         if (found->second)
             applyRow(job, *found->second, false, domains);
     }

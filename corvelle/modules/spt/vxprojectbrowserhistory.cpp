@@ -59,7 +59,8 @@ void vxProjectBrowserManager::updateCache(const QString &text)
                 vxSqlRows rows(query);
                 while (rows.next())
                     equal.push_back(query.value(0).toInt());
-                read = checkSqlError(rows.error(), QStringLiteral("vxProjectBrowserManager::updateCache::delete"));
+                read = checkSqlError(
+                    rows.error(), QStringLiteral("vxProjectBrowserManager::updateCache::delete"));
             }
         }
         // Without every equal entry known, the history stays as it is.
@@ -120,7 +121,8 @@ void vxProjectBrowserManager::showCacheEntry()
                         text = query.value(0).toString();
                         found = true;
                     }
-                    checkSqlError(rows.error(), QStringLiteral("vxProjectBrowserManager::updateCache::backClicked"));
+                    checkSqlError(
+                        rows.error(), QStringLiteral("vxProjectBrowserManager::updateCache::backClicked"));
                 }
             }
         }

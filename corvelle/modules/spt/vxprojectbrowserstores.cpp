@@ -59,7 +59,8 @@ void vxProjectBrowserManager::loadSavedQueries()
                 while (rows.next())
                     _queriesCombo->addItem(query.value(0).toString());
                 // Never some of the saved queries shown as all of them.
-                if (!checkSqlError(rows.error(), QStringLiteral("vxProjectBrowserManager::loadSavedQueries"))) {
+                if (!checkSqlError(
+                        rows.error(), QStringLiteral("vxProjectBrowserManager::loadSavedQueries"))) {
                     _queriesCombo->clear();
                     _queriesCombo->addItem(QStringLiteral(" "));
                 }
@@ -89,7 +90,8 @@ void vxProjectBrowserManager::queriesComboBoxChanged(const QString &name)
                         text = query.value(0).toString();
                         found = true;
                     }
-                    checkSqlError(rows.error(), QStringLiteral("vxProjectBrowserManager::queriesComboBoxChanged"));
+                    checkSqlError(
+                        rows.error(), QStringLiteral("vxProjectBrowserManager::queriesComboBoxChanged"));
                 }
             }
         }

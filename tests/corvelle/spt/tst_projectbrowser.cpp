@@ -1004,7 +1004,8 @@ void tst_ProjectBrowser::storesReadWhole()
         QVERIFY(rows(QStringLiteral("INSERT INTO pb_queries (name, query_text) VALUES (?, 'SELECT 1')"),
             { QString::fromLatin1(name) })
                     .isEmpty());
-        QVERIFY(rows(QStringLiteral("INSERT INTO pb_snippets (snippet) VALUES (?)"), { QString::fromLatin1(name) })
+        QVERIFY(rows(
+            QStringLiteral("INSERT INTO pb_snippets (snippet) VALUES (?)"), { QString::fromLatin1(name) })
                     .isEmpty());
     }
     _task->manager()->loadProject();
@@ -1410,7 +1411,8 @@ void tst_ProjectBrowser::failedReadKeepsNothing()
     for (int g = 1; g <= 3000; ++g)
         all << QString::number(g);
     QStringList shown = column(0);
-    std::sort(shown.begin(), shown.end(), [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
+    std::sort(
+        shown.begin(), shown.end(), [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
     QCOMPARE(shown, all);
 
     // Save Results... runs a statement cut short in the grid again; a row
@@ -1475,12 +1477,13 @@ void tst_ProjectBrowser::connectionLostWhileReading_data()
         << "SELECT pg_terminate_backend(%1)"
         << "SELECT i, repeat('x', 1000) AS pad, CASE WHEN i = 300 THEN pg_sleep(60) END AS pause_300 "
            "FROM generate_series(1, 400) AS g(i)";
-    QTest::newRow("mariadb") << "mariadb"
-                             << "SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE '%pause_300%' "
-                                "AND ID <> CONNECTION_ID()"
-                             << "KILL %1"
-                             << "SELECT seq, REPEAT('x', 1000) AS pad, IF(seq = 300, SLEEP(60), 0) AS pause_300 "
-                                "FROM seq_1_to_400";
+    QTest::newRow("mariadb")
+        << "mariadb"
+        << "SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE '%pause_300%' "
+           "AND ID <> CONNECTION_ID()"
+        << "KILL %1"
+        << "SELECT seq, REPEAT('x', 1000) AS pad, IF(seq = 300, SLEEP(60), 0) AS pause_300 "
+           "FROM seq_1_to_400";
 }
 
 void tst_ProjectBrowser::connectionLostWhileReading()

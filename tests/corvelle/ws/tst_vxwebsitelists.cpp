@@ -518,6 +518,32 @@ void tst_vxWebsiteLists::addAndDuplicateCategories()
     lists.source->duplicateCategory(lists.source->findCategory(three));
     QCOMPARE(lists.source->currentCategory()->text(0), QStringLiteral("Broken (0)"));
     verifyCounts(lists);
+
+    // Nor is a copy of members that cannot all be read: the links read
+    // through a view whose value fails at z, the last of them (SQLite).
+    if (_project.backend() != QLatin1String("sqlite"))
+        return;
+    QVERIFY(_project.exec(QStringLiteral("DROP TRIGGER vx_no_second")));
+    QVERIFY(_project.exec(QStringLiteral("ALTER TABLE keywords_link RENAME TO keywords_link_whole")));
+    QVERIFY(_project.exec(QStringLiteral(
+        "CREATE VIEW keywords_link AS SELECT link_id, CASE WHEN keyword_id = (SELECT keyword_id FROM "
+        "keywords "
+        "WHERE name = 'z') THEN abs(keyword_id * 0 - 9223372036854775807 - 1) ELSE keyword_id END AS "
+        "keyword_id, category_id, display_order, no_delete, date_created FROM keywords_link_whole")));
+    QVERIFY(_project.exec(QStringLiteral(
+        "CREATE TRIGGER keywords_link_insert INSTEAD OF INSERT ON keywords_link BEGIN INSERT INTO "
+        "keywords_link_whole (keyword_id, category_id, display_order, date_created) VALUES (NEW.keyword_id, "
+        "NEW.category_id, NEW.display_order, NEW.date_created); END")));
+    dialogs.names << QStringLiteral("Unread");
+    QTest::ignoreMessage(QtWarningMsg,
+        QRegularExpression(QStringLiteral("^SQLError\\(vxSourceListView::duplicateCategory_a\\)")));
+    lists.source->duplicateCategory(lists.source->findCategory(three));
+    QCOMPARE(lists.source->currentCategory()->text(0), QStringLiteral("Unread (0)"));
+    QCOMPARE(_project
+                 .scalar(QStringLiteral("SELECT COUNT(*) FROM keywords_link_whole WHERE category_id=?"),
+                     { lists.source->currentCategory()->id() })
+                 .toInt(),
+        0);
 }
 
 void tst_vxWebsiteLists::clearAndDeleteCategories()

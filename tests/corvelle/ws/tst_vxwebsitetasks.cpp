@@ -936,7 +936,8 @@ void tst_vxWebsiteTasks::failedReadKeepsNothing()
 
     // The engines read through a view whose third row (Alpha, the last of
     // "Mine") cannot be computed: the read ends in an error after two rows.
-    QVERIFY2(_project.exec(QStringLiteral("ALTER TABLE se RENAME TO se_whole")), qPrintable(_project.error()));
+    QVERIFY2(
+        _project.exec(QStringLiteral("ALTER TABLE se RENAME TO se_whole")), qPrintable(_project.error()));
     auto restore = qScopeGuard([this] {
         _project.exec(QStringLiteral("DROP VIEW se"));
         _project.exec(QStringLiteral("ALTER TABLE se_whole RENAME TO se"));
