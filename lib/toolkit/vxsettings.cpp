@@ -405,9 +405,9 @@ void vxSettings::beforeSave()
     // changes and would wait for good when it saves them: a folder (or a
     // dead holder's lock) in the lock's place is moved aside and they are
     // saved now, so that the copy later objects work on has them too. A
-    // live holder saves and lets go; Qt waits for that, and then saves them
-    // over what it saved.
-    if (setLockAside(lock))
+    // live holder saves and lets go: Qt waits for that, and saves them after
+    // its save, before the copy is made.
+    if (setLockAside(lock) || !isFolder(lock))
         QSettings::sync();
     stopSaving(file, lockWhy(file, why));
 }
