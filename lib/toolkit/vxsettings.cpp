@@ -225,7 +225,8 @@ void workOnCopy(const QString &fileName)
 
 QString lockWhy(const QString &fileName, const QString &why)
 {
-    return QStringLiteral("The settings file %1 cannot be saved: its lock %2 could not be taken within %3 s (%4).")
+    return QStringLiteral(
+        "The settings file %1 cannot be saved: its lock %2 could not be taken within %3 s (%4).")
         .arg(QDir::toNativeSeparators(fileName), QDir::toNativeSeparators(fileName + QStringLiteral(".lock")),
             QString::number(LockWaitMs / 1000), why);
 }

@@ -462,7 +462,8 @@ void tst_vxSettings::lockThatCannotBeTaken()
     for (int n = 0; n < taken.size(); ++n)
         QCOMPARE(readFile(taken[n] + QStringLiteral("/inside")), QByteArray::number(n));
     if (asideTaken) {
-        const QStringList beside = QDir(QFileInfo(ini).path()).entryList({ QStringLiteral("6.ini.lock.aside*") }, QDir::Dirs);
+        const QStringList beside
+            = QDir(QFileInfo(ini).path()).entryList({ QStringLiteral("6.ini.lock.aside*") }, QDir::Dirs);
         QCOMPARE(beside.size(), taken.size() + 1);
     }
 }
@@ -496,7 +497,9 @@ void tst_vxSettings::liveHolderIsWaitedFor()
     // Longer than the few seconds the child tries the lock for.
     child.waitForFinished(8000);
     writeFile(ini + QStringLiteral(".new"), older);
-    QCOMPARE(std::rename(QFile::encodeName(ini + QStringLiteral(".new")).constData(), QFile::encodeName(ini).constData()), 0);
+    QCOMPARE(std::rename(QFile::encodeName(ini + QStringLiteral(".new")).constData(),
+                 QFile::encodeName(ini).constData()),
+        0);
     holder.unlock();
 
     const bool finished = child.state() == QProcess::NotRunning || child.waitForFinished(30000);
