@@ -240,8 +240,8 @@ void removeNotedFiles(const QString &folder)
             const bool file = isNotedFileName(name);
             if (!file && !isNotedFolderName(name))
                 continue;
-            const int parent = ::open(QFile::encodeName(noted.path()).constData(),
-                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            const int parent
+                = ::open(QFile::encodeName(noted.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (parent < 0)
                 continue;
             const QByteArray encoded = QFile::encodeName(name);
@@ -340,7 +340,8 @@ int vxProcessFolder::removeLeftovers(const QString &cacheFolder)
             continue;
         const QString folder = cache.filePath(name);
         const QByteArray encoded = QFile::encodeName(name);
-        const int fd = ::openat(cacheFd, encoded.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd
+            = ::openat(cacheFd, encoded.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             continue;
         // Held until the folder is gone. Taken first: a maker that has not

@@ -227,7 +227,8 @@ void workOnCopy(const QString &fileName)
 
 QString lockWhy(const QString &fileName, const QString &why)
 {
-    return QStringLiteral("The settings file %1 cannot be saved: its lock %2 could not be taken within %3 s (%4).")
+    return QStringLiteral(
+        "The settings file %1 cannot be saved: its lock %2 could not be taken within %3 s (%4).")
         .arg(QDir::toNativeSeparators(fileName), QDir::toNativeSeparators(fileName + QStringLiteral(".lock")),
             QString::number(LockWaitMs / 1000), why);
 }
@@ -407,9 +408,9 @@ void vxSettings::beforeSave()
     // changes and would wait for good when it saves them: a folder (or a
     // dead holder's lock) in the lock's place is moved aside and they are
     // saved now, so that the copy later objects work on has them too. A
-    // live holder saves and lets go; Qt waits for that, and then saves them
-    // over what it saved.
-    if (setLockAside(lock))
+    // live holder saves and lets go: Qt waits for that, and saves them after
+    // its save, before the copy is made.
+    if (setLockAside(lock) || !isFolder(lock))
         QSettings::sync();
     stopSaving(file, lockWhy(file, why));
 }

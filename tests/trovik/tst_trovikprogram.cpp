@@ -369,15 +369,16 @@ void Tst_trovikprogram::logInPlaceOfALink()
 {
     QFETCH(int, mode);
     QFETCH(int, expected);
-    const cvPlantedLink link(
-        cache("run.log"), cvPlantedLink::ToFile, QDir(_folders->dataPath()).filePath(QStringLiteral("../elsewhere")));
+    const cvPlantedLink link(cache("run.log"), cvPlantedLink::ToFile,
+        QDir(_folders->dataPath()).filePath(QStringLiteral("../elsewhere")));
     QVERIFY(link.isValid());
     QCOMPARE(::chmod(QFile::encodeName(link.target()).constData(), mode_t(mode)), 0);
 
     QCOMPARE(run({ "-log", "run", "-to_xml", "1" }).code, 1);
     QVERIFY2(link.untouched().isEmpty(), qPrintable(link.untouched()));
     QCOMPARE(cvPlantedLink::entryKind(cache("run.log")), QStringLiteral("file"));
-    QCOMPARE(logLines(cache("run.log")), QStringList { "Failed opening engine definition file: " + engines("1.edf") });
+    QCOMPARE(logLines(cache("run.log")),
+        QStringList { "Failed opening engine definition file: " + engines("1.edf") });
     struct stat info;
     QCOMPARE(::lstat(QFile::encodeName(cache("run.log")).constData(), &info), 0);
     QCOMPARE(QString::number(info.st_mode & 07777, 8), QString::number(expected, 8));

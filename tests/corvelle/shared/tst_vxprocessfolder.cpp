@@ -146,10 +146,10 @@ void tst_vxProcessFolder::notedFolderSwappedForALink()
         stop = true;
         swapper.join();
 
-        QVERIFY2(filesIn(victim) == kept, qPrintable(QStringLiteral("start %1: %2 of the %3 files stayed")
-                                                          .arg(QString::number(start),
-                                                              QString::number(filesIn(victim).size()),
-                                                              QString::number(kept.size()))));
+        QVERIFY2(filesIn(victim) == kept,
+            qPrintable(QStringLiteral("start %1: %2 of the %3 files stayed")
+                           .arg(QString::number(start), QString::number(filesIn(victim).size()),
+                               QString::number(kept.size()))));
     }
 }
 

@@ -52,17 +52,24 @@ int settingsChild(const QString &goFile, const QString &name)
     return settings.status() == QSettings::NoError ? 0 : 1;
 }
 
+// A child's private settings copy goes into a folder of the process's own,
+// as in the program.
+bool placePrivateCopy()
+{
+    const QString place = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/process");
+    if (!QDir().mkdir(place, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return false;
+    vxSettings::setPrivateCopyPlace([place] { return place; });
+    return true;
+}
+
 // A child of lockThatCannotBeTaken: a change is made through one settings
 // object (the lock's folder planted while it holds the change, when asked),
 // another through a later object; the process reads both back, and ends.
 int lockChild(bool plantWhileHeld)
 {
-    // The private copy goes into a folder of the process's own, as in the
-    // program.
-    const QString place = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/process");
-    if (!QDir().mkdir(place, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+    if (!placePrivateCopy())
         return 3;
-    vxSettings::setPrivateCopyPlace([place] { return place; });
     {
         vxSettings first;
         first.setValue(QStringLiteral("/children/first"), QStringLiteral("first"));
@@ -93,6 +100,8 @@ bool waitForFile(const QString &file)
 // so, and saves it once told to.
 int holdChild(const QString &readyFile, const QString &goFile)
 {
+    if (!placePrivateCopy())
+        return 2;
     vxSettings settings;
     settings.setValue(QStringLiteral("/children/b"), QStringLiteral("b"));
     QFile ready(readyFile);
@@ -102,7 +111,9 @@ int holdChild(const QString &readyFile, const QString &goFile)
     if (!waitForFile(goFile))
         return 3;
     settings.sync();
-    return 0;
+    // Saving stopped, since the lock could not be taken at once; what the
+    // process goes on with has the change.
+    return vxSettings().value(QStringLiteral("/children/b")).toString() == QLatin1String("b") ? 0 : 1;
 }
 
 mode_t modeOf(const QString &path)
@@ -481,7 +492,8 @@ void tst_vxSettings::lockThatCannotBeTaken()
     for (int n = 0; n < taken.size(); ++n)
         QCOMPARE(readFile(taken[n] + QStringLiteral("/inside")), QByteArray::number(n));
     if (asideTaken) {
-        const QStringList beside = QDir(QFileInfo(ini).path()).entryList({ QStringLiteral("6.ini.lock.aside*") }, QDir::Dirs);
+        const QStringList beside
+            = QDir(QFileInfo(ini).path()).entryList({ QStringLiteral("6.ini.lock.aside*") }, QDir::Dirs);
         QCOMPARE(beside.size(), taken.size() + 1);
     }
 }
@@ -515,7 +527,9 @@ void tst_vxSettings::liveHolderIsWaitedFor()
     // Longer than the few seconds the child tries the lock for.
     child.waitForFinished(8000);
     writeFile(ini + QStringLiteral(".new"), older);
-    QCOMPARE(std::rename(QFile::encodeName(ini + QStringLiteral(".new")).constData(), QFile::encodeName(ini).constData()), 0);
+    QCOMPARE(std::rename(QFile::encodeName(ini + QStringLiteral(".new")).constData(),
+                 QFile::encodeName(ini).constData()),
+        0);
     holder.unlock();
 
     const bool finished = child.state() == QProcess::NotRunning || child.waitForFinished(30000);

@@ -458,8 +458,8 @@ void tst_AutoMode::settingsCopyOfKilledRun()
     const auto copies = [&cache] {
         QStringList found;
         for (const QString &process : QDir(cache).entryList({ QStringLiteral("corvelle-*") }, QDir::Dirs)) {
-            for (const QString &copy :
-                QDir(cache + QLatin1Char('/') + process).entryList({ QStringLiteral("settings-*") }, QDir::Dirs))
+            for (const QString &copy : QDir(cache + QLatin1Char('/') + process)
+                                           .entryList({ QStringLiteral("settings-*") }, QDir::Dirs))
                 found << process + QLatin1Char('/') + copy;
         }
         return found;
@@ -521,7 +521,8 @@ void tst_AutoMode::settingsFileIsAFolder()
     CV_VERIFY_EXIT(result, 1);
     QCOMPARE(autoRunLines(home.path("auto.log")),
         (QStringList { "Batch Started",
-            QStringLiteral("Settings Not Saved: The settings file %1 cannot be saved: a folder stands in its place.")
+            QStringLiteral(
+                "Settings Not Saved: The settings file %1 cannot be saved: a folder stands in its place.")
                 .arg(ini),
             "Batch Ended" }));
     QCOMPARE(tReadFile(ini + QStringLiteral("/inside")), QByteArray("kept"));
