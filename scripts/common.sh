@@ -16,7 +16,7 @@ PACKAGES=(
   postgresql mariadb-server mariadb-client
   unixodbc unixodbc-dev libsqliteodbc odbc-postgresql
   python3-aiosmtpd sendemail openssl
-  xvfb xauth xdotool imagemagick poppler-utils
+  xvfb xauth xdotool imagemagick poppler-utils openbox x11-utils
 )
 
 install_missing() {

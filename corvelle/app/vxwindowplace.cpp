@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -21,6 +23,36 @@ qreal validScale(qreal scale)
 {
     return scale > 0 ? scale : 1;
 }
+
+const char kFrameCheck[] = "vxWindowPlaceFrameCheck";
+
+// A window manager frames a window only once it is shown: before that
+// nobody knows how far its title bar reaches. Once the window is exposed,
+// its frame is known, and the window is kept on the screen again.
+class FrameCheck : public QObject
+{
+public:
+    explicit FrameCheck(QWidget *window)
+        : QObject(window)
+        , _window(window)
+    {
+        setObjectName(QLatin1String(kFrameCheck));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            deleteLater();
+            vxWindowPlace::keepOnScreen(_window);
+        }
+        return false;
+    }
+
+private:
+    QWidget *_window;
+};
 
 } // namespace
 
@@ -114,6 +146,15 @@ void vxWindowPlace::keepOnScreen(QWidget *window)
     const QRect place = fitted(frame.topLeft(), size + border, area);
     if (size != client.size())
         window->resize(size);
-    if (place.topLeft() != frame.topLeft())
+    QWindow *handle = window->windowHandle();
+    if (handle && !handle->isExposed()) {
+        // Not framed yet: the window system is told where the frame's corner
+        // goes, not the client area's, which it would put there with the
+        // title bar above the screen.
+        handle->setFramePosition(place.topLeft());
+        if (!window->findChild<QObject *>(QLatin1String(kFrameCheck), Qt::FindDirectChildrenOnly))
+            handle->installEventFilter(new FrameCheck(window));
+    } else if (place.topLeft() != frame.topLeft()) {
         window->move(place.topLeft());
+    }
 }

@@ -45,6 +45,8 @@ public:
     // Moves a shown or about to be shown top-level window, and shrinks it
     // where it must, so that its frame lies inside the available area of
     // its screen. A window whose minimum size is larger than that keeps its
-    // minimum and shows its top-left corner.
+    // minimum and shows its top-left corner. A window not shown yet is placed
+    // by its frame's corner and checked again once it shows, when the window
+    // system has framed it.
     static void keepOnScreen(QWidget *window);
 };

@@ -1,10 +1,50 @@
 #include "vxlog.h"
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QMutexLocker>
 #include <QTextStream>
 
 #include "vxownfile.h"
+
+namespace {
+
+// Opens a log the user named for appending, as named (a link the user made
+// is followed, a device such as /dev/null written), but never waits: a
+// FIFO nobody reads would hold an unattended run at its first line for
+// good. A FIFO or socket in the log's own place is no log anyone meant and
+// gives way to a regular file; one behind a link is left alone and not
+// opened (or, with a reader, written as far as it takes lines at once).
+bool openNamed(QFile &file, const QString &fileName)
+{
+    const QByteArray path = QFile::encodeName(fileName);
+    if (path.isEmpty())
+        return false;
+    struct stat info;
+    if (::lstat(path.constData(), &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)))
+        return vxOwnFile::openForAppend(file, fileName, QIODevice::Text);
+    const int fd
+        = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        qWarning("The log %s was not opened: %s", path.constData(), qUtf8Printable(qt_error_string(errno)));
+        return false;
+    }
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(
+            fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 vxLog::~vxLog() = default;
 
@@ -20,8 +60,8 @@ vxEventLog::vxEventLog(const QString &fileName, const QString &filter, File file
     : _file(fileName)
     , _filter(filter)
 {
-    constexpr QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text;
-    if (file == File::Own ? !vxOwnFile::openForAppend(_file, fileName, QIODevice::Text) : !_file.open(mode))
+    if (file == File::Own ? !vxOwnFile::openForAppend(_file, fileName, QIODevice::Text)
+                          : !openNamed(_file, fileName))
         return;
     _stream = std::make_unique<QTextStream>(&_file);
     _stream->setEncoding(QStringConverter::Utf8);

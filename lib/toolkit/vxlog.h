@@ -34,8 +34,10 @@ public:
 class vxEventLog : public vxLog
 {
 public:
-    // Named: a file the user named, opened as named. Own: a log the program
-    // keeps in its own folders, only ever a regular file there (vxOwnFile).
+    // Named: a file the user named, opened as named (links followed), never
+    // waited for: a FIFO in its place is replaced by a regular file. Own: a
+    // log the program keeps in its own folders, only ever a regular file
+    // there (vxOwnFile).
     enum class File { Named, Own };
 
     // A null filter lets every tag through; otherwise a tagged message is

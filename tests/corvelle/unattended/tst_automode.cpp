@@ -3,6 +3,8 @@
 // trovik, mailing a notice to a local SMTP sink and running a program, and
 // quits by itself.
 
+#include <sys/stat.h>
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -138,6 +140,8 @@ private slots:
     void badInput_data();
     void badInput();
     void silentServer();
+    void fifoLog_data();
+    void fifoLog();
     void settingsLockTaken();
     void settingsCopyOfKilledRun();
     void settingsFileIsAFolder();
@@ -417,6 +421,42 @@ void tst_AutoMode::silentServer()
         (QStringList { "Batch Started", "Failed to Open Server-based Project: quiet", "Batch Ended" }));
     const QString address = QStringLiteral("127.0.0.1:%1").arg(server.serverPort());
     QVERIFY2(lines.filter(address).size() == 1, qPrintable(lines.join('\n')));
+}
+
+void tst_AutoMode::fifoLog_data()
+{
+    QTest::addColumn<bool>("linked"); // the log's name is a link to the FIFO
+    QTest::newRow("FIFO") << false;
+    QTest::newRow("link to a FIFO") << true;
+}
+
+// A FIFO that nobody reads stands where the schedule names the log: the run
+// does not wait for a reader. A FIFO in the log's place gives way to a
+// regular file that gets the log; one behind a link the user made is left
+// alone, and the run goes on without its log.
+void tst_AutoMode::fifoLog()
+{
+    QFETCH(bool, linked);
+    tUnattendedHome home;
+    const QString fifo = home.path("fifo");
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    const QString log = home.path("auto.log");
+    QVERIFY(linked ? QFile::link(fifo, log) : QFile::rename(fifo, log));
+    aAutoOptions schedule;
+    schedule._LogFile = log;
+    QVERIFY(tUnattendedHome::save(schedule, home.path("schedule.xml")));
+
+    const cvRunResult result = home.run({ "-debug", "-auto", home.path("schedule.xml") },
+        QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 60000);
+    CV_VERIFY_EXIT(result, 0);
+    const QFileInfo info(log);
+    if (linked) {
+        QVERIFY(info.isSymLink());
+        QVERIFY(!QFileInfo(fifo).isFile());
+    } else {
+        QVERIFY(info.isFile() && !info.isSymLink());
+        QCOMPARE(autoRunLines(log), (QStringList { "Batch Started", "Batch Ended" }));
+    }
 }
 
 // A folder stands in the place of the settings lock: the run waits for it a

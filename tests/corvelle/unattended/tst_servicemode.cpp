@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <map>
 
+#include <sys/stat.h>
+
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
@@ -99,6 +101,7 @@ private slots:
     void twoServiceRunsAtOnce();
     void settingsLockTaken();
     void mainJob();
+    void fifoLog();
 
 private:
     tDemoServer _server;
@@ -563,6 +566,34 @@ void tst_ServiceMode::mainJob()
              "title search on engine 100: 30 results reported, 38 listed" }) {
         QVERIFY2(output.contains(QRegularExpression(QString::fromUtf8(line))), qPrintable(output));
     }
+}
+
+// The main log named on the command line is a FIFO that nobody reads: the
+// run does not wait for a reader; a regular file takes the FIFO's place and
+// gets what a log file there would have got.
+void tst_ServiceMode::fifoLog()
+{
+    tUnattendedHome home;
+    QVERIFY(home.installDemoEngine(_server.port()));
+    QVERIFY(tUnattendedHome::save(demoRequest({ "alpha" }, { 100 }), home.path("request.xml")));
+    const auto run = [&home](const QString &log) {
+        return home.run({ "-logfile", log, "-service", "-request", home.path("request.xml"), "-answer",
+                            home.path("answer.xml") },
+            QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 90000);
+    };
+    const QString log = home.path("main.log");
+    QVERIFY(::mkfifo(QFile::encodeName(log).constData(), 0600) == 0);
+    const cvRunResult result = run(log);
+    CV_VERIFY_EXIT(result, 0);
+    const QFileInfo info(log);
+    QVERIFY(info.isFile() && !info.isSymLink());
+
+    const QString regular = home.path("regular.log");
+    const cvRunResult again = run(regular);
+    CV_VERIFY_EXIT(again, 0);
+    const QStringList lines = tUnattendedHome::logMessages(log);
+    QVERIFY(!lines.isEmpty());
+    QCOMPARE(lines, tUnattendedHome::logMessages(regular));
 }
 
 QTEST_GUILESS_MAIN(tst_ServiceMode)

@@ -1,0 +1,212 @@
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRect>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTextStream>
+#include <QWindow>
+
+#include "cvsandboxhome.h"
+#include "vxfolders.h"
+#include "vxmainwindow.h"
+#include "vxmodulefactories.h"
+#include "vxtoolboxcentertextstyle.h"
+
+// The main window's frame under a real window manager: an X server of the
+// test's own (Xvfb, 1366x768) with openbox, which puts a title bar above the
+// window's client area. Each start is this test program started again with
+// "--start" on that display; it shows the real main window, waits until the
+// window manager has framed it and notes where the frame is.
+
+namespace {
+
+// The window's start without the Welcome dialog, which nobody answers here.
+class StartedWindow : public vxMainWindow
+{
+public:
+    using vxMainWindow::vxMainWindow;
+
+protected:
+    void offerWelcomeDialog() override { }
+};
+
+int startOnce(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setStyle(new vxToolboxCenterTextStyle);
+    vxFolders appFolders(vxFolders::Variant::Main);
+    vxMainWindow::setModuleFactories(defaultModuleFactories());
+    StartedWindow window;
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return 2;
+    // The window manager frames the window a little after it shows; the
+    // frame's place then settles.
+    QWindow *handle = window.windowHandle();
+    (void)QTest::qWaitFor([handle] { return handle->frameGeometry() != handle->geometry(); }, 5000);
+    QTest::qWait(500);
+    const QString shot = qEnvironmentVariable("CV_WINDOWFRAME_SHOT");
+    if (!shot.isEmpty())
+        QProcess::execute(
+            QStringLiteral("import"), { QStringLiteral("-window"), QStringLiteral("root"), shot });
+    QFile out(QString::fromLocal8Bit(argv[2]));
+    if (!out.open(QIODevice::WriteOnly))
+        return 3;
+    QTextStream stream(&out);
+    for (const QRect &r :
+        { handle->frameGeometry(), handle->geometry(), window.screen()->availableGeometry() })
+        stream << r.x() << ' ' << r.y() << ' ' << r.width() << ' ' << r.height() << ' ';
+    stream << '\n';
+    stream.flush();
+    window.close();
+    return 0;
+}
+
+bool readRects(const QString &fileName, QRect *frame, QRect *client, QRect *available)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QTextStream stream(&file);
+    for (QRect *r : { frame, client, available }) {
+        int x = 0, y = 0, width = 0, height = 0;
+        stream >> x >> y >> width >> height;
+        *r = QRect(x, y, width, height);
+    }
+    return stream.status() == QTextStream::Ok;
+}
+
+QString text(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4")
+        .arg(QString::number(r.x()), QString::number(r.y()), QString::number(r.width()),
+            QString::number(r.height()));
+}
+
+} // namespace
+
+class tst_WindowFrame : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void frameOnScreen_data();
+    void frameOnScreen();
+
+private:
+    QProcess _server;
+    QProcess _windowManager;
+    QString _display;
+};
+
+void tst_WindowFrame::initTestCase()
+{
+    for (const char *program : { "Xvfb", "openbox", "xprop" }) {
+        if (QStandardPaths::findExecutable(QLatin1String(program)).isEmpty())
+            QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(program))));
+    }
+    // Xvfb picks a free display and writes its number to the test.
+    _server.start(QStringLiteral("Xvfb"),
+        { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+            QStringLiteral("1366x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+    QVERIFY(_server.waitForStarted(10000));
+    while (!_server.canReadLine())
+        QVERIFY2(_server.waitForReadyRead(20000), "Xvfb gave no display");
+    _display = QLatin1Char(':') + QString::fromLatin1(_server.readLine()).trimmed();
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), _display);
+    _windowManager.setProcessEnvironment(environment);
+    _windowManager.start(QStringLiteral("openbox"), {});
+    QVERIFY(_windowManager.waitForStarted(10000));
+    // The window manager is there once it has named its check window.
+    const bool managing = QTest::qWaitFor(
+        [&environment] {
+            QProcess xprop;
+            xprop.setProcessEnvironment(environment);
+            xprop.start(QStringLiteral("xprop"),
+                { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") });
+            return xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains("window id");
+        },
+        20000);
+    QVERIFY2(managing, "openbox did not start managing the display");
+}
+
+void tst_WindowFrame::cleanupTestCase()
+{
+    for (QProcess *process : { &_windowManager, &_server }) {
+        if (process->state() == QProcess::NotRunning)
+            continue;
+        process->terminate();
+        if (!process->waitForFinished(10000)) {
+            process->kill();
+            process->waitForFinished();
+        }
+    }
+}
+
+void tst_WindowFrame::frameOnScreen_data()
+{
+    QTest::addColumn<QRect>("stored"); // the place stored; an empty rectangle: none
+
+    QTest::newRow("first start") << QRect();
+    QTest::newRow("stored at the top-left corner") << QRect(0, 0, 800, 600);
+    QTest::newRow("stored at the bottom-right corner") << QRect(566, 168, 800, 600);
+}
+
+// Every start shows the whole frame, title bar included, inside the screen's
+// available area: a title bar above the screen's top cannot be taken to move
+// the window.
+void tst_WindowFrame::frameOnScreen()
+{
+    QFETCH(QRect, stored);
+
+    cvSandboxHome home(120000);
+    QVERIFY(home.isValid());
+    home.setSetting("app/checkVersion", false);
+    home.setSetting("app/checkEnginePacks", false);
+    home.setSetting("app/productSite", QStringLiteral("http://127.0.0.1:9"));
+    home.setSetting("app/emptyCache/", false);
+    // Without engines the start cannot go on.
+    QDir().mkpath(home.dataPath());
+    QVERIFY(QFile::copy(QStringLiteral(CORVELLE_BIN_DIR "/natural.epk"), home.dataPath() + "natural.epk"));
+    if (!stored.isEmpty()) {
+        QSettings settings(home.settingsFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("geometry/app/x"), stored.x());
+        settings.setValue(QStringLiteral("geometry/app/y"), stored.y());
+        settings.setValue(QStringLiteral("geometry/app/width"), stored.width());
+        settings.setValue(QStringLiteral("geometry/app/height"), stored.height());
+    }
+    home.environment().insert(QStringLiteral("DISPLAY"), _display);
+    home.environment().insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+
+    const QString out = home.path(QStringLiteral("start.txt"));
+    const cvRunResult result
+        = home.run({ QStringLiteral("--start"), out }, QCoreApplication::applicationFilePath());
+    CV_VERIFY_EXIT(result, 0);
+    QRect frame;
+    QRect client;
+    QRect available;
+    QVERIFY(readRects(out, &frame, &client, &available));
+    QVERIFY2(frame.top() < client.top(),
+        qPrintable(QStringLiteral("no title bar: frame %1, client %2").arg(text(frame), text(client))));
+    QVERIFY2(available.contains(frame),
+        qPrintable(
+            QStringLiteral("frame of Corvelle at %1, available %2").arg(text(frame), text(available))));
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc == 3 && qstrcmp(argv[1], "--start") == 0)
+        return startOnce(argc, argv);
+    QApplication application(argc, argv);
+    tst_WindowFrame test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_windowframe.moc"
