@@ -109,6 +109,15 @@ bool wholeLiteral(const Node &node, qint64 *number)
     return node.whole && (node.kind == Kind::Number || node.kind == Kind::Sign);
 }
 
+// 2^63 as typed (a number has no sign of its own).
+bool isLeastMagnitude(const QString &typed)
+{
+    QString digits = typed;
+    while (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
+        digits.remove(0, 1);
+    return digits == QLatin1String("9223372036854775808");
+}
+
 // A number written in the value, with the signs before it.
 bool literalNumber(const Node &node, double *number)
 {
@@ -793,6 +802,14 @@ vxCaseValueReader::Part vxCaseValueReader::operand()
     auto node = std::make_unique<Node>();
     node->kind = Kind::Sign;
     node->name = sign.text;
+    // The back-ends read 9223372036854775808 after a minus as the least whole
+    // number, not as a fraction.
+    if (sign.text == QLatin1String("-") && inner.node->kind == Kind::Number && !inner.node->whole
+        && isLeastMagnitude(inner.node->tokens.first().text)) {
+        inner.node->type = Type::Whole;
+        node->whole = true;
+        node->number = std::numeric_limits<qint64>::min();
+    }
     const Type type = inner.type();
     node->type = isNumber(type) || type == Type::Null ? type : Type::Other;
     if (inner.node->kind == Kind::Number && inner.node->whole) {

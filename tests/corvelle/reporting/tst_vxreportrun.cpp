@@ -1557,6 +1557,12 @@ void tst_vxReportRun::caseValueMeanings_data()
                 "2147483648 -2147483649 2147483648 2147483648 -2147483644",
                 "2147483648 -2147483649 2147483648 2147483648 -2147483642",
                 "2147483648 -2147483649 2147483648 2147483648 -2147483637" });
+        // -9223372036854775808 is the least whole number, not a fraction.
+        meaning("the least whole number",
+            "-9223372036854775808 || ' ' || (-9223372036854775808 + ri.item_rank)",
+            { "-9223372036854775808 -9223372036854775807", "-9223372036854775808 -9223372036854775805",
+                "-9223372036854775808 -9223372036854775804", "-9223372036854775808 -9223372036854775803",
+                "-9223372036854775808 -9223372036854775801", "-9223372036854775808 -9223372036854775796" });
         // A case of NULL matches no WHEN.
         meaning("a case of NULL",
             "CASE NULL WHEN 1 THEN 'a' ELSE 'b' END || coalesce(CASE NULL + 1 WHEN ri.item_rank THEN 'c' "
@@ -1626,7 +1632,8 @@ void tst_vxReportRun::caseValueMeanings()
 }
 
 // A case value that cannot mean the same on the back-end is refused before
-// anything runs, the page saying why.
+// anything runs, the page saying why. The report reads the engines, result
+// items and keywords, not the rankings.
 void tst_vxReportRun::caseValueRefusals_data()
 {
     QTest::addColumn<QString>("backend");
@@ -1679,6 +1686,16 @@ void tst_vxReportRun::caseValueRefusals_data()
     // Past 32 bits SQLite wraps a position or a length.
     rowPerBackend("substr of a length past 32 bits")
         << QStringLiteral("substr(rk.keyword, 1, 2147483648)") << QStringLiteral("past 2147483647");
+    // A position below 1 however it is written.
+    rowPerBackend("substr from the least whole number") << QStringLiteral(
+        "substr(rk.keyword, -9223372036854775808)") << QStringLiteral("from a position below 1");
+    // The statement joins only the tables of the report's columns and filters.
+    rowPerBackend("a column of a table the report does not read")
+        << QStringLiteral("r.total_time * 2") << QStringLiteral("whose table the report does not read");
+    rowPerBackend("a name only a table the report does not read has")
+        << QStringLiteral("total_time * 2") << QStringLiteral("whose table the report does not read");
+    rowPerBackend("a name of more than one table the report reads")
+        << QStringLiteral("engine_id") << QStringLiteral("more than one of the tables the report reads");
 }
 
 void tst_vxReportRun::caseValueRefusals()
@@ -1693,7 +1710,7 @@ void tst_vxReportRun::caseValueRefusals()
     tStandardReport report;
     report.initialize();
     ownDomain(report.filtersRef());
-    report.use(layout({ tEngine(), keyword }));
+    report.use(layout({ tEngine(), tRank(), keyword }));
     const QString page = report.run(1);
     QVERIFY(report.runFailed());
     QVERIFY2(report.sqlLog().isEmpty(), qPrintable(report.sqlLog()));
