@@ -1563,6 +1563,19 @@ void tst_vxReportRun::caseValueMeanings_data()
             { "-9223372036854775808 -9223372036854775807", "-9223372036854775808 -9223372036854775805",
                 "-9223372036854775808 -9223372036854775804", "-9223372036854775808 -9223372036854775803",
                 "-9223372036854775808 -9223372036854775801", "-9223372036854775808 -9223372036854775796" });
+        // ... and what holds whole numbers or conditions only too.
+        meaning("a coalesce of a whole number and a condition in arithmetic",
+            "ifnull(2147483647, ri.item_rank > 3) * ri.item_rank",
+            { "2147483647", "6442450941", "8589934588", "10737418235", "15032385529", "25769803764" });
+        // A divisor of 0 in quotes gives NULL too.
+        meaning("a remainder by 0 in quotes", "coalesce(ri.item_rank % '-0', 'none')",
+            { "none", "none", "none", "none", "none", "none" });
+        meaning("a division by 0 in quotes", "coalesce(ri.item_rank / '0', 'none')",
+            { "none", "none", "none", "none", "none", "none" }, false);
+        // A number in quotes beside a column of numbers is read as far as it goes.
+        meaning("a number in quotes past 32 bits beside a column of numbers",
+            "ri.item_rank = '9223372036854775807' OR ri.item_rank IN ('4', '99999999999')",
+            { "0", "0", "1", "0", "0", "0" });
         // A case of NULL matches no WHEN.
         meaning("a case of NULL",
             "CASE NULL WHEN 1 THEN 'a' ELSE 'b' END || coalesce(CASE NULL + 1 WHEN ri.item_rank THEN 'c' "
