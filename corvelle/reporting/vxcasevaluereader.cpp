@@ -1070,6 +1070,9 @@ bool vxCaseValueReader::callChecks(const Node &call, const std::vector<Part> &ar
         size = { 0, kNumberText };
         type = Type::Whole;
     } else if (f == QLatin1String("abs")) {
+        if (wholeLiteral(call.child(0), &number) && number == std::numeric_limits<qint64>::min())
+            return refuse(
+                QStringLiteral("\"%1\" of the least whole number, which SQLite cannot make positive").arg(f));
         size = first;
         size.chars += 1;
         // SQLite's abs of a text is the fraction it holds (0.0 of none).
@@ -1144,6 +1147,8 @@ bool vxCaseValueReader::callChecks(const Node &call, const std::vector<Part> &ar
             return refuse(
                 QStringLiteral("\"%1\" whose length is not a whole number of 0 or more written in the value")
                     .arg(f));
+        if (number > std::numeric_limits<qint32>::max())
+            return refuse(QStringLiteral("\"%1\" with a length past 2147483647, which SQLite wraps").arg(f));
     } else if (f == QLatin1String("cast")) {
         const QString &name = call.name;
         if (name == QLatin1String("text") || name == QLatin1String("char")

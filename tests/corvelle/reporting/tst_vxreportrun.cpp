@@ -1699,6 +1699,11 @@ void tst_vxReportRun::caseValueRefusals_data()
     // Past 32 bits SQLite wraps a position or a length.
     rowPerBackend("substr of a length past 32 bits")
         << QStringLiteral("substr(rk.keyword, 1, 2147483648)") << QStringLiteral("past 2147483647");
+    rowPerBackend("left of a length past 32 bits")
+        << QStringLiteral("left(rk.keyword, 2147483648)") << QStringLiteral("past 2147483647");
+    // SQLite stops on the least whole number made positive.
+    rowPerBackend("abs of the least whole number")
+        << QStringLiteral("abs(-9223372036854775808)") << QStringLiteral("which SQLite cannot make positive");
     // A position below 1 however it is written.
     rowPerBackend("substr from the least whole number") << QStringLiteral(
         "substr(rk.keyword, -9223372036854775808)") << QStringLiteral("from a position below 1");
