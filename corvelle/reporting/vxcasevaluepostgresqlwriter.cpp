@@ -394,6 +394,22 @@ QString vxCaseValuePostgreSqlWriter::wholeOfText(const QString &written) const
         + QStringLiteral(" AS NUMERIC), 9223372036854775807), -9223372036854775808) AS BIGINT) END");
 }
 
+// SQLite takes the number in digits a text starts with, after blanks (0
+// when it starts with none); PostgreSQL would read hexadecimal and
+// "Infinity" too, and stop on the rest.
+QString vxCaseValuePostgreSqlWriter::fractionOfText(const QString &written) const
+{
+    const QString number = called(QStringLiteral("regexp_replace"),
+        { written,
+            vxSqlLiteral(QStringLiteral(
+                             "^[ \\t\\n\\v\\f\\r]*([-+]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][-+]?[0-9]+)?)?.*$"),
+                _dialect),
+            vxSqlLiteral(QStringLiteral("\\1"), _dialect) });
+    return QStringLiteral("CASE WHEN (") + written
+        + QStringLiteral(") IS NOT NULL THEN CAST(COALESCE(NULLIF(") + number
+        + QStringLiteral(", ''), '0') AS DOUBLE PRECISION) END");
+}
+
 QString vxCaseValuePostgreSqlWriter::asText(const Node &call, int k)
 {
     return textOf(call.child(k), arg(call, k));
@@ -496,6 +512,8 @@ QString vxCaseValuePostgreSqlWriter::cast(const Node &node)
             return wholeOfText(value);
         return QStringLiteral("CAST(TRUNC(CAST(") + value + QStringLiteral(" AS NUMERIC)) AS BIGINT)");
     case Type::Fraction:
+        if (typeOf(node.child(0)) == Type::Text)
+            return fractionOfText(value);
         return QStringLiteral("CAST(") + value + QStringLiteral(" AS DOUBLE PRECISION)");
     default:
         break;

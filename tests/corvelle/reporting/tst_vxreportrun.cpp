@@ -1596,6 +1596,14 @@ void tst_vxReportRun::caseValueMeanings_data()
                 "1 -12 -1234567890123456789 0 9223372036854775807 2 7 0",
                 "1 -12 -1234567890123456789 0 9223372036854775807 2 12 0" },
             false);
+        // ... and to real the number it starts with, written in digits.
+        meaning("a text cast to real",
+            "CAST('0x10' AS REAL) || ' ' || CAST(' -2.5e1x' AS REAL) || ' ' || CAST(se.name AS REAL) "
+            "|| ' ' || CAST('.5' AS double) || ' ' || coalesce(CAST(nullif(rk.keyword, 'widgets') AS float) "
+            "|| '', 'NULL')",
+            { "0.0 -25.0 0.0 0.5 NULL", "0.0 -25.0 0.0 0.5 NULL", "0.0 -25.0 0.0 0.5 NULL",
+                "0.0 -25.0 0.0 0.5 0.0", "0.0 -25.0 0.0 0.5 0.0", "0.0 -25.0 0.0 0.5 0.0" },
+            false);
         meaning("a number and a case of NULLs where a condition stands",
             "CASE WHEN ri.item_rank - 3 THEN 'y' WHEN CASE WHEN ri.item_rank > 4 THEN NULL END THEN 'n' ELSE "
             "'z' END",
