@@ -132,6 +132,24 @@ bool isWide(const Node &node)
     }
 }
 
+// A value PostgreSQL computes as a whole number: one, a condition's 1 or
+// 0, or a choice of them (a coalesce, a case).
+bool isWholeValue(const Node &node)
+{
+    if (node.type == Type::Whole || node.type == Type::Truth || node.type == Type::Null)
+        return true;
+    if (node.type != Type::Other)
+        return false;
+    const bool choice = node.kind == Kind::Call
+        && (node.name == QLatin1String("coalesce") || node.name == QLatin1String("ifnull"));
+    if (!choice && node.kind != Kind::Case && node.kind != Kind::Group)
+        return false;
+    for (int k = 0; k < node.childCount(); ++k)
+        if ((choice || node.kind == Kind::Group || isResult(node, k)) && !isWholeValue(node.child(k)))
+            return false;
+    return true;
+}
+
 QString asBigint(const QString &written)
 {
     return QStringLiteral("CAST(") + written + QStringLiteral(" AS BIGINT)");
@@ -183,7 +201,8 @@ QString vxCaseValuePostgreSqlWriter::sign(const Node &node)
     const Node &child = node.child(0);
     // SQLite negates whole numbers in 64 bits, PostgreSQL an integer column
     // in 32 (and stops at -2147483648).
-    if (node.name == QLatin1String("-") && child.type == Type::Whole && !node.whole && !isWide(child))
+    if (node.name == QLatin1String("-") && child.type != Type::Null && isWholeValue(child) && !node.whole
+        && !isWide(child))
         return asTyped(node, [](int, const QString &written) { return asBigint(written); });
     if (typeOf(child) != Type::Text)
         return asTyped(node);
@@ -282,12 +301,16 @@ QString vxCaseValuePostgreSqlWriter::arithmetic(const Node &node)
     // SQLite computes whole numbers in 64 bits, PostgreSQL those of 32-bit
     // ones in 32 (and stops past them: -2147483648 / -1 too); a remainder
     // is no larger than they are.
-    const bool widened = node.name != QLatin1String("%") && node.child(0).type == Type::Whole
-        && node.child(1).type == Type::Whole && !isWide(node.child(0));
+    const bool widened = node.name != QLatin1String("%") && isWholeValue(node.child(0))
+        && isWholeValue(node.child(1)) && !isWide(node.child(0));
     return asTyped(node, [&node, guarded, widened](int k, const QString &written) {
         const Node &operand = node.child(k);
-        if (operand.kind == Kind::Text || (k == 0 && widened))
-            return asBigint(written);
+        if (operand.kind == Kind::Text || (k == 0 && widened)) {
+            // a divisor of 0 in quotes gives NULL too
+            const QString whole = asBigint(written);
+            return k == 1 && guarded ? called(QStringLiteral("NULLIF"), { whole, QStringLiteral("0") })
+                                     : whole;
+        }
         if (k == 1 && guarded)
             return called(QStringLiteral("NULLIF"), { written, QStringLiteral("0") });
         return k == 1 ? apart(operand, written) : written;
@@ -311,10 +334,14 @@ QString vxCaseValuePostgreSqlWriter::comparison(const Node &node)
     }
     const bool ordering = node.kind != Kind::In && orderings.contains(node.name) && texts && !numbers;
     // In parentheses: the bounds of a BETWEEN take no COLLATE of their own.
-    return asTyped(node, [this, &node, ordering](int k, const QString &written) {
+    return asTyped(node, [this, &node, ordering, numbers](int k, const QString &written) {
         const Node &operand = node.child(k);
         if (ordering && typeOf(operand) == Type::Text)
             return QLatin1Char('(') + collated(operand, written) + QLatin1Char(')');
+        // A number in quotes beside numbers, as far as it goes: PostgreSQL
+        // reads it as a value of the column's type, which may be smaller.
+        if (numbers && operand.kind == Kind::Text)
+            return QStringLiteral("CAST(") + written + QStringLiteral(" AS NUMERIC)");
         return k == 1 && node.kind == Kind::Comparison ? apart(operand, written) : written;
     });
 }
@@ -365,6 +392,22 @@ QString vxCaseValuePostgreSqlWriter::wholeOfText(const QString &written) const
     return QStringLiteral("CASE WHEN (") + written
         + QStringLiteral(") IS NOT NULL THEN CAST(GREATEST(LEAST(CAST(") + digits
         + QStringLiteral(" AS NUMERIC), 9223372036854775807), -9223372036854775808) AS BIGINT) END");
+}
+
+// SQLite takes the number in digits a text starts with, after blanks (0
+// when it starts with none); PostgreSQL would read hexadecimal and
+// "Infinity" too, and stop on the rest.
+QString vxCaseValuePostgreSqlWriter::fractionOfText(const QString &written) const
+{
+    const QString number = called(QStringLiteral("regexp_replace"),
+        { written,
+            vxSqlLiteral(QStringLiteral(
+                             "^[ \\t\\n\\v\\f\\r]*([-+]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][-+]?[0-9]+)?)?.*$"),
+                _dialect),
+            vxSqlLiteral(QStringLiteral("\\1"), _dialect) });
+    return QStringLiteral("CASE WHEN (") + written
+        + QStringLiteral(") IS NOT NULL THEN CAST(COALESCE(NULLIF(") + number
+        + QStringLiteral(", ''), '0') AS DOUBLE PRECISION) END");
 }
 
 QString vxCaseValuePostgreSqlWriter::asText(const Node &call, int k)
@@ -419,7 +462,8 @@ QString vxCaseValuePostgreSqlWriter::call(const Node &node)
                            "to real first)")
                 .arg(f));
     // In 64 bits, as a negation: abs(-2147483648) is past 32.
-    if (f == QLatin1String("abs") && node.child(0).type == Type::Whole && !isWide(node.child(0)))
+    if (f == QLatin1String("abs") && node.child(0).type != Type::Null && isWholeValue(node.child(0))
+        && !isWide(node.child(0)))
         return called(f, { asBigint(arg(node, 0)) });
     // concat makes each value the text SQLite makes of it (a fraction's
     // print).
@@ -468,6 +512,8 @@ QString vxCaseValuePostgreSqlWriter::cast(const Node &node)
             return wholeOfText(value);
         return QStringLiteral("CAST(TRUNC(CAST(") + value + QStringLiteral(" AS NUMERIC)) AS BIGINT)");
     case Type::Fraction:
+        if (typeOf(node.child(0)) == Type::Text)
+            return fractionOfText(value);
         return QStringLiteral("CAST(") + value + QStringLiteral(" AS DOUBLE PRECISION)");
     default:
         break;

@@ -28,6 +28,8 @@ private:
     QString asText(const Node &call, int k);
     // written, a text, cast to a whole number as SQLite casts one.
     QString wholeOfText(const QString &written) const;
+    // ... and to a fraction.
+    QString fractionOfText(const QString &written) const;
     bool anyNumberArg(const Node &call, int count) const;
     // text, node written as a text, in the C collation, which orders by the
     // characters' codes and knows the letter case of ASCII letters only.

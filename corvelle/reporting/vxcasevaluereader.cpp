@@ -109,6 +109,15 @@ bool wholeLiteral(const Node &node, qint64 *number)
     return node.whole && (node.kind == Kind::Number || node.kind == Kind::Sign);
 }
 
+// 2^63 as typed (a number has no sign of its own).
+bool isLeastMagnitude(const QString &typed)
+{
+    QString digits = typed;
+    while (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
+        digits.remove(0, 1);
+    return digits == QLatin1String("9223372036854775808");
+}
+
 // A number written in the value, with the signs before it.
 bool literalNumber(const Node &node, double *number)
 {
@@ -810,6 +819,14 @@ vxCaseValueReader::Part vxCaseValueReader::operand()
     auto node = std::make_unique<Node>();
     node->kind = Kind::Sign;
     node->name = sign.text;
+    // The back-ends read 9223372036854775808 after a minus as the least whole
+    // number, not as a fraction.
+    if (sign.text == QLatin1String("-") && inner.node->kind == Kind::Number && !inner.node->whole
+        && isLeastMagnitude(inner.node->tokens.first().text)) {
+        inner.node->type = Type::Whole;
+        node->whole = true;
+        node->number = std::numeric_limits<qint64>::min();
+    }
     const Type type = inner.type();
     node->type = isNumber(type) || type == Type::Null ? type : Type::Other;
     if (inner.node->kind == Kind::Number && inner.node->whole) {
@@ -1070,6 +1087,9 @@ bool vxCaseValueReader::callChecks(const Node &call, const std::vector<Part> &ar
         size = { 0, kNumberText };
         type = Type::Whole;
     } else if (f == QLatin1String("abs")) {
+        if (wholeLiteral(call.child(0), &number) && number == std::numeric_limits<qint64>::min())
+            return refuse(
+                QStringLiteral("\"%1\" of the least whole number, which SQLite cannot make positive").arg(f));
         size = first;
         size.chars += 1;
         // SQLite's abs of a text is the fraction it holds (0.0 of none).
@@ -1144,6 +1164,8 @@ bool vxCaseValueReader::callChecks(const Node &call, const std::vector<Part> &ar
             return refuse(
                 QStringLiteral("\"%1\" whose length is not a whole number of 0 or more written in the value")
                     .arg(f));
+        if (number > std::numeric_limits<qint32>::max())
+            return refuse(QStringLiteral("\"%1\" with a length past 2147483647, which SQLite wraps").arg(f));
     } else if (f == QLatin1String("cast")) {
         const QString &name = call.name;
         if (name == QLatin1String("text") || name == QLatin1String("char")

@@ -466,7 +466,8 @@ QString vxRankingStandardReport::definitionError() const
                   "only names of letters, digits and \"_\".")
             .arg(heading, field._Name, field._TableAlias, field._FieldAlias);
     };
-    const QStringList names = vxReportStatementBuilder(*this, vxStatementShape::plain()).resultNames();
+    const vxReportStatementBuilder builder(*this, vxStatementShape::plain());
+    const QStringList names = builder.resultNames();
     for (const crColumn &column : _rc.crColumns) {
         const crField &field = column.crField;
         const QString &function = column.crAggregate._FunctionName;
@@ -480,7 +481,11 @@ QString vxRankingStandardReport::definitionError() const
         for (const QString &text :
             vxReportStatementBuilder::caseExpressionTexts(column.crCaseFunction, field)) {
             QString why;
-            if (!vxReportSql::expression(text, sql, nullptr, &why, nullptr, names))
+            QStringList reads;
+            // A shown column's value is in the statement, which reads the
+            // tables of the shown columns only.
+            if (!vxReportSql::expression(text, sql, nullptr, &why, &reads, names)
+                || (column._Hidden == 0 && !builder.readsNames(reads, &why)))
                 return tr(
                     "The case statement of the column \"%1\" holds \"%2\", which is not an expression a "
                     "report may use (%3).")

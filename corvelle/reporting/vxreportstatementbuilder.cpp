@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include "vxrankingstandardreport.h"
 #include "vxreportrows.h"
+#include "vxschemacolumns.h"
 
 namespace {
 
@@ -188,6 +190,50 @@ bool vxReportStatementBuilder::hiddenColumnUsesTable(const QString &table) const
         if (columnAt(i)._Hidden != 0 && columnAt(i).crField._Table.toLower() == table)
             return true;
     return false;
+}
+
+bool vxReportStatementBuilder::readsNames(const QStringList &names, QString *why) const
+{
+    // The tables the FROM clause joins, by alias (a table without one by its name).
+    QHash<QString, QString> joined;
+    const QString from = fromClause().mid(int(qstrlen("FROM ")));
+    for (const QString &item : from.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList words = item.simplified().split(QLatin1Char(' '));
+        joined.insert(words.value(1, words.first()).toLower(), words.first().toLower());
+    }
+    const auto columnsOf = [](const QString &table) {
+        for (const vxSchemaTable &schema : vxSchemaTables)
+            if (table == QLatin1String(schema.name))
+                return QString::fromLatin1(schema.columns).split(QLatin1Char(' '));
+        return QStringList();
+    };
+    QStringList results;
+    for (const QString &name : resultNames())
+        results << name.toLower();
+    for (const QString &name : names) {
+        const QString lower = name.toLower();
+        const qsizetype dot = lower.indexOf(QLatin1Char('.'));
+        int tables = 0;
+        if (dot >= 0) {
+            const auto table = joined.constFind(lower.left(dot));
+            tables = table != joined.constEnd() && columnsOf(*table).contains(lower.mid(dot + 1)) ? 1 : 0;
+        } else if (results.contains(lower)) {
+            continue;
+        } else {
+            for (const QString &table : std::as_const(joined))
+                tables += columnsOf(table).contains(lower) ? 1 : 0;
+        }
+        if (tables == 1)
+            continue;
+        *why = tables == 0
+            ? QStringLiteral("the name \"%1\", whose table the report does not read (show a column of it)")
+                  .arg(name)
+            : QStringLiteral("the name \"%1\", which more than one of the tables the report reads has (name "
+                             "its table before it)")
+                  .arg(name);
+        return false;
+    }
+    return true;
 }
 
 // --- expressions --------------------------------------------------------------

@@ -84,6 +84,11 @@ public:
     // or filtered column, or one the filters need.
     bool usesTable(const QString &table) const;
     bool hiddenColumnUsesTable(const QString &table) const;
+    // Whether the statement can read each of the names a case value reads
+    // (as vxReportSql::expression gives them): false, *why saying why, for
+    // a column of a table it does not join and a name without its table
+    // that more than one it joins has.
+    bool readsNames(const QStringList &names, QString *why) const;
 
     // The columns as this statement sees them (the zero column replaced).
     int columnCount() const { return int(_rc.crColumns.size()); }

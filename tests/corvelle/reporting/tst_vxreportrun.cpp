@@ -1623,6 +1623,25 @@ void tst_vxReportRun::caseValueMeanings_data()
                 "2147483648 -2147483649 2147483648 2147483648 -2147483644",
                 "2147483648 -2147483649 2147483648 2147483648 -2147483642",
                 "2147483648 -2147483649 2147483648 2147483648 -2147483637" });
+        // -9223372036854775808 is the least whole number, not a fraction.
+        meaning("the least whole number",
+            "-9223372036854775808 || ' ' || (-9223372036854775808 + ri.item_rank)",
+            { "-9223372036854775808 -9223372036854775807", "-9223372036854775808 -9223372036854775805",
+                "-9223372036854775808 -9223372036854775804", "-9223372036854775808 -9223372036854775803",
+                "-9223372036854775808 -9223372036854775801", "-9223372036854775808 -9223372036854775796" });
+        // ... and what holds whole numbers or conditions only too.
+        meaning("a coalesce of a whole number and a condition in arithmetic",
+            "ifnull(2147483647, ri.item_rank > 3) * ri.item_rank",
+            { "2147483647", "6442450941", "8589934588", "10737418235", "15032385529", "25769803764" });
+        // A divisor of 0 in quotes gives NULL too.
+        meaning("a remainder by 0 in quotes", "coalesce(ri.item_rank % '-0', 'none')",
+            { "none", "none", "none", "none", "none", "none" });
+        meaning("a division by 0 in quotes", "coalesce(ri.item_rank / '0', 'none')",
+            { "none", "none", "none", "none", "none", "none" }, false);
+        // A number in quotes beside a column of numbers is read as far as it goes.
+        meaning("a number in quotes past 32 bits beside a column of numbers",
+            "ri.item_rank = '9223372036854775807' OR ri.item_rank IN ('4', '99999999999')",
+            { "0", "0", "1", "0", "0", "0" });
         // A case of NULL matches no WHEN.
         meaning("a case of NULL",
             "CASE NULL WHEN 1 THEN 'a' ELSE 'b' END || coalesce(CASE NULL + 1 WHEN ri.item_rank THEN 'c' "
@@ -1642,6 +1661,14 @@ void tst_vxReportRun::caseValueMeanings_data()
                 "1 -12 -1234567890123456789 0 9223372036854775807 2 5 0",
                 "1 -12 -1234567890123456789 0 9223372036854775807 2 7 0",
                 "1 -12 -1234567890123456789 0 9223372036854775807 2 12 0" },
+            false);
+        // ... and to real the number it starts with, written in digits.
+        meaning("a text cast to real",
+            "CAST('0x10' AS REAL) || ' ' || CAST(' -2.5e1x' AS REAL) || ' ' || CAST(se.name AS REAL) "
+            "|| ' ' || CAST('.5' AS double) || ' ' || coalesce(CAST(nullif(rk.keyword, 'widgets') AS float) "
+            "|| '', 'NULL')",
+            { "0.0 -25.0 0.0 0.5 NULL", "0.0 -25.0 0.0 0.5 NULL", "0.0 -25.0 0.0 0.5 NULL",
+                "0.0 -25.0 0.0 0.5 0.0", "0.0 -25.0 0.0 0.5 0.0", "0.0 -25.0 0.0 0.5 0.0" },
             false);
         meaning("a number and a case of NULLs where a condition stands",
             "CASE WHEN ri.item_rank - 3 THEN 'y' WHEN CASE WHEN ri.item_rank > 4 THEN NULL END THEN 'n' ELSE "
@@ -1692,7 +1719,8 @@ void tst_vxReportRun::caseValueMeanings()
 }
 
 // A case value that cannot mean the same on the back-end is refused before
-// anything runs, the page saying why.
+// anything runs, the page saying why. The report reads the engines, result
+// items and keywords, not the rankings.
 void tst_vxReportRun::caseValueRefusals_data()
 {
     QTest::addColumn<QString>("backend");
@@ -1772,6 +1800,21 @@ void tst_vxReportRun::caseValueRefusals_data()
     // Past 32 bits SQLite wraps a position or a length.
     rowPerBackend("substr of a length past 32 bits")
         << QStringLiteral("substr(rk.keyword, 1, 2147483648)") << QStringLiteral("past 2147483647");
+    rowPerBackend("left of a length past 32 bits")
+        << QStringLiteral("left(rk.keyword, 2147483648)") << QStringLiteral("past 2147483647");
+    // SQLite stops on the least whole number made positive.
+    rowPerBackend("abs of the least whole number")
+        << QStringLiteral("abs(-9223372036854775808)") << QStringLiteral("which SQLite cannot make positive");
+    // A position below 1 however it is written.
+    rowPerBackend("substr from the least whole number") << QStringLiteral(
+        "substr(rk.keyword, -9223372036854775808)") << QStringLiteral("from a position below 1");
+    // The statement joins only the tables of the report's columns and filters.
+    rowPerBackend("a column of a table the report does not read")
+        << QStringLiteral("r.total_time * 2") << QStringLiteral("whose table the report does not read");
+    rowPerBackend("a name only a table the report does not read has")
+        << QStringLiteral("total_time * 2") << QStringLiteral("whose table the report does not read");
+    rowPerBackend("a name of more than one table the report reads")
+        << QStringLiteral("engine_id") << QStringLiteral("more than one of the tables the report reads");
 }
 
 void tst_vxReportRun::caseValueRefusals()
@@ -1786,7 +1829,7 @@ void tst_vxReportRun::caseValueRefusals()
     tStandardReport report;
     report.initialize();
     ownDomain(report.filtersRef());
-    report.use(layout({ tEngine(), keyword }));
+    report.use(layout({ tEngine(), tRank(), keyword }));
     const QString page = report.run(1);
     QVERIFY(report.runFailed());
     QVERIFY2(report.sqlLog().isEmpty(), qPrintable(report.sqlLog()));
