@@ -433,8 +433,14 @@ QString vxCaseValuePostgreSqlWriter::call(const Node &node)
     const int count = node.childCount();
     if (is({ "substr", "substring" }))
         return substr(node, asText(node, 0), anyNumberArg(node, 1));
-    if (is({ "left", "right" }))
+    if (is({ "left", "right" })) {
+        // The length is a whole number written in the value; past 32 bits,
+        // which PostgreSQL does not take, it is past any text: the whole.
+        qint64 length = 0;
+        if (wholeLiteral(node.child(1), &length) && length > std::numeric_limits<qint32>::max())
+            return called(f, { asText(node, 0), QStringLiteral("2147483647") });
         return anyNumberArg(node, 1) ? called(f, { asText(node, 0), arg(node, 1) }) : asTyped(node);
+    }
     if (is({ "upper", "lower" }) && !isAscii(node.child(0)))
         return called(f, { collated(node.child(0), asText(node, 0)) });
     if (is({ "upper", "lower", "length", "char_length", "character_length" }))

@@ -1164,8 +1164,6 @@ bool vxCaseValueReader::callChecks(const Node &call, const std::vector<Part> &ar
             return refuse(
                 QStringLiteral("\"%1\" whose length is not a whole number of 0 or more written in the value")
                     .arg(f));
-        if (number > std::numeric_limits<qint32>::max())
-            return refuse(QStringLiteral("\"%1\" with a length past 2147483647, which SQLite wraps").arg(f));
     } else if (f == QLatin1String("cast")) {
         const QString &name = call.name;
         if (name == QLatin1String("text") || name == QLatin1String("char")

@@ -1563,7 +1563,7 @@ void tst_vxReportRun::caseValueMeanings_data()
             "right(rk.keyword, 2147483647) || '/' || left(se.name, 2147483647)",
             { "widgets/Alpha Search", "widgets/Alpha Search", "widgets/Beta Find",
                 "blue widgets/Alpha Search", "cheap widgets/Beta Find", "cheap widgets/Alpha Search" });
-        meaningOn({ "sqlite", "mariadb" }, "left and right of a length past 32 bits",
+        meaning("left and right of a length past 32 bits",
             "left(rk.keyword, 3000000000) || '/' || right(se.name, 3000000000)",
             { "widgets/Alpha Search", "widgets/Alpha Search", "widgets/Beta Find",
                 "blue widgets/Alpha Search", "cheap widgets/Beta Find", "cheap widgets/Alpha Search" });
@@ -1800,8 +1800,6 @@ void tst_vxReportRun::caseValueRefusals_data()
     // Past 32 bits SQLite wraps a position or a length.
     rowPerBackend("substr of a length past 32 bits")
         << QStringLiteral("substr(rk.keyword, 1, 2147483648)") << QStringLiteral("past 2147483647");
-    rowPerBackend("left of a length past 32 bits")
-        << QStringLiteral("left(rk.keyword, 2147483648)") << QStringLiteral("past 2147483647");
     // SQLite stops on the least whole number made positive.
     rowPerBackend("abs of the least whole number")
         << QStringLiteral("abs(-9223372036854775808)") << QStringLiteral("which SQLite cannot make positive");
