@@ -1576,6 +1576,16 @@ void tst_vxReportRun::caseValueMeanings_data()
         meaning("a number in quotes past 32 bits beside a column of numbers",
             "ri.item_rank = '9223372036854775807' OR ri.item_rank IN ('4', '99999999999')",
             { "0", "0", "1", "0", "0", "0" });
+        // ... and beside the value a case tests.
+        meaning("a case of a number in quotes", "CASE '4' WHEN ri.item_rank THEN 'n' ELSE 'x' END",
+            { "x", "x", "n", "x", "x", "x" });
+        // A sign before a number in quotes where a condition stands.
+        meaning("a negated number in quotes where a condition stands",
+            "NOT -'0' AND ri.item_rank = 3 OR -'-2' AND ri.item_rank = 12", { "0", "1", "0", "0", "0", "1" });
+        // A fraction a coalesce beside a text gives is made text with SQLite's digits.
+        meaning("a fraction of a coalesce beside a text made text",
+            "rtrim(ifnull(0.49999999999999994, '9')) || rtrim(coalesce(nullif(ri.item_rank, 3) / 8.0, 'z'))",
+            { "0.50.125", "0.5z", "0.50.5", "0.50.625", "0.50.875", "0.51.5" }, false);
         // A case of NULL matches no WHEN.
         meaning("a case of NULL",
             "CASE NULL WHEN 1 THEN 'a' ELSE 'b' END || coalesce(CASE NULL + 1 WHEN ri.item_rank THEN 'c' "
