@@ -1722,6 +1722,9 @@ void tst_vxReportRun::caseValueRefusals_data()
     // SQLite stops on the least whole number made positive.
     rowPerBackend("abs of the least whole number")
         << QStringLiteral("abs(-9223372036854775808)") << QStringLiteral("which SQLite cannot make positive");
+    rowPerBackend("abs that may be of the least whole number")
+        << QStringLiteral("abs(nullif((-9223372036854775808), ri.item_rank))")
+        << QStringLiteral("which SQLite cannot make positive");
     // A position below 1 however it is written.
     rowPerBackend("substr from the least whole number") << QStringLiteral(
         "substr(rk.keyword, -9223372036854775808)") << QStringLiteral("from a position below 1");
