@@ -1158,7 +1158,7 @@ bool vxCaseValueReader::callChecks(const Node &call, const std::vector<Part> &ar
         }
         // SQLite reads a number from the start of a text, MariaDB rounds what
         // it reads, PostgreSQL takes none.
-        if (call.child(1).type == Type::Text || (count > 2 && call.child(2).type == Type::Text))
+        if (mayBe(call.child(1), isText) || (count > 2 && mayBe(call.child(2), isText)))
             return refuse(
                 QStringLiteral("\"%1\" with a position or length that is a text (cast it to integer)")
                     .arg(f));

@@ -1725,6 +1725,9 @@ void tst_vxReportRun::caseValueRefusals_data()
     rowPerBackend("abs that may be of the least whole number")
         << QStringLiteral("abs(nullif((-9223372036854775808), ri.item_rank))")
         << QStringLiteral("which SQLite cannot make positive");
+    rowPerBackend("substr from a position that may be a text")
+        << QStringLiteral("substr('%', ifnull(se.name, ri.item_page), 1)")
+        << QStringLiteral("with a position or length that is a text");
     // A position below 1 however it is written.
     rowPerBackend("substr from the least whole number") << QStringLiteral(
         "substr(rk.keyword, -9223372036854775808)") << QStringLiteral("from a position below 1");
