@@ -185,9 +185,11 @@ QString vxCaseValuePostgreSqlWriter::at(const Node &node, Place place)
         return QStringLiteral("CAST((") + written(node) + QStringLiteral(") AS INTEGER)");
     }
     const QString text = written(node);
-    // What stands in parentheses is tested inside them.
+    // What stands in parentheses is tested inside them; a sign or arithmetic
+    // is a number whatever it reads.
+    const bool number = node.kind == Kind::Sign || node.kind == Kind::Arithmetic;
     if (place != Place::Condition || node.kind == Kind::Group || node.type == Type::Null
-        || node.type == Type::Other)
+        || (node.type == Type::Other && !number))
         return text;
     // A value where a condition is tested: true unless 0, as the others read it.
     if (node.type == Type::Text)
@@ -246,12 +248,19 @@ QString vxCaseValuePostgreSqlWriter::fractionText(const Node &, const QString &w
 QString vxCaseValuePostgreSqlWriter::caseValue(const Node &node, const Rewrite &result)
 {
     const bool texts = isTextCase(node, true);
+    // A number in quotes compared with numbers, as far as it goes (as in a
+    // comparison).
+    bool numbers = false;
+    for (int k = 0; k < node.childCount(); ++k)
+        numbers = numbers || (isCompared(node, k) && isNumber(node.child(k).type));
     // NULL equals nothing, and PostgreSQL takes a NULL it tests for a text
     // (which it does not compare with a number): a case of NULL tests NULL.
     const bool nothing = node.subject && node.child(0).type == Type::Null;
-    return asTyped(node, [this, &node, &result, texts, nothing](int k, const QString &written) {
+    return asTyped(node, [this, &node, &result, texts, nothing, numbers](int k, const QString &written) {
         if (nothing && isCompared(node, k))
             return k == 0 ? QString() : QStringLiteral("NULL");
+        if (numbers && isCompared(node, k) && node.child(k).kind == Kind::Text)
+            return QStringLiteral("CAST(") + written + QStringLiteral(" AS NUMERIC)");
         if (!isResult(node, k))
             return written;
         if (result)
@@ -417,8 +426,10 @@ QString vxCaseValuePostgreSqlWriter::asText(const Node &call, int k)
 
 bool vxCaseValuePostgreSqlWriter::anyNumberArg(const Node &call, int count) const
 {
+    // a choice of texts and numbers too: its numbers are made texts as
+    // SQLite makes them
     for (int k = 0; k < count; ++k)
-        if (typeOf(call.child(k)) != Type::Text)
+        if (typeOf(call.child(k)) != Type::Text || call.child(k).type == Type::Other)
             return true;
     return false;
 }

@@ -118,6 +118,26 @@ bool isLeastMagnitude(const QString &typed)
     return digits == QLatin1String("9223372036854775808");
 }
 
+// A value that may be the least whole number as written: it, in
+// parentheses, or a value a nullif, coalesce or case may give.
+bool mayBeLeastWhole(const Node &node)
+{
+    qint64 number = 0;
+    if (wholeLiteral(node, &number))
+        return number == std::numeric_limits<qint64>::min();
+    const bool choice = node.kind == Kind::Call
+        && (node.name == QLatin1String("coalesce") || node.name == QLatin1String("ifnull"));
+    const int first = node.subject ? 1 : 0;
+    for (int k = 0; k < node.childCount(); ++k) {
+        const bool result = node.kind == Kind::Case && k >= first
+            && ((node.otherwise && k == node.childCount() - 1) || (k - first) % 2 == 1);
+        const bool given = (node.kind == Kind::Call && node.name == QLatin1String("nullif") && k == 0);
+        if ((choice || result || given || node.kind == Kind::Group) && mayBeLeastWhole(node.child(k)))
+            return true;
+    }
+    return false;
+}
+
 // A number written in the value, with the signs before it.
 bool literalNumber(const Node &node, double *number)
 {
@@ -1087,7 +1107,7 @@ bool vxCaseValueReader::callChecks(const Node &call, const std::vector<Part> &ar
         size = { 0, kNumberText };
         type = Type::Whole;
     } else if (f == QLatin1String("abs")) {
-        if (wholeLiteral(call.child(0), &number) && number == std::numeric_limits<qint64>::min())
+        if (mayBeLeastWhole(call.child(0)))
             return refuse(
                 QStringLiteral("\"%1\" of the least whole number, which SQLite cannot make positive").arg(f));
         size = first;
@@ -1155,7 +1175,7 @@ bool vxCaseValueReader::callChecks(const Node &call, const std::vector<Part> &ar
         }
         // SQLite reads a number from the start of a text, MariaDB rounds what
         // it reads, PostgreSQL takes none.
-        if (call.child(1).type == Type::Text || (count > 2 && call.child(2).type == Type::Text))
+        if (mayBe(call.child(1), isText) || (count > 2 && mayBe(call.child(2), isText)))
             return refuse(
                 QStringLiteral("\"%1\" with a position or length that is a text (cast it to integer)")
                     .arg(f));

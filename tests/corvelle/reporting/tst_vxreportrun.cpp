@@ -1642,6 +1642,16 @@ void tst_vxReportRun::caseValueMeanings_data()
         meaning("a number in quotes past 32 bits beside a column of numbers",
             "ri.item_rank = '9223372036854775807' OR ri.item_rank IN ('4', '99999999999')",
             { "0", "0", "1", "0", "0", "0" });
+        // ... and beside the value a case tests.
+        meaning("a case of a number in quotes", "CASE '4' WHEN ri.item_rank THEN 'n' ELSE 'x' END",
+            { "x", "x", "n", "x", "x", "x" });
+        // A sign before a number in quotes where a condition stands.
+        meaning("a negated number in quotes where a condition stands",
+            "NOT -'0' AND ri.item_rank = 3 OR -'-2' AND ri.item_rank = 12", { "0", "1", "0", "0", "0", "1" });
+        // A fraction a coalesce beside a text gives is made text with SQLite's digits.
+        meaning("a fraction of a coalesce beside a text made text",
+            "rtrim(ifnull(0.49999999999999994, '9')) || rtrim(coalesce(nullif(ri.item_rank, 3) / 8.0, 'z'))",
+            { "0.50.125", "0.5z", "0.50.5", "0.50.625", "0.50.875", "0.51.5" }, false);
         // A case of NULL matches no WHEN.
         meaning("a case of NULL",
             "CASE NULL WHEN 1 THEN 'a' ELSE 'b' END || coalesce(CASE NULL + 1 WHEN ri.item_rank THEN 'c' "
@@ -1803,6 +1813,12 @@ void tst_vxReportRun::caseValueRefusals_data()
     // SQLite stops on the least whole number made positive.
     rowPerBackend("abs of the least whole number")
         << QStringLiteral("abs(-9223372036854775808)") << QStringLiteral("which SQLite cannot make positive");
+    rowPerBackend("abs that may be of the least whole number")
+        << QStringLiteral("abs(nullif((-9223372036854775808), ri.item_rank))")
+        << QStringLiteral("which SQLite cannot make positive");
+    rowPerBackend("substr from a position that may be a text")
+        << QStringLiteral("substr('%', ifnull(se.name, ri.item_page), 1)")
+        << QStringLiteral("with a position or length that is a text");
     // A position below 1 however it is written.
     rowPerBackend("substr from the least whole number") << QStringLiteral(
         "substr(rk.keyword, -9223372036854775808)") << QStringLiteral("from a position below 1");
