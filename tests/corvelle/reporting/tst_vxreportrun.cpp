@@ -1679,6 +1679,15 @@ void tst_vxReportRun::caseValueMeanings_data()
         meaning("a case of texts and numbers",
             "CASE WHEN ri.item_rank > 4 THEN rk.keyword ELSE ri.item_rank END",
             { "1", "3", "4", "blue widgets", "cheap widgets", "cheap widgets" });
+        // Whole numbers past a double's 53 bits stay whole and exact, divided
+        // or negated too.
+        meaning("whole numbers past 53 bits divided", "9223372036854775807 / ri.item_rank - ri.item_rank",
+            { "9223372036854775806", "3074457345618258599", "2305843009213693947", "1844674407370955156",
+                "1317624576693539394", "768614336404564638" });
+        meaning("whole numbers past 53 bits negated",
+            "-'-1234567890123456789' - ri.item_rank + -(-2147483648 * 2147483647) - 4611686016279904256",
+            { "1234567890123456788", "1234567890123456786", "1234567890123456785", "1234567890123456784",
+                "1234567890123456782", "1234567890123456777" });
         *previous << true;
     }
 }

@@ -292,7 +292,7 @@ void tst_vxReportSql::expressions_data()
         << "CAST(ri.item_rank AS TEXT) || '.' || CAST(ri.item_page AS TEXT)" << QString();
     QTest::newRow("whole numbers divided, mysql")
         << "ri.item_rank / 2 + ri.item_rank / 2.0" << my
-        << "CAST(ri.item_rank DIV 2 AS DECIMAL(20,0)) + ri.item_rank / 2.0e0" << QString();
+        << "CAST(CAST(ri.item_rank DIV 2 AS DECIMAL(20,0)) AS SIGNED) + ri.item_rank / 2.0e0" << QString();
     QTest::newRow("division by a value, postgresql")
         << "ri.item_rank % ri.item_page / -ri.item_page" << pg
         << "CAST(ri.item_rank % NULLIF(ri.item_page, 0) AS BIGINT) / NULLIF(-CAST(ri.item_page AS BIGINT), 0)"
