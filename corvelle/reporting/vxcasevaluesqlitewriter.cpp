@@ -102,3 +102,15 @@ QString vxCaseValueSqliteWriter::cast(const Node &node)
         return text;
     return called(QStringLiteral("substr"), { text, QStringLiteral("1"), QString::number(node.typeSize) });
 }
+
+// SQLite reads a position or a length as the whole number it holds (a
+// fraction cut, a text's start), in 32 bits, wrapping what is past them:
+// one past them is past any text, as the servers take it. min and max give
+// NULL of NULL.
+QString vxCaseValueSqliteWriter::clamped(const Node &, const QString &written, int least)
+{
+    const QString whole = QStringLiteral("CAST(") + written + QStringLiteral(" AS INTEGER)");
+    return called(QStringLiteral("max"),
+        { QString::number(least),
+            called(QStringLiteral("min"), { whole, QString::number(std::numeric_limits<qint32>::max()) }) });
+}

@@ -1688,6 +1688,12 @@ void tst_vxReportRun::caseValueMeanings_data()
             "-'-1234567890123456789' - ri.item_rank + -(-2147483648 * 2147483647) - 4611686016279904256",
             { "1234567890123456788", "1234567890123456786", "1234567890123456785", "1234567890123456784",
                 "1234567890123456782", "1234567890123456777" });
+        // A computed position or length past 32 bits is past any text.
+        meaning("substr of a computed position or length past 32 bits",
+            "substr(rk.keyword, 2, ri.item_rank * 4294967296) || '/' || substr(se.name, ri.item_rank * "
+            "2147483648) || '/' || substr(se.name, 1, abs(-2147483649))",
+            { "idgets//Alpha Search", "idgets//Alpha Search", "idgets//Beta Find",
+                "lue widgets//Alpha Search", "heap widgets//Beta Find", "heap widgets//Alpha Search" });
         *previous << true;
     }
 }
