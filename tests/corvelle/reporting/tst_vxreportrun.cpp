@@ -1694,6 +1694,11 @@ void tst_vxReportRun::caseValueMeanings_data()
             "2147483648) || '/' || substr(se.name, 1, abs(-2147483649))",
             { "idgets//Alpha Search", "idgets//Alpha Search", "idgets//Beta Find",
                 "lue widgets//Alpha Search", "heap widgets//Beta Find", "heap widgets//Alpha Search" });
+        // Places past what a double holds change nothing.
+        meaning("round to more places than a double holds",
+            "round(ri.item_rank * 4294967296, 16) + round(ri.item_rank * 4294967296.5, 15)",
+            { "8589934592.5", "25769803777.5", "34359738370", "42949672962.5", "60129542147.5",
+                "103079215110" });
         *previous << true;
     }
 }
