@@ -1699,6 +1699,9 @@ void tst_vxReportRun::caseValueMeanings_data()
             "round(ri.item_rank * 4294967296, 16) + round(ri.item_rank * 4294967296.5, 15)",
             { "8589934592.5", "25769803777.5", "34359738370", "42949672962.5", "60129542147.5",
                 "103079215110" });
+        meaning("round to every place a double holds", "round(ri.item_rank / 3.0, 16)",
+            { "0.3333333333333333", "1", "1.3333333333333333", "1.6666666666666667", "2.3333333333333335",
+                "4" });
         *previous << true;
     }
 }
