@@ -2,6 +2,8 @@
 
 #include "vxcasevaluemysqlwriter.h"
 
+#include <limits>
+
 #include <QRegularExpression>
 
 #include "vxsqlliteral.h"
@@ -116,12 +118,27 @@ QString vxCaseValueMySqlWriter::number(const Node &node)
 QString vxCaseValueMySqlWriter::sign(const Node &node)
 {
     const Node &child = node.child(0);
-    if (node.name == QLatin1String("+") || !mayBeText(child))
+    if (node.name == QLatin1String("+"))
         return asTyped(node);
-    if (!isWholeText(child))
+    if (mayBeText(child) && !isWholeText(child))
         return refuse(QStringLiteral("a sign before a text, which MariaDB/MySQL computes through a double "
                                      "(cast it to integer or to real first)"));
-    return asTyped(node, [](int, const QString &written) { return asWhole(written); });
+    // MariaDB makes the negation of a negative whole number it computes
+    // beforehand (not a number or a column as typed) a decimal, which a
+    // report reads as a double: a product stays a whole number in 64 bits,
+    // and stops past them as a sum does. The least one's negation, a
+    // decimal, is SQLite's fraction.
+    qint64 number = 0;
+    const Node *inner = &child;
+    while (inner->kind == Kind::Group)
+        inner = &inner->child(0);
+    const bool least = wholeLiteral(*inner, &number) && number == std::numeric_limits<qint64>::min();
+    const bool whole = child.type == Type::Whole || isWholeText(child);
+    if (!whole || least || child.kind == Kind::Number || child.kind == Kind::Column)
+        return asTyped(node);
+    const QString value = write(child, Place::Operand);
+    return QLatin1Char('(') + (isWholeText(child) ? asWhole(value) : operand(child, value))
+        + QStringLiteral(" * -1)");
 }
 
 // MySQL reads "||" as OR.
@@ -164,7 +181,8 @@ QString vxCaseValueMySqlWriter::arithmetic(const Node &node)
     const bool spaced = !node.tokens.first().lead.isEmpty() && !node.child(1).lead.isEmpty();
     const QString divided = asTyped(node, Rewrite(),
         [spaced](int, const QString &) { return spaced ? QStringLiteral("DIV") : QStringLiteral(" DIV "); });
-    return QStringLiteral("CAST(") + divided + QStringLiteral(" AS DECIMAL(20,0))");
+    // A decimal is read as a double, which holds 53 bits: SIGNED after.
+    return QStringLiteral("CAST(CAST(") + divided + QStringLiteral(" AS DECIMAL(20,0)) AS SIGNED)");
 }
 
 QString vxCaseValueMySqlWriter::comparison(const Node &node)

@@ -504,8 +504,13 @@ QString vxCaseValuePostgreSqlWriter::call(const Node &node)
     if (f == QLatin1String("round")) {
         // Halves away from zero, and places before the point too: PostgreSQL
         // rounds a double half to even and has no places of one. A double
-        // again after.
-        QStringList list { QStringLiteral("CAST(") + arg(node, 0) + QStringLiteral(" AS NUMERIC)") };
+        // again after. To places, a double as every digit that tells it from
+        // its neighbours: a double made a numeric keeps 15.
+        qint64 places = 0;
+        const bool finer = count > 1 && wholeLiteral(node.child(1), &places) && places > 0
+            && node.child(0).type != Type::Whole;
+        const QString value = finer ? asTextCast(arg(node, 0)) : arg(node, 0);
+        QStringList list { QStringLiteral("CAST(") + value + QStringLiteral(" AS NUMERIC)") };
         if (count > 1)
             list << arg(node, 1);
         return QStringLiteral("CAST(") + called(QStringLiteral("round"), list)

@@ -65,6 +65,26 @@ QString vxCaseValueSqliteWriter::call(const Node &node)
         return QStringLiteral("(round((") + arg(node, 0) + QStringLiteral(") / ") + scale
             + QStringLiteral(".0) * ") + scale + QLatin1Char(')');
     }
+    if (f == QLatin1String("round") && node.childCount() > 1 && wholeLiteral(node.child(1), &number)
+        && number > 0 && node.child(0).type != Type::Null) {
+        // SQLite rounds to places through a print of that many digits, which
+        // past a double's 16 or so are wrong (4294967296 to 16 places gives
+        // 4294967295.999999). From 2^53 / 10^places on a double's own step
+        // is wider than such a place, and rounding to it changes nothing, as
+        // on the servers; a whole number rounds to itself. The value is
+        // written three times, so only a short one, and nesting cannot
+        // triple a statement's length.
+        constexpr qsizetype kThrice = 1000;
+        const QString value = arg(node, 0);
+        const QString real = QStringLiteral("CAST(") + value + QStringLiteral(" AS REAL)");
+        if (node.child(0).type == Type::Whole)
+            return real;
+        if (value.size() <= kThrice)
+            return QStringLiteral("CASE WHEN abs(") + real + QStringLiteral(") < 9007199254740992e-")
+                + QString::number(number) + QStringLiteral(" THEN ")
+                + called(QStringLiteral("round"), { value, QString::number(number) })
+                + QStringLiteral(" ELSE ") + real + QStringLiteral(" END");
+    }
     if (f == QLatin1String("concat")) {
         // SQLite has no concat; NULL counts as an empty text in it, and what
         // it gives is a text, of one number too.
@@ -101,4 +121,16 @@ QString vxCaseValueSqliteWriter::cast(const Node &node)
     if (node.typeSize == 0)
         return text;
     return called(QStringLiteral("substr"), { text, QStringLiteral("1"), QString::number(node.typeSize) });
+}
+
+// SQLite reads a position or a length as the whole number it holds (a
+// fraction cut, a text's start), in 32 bits, wrapping what is past them:
+// one past them is past any text, as the servers take it. min and max give
+// NULL of NULL.
+QString vxCaseValueSqliteWriter::clamped(const Node &, const QString &written, int least)
+{
+    const QString whole = QStringLiteral("CAST(") + written + QStringLiteral(" AS INTEGER)");
+    return called(QStringLiteral("max"),
+        { QString::number(least),
+            called(QStringLiteral("min"), { whole, QString::number(std::numeric_limits<qint32>::max()) }) });
 }

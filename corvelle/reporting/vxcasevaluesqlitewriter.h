@@ -14,6 +14,7 @@ protected:
     QString like(const Node &node) override;
     QString call(const Node &node) override;
     QString cast(const Node &node) override;
+    QString clamped(const Node &arg, const QString &written, int least) override;
 
 private:
     // Argument k of a call, made a text where the others make it one.

@@ -1689,6 +1689,29 @@ void tst_vxReportRun::caseValueMeanings_data()
         meaning("a case of texts and numbers",
             "CASE WHEN ri.item_rank > 4 THEN rk.keyword ELSE ri.item_rank END",
             { "1", "3", "4", "blue widgets", "cheap widgets", "cheap widgets" });
+        // Whole numbers past a double's 53 bits stay whole and exact, divided
+        // or negated too.
+        meaning("whole numbers past 53 bits divided", "9223372036854775807 / ri.item_rank - ri.item_rank",
+            { "9223372036854775806", "3074457345618258599", "2305843009213693947", "1844674407370955156",
+                "1317624576693539394", "768614336404564638" });
+        meaning("whole numbers past 53 bits negated",
+            "-'-1234567890123456789' - ri.item_rank + -(-2147483648 * 2147483647) - 4611686016279904256",
+            { "1234567890123456788", "1234567890123456786", "1234567890123456785", "1234567890123456784",
+                "1234567890123456782", "1234567890123456777" });
+        // A computed position or length past 32 bits is past any text.
+        meaning("substr of a computed position or length past 32 bits",
+            "substr(rk.keyword, 2, ri.item_rank * 4294967296) || '/' || substr(se.name, ri.item_rank * "
+            "2147483648) || '/' || substr(se.name, 1, abs(-2147483649))",
+            { "idgets//Alpha Search", "idgets//Alpha Search", "idgets//Beta Find",
+                "lue widgets//Alpha Search", "heap widgets//Beta Find", "heap widgets//Alpha Search" });
+        // Places past what a double holds change nothing.
+        meaning("round to more places than a double holds",
+            "round(ri.item_rank * 4294967296, 16) + round(ri.item_rank * 4294967296.5, 15)",
+            { "8589934592.5", "25769803777.5", "34359738370", "42949672962.5", "60129542147.5",
+                "103079215110" });
+        meaning("round to every place a double holds", "round(ri.item_rank / 3.0, 16)",
+            { "0.3333333333333333", "1", "1.3333333333333333", "1.6666666666666667", "2.3333333333333335",
+                "4" });
         *previous << true;
     }
 }

@@ -197,9 +197,12 @@ void tst_vxReportSql::expressions_data()
         << "CONCAT('x', SUBSTRING_INDEX(CONCAT(CAST(CAST(ROUND(CAST(r.total_time AS DECIMAL(65,30)), 14 - "
            "FLOOR(LOG10(ABS(r.total_time) + (r.total_time = 0)))) AS DOUBLE) AS CHAR), '.0'), '.', 2))"
         << QString();
-    QTest::newRow("round to places") << "round(ri.item_rank / 3.0, 2) + round(ri.item_rank, -1)" << lite
-                                     << "round(ri.item_rank / 3.0, 2) + (round((ri.item_rank) / 10.0) * 10)"
-                                     << QString();
+    QTest::newRow("round to places")
+        << "round(ri.item_rank / 3.0, 2) + round(ri.item_rank, -1) + round(ri.item_rank, 2)" << lite
+        << "CASE WHEN abs(CAST(ri.item_rank / 3.0 AS REAL)) < 9007199254740992e-2 THEN round(ri.item_rank / "
+           "3.0, 2) ELSE CAST(ri.item_rank / 3.0 AS REAL) END + (round((ri.item_rank) / 10.0) * 10) + "
+           "CAST(ri.item_rank AS REAL)"
+        << QString();
     same("one lengthening replace", QStringLiteral("replace(ri.item_url, '&', '&amp;')"), my);
     same("shortening replaces nested",
         QStringLiteral("replace(replace(ri.item_title, '&amp;', '&'), '&lt;', '<')"), lite);
@@ -292,7 +295,7 @@ void tst_vxReportSql::expressions_data()
         << "CAST(ri.item_rank AS TEXT) || '.' || CAST(ri.item_page AS TEXT)" << QString();
     QTest::newRow("whole numbers divided, mysql")
         << "ri.item_rank / 2 + ri.item_rank / 2.0" << my
-        << "CAST(ri.item_rank DIV 2 AS DECIMAL(20,0)) + ri.item_rank / 2.0e0" << QString();
+        << "CAST(CAST(ri.item_rank DIV 2 AS DECIMAL(20,0)) AS SIGNED) + ri.item_rank / 2.0e0" << QString();
     QTest::newRow("division by a value, postgresql")
         << "ri.item_rank % ri.item_page / -ri.item_page" << pg
         << "CAST(ri.item_rank % NULLIF(ri.item_page, 0) AS BIGINT) / NULLIF(-CAST(ri.item_page AS BIGINT), 0)"
