@@ -1,12 +1,15 @@
-// Case values generated from the reader's own grammar, run on SQLite,
-// PostgreSQL and MariaDB over one small set of rows, their values compared
-// row for row. SQLite's values are what a case value means; a back-end
-// that accepts a value must give them, or refuse the value before anything
-// runs. The generator is seeded: a failure names its seed and expression,
-// each back-end's SQL and values, and the smallest part of the expression
-// found to differ still. CORVELLE_CASEDIFF_SEED (with
-// CORVELLE_CASEDIFF_COUNT) runs another seed by hand.
+// Case values generated from what the README says a case value may hold,
+// run on SQLite, PostgreSQL and MariaDB over one small set of rows with
+// values at the edges of their types, their values compared row for row.
+// SQLite's values are what a case value means; a back-end that accepts a
+// value must give them, a row for each of the fixture's, or refuse the
+// value before anything runs. The generator is seeded: a failure names its
+// seed and expression, each back-end's SQL and values, and the smallest
+// part of the expression found to differ still. CORVELLE_CASEDIFF_SEED
+// (with CORVELLE_CASEDIFF_COUNT) runs another seed by hand.
 
+#include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <random>
@@ -57,14 +60,24 @@ const QString kFrom = QStringLiteral(
     " FROM result_items ri, se, ranking_keywords rk, rankings r WHERE ri.engine_id = se.engine_id AND "
     "ri.ranking_keyword_id = rk.ranking_keyword_id AND ri.ranking_id = r.ranking_id");
 
-// The rows the values read: texts with %N, quotes, trailing blanks, letters
-// beyond ASCII, a backslash, empty and NULL; numbers negative, zero, large
-// and fractions. Unqualified names are those only one of the joined tables has.
+// The rows the values read: texts with %N, quotes, "%" and "_", blanks
+// around and at the end, letters beyond ASCII, a backslash, empty and NULL,
+// and texts that look like numbers (a fraction with a trailing zero, blanks
+// around digits, digits before letters, an exponent, one past a double's
+// range, 19 digits); whole numbers negative, zero and at the ends of the
+// columns' 32 bits; fractions. Unqualified names are those only one of the
+// joined tables has.
 const char *const kWholeColumns[] = { "ri.item_rank", "ri.item_position", "ri.item_page", "ri.set_type",
     "rk.display_order", "r.imported_from", "se.engine_id", "item_rank" };
 const char *const kFractionColumns[] = { "r.total_time", "total_time" };
 const char *const kTextColumns[] = { "rk.keyword", "keyword", "se.name", "se.short_name", "r.name",
     "r.started", "ri.item_title", "ri.item_description", "ri.item_url", "ri.item_host", "item_title" };
+
+constexpr int kIntMin = std::numeric_limits<int>::min();
+constexpr int kIntMax = std::numeric_limits<int>::max();
+// Every value read has a row per result item: a back-end that gives fewer
+// (or more) ran another statement than the report asked for.
+constexpr int kFixtureRows = 14;
 
 bool fill(QSqlDatabase &db, QString *error)
 {
@@ -76,14 +89,18 @@ bool fill(QSqlDatabase &db, QString *error)
         { "INSERT INTO rankings (ranking_id, name, started, imported_from, total_time) "
           "VALUES (?, ?, ?, ?, ?)",
             { { 1, "January", "2024-01-10T09:00:00", 0, 2.5 }, { 2, "it's %1 100%", "2024-02-10", 2, -0.125 },
-                { 3, "Ärger ", "", -1, 300.0 } } },
+                { 3, "Ärger ", "", -1, 300.0 }, { 4, "9223372036854775807", "1e3", kIntMax, 100000.0 },
+                { 5, "-1234567890123456789", " 12 ", kIntMin, 123456.789 } } },
         { "INSERT INTO se (engine_id, name, short_name) VALUES (?, ?, ?)",
-            { { 10, "Alpha Search", "AS" }, { 20, "Bêta 50%2 ", QVariant() }, { 30, "", "x\\y" } } },
+            { { 10, "Alpha Search", "AS" }, { 20, "Bêta 50%2 ", QVariant() }, { 30, "", "x\\y" },
+                { kIntMax, "12abc", " 12 " }, { kIntMin, "1e400", "7.5" } } },
         { "INSERT INTO ranking_keywords (ranking_keyword_id, ranking_id, keyword, display_order) VALUES "
           "(?, ?, ?, ?)",
             { { 1, 1, "blue widgets", 1 }, { 2, 1, "a%2b %1", 2 }, { 3, 2, "it's \"quoted\"", 1 },
                 { 4, 2, "trail  ", 2 }, { 5, 3, "Ärger café", 1 }, { 6, 3, "", 2 },
-                { 7, 1, "UPPER lower", 3 }, { 8, 2, "10", -3 } } },
+                { 7, 1, "UPPER lower", 3 }, { 8, 2, "10", -3 }, { 9, 4, "7.5", kIntMax },
+                { 10, 4, "1e3", kIntMin }, { 11, 5, " 12 ", 0 }, { 12, 5, "12abc", -1 },
+                { 13, 4, "9223372036854775807", 1 }, { 14, 5, "100%_done  ", 2 } } },
         { "INSERT INTO result_items (ranking_id, engine_id, ranking_keyword_id, set_type, item_rank, "
           "item_page, item_position, item_url, item_title, item_description, item_host) VALUES "
           "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
@@ -96,7 +113,16 @@ bool fill(QSqlDatabase &db, QString *error)
                     "example.com" },
                 { 3, 30, 6, 1, 3, 1, 6, "http://example.com/d", QVariant(), QVariant(), QVariant() },
                 { 1, 10, 7, 0, 7, 1, 7, "http://example.com/e", "UPPER lower", "2.50", "example.com" },
-                { 2, 20, 8, 0, -1, 2, 8, "http://example.com/f", "10", "9", "rival.com" } } },
+                { 2, 20, 8, 0, -1, 2, 8, "http://example.com/f", "10", "9", "rival.com" },
+                { 4, kIntMax, 9, kIntMin, kIntMin, kIntMax, 9, "http://example.com/a_b%20c", "2.50", "1e400",
+                    "Example.COM " },
+                { 4, kIntMin, 10, kIntMax, kIntMax, kIntMin, 10, "http://example.com/%_", "7.5",
+                    "-1234567890123456789", "example.com" },
+                { 5, 10, 11, 0, kIntMax, 0, 11, "", " 12 ", "9223372036854775807", "" },
+                { 5, kIntMax, 12, -1, kIntMin, -2, 12, "HTTP://EXAMPLE.COM/", "12abc", "1e3", QVariant() },
+                { 4, 20, 13, 1, -2, 1, 13, "http://example.com/ß", "1e3", "2.50", "straße.de" },
+                { 5, kIntMin, 14, 0, 0, kIntMax, kIntMax, "http://x/'q'", "-1234567890123456789",
+                    "9223372036854775807", "it's" } } },
     };
     QSqlQuery query(db);
     for (const auto &table : tables) {
@@ -146,13 +172,18 @@ enum Level
     Disjunction
 };
 
-// Expressions of the reader's grammar: column reads, literals, the
+// Expressions of what the README says a case value may hold: column reads,
+// literals (whole numbers at the ends of 32 and 64 bits among them), the
 // arithmetic, "||", comparison and condition operators, CASE in both forms,
-// casts and every function of its list, each value of a kind that its place
-// takes, so that most are accepted. Operands are bare where they bind
-// tighter and in parentheses where they do not, each now and then the other
-// way round: the reader then refuses them or the servers order them, and
-// SQLite's values tell which order was meant.
+// casts and every function of its list (their positions, lengths and places
+// huge, zero and negative too), each value of a kind that its place takes,
+// so that most are accepted; now and then a number where a condition stands
+// or a text that looks like a number in arithmetic. Operands are bare where
+// they bind tighter and in parentheses where they do not, each now and then
+// the other way round, and any operand now and then in parentheses of its
+// own: the reader then refuses them or the servers order them, and SQLite's
+// values tell which order was meant. Names and words come in any letter
+// case now and then.
 class Generator
 {
 public:
@@ -162,7 +193,13 @@ public:
 
     // Mostly an expression of any kind; now and then a small one where a
     // value's declared width shows.
-    Node next() { return chance(5) ? quotientJoined(1) : any(kDepth); }
+    Node next()
+    {
+        Node node = chance(5) ? quotientJoined(1) : any(kDepth);
+        if (chance(30))
+            respell(node, 20 + pick(60));
+        return node;
+    }
 
 private:
     enum class Kind
@@ -187,12 +224,51 @@ private:
         node.children.push_back(std::move(inner));
         return node;
     }
+    // child in parentheses of its own now and then, whatever it is.
+    Node paren(Node child) { return chance(6) ? group(std::move(child)) : child; }
     // child as the operand of an operator of level.
     Node operand(Node child, int level, int bare = 80)
     {
         if (child.level == Atom)
-            return child;
+            return paren(std::move(child));
         return chance(child.level < level ? bare : 10) ? child : group(std::move(child));
+    }
+
+    // The words of node outside its quotes (names of columns, aliases,
+    // functions and types, and the keywords), each in another letter case
+    // at percent: all upper, all lower or mixed.
+    void respell(Node &node, int percent)
+    {
+        for (QString &text : node.texts) {
+            bool quoted = false;
+            for (qsizetype i = 0; i < text.size();) {
+                const QChar c = text.at(i);
+                if (c == QLatin1Char('\'')) {
+                    quoted = !quoted;
+                    ++i;
+                    continue;
+                }
+                if (quoted || !(c.isLetter() || c == QLatin1Char('_'))) {
+                    ++i;
+                    continue;
+                }
+                qsizetype end = i;
+                while (end < text.size()
+                    && (text.at(end).isLetterOrNumber() || text.at(end) == QLatin1Char('_')))
+                    ++end;
+                if (chance(percent)) {
+                    QString word = text.mid(i, end - i);
+                    const int how = pick(3);
+                    for (qsizetype k = 0; k < word.size(); ++k)
+                        word[k] = how == 0 || (how == 2 && chance(50)) ? word.at(k).toUpper()
+                                                                       : word.at(k).toLower();
+                    text.replace(i, end - i, word);
+                }
+                i = end;
+            }
+        }
+        for (Node &child : node.children)
+            respell(child, percent);
     }
     Node binary(Node a, const QString &op, Node b, int level, int bare = 80)
     {
@@ -201,8 +277,10 @@ private:
         node.children.push_back(operand(std::move(b), level, bare));
         return node;
     }
-    static Node call(const QString &name, std::vector<Node> args)
+    Node call(const QString &name, std::vector<Node> args)
     {
+        for (Node &arg : args)
+            arg = paren(std::move(arg));
         Node node { { name + QLatin1Char('(') }, std::move(args), Atom };
         for (size_t i = 1; i < node.children.size(); ++i)
             node.texts << QStringLiteral(", ");
@@ -214,8 +292,24 @@ private:
         Node node { { chance(50) ? QStringLiteral("CAST(") : QStringLiteral("cast("),
                         QStringLiteral(" AS ") + type + QLatin1Char(')') },
             {}, Atom };
-        node.children.push_back(std::move(value));
+        node.children.push_back(paren(std::move(value)));
         return node;
+    }
+
+    // Whole numbers at the edges: those of 32 bits (the columns' INTEGER
+    // on PostgreSQL) and one past them, those of 64 bits, zero.
+    QString edge()
+    {
+        static const char *const list[] = { "2147483647", "-2147483648", "2147483648", "-2147483649",
+            "4294967296", "9223372036854775807", "-9223372036854775808", "0" };
+        return one(list);
+    }
+    // A text that looks like a number, or a text column holding some.
+    Node numberText()
+    {
+        static const char *const literals[] = { "'2.50'", "'7.5'", "' 12 '", "'12abc'", "'1e3'", "'1e400'",
+            "'9223372036854775807'", "'-1234567890123456789'", "'-0'", "'0x10'", "''" };
+        return chance(60) ? leaf(one(literals)) : leaf(one(kTextColumns));
     }
 
     Node value(Kind kind, int depth)
@@ -283,18 +377,28 @@ private:
             = { "0", "1", "2", "3", "7", "10", "12", "100", "-1", "-2", "-7", "1000000", "2147483647" };
         static const char *const types[]
             = { "integer", "int", "bigint", "smallint", "signed", "signed integer" };
-        if (depth <= 0 || chance(25))
-            return chance(60) ? leaf(one(kWholeColumns)) : leaf(one(literals));
+        if (depth <= 0 || chance(25)) {
+            const int k = pick(100);
+            return leaf(k < 55 ? one(kWholeColumns) : k < 80 ? one(literals) : edge());
+        }
         const int d = depth - 1;
         switch (pick(10)) {
         case 0:
         case 1:
         case 2: {
-            Node a = whole(d);
-            return arithmetic(std::move(a), whole(d), false);
+            // A text that looks like a number on one side now and then:
+            // SQLite reads its leading number.
+            Node a = chance(8) ? numberText() : whole(d);
+            return arithmetic(std::move(a), chance(8) ? numberText() : whole(d), false);
         }
         case 3:
-            return sign(whole(d));
+            if (chance(3)) {
+                // Signs far beyond the nesting a generated value reaches.
+                static const int counts[] = { 2, 9, 33, 100, 300 };
+                return Node { { QStringLiteral("- ").repeated(counts[pick(5)]) + one(kWholeColumns) }, {},
+                    Sign };
+            }
+            return sign(chance(8) ? numberText() : whole(d));
         case 4: {
             static const char *const names[] = { "length", "char_length", "character_length" };
             const QString name = one(names);
@@ -303,7 +407,7 @@ private:
         case 5:
             return call(QStringLiteral("instr"), { textish(d), textish(d) });
         case 6:
-            return call(QStringLiteral("abs"), { whole(d) });
+            return call(QStringLiteral("abs"), { chance(10) ? numberText() : whole(d) });
         case 7: {
             Node v = castable(d);
             return cast(std::move(v), one(types));
@@ -318,9 +422,11 @@ private:
     Node fraction(int depth)
     {
         static const char *const literals[]
-            = { "0.5", "2.5", "-1.25", "10.0", "300.0", "0.1", "1.005", "-0.5" };
+            = { "0.5", "2.5", "-1.25", "10.0", "300.0", "0.1", "1.005", "-0.5", "100000.0",
+                  "0.49999999999999994", "0.000123", "123456.789", "2147483648.5", "-2147483648.0" };
         static const char *const types[] = { "real", "float", "double", "double precision" };
-        static const char *const places[] = { "0", "1", "2", "3", "-1", "-2" };
+        static const char *const places[] = { "0", "1", "2", "3", "-1", "-2", "-10", "15", "16", "30", "-30",
+            "2147483647", "-2147483648", "2147483648", "9223372036854775807", "-9223372036854775808" };
         if (depth <= 0 || chance(25))
             return chance(40) ? leaf(one(kFractionColumns)) : leaf(one(literals));
         const int d = depth - 1;
@@ -331,9 +437,11 @@ private:
             Node a = first ? number(d) : fraction(d);
             return arithmetic(std::move(a), first ? fraction(d) : number(d), true);
         }
-        case 2:
-            return chance(40) ? call(QStringLiteral("round"), { number(d) })
-                              : call(QStringLiteral("round"), { number(d), leaf(one(places)) });
+        case 2: {
+            Node v = chance(8) ? numberText() : number(d);
+            return chance(40) ? call(QStringLiteral("round"), { std::move(v) })
+                              : call(QStringLiteral("round"), { std::move(v), leaf(one(places)) });
+        }
         case 3: {
             Node v = castable(d);
             return cast(std::move(v), one(types));
@@ -343,7 +451,7 @@ private:
         case 5:
             return caseOf(Kind::Fraction, d);
         case 6:
-            return sign(fraction(d));
+            return sign(chance(8) ? numberText() : fraction(d));
         default:
             return nullish(Kind::Fraction, d);
         }
@@ -351,15 +459,17 @@ private:
 
     Node text(int depth)
     {
-        static const char *const literals[]
-            = { "'a%2b'", "'%1'", "'x'", "''", "' '", "'it''s'", "'Ä'", "'ä'", "'a'", "'A'", "'é'", "'abc  '",
-                  "'9'", "'10'", "'1'", "'2.50'", "'Widgets'", "'%'", "'_'", "'\\'", "'50%2 '", "' blue'" };
+        static const char *const literals[] = { "'a%2b'", "'%1'", "'x'", "''", "' '", "'it''s'", "'Ä'", "'ä'",
+            "'a'", "'A'", "'é'", "'abc  '", "'9'", "'10'", "'1'", "'2.50'", "'Widgets'", "'%'", "'_'", "'\\'",
+            "'50%2 '", "' blue'", "'7.5'", "' 12 '", "'12abc'", "'1e3'", "'1e400'", "'9223372036854775807'",
+            "'-1234567890123456789'", "'a_c'", "'100%_done  '", "'ß'" };
         static const char *const types[] = { "text", "char", "varchar", "char(1)", "char(3)", "char(5)",
-            "varchar(2)", "varchar(8)", "char(12)" };
+            "varchar(2)", "varchar(8)", "char(12)", "char(0)", "varchar(0)", "char(255)", "varchar(4096)" };
         static const char *const trimmed[] = { "' '", "'x'", "'ws'", "'%'", "'é'" };
         static const char *const searched[] = { "'a'", "'%'", "'%2'", "' '", "'é'", "''", "'1'", "'W'" };
         static const char *const replacements[] = { "'b'", "''", "'%1'", "'xy'", "'Ä'" };
-        static const char *const lengths[] = { "0", "1", "2", "3", "6" };
+        static const char *const lengths[] = { "0", "1", "2", "3", "6", "-1", "2147483647", "-2147483648",
+            "2147483648", "9223372036854775807", "-9223372036854775808" };
         if (depth <= 0 || chance(25))
             return chance(55) ? leaf(one(kTextColumns)) : leaf(one(literals));
         const int d = depth - 1;
@@ -437,15 +547,21 @@ private:
 
     // What a cast to a number reads: a text now and then (PostgreSQL stops
     // on one that is no number, as the README says, and compares nothing).
-    Node castable(int depth) { return chance(75) ? number(depth) : any(depth); }
+    Node castable(int depth)
+    {
+        const int k = pick(100);
+        return k < 65 ? number(depth) : k < 80 ? numberText() : any(depth);
+    }
 
     Node joinPart(int depth) { return chance(70) ? text(depth) : number(depth); }
 
     Node position(int depth, bool length)
     {
         static const char *const starts[] = { "1", "2", "3", "5", "0", "-1" };
-        static const char *const lengths[] = { "0", "1", "2", "3", "5" };
+        static const char *const lengths[] = { "0", "1", "2", "3", "5", "-1" };
         const int k = pick(100);
+        if (k < 10)
+            return leaf(edge());
         if (k < 30)
             return leaf(length ? one(lengths) : one(starts));
         if (k < 65)
@@ -482,7 +598,7 @@ private:
         const bool simple = chance(50);
         const Kind subject = chance(50) ? Kind::Whole : Kind::Text;
         if (simple) {
-            node.children.push_back(value(subject, depth));
+            node.children.push_back(chance(8) ? leaf(QStringLiteral("NULL")) : value(subject, depth));
             node.texts << QStringLiteral(" WHEN ");
         } else {
             node.texts[0] += QStringLiteral("WHEN ");
@@ -490,14 +606,14 @@ private:
         for (int i = 0, n = 1 + pick(2); i < n; ++i) {
             if (i > 0)
                 node.texts.last() += QStringLiteral(" WHEN ");
-            node.children.push_back(simple ? other(subject, depth) : truth(depth));
+            node.children.push_back(paren(simple ? other(subject, depth) : truth(depth)));
             node.texts << QStringLiteral(" THEN ");
-            node.children.push_back(orNull(kind, depth));
+            node.children.push_back(paren(orNull(kind, depth)));
             node.texts << QString();
         }
         if (chance(70)) {
             node.texts.last() += QStringLiteral(" ELSE ");
-            node.children.push_back(orNull(kind, depth));
+            node.children.push_back(paren(orNull(kind, depth)));
             node.texts << QString();
         }
         node.texts.last() += QStringLiteral(" END");
@@ -512,6 +628,10 @@ private:
         const int d = depth - 1;
         if (depth <= 0 && chance(10))
             return leaf(chance(50) ? QStringLiteral("TRUE") : QStringLiteral("false"));
+        // A number where a condition stands (true unless 0), a text now
+        // and then, bare or in parentheses.
+        if (chance(8))
+            return chance(85) ? number(std::max(d, 0)) : textish(std::max(d, 0));
         if (depth <= 0) {
             Node a = whole(0);
             const QString op = one(comparisons);
@@ -539,14 +659,20 @@ private:
             return binary(std::move(a), op, side(kind), Comparison);
         }
         case 3: {
+            // An escape character, a wildcard's among them, and a pattern
+            // that uses it.
+            static const char *const escapes[][2] = { { "'!'", "'%!%%'" }, { "'!'", "'a!_%'" },
+                { "'_'", "'a_c'" }, { "'_'", "'%__%'" }, { "'%'", "'a%'" }, { "'%'", "'%%%'" },
+                { "'\\'", "'%\\%%'" }, { "'a'", "'%a%%'" }, { "'#'", "'1e3'" } };
             const bool escape = chance(20);
+            const int which = pick(int(std::size(escapes)));
             Node a = textish(d);
             const QString op = chance(75) ? QStringLiteral(" LIKE ") : QStringLiteral(" NOT LIKE ");
-            Node pattern = escape ? leaf(chance(50) ? QStringLiteral("'%!%%'") : QStringLiteral("'a!_%'"))
+            Node pattern = escape ? leaf(QString::fromUtf8(escapes[which][1]))
                                   : (chance(60) ? leaf(one(patterns)) : textish(d));
             Node node = binary(std::move(a), op, std::move(pattern), Comparison);
             if (escape)
-                node.texts.last() += QStringLiteral(" ESCAPE '!'");
+                node.texts.last() += QStringLiteral(" ESCAPE ") + QString::fromUtf8(escapes[which][0]);
             return node;
         }
         case 4: {
@@ -585,6 +711,12 @@ private:
                 both ? Conjunction : Disjunction);
         }
         default: {
+            if (chance(3)) {
+                // NOTs far beyond the nesting a generated value reaches.
+                static const int counts[] = { 2, 9, 33, 100, 300 };
+                return Node { { QStringLiteral("NOT ").repeated(counts[pick(5)]) + one(kWholeColumns) }, {},
+                    Negation };
+            }
             Node node { { QStringLiteral("NOT "), QString() }, {}, Negation };
             node.children.push_back(operand(truth(d), Negation));
             return node;
@@ -686,11 +818,16 @@ bool sameValue(const QString &a, const QString &b)
     return true;
 }
 
-// A run that stops on PostgreSQL where the README lists it: a cast of a text
+// A run that stops where the README lists it: on a server, a whole number
+// past 64 bits (SQLite goes on in fractions); on PostgreSQL a cast of a text
 // that is not a number to integer or real (written through numeric), a
 // comparison of a text with a bare number.
 bool listedStop(Dialect dialect, const QString &expression, const QString &error)
 {
+    static const QRegularExpression past64(
+        QStringLiteral(R"(^bigint out of range|BIGINT value is out of range)"));
+    if (dialect != Dialect::SQLite && past64.match(error).hasMatch())
+        return true;
     if (dialect != Dialect::PostgreSql)
         return false;
     static const QRegularExpression numberCast(QStringLiteral(
@@ -717,10 +854,10 @@ QString difference(const Outcome &reference, const Outcome &other, Dialect diale
                                                             : QStringLiteral("fails: ") + other.error;
     for (const QStringList *values : { &other.values, &other.stored }) {
         const QString where = values == &other.stored ? QStringLiteral("stored in a table, ") : QString();
-        if (values->size() != reference.values.size())
+        if (values->size() != kFixtureRows)
             return where
-                + QStringLiteral("%1 rows where SQLite gives %2")
-                      .arg(QString::number(values->size()), QString::number(reference.values.size()));
+                + QStringLiteral("%1 rows of the fixture's %2")
+                      .arg(QString::number(values->size()), QString::number(kFixtureRows));
         for (int row = 0; row < reference.values.size(); ++row)
             if (!sameValue(reference.values.at(row), values->at(row)))
                 return where
@@ -965,6 +1102,14 @@ int tst_CaseValueDiff::differing(const Case &c, QString *why) const
         *why = QStringLiteral("SQLite fails: ") + reference.error;
         return 0;
     }
+    for (const QStringList *values : { &reference.values, &reference.stored }) {
+        if (values->size() != kFixtureRows) {
+            *why = QStringLiteral("SQLite gives %1 rows of the fixture's %2%3")
+                       .arg(QString::number(values->size()), QString::number(kFixtureRows),
+                           values == &reference.stored ? QStringLiteral(", stored in a table") : QString());
+            return 0;
+        }
+    }
     for (int b = 0; b < kBackendCount; ++b) {
         if (!connected(b))
             continue;
@@ -1109,6 +1254,33 @@ void tst_CaseValueDiff::audit_data()
     QTest::newRow("substr from a condition")
         << "substr(rk.keyword, length(rk.keyword) > 100 AND length(rk.keyword) < 200, 3)";
     QTest::newRow("whole division beside ||") << "(-7 % 3) || ' ' || (7 / -2)";
+    QTest::newRow("number in parentheses as a case condition")
+        << "CASE WHEN (ri.item_rank) THEN 'y' ELSE 'n' END";
+    QTest::newRow("NOT of a difference") << "NOT (ri.item_rank - 3)";
+    QTest::newRow("number in parentheses ANDed") << "(ri.item_rank) AND 1";
+    QTest::newRow("sign of a 32-bit column") << "-ri.item_rank";
+    QTest::newRow("abs of a 32-bit column") << "abs(ri.item_page)";
+    QTest::newRow("abs of the least 32-bit number") << "abs(-2147483648)";
+    QTest::newRow("below the least 32-bit number") << "-2147483648 - 1";
+    QTest::newRow("substr length past 32 bits") << "substr(rk.keyword, 1, 2147483648)";
+    QTest::newRow("simple case of NULL") << "CASE NULL WHEN 1 THEN 'a' ELSE 'b' END";
+    QTest::newRow("modulo of a fraction text") << "'7.5' % 2";
+    QTest::newRow("19-digit text plus 0") << "'9223372036854775807' + 0";
+    QTest::newRow("text past a double's range times 2") << "'1e400' * 2";
+    QTest::newRow("alias in upper case") << "RI.item_rank";
+    QTest::newRow("function of an alias in upper case") << "upper(RK.keyword)";
+    QTest::newRow("right of the longest 32-bit length") << "right(rk.keyword, 2147483647)";
+    QTest::newRow("cast of an exponent text to integer") << "CAST('1e3' AS INTEGER)";
+    QTest::newRow("cast of a 19-digit text to integer") << "CAST('-1234567890123456789' AS INTEGER)";
+    QTest::newRow("escape that is _") << "'abc' LIKE 'a_c' ESCAPE '_'";
+    QTest::newRow("escape that is %") << "'abc' LIKE 'a%' ESCAPE '%'";
+    QTest::newRow("large fraction made text") << "100000.0 || ''";
+    QTest::newRow("small fraction divided") << "0.000123 / 4294967296";
+    QTest::newRow("round just below a half") << "round(0.49999999999999994)";
+    QTest::newRow("100 NOTs") << QStringLiteral("NOT ").repeated(100) + QStringLiteral("ri.item_rank");
+    QTest::newRow("100 signs") << QStringLiteral("- ").repeated(100) + QStringLiteral("ri.item_rank");
+    QTest::newRow("rounded product made text") << "(2 * coalesce(round(7), 1)) || ''";
+    QTest::newRow("substr from the least 64-bit position") << "substr(rk.keyword, -9223372036854775808)";
 }
 
 void tst_CaseValueDiff::audit()
