@@ -6,8 +6,10 @@
 // value before anything runs. The generator is seeded: a failure names its
 // seed and expression, each back-end's SQL and values, and the smallest
 // part of the expression found to differ still. CORVELLE_CASEDIFF_SEED
-// (with CORVELLE_CASEDIFF_COUNT) runs another seed by hand.
+// (with CORVELLE_CASEDIFF_COUNT) runs another seed by hand,
+// CORVELLE_CASEDIFF_VALUE one value in place of the audit's.
 
+#include <cmath>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -53,6 +55,8 @@ constexpr int kDepth = 4;
 // Failures shown in full, and cut down to their smallest form, per row.
 constexpr int kShown = 10;
 constexpr int kShrinkSteps = 300;
+// How long reading and writing one value may take on a back-end.
+constexpr qint64 kSlowWriteMs = 500;
 
 // The report's tables joined as a report statement joins them, with the
 // aliases the reader knows; one row per result item, ri.item_position its key.
@@ -394,7 +398,7 @@ private:
         case 3:
             if (chance(3)) {
                 // Signs far beyond the nesting a generated value reaches.
-                static const int counts[] = { 2, 9, 33, 100, 300 };
+                static const int counts[] = { 2, 9, 24, 100, 300 };
                 return Node { { QStringLiteral("- ").repeated(counts[pick(5)]) + one(kWholeColumns) }, {},
                     Sign };
             }
@@ -713,7 +717,7 @@ private:
         default: {
             if (chance(3)) {
                 // NOTs far beyond the nesting a generated value reaches.
-                static const int counts[] = { 2, 9, 33, 100, 300 };
+                static const int counts[] = { 2, 9, 24, 100, 300 };
                 return Node { { QStringLiteral("NOT ").repeated(counts[pick(5)]) + one(kWholeColumns) }, {},
                     Negation };
             }
@@ -734,6 +738,7 @@ struct Outcome
 {
     bool accepted = false;
     QString sql; // as written for the back-end, or why it was refused
+    qint64 writeMs = 0; // how long reading and writing it took
     bool ran = false;
     QString error; // the server's, when it ran and failed
     QStringList values; // a row's each: NULL, or the value in quotes
@@ -748,11 +753,27 @@ struct Case
     Outcome outcomes[kBackendCount];
 };
 
+// A value as read: NULL, a number bare, a text in quotes.
 QString valueText(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return QStringLiteral("NULL");
-    return QLatin1Char('\'') + value.toString() + QLatin1Char('\'');
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return value.toString();
+    default:
+        return QLatin1Char('\'') + value.toString() + QLatin1Char('\'');
+    }
 }
 
 // The number a text prints in one form (sign, digits without leading and
@@ -776,18 +797,20 @@ QString numberForm(const QString &text)
     return match.captured(1) + digits + QLatin1Char('e') + QString::number(exponent);
 }
 
-// True when two values are the same, or differ only where a fraction made
-// text prints its digits otherwise, which the README lists ("300.0" on
-// SQLite, "300" elsewhere; "2.5" and "2.50"): the texts split into the same
-// runs of numbers and other text, the other text alike, and each pair of
-// numbers that differ one number printed two ways, one of them with a point
-// or an exponent. Other digits (a fraction cut at another place) differ.
-bool sameValue(const QString &a, const QString &b)
+// True when other, a back-end's value, is SQLite's reference, or differs
+// only where the README lets it: a number that one of them gives as a
+// number prints as the other prints it ("300" and "300.0", "2.5" and
+// "2.50": MariaDB/MySQL gives text where quoted texts and numbers mix); in
+// a fraction made text, one below 0.0001 or from 10^15 on, and on
+// MariaDB/MySQL the last of 15 digits. The values split into the same runs
+// of numbers and other text, the other text alike; any other digits differ.
+bool sameValue(const QString &reference, const QString &other, Dialect dialect)
 {
-    if (a == b)
+    if (reference == other)
         return true;
-    if (a == QLatin1String("NULL") || b == QLatin1String("NULL"))
+    if (reference == QLatin1String("NULL") || other == QLatin1String("NULL"))
         return false;
+    const bool texts = reference.startsWith(QLatin1Char('\'')) && other.startsWith(QLatin1Char('\''));
     static const QRegularExpression number(QStringLiteral(R"(-?\d+(?:\.\d+)?(?:[eE][+-]?\d+)?)"));
     const auto split = [](const QString &text) {
         QStringList parts;
@@ -800,19 +823,31 @@ bool sameValue(const QString &a, const QString &b)
         parts << text.mid(at);
         return parts;
     };
-    const QStringList left = split(a);
-    const QStringList right = split(b);
+    const auto printed = [](const QString &n) {
+        return n.contains(QLatin1Char('.')) || n.contains(QLatin1Char('e')) || n.contains(QLatin1Char('E'));
+    };
+    const QStringList left = split(reference);
+    const QStringList right = split(other);
     if (left.size() != right.size())
         return false;
     for (int i = 0; i < left.size(); ++i) {
-        if (left.at(i) == right.at(i))
+        const QString &mine = left.at(i);
+        const QString &theirs = right.at(i);
+        if (mine == theirs)
             continue;
-        const auto printed = [](const QString &n) {
-            return n.contains(QLatin1Char('.')) || n.contains(QLatin1Char('e'))
-                || n.contains(QLatin1Char('E'));
-        };
-        if (i % 2 == 0 || !(printed(left.at(i)) || printed(right.at(i)))
-            || numberForm(left.at(i)) != numberForm(right.at(i)))
+        if (i % 2 == 0 || !(printed(mine) || printed(theirs)))
+            return false;
+        const double value = std::abs(mine.toDouble());
+        if (numberForm(mine) == numberForm(theirs)) {
+            if (!texts || value < 1e-4 || value >= 1e15)
+                continue;
+            return false;
+        }
+        // The last of 15 significant digits.
+        if (!texts || dialect != Dialect::MySql || !printed(mine) || value == 0)
+            return false;
+        const double unit = std::pow(10.0, std::floor(std::log10(value)) - 14);
+        if (std::abs(mine.toDouble() - theirs.toDouble()) > unit * 1.001)
             return false;
     }
     return true;
@@ -820,8 +855,7 @@ bool sameValue(const QString &a, const QString &b)
 
 // A run that stops where the README lists it: on a server, a whole number
 // past 64 bits (SQLite goes on in fractions); on PostgreSQL a cast of a text
-// that is not a number to integer or real (written through numeric), a
-// comparison of a text with a bare number.
+// that is not a number to integer or real (written through numeric).
 bool listedStop(Dialect dialect, const QString &expression, const QString &error)
 {
     static const QRegularExpression past64(
@@ -835,12 +869,7 @@ bool listedStop(Dialect dialect, const QString &expression, const QString &error
     static const QRegularExpression castWritten(
         QStringLiteral(R"(\bas\s+(int|integer|bigint|smallint|signed|real|float|double)\b)"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression textComparison(QStringLiteral(
-        R"(operator does not exist: (?:(?:text|character varying) (?:=|<>|<|>|<=|>=) )"
-        R"((?:integer|bigint|smallint|numeric|double precision)|(?:integer|bigint|smallint|numeric|)"
-        R"(double precision) (?:=|<>|<|>|<=|>=) (?:text|character varying)))"));
-    return (numberCast.match(error).hasMatch() && castWritten.match(expression).hasMatch())
-        || textComparison.match(error).hasMatch();
+    return numberCast.match(error).hasMatch() && castWritten.match(expression).hasMatch();
 }
 
 // Why other, a back-end that accepted the expression, does not give
@@ -859,7 +888,7 @@ QString difference(const Outcome &reference, const Outcome &other, Dialect diale
                 + QStringLiteral("%1 rows of the fixture's %2")
                       .arg(QString::number(values->size()), QString::number(kFixtureRows));
         for (int row = 0; row < reference.values.size(); ++row)
-            if (!sameValue(reference.values.at(row), values->at(row)))
+            if (!sameValue(reference.values.at(row), values->at(row), dialect))
                 return where
                     + QStringLiteral("row %1 is %2 where SQLite gives %3")
                           .arg(QString::number(row + 1), values->at(row), reference.values.at(row));
@@ -1077,7 +1106,10 @@ void tst_CaseValueDiff::evaluate(std::vector<Case> &cases)
         for (int b = 0; b < kBackendCount; ++b) {
             Outcome &outcome = c.outcomes[b];
             QString why;
+            QElapsedTimer timer;
+            timer.start();
             outcome.accepted = vxReportSql::expression(c.text, kBackends[b].dialect, &outcome.sql, &why);
+            outcome.writeMs = timer.elapsed();
             if (!outcome.accepted)
                 outcome.sql = why;
         }
@@ -1095,6 +1127,14 @@ void tst_CaseValueDiff::evaluate(std::vector<Case> &cases)
 
 int tst_CaseValueDiff::differing(const Case &c, QString *why) const
 {
+    // A report reads and writes its values before anything runs: one that
+    // takes long there holds the report up however it ends.
+    for (int b = 0; b < kBackendCount; ++b) {
+        if (c.outcomes[b].writeMs > kSlowWriteMs) {
+            *why = QStringLiteral("takes %1 ms to read and write").arg(c.outcomes[b].writeMs);
+            return b;
+        }
+    }
     const Outcome &reference = c.outcomes[0];
     if (!reference.accepted)
         return -1;
@@ -1182,7 +1222,8 @@ QString tst_CaseValueDiff::shown(const Case &c) const
                         ? QString()
                         : QStringLiteral("\n    stored: ") + outcome.stored.join(QStringLiteral(" | ")));
         else if (outcome.accepted && connected(b))
-            text += QStringLiteral("\n    fails: ") + outcome.error;
+            text += outcome.error.isEmpty() ? QStringLiteral("\n    not run")
+                                            : QStringLiteral("\n    fails: ") + outcome.error;
     }
     return text;
 }
@@ -1249,6 +1290,10 @@ void tst_CaseValueDiff::check(std::vector<Case> &cases, const QString &row)
 void tst_CaseValueDiff::audit_data()
 {
     QTest::addColumn<QString>("expression");
+    if (qEnvironmentVariableIsSet("CORVELLE_CASEDIFF_VALUE")) {
+        QTest::newRow("by hand") << qEnvironmentVariable("CORVELLE_CASEDIFF_VALUE");
+        return;
+    }
     QTest::newRow("sized cast of a text holding %2") << "CAST('a%2b' AS CHAR(5))";
     QTest::newRow("sized cast of a value holding %3") << "CAST(length(rk.keyword) + 10%3 AS CHAR(5))";
     QTest::newRow("substr from a condition")
@@ -1279,6 +1324,8 @@ void tst_CaseValueDiff::audit_data()
     QTest::newRow("round just below a half") << "round(0.49999999999999994)";
     QTest::newRow("100 NOTs") << QStringLiteral("NOT ").repeated(100) + QStringLiteral("ri.item_rank");
     QTest::newRow("100 signs") << QStringLiteral("- ").repeated(100) + QStringLiteral("ri.item_rank");
+    QTest::newRow("26 signs made text")
+        << QStringLiteral("concat(") + QStringLiteral("- ").repeated(26) + QStringLiteral("ri.item_rank)");
     QTest::newRow("rounded product made text") << "(2 * coalesce(round(7), 1)) || ''";
     QTest::newRow("substr from the least 64-bit position") << "substr(rk.keyword, -9223372036854775808)";
 }
