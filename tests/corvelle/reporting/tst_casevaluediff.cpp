@@ -826,8 +826,11 @@ bool sameValue(const QString &reference, const QString &other, Dialect dialect)
     const auto printed = [](const QString &n) {
         return n.contains(QLatin1Char('.')) || n.contains(QLatin1Char('e')) || n.contains(QLatin1Char('E'));
     };
-    const QStringList left = split(reference);
-    const QStringList right = split(other);
+    const auto unquoted = [](const QString &value) {
+        return value.startsWith(QLatin1Char('\'')) ? value.mid(1, value.size() - 2) : value;
+    };
+    const QStringList left = split(unquoted(reference));
+    const QStringList right = split(unquoted(other));
     if (left.size() != right.size())
         return false;
     for (int i = 0; i < left.size(); ++i) {
@@ -859,7 +862,7 @@ bool sameValue(const QString &reference, const QString &other, Dialect dialect)
 bool listedStop(Dialect dialect, const QString &expression, const QString &error)
 {
     static const QRegularExpression past64(
-        QStringLiteral(R"(^bigint out of range|BIGINT value is out of range)"));
+        QStringLiteral(R"(\bbigint out of range|BIGINT value is out of range)"));
     if (dialect != Dialect::SQLite && past64.match(error).hasMatch())
         return true;
     if (dialect != Dialect::PostgreSql)
