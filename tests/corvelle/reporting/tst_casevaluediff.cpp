@@ -802,14 +802,20 @@ QString numberForm(const QString &text)
 // number prints as the other prints it ("300" and "300.0", "2.5" and
 // "2.50": MariaDB/MySQL gives text where quoted texts and numbers mix); in
 // a fraction made text, one below 0.0001 or from 10^15 on, and on
-// MariaDB/MySQL the last of 15 digits. The values split into the same runs
-// of numbers and other text, the other text alike; any other digits differ.
+// MariaDB/MySQL the last of 15 digits; on MariaDB/MySQL whatever follows
+// from a text past a double's range (SQLite's Inf, their largest double).
+// The values split into the same runs of numbers and other text, the other
+// text alike; any other digits differ.
 bool sameValue(const QString &reference, const QString &other, Dialect dialect)
 {
     if (reference == other)
         return true;
     if (reference == QLatin1String("NULL") || other == QLatin1String("NULL"))
         return false;
+    static const QRegularExpression infinite(
+        QStringLiteral(R"(^'?-?inf'?$)"), QRegularExpression::CaseInsensitiveOption);
+    if (dialect == Dialect::MySql && infinite.match(reference).hasMatch())
+        return true;
     const bool texts = reference.startsWith(QLatin1Char('\'')) && other.startsWith(QLatin1Char('\''));
     static const QRegularExpression number(QStringLiteral(R"(-?\d+(?:\.\d+)?(?:[eE][+-]?\d+)?)"));
     const auto split = [](const QString &text) {
@@ -841,8 +847,10 @@ bool sameValue(const QString &reference, const QString &other, Dialect dialect)
         if (i % 2 == 0 || !(printed(mine) || printed(theirs)))
             return false;
         const double value = std::abs(mine.toDouble());
+        if (texts && printed(mine) && value != 0 && (value < 1e-4 || value >= 1e15))
+            continue;
         if (numberForm(mine) == numberForm(theirs)) {
-            if (!texts || value < 1e-4 || value >= 1e15)
+            if (!texts)
                 continue;
             return false;
         }
