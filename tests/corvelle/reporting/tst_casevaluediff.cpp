@@ -1339,6 +1339,20 @@ void tst_CaseValueDiff::audit_data()
         << QStringLiteral("concat(") + QStringLiteral("- ").repeated(26) + QStringLiteral("ri.item_rank)");
     QTest::newRow("rounded product made text") << "(2 * coalesce(round(7), 1)) || ''";
     QTest::newRow("substr from the least 64-bit position") << "substr(rk.keyword, -9223372036854775808)";
+    QTest::newRow("the least 64-bit number") << "-9223372036854775808";
+    QTest::newRow("abs of the least 64-bit number") << "abs(-9223372036854775808)";
+    QTest::newRow("left past 32 bits") << "left(rk.keyword, 2147483648)";
+    QTest::newRow("right of the longest 64-bit length") << "right(rk.keyword, 9223372036854775807)";
+    QTest::newRow("computed substr length past 32 bits") << "substr(ri.item_url, 1, abs(-2147483649))";
+    QTest::newRow("cast of a hexadecimal text to real") << "CAST('0x10' AS double precision)";
+    QTest::newRow("cast of a text past a double's range to real") << "CAST('1e400' AS double precision)";
+    QTest::newRow("modulo by a quoted zero") << "ri.item_page % '0'";
+    QTest::newRow("19-digit number in quotes beside a 32-bit column")
+        << "'9223372036854775807' = rk.display_order";
+    QTest::newRow("ifnull of a condition at the 32-bit end") << "ifnull(2147483647, 1 = 1) * 2";
+    QTest::newRow("whole division of the largest 64-bit number") << "9223372036854775807 / se.engine_id";
+    QTest::newRow("sign of a 19-digit text") << "-'-1234567890123456789'";
+    QTest::newRow("round to 16 places of 2^32") << "round(4294967296, 16)";
 }
 
 void tst_CaseValueDiff::audit()
