@@ -847,7 +847,9 @@ bool sameValue(const QString &reference, const QString &other, Dialect dialect)
         if (i % 2 == 0 || !(printed(mine) || printed(theirs)))
             return false;
         const double value = std::abs(mine.toDouble());
-        if (texts && printed(mine) && value != 0 && (value < 1e-4 || value >= 1e15))
+        // SQLite writes an exponent there and only there.
+        const bool exponent = mine.contains(QLatin1Char('e')) || mine.contains(QLatin1Char('E'));
+        if (texts && (exponent || (printed(mine) && value != 0 && (value < 1e-4 || value >= 1e15))))
             continue;
         if (numberForm(mine) == numberForm(theirs)) {
             if (!texts)
@@ -1353,6 +1355,11 @@ void tst_CaseValueDiff::audit_data()
     QTest::newRow("whole division of the largest 64-bit number") << "9223372036854775807 / se.engine_id";
     QTest::newRow("sign of a 19-digit text") << "-'-1234567890123456789'";
     QTest::newRow("round to 16 places of 2^32") << "round(4294967296, 16)";
+    QTest::newRow("simple case of a quoted number") << "CASE '10' WHEN se.engine_id THEN 'n' ELSE 'x' END";
+    QTest::newRow("fraction beside a text made text") << "rtrim(ifnull(0.49999999999999994, '9'))";
+    QTest::newRow("substr position that may be a text") << "substr('%', ifnull(se.name, ri.item_page), 1)";
+    QTest::newRow("sign of a quoted number where a condition stands")
+        << "total_time OR -'-1234567890123456789'";
 }
 
 void tst_CaseValueDiff::audit()
