@@ -930,6 +930,7 @@ private:
         int accepted[kBackendCount] = {};
         int compared = 0;
         int listedStops = 0;
+        int listedPositions = 0;
         int differing = 0;
         qint64 ms = 0;
 
@@ -940,6 +941,7 @@ private:
                 accepted[b] += other.accepted[b];
             compared += other.compared;
             listedStops += other.listedStops;
+            listedPositions += other.listedPositions;
             differing += other.differing;
             ms += other.ms;
         }
@@ -947,10 +949,11 @@ private:
         {
             return QStringLiteral("%1 expressions, accepted: sqlite %2, postgresql %3, mariadb %4; %5 "
                                   "compared with SQLite's values, %6 stopped where the README lists it, %7 "
-                                  "differ; %8 s")
+                                  "differ where a substr starts past 2^31 (listed), %8 differ; %9 s")
                 .arg(QString::number(tried), QString::number(accepted[0]), QString::number(accepted[1]),
                     QString::number(accepted[2]), QString::number(compared), QString::number(listedStops),
-                    QString::number(differing), QString::number(double(ms) / 1000, 'f', 1));
+                    QString::number(listedPositions), QString::number(differing),
+                    QString::number(double(ms) / 1000, 'f', 1));
         }
     };
 
@@ -966,6 +969,9 @@ private:
     // *why.
     int differing(const Case &c, QString *why) const;
     Node shrink(const Node &tree, int backend);
+    // True when a substr of tree starts past 2^31 on a row of the fixture,
+    // which SQLite wraps (the README lists it).
+    bool wrappedPosition(const Node &tree) const;
     QString shown(const Case &c) const;
     void check(std::vector<Case> &cases, const QString &row);
 
@@ -1222,6 +1228,30 @@ Node tst_CaseValueDiff::shrink(const Node &tree, int backend)
     return smallest;
 }
 
+bool tst_CaseValueDiff::wrappedPosition(const Node &tree) const
+{
+    if (!connected(0))
+        return false;
+    const QString name = tree.texts.value(0).toLower();
+    if ((name == QLatin1String("substr(") || name == QLatin1String("substring("))
+        && tree.children.size() > 1) {
+        QString start;
+        if (vxReportSql::expression(tree.children[1].text(), Dialect::SQLite, &start)) {
+            QSqlQuery query(connection(0));
+            const QString statement = QStringLiteral("SELECT max(CASE WHEN typeof(%1) IN ('integer', 'real') "
+                                                     "AND (%1) >= 2147483648 THEN 1 ELSE 0 END)")
+                                          .arg(start)
+                + kFrom;
+            if (query.exec(statement) && query.next() && query.value(0).toInt() == 1)
+                return true;
+        }
+    }
+    for (const Node &child : tree.children)
+        if (wrappedPosition(child))
+            return true;
+    return false;
+}
+
 QString tst_CaseValueDiff::shown(const Case &c) const
 {
     QString text = c.label + QStringLiteral(": ") + c.text;
@@ -1266,6 +1296,10 @@ void tst_CaseValueDiff::check(std::vector<Case> &cases, const QString &row)
         const int backend = differing(c, &why);
         if (backend < 0)
             continue;
+        if (backend > 0 && wrappedPosition(c.tree)) {
+            ++tally.listedPositions;
+            continue;
+        }
         ++tally.differing;
         if (failures.size() >= kShown)
             continue;
