@@ -847,8 +847,10 @@ bool sameValue(const QString &reference, const QString &other, Dialect dialect)
         if (i % 2 == 0 || !(printed(mine) || printed(theirs)))
             return false;
         const double value = std::abs(mine.toDouble());
-        // SQLite writes an exponent there and only there.
-        const bool exponent = mine.contains(QLatin1Char('e')) || mine.contains(QLatin1Char('E'));
+        // SQLite writes an exponent there and only there, always after a
+        // point ("1.0e-05"); a text of the fixture such as "1e3" is no such.
+        const bool exponent = mine.contains(QLatin1Char('.'))
+            && (mine.contains(QLatin1Char('e')) || mine.contains(QLatin1Char('E')));
         if (texts && (exponent || (printed(mine) && value != 0 && (value < 1e-4 || value >= 1e15))))
             continue;
         if (numberForm(mine) == numberForm(theirs)) {
