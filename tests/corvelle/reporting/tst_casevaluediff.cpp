@@ -1379,6 +1379,8 @@ void tst_CaseValueDiff::audit_data()
     QTest::newRow("substr from the least 64-bit position") << "substr(rk.keyword, -9223372036854775808)";
     QTest::newRow("the least 64-bit number") << "-9223372036854775808";
     QTest::newRow("abs of the least 64-bit number") << "abs(-9223372036854775808)";
+    QTest::newRow("abs of the least 64-bit number in parentheses") << "abs((-9223372036854775808))";
+    QTest::newRow("abs of the least 64-bit number through nullif") << "abs(nullif(-9223372036854775808, -7))";
     QTest::newRow("left past 32 bits") << "left(rk.keyword, 2147483648)";
     QTest::newRow("right of the longest 64-bit length") << "right(rk.keyword, 9223372036854775807)";
     QTest::newRow("computed substr length past 32 bits") << "substr(ri.item_url, 1, abs(-2147483649))";
