@@ -932,7 +932,7 @@ private:
         int accepted[kBackendCount] = {};
         int compared = 0;
         int listedStops = 0;
-        int listedPositions = 0;
+        int listedEdges = 0;
         int differing = 0;
         qint64 ms = 0;
 
@@ -943,7 +943,7 @@ private:
                 accepted[b] += other.accepted[b];
             compared += other.compared;
             listedStops += other.listedStops;
-            listedPositions += other.listedPositions;
+            listedEdges += other.listedEdges;
             differing += other.differing;
             ms += other.ms;
         }
@@ -951,10 +951,10 @@ private:
         {
             return QStringLiteral("%1 expressions, accepted: sqlite %2, postgresql %3, mariadb %4; %5 "
                                   "compared with SQLite's values, %6 stopped where the README lists it, %7 "
-                                  "differ where a substr starts past 2^31 (listed), %8 differ; %9 s")
+                                  "differ at an edge the README lists, %8 differ; %9 s")
                 .arg(QString::number(tried), QString::number(accepted[0]), QString::number(accepted[1]),
                     QString::number(accepted[2]), QString::number(compared), QString::number(listedStops),
-                    QString::number(listedPositions), QString::number(differing),
+                    QString::number(listedEdges), QString::number(differing),
                     QString::number(double(ms) / 1000, 'f', 1));
         }
     };
@@ -971,9 +971,13 @@ private:
     // *why.
     int differing(const Case &c, QString *why) const;
     Node shrink(const Node &tree, int backend);
-    // True when a substr of tree starts past 2^31 on a row of the fixture,
-    // which SQLite wraps (the README lists it).
-    bool wrappedPosition(const Node &tree) const;
+    // True when node's value meets condition (its SQLite text in place of
+    // %1) on a row of the fixture.
+    bool onSomeRow(const Node &node, const char *condition) const;
+    // True when tree reaches an edge the README lists on a row of the
+    // fixture: a substr that starts past 2^31 (SQLite wraps it), a fraction
+    // made text below 0.0001 or from 10^15 on (SQLite writes an exponent).
+    bool listedEdge(const Node &tree) const;
     QString shown(const Case &c) const;
     void check(std::vector<Case> &cases, const QString &row);
 
@@ -1230,26 +1234,48 @@ Node tst_CaseValueDiff::shrink(const Node &tree, int backend)
     return smallest;
 }
 
-bool tst_CaseValueDiff::wrappedPosition(const Node &tree) const
+bool tst_CaseValueDiff::onSomeRow(const Node &node, const char *condition) const
 {
-    if (!connected(0))
+    QString value;
+    if (!connected(0) || !vxReportSql::expression(node.text(), Dialect::SQLite, &value))
         return false;
-    const QString name = tree.texts.value(0).toLower();
-    if ((name == QLatin1String("substr(") || name == QLatin1String("substring("))
-        && tree.children.size() > 1) {
-        QString start;
-        if (vxReportSql::expression(tree.children[1].text(), Dialect::SQLite, &start)) {
-            QSqlQuery query(connection(0));
-            const QString statement = QStringLiteral("SELECT max(CASE WHEN typeof(%1) IN ('integer', 'real') "
-                                                     "AND (%1) >= 2147483648 THEN 1 ELSE 0 END)")
-                                          .arg(start)
-                + kFrom;
-            if (query.exec(statement) && query.next() && query.value(0).toInt() == 1)
+    QSqlQuery query(connection(0));
+    const QString statement = QStringLiteral("SELECT max(CASE WHEN ")
+        + QString::fromLatin1(condition).arg(value) + QStringLiteral(" THEN 1 ELSE 0 END)") + kFrom;
+    return query.exec(statement) && query.next() && query.value(0).toInt() == 1;
+}
+
+bool tst_CaseValueDiff::listedEdge(const Node &tree) const
+{
+    const QString head = tree.texts.value(0).toLower();
+    const QString name = head.endsWith(QLatin1Char('(')) ? head.chopped(1) : QString();
+    // Places that make their operands text.
+    static const QStringList texts { QStringLiteral("length"), QStringLiteral("char_length"),
+        QStringLiteral("character_length"), QStringLiteral("instr"), QStringLiteral("upper"),
+        QStringLiteral("lower"), QStringLiteral("trim"), QStringLiteral("ltrim"), QStringLiteral("rtrim"),
+        QStringLiteral("replace"), QStringLiteral("concat"), QStringLiteral("left"),
+        QStringLiteral("right") };
+    const bool substr = name == QLatin1String("substr") || name == QLatin1String("substring");
+    const bool joined = tree.texts.size() == 3 && tree.texts.at(1).trimmed() == QLatin1String("||");
+    const bool cast = name == QLatin1String("cast") && tree.texts.size() == 2
+        && QRegularExpression(
+            QStringLiteral(R"(\bas\s+(text|char|varchar))"), QRegularExpression::CaseInsensitiveOption)
+               .match(tree.texts.at(1))
+               .hasMatch();
+    if (substr && tree.children.size() > 1
+        && onSomeRow(tree.children[1], "typeof(%1) IN ('integer', 'real') AND (%1) >= 2147483648"))
+        return true;
+    if (texts.contains(name) || substr || joined || cast) {
+        for (size_t i = 0; i < tree.children.size(); ++i) {
+            if (substr && i > 0)
+                break;
+            if (onSomeRow(tree.children[i],
+                    "typeof(%1) = 'real' AND (%1) <> 0 AND (abs(%1) < 0.0001 OR abs(%1) >= 1e15)"))
                 return true;
         }
     }
     for (const Node &child : tree.children)
-        if (wrappedPosition(child))
+        if (listedEdge(child))
             return true;
     return false;
 }
@@ -1298,8 +1324,8 @@ void tst_CaseValueDiff::check(std::vector<Case> &cases, const QString &row)
         const int backend = differing(c, &why);
         if (backend < 0)
             continue;
-        if (backend > 0 && wrappedPosition(c.tree)) {
-            ++tally.listedPositions;
+        if (backend > 0 && listedEdge(c.tree)) {
+            ++tally.listedEdges;
             continue;
         }
         ++tally.differing;
