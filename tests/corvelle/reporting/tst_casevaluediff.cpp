@@ -869,8 +869,8 @@ bool sameValue(const QString &reference, const QString &other, Dialect dialect)
 }
 
 // A run that stops where the README lists it: on a server, a whole number
-// past 64 bits (SQLite goes on in fractions); on PostgreSQL a cast of a text
-// that is not a number to integer or real (written through numeric).
+// past 64 bits (SQLite goes on in fractions); on PostgreSQL a cast to real
+// of a text past a double's range (SQLite gives Inf).
 bool listedStop(Dialect dialect, const QString &expression, const QString &error)
 {
     static const QRegularExpression past64(
@@ -879,12 +879,11 @@ bool listedStop(Dialect dialect, const QString &expression, const QString &error
         return true;
     if (dialect != Dialect::PostgreSql)
         return false;
-    static const QRegularExpression numberCast(QStringLiteral(
-        R"(invalid input syntax for type (integer|bigint|smallint|numeric|real|double precision))"));
+    static const QRegularExpression pastDouble(
+        QStringLiteral(R"(is out of range for type double precision)"));
     static const QRegularExpression castWritten(
-        QStringLiteral(R"(\bas\s+(int|integer|bigint|smallint|signed|real|float|double)\b)"),
-        QRegularExpression::CaseInsensitiveOption);
-    return numberCast.match(error).hasMatch() && castWritten.match(expression).hasMatch();
+        QStringLiteral(R"(\bas\s+(real|float|double)\b)"), QRegularExpression::CaseInsensitiveOption);
+    return pastDouble.match(error).hasMatch() && castWritten.match(expression).hasMatch();
 }
 
 // Why other, a back-end that accepted the expression, does not give
