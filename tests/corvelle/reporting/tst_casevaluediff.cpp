@@ -1,12 +1,17 @@
-// Case values generated from the reader's own grammar, run on SQLite,
-// PostgreSQL and MariaDB over one small set of rows, their values compared
-// row for row. SQLite's values are what a case value means; a back-end
-// that accepts a value must give them, or refuse the value before anything
-// runs. The generator is seeded: a failure names its seed and expression,
-// each back-end's SQL and values, and the smallest part of the expression
-// found to differ still. CORVELLE_CASEDIFF_SEED (with
-// CORVELLE_CASEDIFF_COUNT) runs another seed by hand.
+// Case values generated from what the README says a case value may hold,
+// run on SQLite, PostgreSQL and MariaDB over one small set of rows with
+// values at the edges of their types, their values compared row for row.
+// SQLite's values are what a case value means; a back-end that accepts a
+// value must give them, a row for each of the fixture's, or refuse the
+// value before anything runs. The generator is seeded: a failure names its
+// seed and expression, each back-end's SQL and values, and the smallest
+// part of the expression found to differ still. CORVELLE_CASEDIFF_SEED
+// (with CORVELLE_CASEDIFF_COUNT) runs another seed by hand,
+// CORVELLE_CASEDIFF_VALUE one value in place of the audit's.
 
+#include <cmath>
+#include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <random>
@@ -50,6 +55,8 @@ constexpr int kDepth = 4;
 // Failures shown in full, and cut down to their smallest form, per row.
 constexpr int kShown = 10;
 constexpr int kShrinkSteps = 300;
+// How long reading and writing one value may take on a back-end.
+constexpr qint64 kSlowWriteMs = 500;
 
 // The report's tables joined as a report statement joins them, with the
 // aliases the reader knows; one row per result item, ri.item_position its key.
@@ -57,14 +64,24 @@ const QString kFrom = QStringLiteral(
     " FROM result_items ri, se, ranking_keywords rk, rankings r WHERE ri.engine_id = se.engine_id AND "
     "ri.ranking_keyword_id = rk.ranking_keyword_id AND ri.ranking_id = r.ranking_id");
 
-// The rows the values read: texts with %N, quotes, trailing blanks, letters
-// beyond ASCII, a backslash, empty and NULL; numbers negative, zero, large
-// and fractions. Unqualified names are those only one of the joined tables has.
+// The rows the values read: texts with %N, quotes, "%" and "_", blanks
+// around and at the end, letters beyond ASCII, a backslash, empty and NULL,
+// and texts that look like numbers (a fraction with a trailing zero, blanks
+// around digits, digits before letters, an exponent, one past a double's
+// range, 19 digits); whole numbers negative, zero and at the ends of the
+// columns' 32 bits; fractions. Unqualified names are those only one of the
+// joined tables has.
 const char *const kWholeColumns[] = { "ri.item_rank", "ri.item_position", "ri.item_page", "ri.set_type",
     "rk.display_order", "r.imported_from", "se.engine_id", "item_rank" };
 const char *const kFractionColumns[] = { "r.total_time", "total_time" };
 const char *const kTextColumns[] = { "rk.keyword", "keyword", "se.name", "se.short_name", "r.name",
     "r.started", "ri.item_title", "ri.item_description", "ri.item_url", "ri.item_host", "item_title" };
+
+constexpr int kIntMin = std::numeric_limits<int>::min();
+constexpr int kIntMax = std::numeric_limits<int>::max();
+// Every value read has a row per result item: a back-end that gives fewer
+// (or more) ran another statement than the report asked for.
+constexpr int kFixtureRows = 14;
 
 bool fill(QSqlDatabase &db, QString *error)
 {
@@ -76,14 +93,18 @@ bool fill(QSqlDatabase &db, QString *error)
         { "INSERT INTO rankings (ranking_id, name, started, imported_from, total_time) "
           "VALUES (?, ?, ?, ?, ?)",
             { { 1, "January", "2024-01-10T09:00:00", 0, 2.5 }, { 2, "it's %1 100%", "2024-02-10", 2, -0.125 },
-                { 3, "Ärger ", "", -1, 300.0 } } },
+                { 3, "Ärger ", "", -1, 300.0 }, { 4, "9223372036854775807", "1e3", kIntMax, 100000.0 },
+                { 5, "-1234567890123456789", " 12 ", kIntMin, 123456.789 } } },
         { "INSERT INTO se (engine_id, name, short_name) VALUES (?, ?, ?)",
-            { { 10, "Alpha Search", "AS" }, { 20, "Bêta 50%2 ", QVariant() }, { 30, "", "x\\y" } } },
+            { { 10, "Alpha Search", "AS" }, { 20, "Bêta 50%2 ", QVariant() }, { 30, "", "x\\y" },
+                { kIntMax, "12abc", " 12 " }, { kIntMin, "1e400", "7.5" } } },
         { "INSERT INTO ranking_keywords (ranking_keyword_id, ranking_id, keyword, display_order) VALUES "
           "(?, ?, ?, ?)",
             { { 1, 1, "blue widgets", 1 }, { 2, 1, "a%2b %1", 2 }, { 3, 2, "it's \"quoted\"", 1 },
                 { 4, 2, "trail  ", 2 }, { 5, 3, "Ärger café", 1 }, { 6, 3, "", 2 },
-                { 7, 1, "UPPER lower", 3 }, { 8, 2, "10", -3 } } },
+                { 7, 1, "UPPER lower", 3 }, { 8, 2, "10", -3 }, { 9, 4, "7.5", kIntMax },
+                { 10, 4, "1e3", kIntMin }, { 11, 5, " 12 ", 0 }, { 12, 5, "12abc", -1 },
+                { 13, 4, "9223372036854775807", 1 }, { 14, 5, "100%_done  ", 2 } } },
         { "INSERT INTO result_items (ranking_id, engine_id, ranking_keyword_id, set_type, item_rank, "
           "item_page, item_position, item_url, item_title, item_description, item_host) VALUES "
           "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
@@ -96,7 +117,16 @@ bool fill(QSqlDatabase &db, QString *error)
                     "example.com" },
                 { 3, 30, 6, 1, 3, 1, 6, "http://example.com/d", QVariant(), QVariant(), QVariant() },
                 { 1, 10, 7, 0, 7, 1, 7, "http://example.com/e", "UPPER lower", "2.50", "example.com" },
-                { 2, 20, 8, 0, -1, 2, 8, "http://example.com/f", "10", "9", "rival.com" } } },
+                { 2, 20, 8, 0, -1, 2, 8, "http://example.com/f", "10", "9", "rival.com" },
+                { 4, kIntMax, 9, kIntMin, kIntMin, kIntMax, 9, "http://example.com/a_b%20c", "2.50", "1e400",
+                    "Example.COM " },
+                { 4, kIntMin, 10, kIntMax, kIntMax, kIntMin, 10, "http://example.com/%_", "7.5",
+                    "-1234567890123456789", "example.com" },
+                { 5, 10, 11, 0, kIntMax, 0, 11, "", " 12 ", "9223372036854775807", "" },
+                { 5, kIntMax, 12, -1, kIntMin, -2, 12, "HTTP://EXAMPLE.COM/", "12abc", "1e3", QVariant() },
+                { 4, 20, 13, 1, -2, 1, 13, "http://example.com/ß", "1e3", "2.50", "straße.de" },
+                { 5, kIntMin, 14, 0, 0, kIntMax, kIntMax, "http://x/'q'", "-1234567890123456789",
+                    "9223372036854775807", "it's" } } },
     };
     QSqlQuery query(db);
     for (const auto &table : tables) {
@@ -146,13 +176,18 @@ enum Level
     Disjunction
 };
 
-// Expressions of the reader's grammar: column reads, literals, the
+// Expressions of what the README says a case value may hold: column reads,
+// literals (whole numbers at the ends of 32 and 64 bits among them), the
 // arithmetic, "||", comparison and condition operators, CASE in both forms,
-// casts and every function of its list, each value of a kind that its place
-// takes, so that most are accepted. Operands are bare where they bind
-// tighter and in parentheses where they do not, each now and then the other
-// way round: the reader then refuses them or the servers order them, and
-// SQLite's values tell which order was meant.
+// casts and every function of its list (their positions, lengths and places
+// huge, zero and negative too), each value of a kind that its place takes,
+// so that most are accepted; now and then a number where a condition stands
+// or a text that looks like a number in arithmetic. Operands are bare where
+// they bind tighter and in parentheses where they do not, each now and then
+// the other way round, and any operand now and then in parentheses of its
+// own: the reader then refuses them or the servers order them, and SQLite's
+// values tell which order was meant. Names and words come in any letter
+// case now and then.
 class Generator
 {
 public:
@@ -162,7 +197,13 @@ public:
 
     // Mostly an expression of any kind; now and then a small one where a
     // value's declared width shows.
-    Node next() { return chance(5) ? quotientJoined(1) : any(kDepth); }
+    Node next()
+    {
+        Node node = chance(5) ? quotientJoined(1) : any(kDepth);
+        if (chance(30))
+            respell(node, 20 + pick(60));
+        return node;
+    }
 
 private:
     enum class Kind
@@ -187,12 +228,51 @@ private:
         node.children.push_back(std::move(inner));
         return node;
     }
+    // child in parentheses of its own now and then, whatever it is.
+    Node paren(Node child) { return chance(6) ? group(std::move(child)) : child; }
     // child as the operand of an operator of level.
     Node operand(Node child, int level, int bare = 80)
     {
         if (child.level == Atom)
-            return child;
+            return paren(std::move(child));
         return chance(child.level < level ? bare : 10) ? child : group(std::move(child));
+    }
+
+    // The words of node outside its quotes (names of columns, aliases,
+    // functions and types, and the keywords), each in another letter case
+    // at percent: all upper, all lower or mixed.
+    void respell(Node &node, int percent)
+    {
+        for (QString &text : node.texts) {
+            bool quoted = false;
+            for (qsizetype i = 0; i < text.size();) {
+                const QChar c = text.at(i);
+                if (c == QLatin1Char('\'')) {
+                    quoted = !quoted;
+                    ++i;
+                    continue;
+                }
+                if (quoted || !(c.isLetter() || c == QLatin1Char('_'))) {
+                    ++i;
+                    continue;
+                }
+                qsizetype end = i;
+                while (end < text.size()
+                    && (text.at(end).isLetterOrNumber() || text.at(end) == QLatin1Char('_')))
+                    ++end;
+                if (chance(percent)) {
+                    QString word = text.mid(i, end - i);
+                    const int how = pick(3);
+                    for (qsizetype k = 0; k < word.size(); ++k)
+                        word[k] = how == 0 || (how == 2 && chance(50)) ? word.at(k).toUpper()
+                                                                       : word.at(k).toLower();
+                    text.replace(i, end - i, word);
+                }
+                i = end;
+            }
+        }
+        for (Node &child : node.children)
+            respell(child, percent);
     }
     Node binary(Node a, const QString &op, Node b, int level, int bare = 80)
     {
@@ -201,8 +281,10 @@ private:
         node.children.push_back(operand(std::move(b), level, bare));
         return node;
     }
-    static Node call(const QString &name, std::vector<Node> args)
+    Node call(const QString &name, std::vector<Node> args)
     {
+        for (Node &arg : args)
+            arg = paren(std::move(arg));
         Node node { { name + QLatin1Char('(') }, std::move(args), Atom };
         for (size_t i = 1; i < node.children.size(); ++i)
             node.texts << QStringLiteral(", ");
@@ -214,8 +296,24 @@ private:
         Node node { { chance(50) ? QStringLiteral("CAST(") : QStringLiteral("cast("),
                         QStringLiteral(" AS ") + type + QLatin1Char(')') },
             {}, Atom };
-        node.children.push_back(std::move(value));
+        node.children.push_back(paren(std::move(value)));
         return node;
+    }
+
+    // Whole numbers at the edges: those of 32 bits (the columns' INTEGER
+    // on PostgreSQL) and one past them, those of 64 bits, zero.
+    QString edge()
+    {
+        static const char *const list[] = { "2147483647", "-2147483648", "2147483648", "-2147483649",
+            "4294967296", "9223372036854775807", "-9223372036854775808", "0" };
+        return one(list);
+    }
+    // A text that looks like a number, or a text column holding some.
+    Node numberText()
+    {
+        static const char *const literals[] = { "'2.50'", "'7.5'", "' 12 '", "'12abc'", "'1e3'", "'1e400'",
+            "'9223372036854775807'", "'-1234567890123456789'", "'-0'", "'0x10'", "''" };
+        return chance(60) ? leaf(one(literals)) : leaf(one(kTextColumns));
     }
 
     Node value(Kind kind, int depth)
@@ -283,18 +381,28 @@ private:
             = { "0", "1", "2", "3", "7", "10", "12", "100", "-1", "-2", "-7", "1000000", "2147483647" };
         static const char *const types[]
             = { "integer", "int", "bigint", "smallint", "signed", "signed integer" };
-        if (depth <= 0 || chance(25))
-            return chance(60) ? leaf(one(kWholeColumns)) : leaf(one(literals));
+        if (depth <= 0 || chance(25)) {
+            const int k = pick(100);
+            return leaf(k < 55 ? one(kWholeColumns) : k < 80 ? one(literals) : edge());
+        }
         const int d = depth - 1;
         switch (pick(10)) {
         case 0:
         case 1:
         case 2: {
-            Node a = whole(d);
-            return arithmetic(std::move(a), whole(d), false);
+            // A text that looks like a number on one side now and then:
+            // SQLite reads its leading number.
+            Node a = chance(8) ? numberText() : whole(d);
+            return arithmetic(std::move(a), chance(8) ? numberText() : whole(d), false);
         }
         case 3:
-            return sign(whole(d));
+            if (chance(3)) {
+                // Signs far beyond the nesting a generated value reaches.
+                static const int counts[] = { 2, 9, 24, 100, 300 };
+                return Node { { QStringLiteral("- ").repeated(counts[pick(5)]) + one(kWholeColumns) }, {},
+                    Sign };
+            }
+            return sign(chance(8) ? numberText() : whole(d));
         case 4: {
             static const char *const names[] = { "length", "char_length", "character_length" };
             const QString name = one(names);
@@ -303,7 +411,7 @@ private:
         case 5:
             return call(QStringLiteral("instr"), { textish(d), textish(d) });
         case 6:
-            return call(QStringLiteral("abs"), { whole(d) });
+            return call(QStringLiteral("abs"), { chance(10) ? numberText() : whole(d) });
         case 7: {
             Node v = castable(d);
             return cast(std::move(v), one(types));
@@ -318,9 +426,11 @@ private:
     Node fraction(int depth)
     {
         static const char *const literals[]
-            = { "0.5", "2.5", "-1.25", "10.0", "300.0", "0.1", "1.005", "-0.5" };
+            = { "0.5", "2.5", "-1.25", "10.0", "300.0", "0.1", "1.005", "-0.5", "100000.0",
+                  "0.49999999999999994", "0.000123", "123456.789", "2147483648.5", "-2147483648.0" };
         static const char *const types[] = { "real", "float", "double", "double precision" };
-        static const char *const places[] = { "0", "1", "2", "3", "-1", "-2" };
+        static const char *const places[] = { "0", "1", "2", "3", "-1", "-2", "-10", "15", "16", "30", "-30",
+            "2147483647", "-2147483648", "2147483648", "9223372036854775807", "-9223372036854775808" };
         if (depth <= 0 || chance(25))
             return chance(40) ? leaf(one(kFractionColumns)) : leaf(one(literals));
         const int d = depth - 1;
@@ -331,9 +441,11 @@ private:
             Node a = first ? number(d) : fraction(d);
             return arithmetic(std::move(a), first ? fraction(d) : number(d), true);
         }
-        case 2:
-            return chance(40) ? call(QStringLiteral("round"), { number(d) })
-                              : call(QStringLiteral("round"), { number(d), leaf(one(places)) });
+        case 2: {
+            Node v = chance(8) ? numberText() : number(d);
+            return chance(40) ? call(QStringLiteral("round"), { std::move(v) })
+                              : call(QStringLiteral("round"), { std::move(v), leaf(one(places)) });
+        }
         case 3: {
             Node v = castable(d);
             return cast(std::move(v), one(types));
@@ -343,7 +455,7 @@ private:
         case 5:
             return caseOf(Kind::Fraction, d);
         case 6:
-            return sign(fraction(d));
+            return sign(chance(8) ? numberText() : fraction(d));
         default:
             return nullish(Kind::Fraction, d);
         }
@@ -351,15 +463,17 @@ private:
 
     Node text(int depth)
     {
-        static const char *const literals[]
-            = { "'a%2b'", "'%1'", "'x'", "''", "' '", "'it''s'", "'Ä'", "'ä'", "'a'", "'A'", "'é'", "'abc  '",
-                  "'9'", "'10'", "'1'", "'2.50'", "'Widgets'", "'%'", "'_'", "'\\'", "'50%2 '", "' blue'" };
+        static const char *const literals[] = { "'a%2b'", "'%1'", "'x'", "''", "' '", "'it''s'", "'Ä'", "'ä'",
+            "'a'", "'A'", "'é'", "'abc  '", "'9'", "'10'", "'1'", "'2.50'", "'Widgets'", "'%'", "'_'", "'\\'",
+            "'50%2 '", "' blue'", "'7.5'", "' 12 '", "'12abc'", "'1e3'", "'1e400'", "'9223372036854775807'",
+            "'-1234567890123456789'", "'a_c'", "'100%_done  '", "'ß'" };
         static const char *const types[] = { "text", "char", "varchar", "char(1)", "char(3)", "char(5)",
-            "varchar(2)", "varchar(8)", "char(12)" };
+            "varchar(2)", "varchar(8)", "char(12)", "char(0)", "varchar(0)", "char(255)", "varchar(4096)" };
         static const char *const trimmed[] = { "' '", "'x'", "'ws'", "'%'", "'é'" };
         static const char *const searched[] = { "'a'", "'%'", "'%2'", "' '", "'é'", "''", "'1'", "'W'" };
         static const char *const replacements[] = { "'b'", "''", "'%1'", "'xy'", "'Ä'" };
-        static const char *const lengths[] = { "0", "1", "2", "3", "6" };
+        static const char *const lengths[] = { "0", "1", "2", "3", "6", "-1", "2147483647", "-2147483648",
+            "2147483648", "9223372036854775807", "-9223372036854775808" };
         if (depth <= 0 || chance(25))
             return chance(55) ? leaf(one(kTextColumns)) : leaf(one(literals));
         const int d = depth - 1;
@@ -437,15 +551,21 @@ private:
 
     // What a cast to a number reads: a text now and then (PostgreSQL stops
     // on one that is no number, as the README says, and compares nothing).
-    Node castable(int depth) { return chance(75) ? number(depth) : any(depth); }
+    Node castable(int depth)
+    {
+        const int k = pick(100);
+        return k < 65 ? number(depth) : k < 80 ? numberText() : any(depth);
+    }
 
     Node joinPart(int depth) { return chance(70) ? text(depth) : number(depth); }
 
     Node position(int depth, bool length)
     {
         static const char *const starts[] = { "1", "2", "3", "5", "0", "-1" };
-        static const char *const lengths[] = { "0", "1", "2", "3", "5" };
+        static const char *const lengths[] = { "0", "1", "2", "3", "5", "-1" };
         const int k = pick(100);
+        if (k < 10)
+            return leaf(edge());
         if (k < 30)
             return leaf(length ? one(lengths) : one(starts));
         if (k < 65)
@@ -482,7 +602,7 @@ private:
         const bool simple = chance(50);
         const Kind subject = chance(50) ? Kind::Whole : Kind::Text;
         if (simple) {
-            node.children.push_back(value(subject, depth));
+            node.children.push_back(chance(8) ? leaf(QStringLiteral("NULL")) : value(subject, depth));
             node.texts << QStringLiteral(" WHEN ");
         } else {
             node.texts[0] += QStringLiteral("WHEN ");
@@ -490,14 +610,14 @@ private:
         for (int i = 0, n = 1 + pick(2); i < n; ++i) {
             if (i > 0)
                 node.texts.last() += QStringLiteral(" WHEN ");
-            node.children.push_back(simple ? other(subject, depth) : truth(depth));
+            node.children.push_back(paren(simple ? other(subject, depth) : truth(depth)));
             node.texts << QStringLiteral(" THEN ");
-            node.children.push_back(orNull(kind, depth));
+            node.children.push_back(paren(orNull(kind, depth)));
             node.texts << QString();
         }
         if (chance(70)) {
             node.texts.last() += QStringLiteral(" ELSE ");
-            node.children.push_back(orNull(kind, depth));
+            node.children.push_back(paren(orNull(kind, depth)));
             node.texts << QString();
         }
         node.texts.last() += QStringLiteral(" END");
@@ -512,6 +632,10 @@ private:
         const int d = depth - 1;
         if (depth <= 0 && chance(10))
             return leaf(chance(50) ? QStringLiteral("TRUE") : QStringLiteral("false"));
+        // A number where a condition stands (true unless 0), a text now
+        // and then, bare or in parentheses.
+        if (chance(8))
+            return chance(85) ? number(std::max(d, 0)) : textish(std::max(d, 0));
         if (depth <= 0) {
             Node a = whole(0);
             const QString op = one(comparisons);
@@ -539,14 +663,20 @@ private:
             return binary(std::move(a), op, side(kind), Comparison);
         }
         case 3: {
+            // An escape character, a wildcard's among them, and a pattern
+            // that uses it.
+            static const char *const escapes[][2] = { { "'!'", "'%!%%'" }, { "'!'", "'a!_%'" },
+                { "'_'", "'a_c'" }, { "'_'", "'%__%'" }, { "'%'", "'a%'" }, { "'%'", "'%%%'" },
+                { "'\\'", "'%\\%%'" }, { "'a'", "'%a%%'" }, { "'#'", "'1e3'" } };
             const bool escape = chance(20);
+            const int which = pick(int(std::size(escapes)));
             Node a = textish(d);
             const QString op = chance(75) ? QStringLiteral(" LIKE ") : QStringLiteral(" NOT LIKE ");
-            Node pattern = escape ? leaf(chance(50) ? QStringLiteral("'%!%%'") : QStringLiteral("'a!_%'"))
+            Node pattern = escape ? leaf(QString::fromUtf8(escapes[which][1]))
                                   : (chance(60) ? leaf(one(patterns)) : textish(d));
             Node node = binary(std::move(a), op, std::move(pattern), Comparison);
             if (escape)
-                node.texts.last() += QStringLiteral(" ESCAPE '!'");
+                node.texts.last() += QStringLiteral(" ESCAPE ") + QString::fromUtf8(escapes[which][0]);
             return node;
         }
         case 4: {
@@ -585,6 +715,12 @@ private:
                 both ? Conjunction : Disjunction);
         }
         default: {
+            if (chance(3)) {
+                // NOTs far beyond the nesting a generated value reaches.
+                static const int counts[] = { 2, 9, 24, 100, 300 };
+                return Node { { QStringLiteral("NOT ").repeated(counts[pick(5)]) + one(kWholeColumns) }, {},
+                    Negation };
+            }
             Node node { { QStringLiteral("NOT "), QString() }, {}, Negation };
             node.children.push_back(operand(truth(d), Negation));
             return node;
@@ -602,6 +738,7 @@ struct Outcome
 {
     bool accepted = false;
     QString sql; // as written for the back-end, or why it was refused
+    qint64 writeMs = 0; // how long reading and writing it took
     bool ran = false;
     QString error; // the server's, when it ran and failed
     QStringList values; // a row's each: NULL, or the value in quotes
@@ -616,11 +753,27 @@ struct Case
     Outcome outcomes[kBackendCount];
 };
 
+// A value as read: NULL, a number bare, a text in quotes.
 QString valueText(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return QStringLiteral("NULL");
-    return QLatin1Char('\'') + value.toString() + QLatin1Char('\'');
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return value.toString();
+    default:
+        return QLatin1Char('\'') + value.toString() + QLatin1Char('\'');
+    }
 }
 
 // The number a text prints in one form (sign, digits without leading and
@@ -644,18 +797,26 @@ QString numberForm(const QString &text)
     return match.captured(1) + digits + QLatin1Char('e') + QString::number(exponent);
 }
 
-// True when two values are the same, or differ only where a fraction made
-// text prints its digits otherwise, which the README lists ("300.0" on
-// SQLite, "300" elsewhere; "2.5" and "2.50"): the texts split into the same
-// runs of numbers and other text, the other text alike, and each pair of
-// numbers that differ one number printed two ways, one of them with a point
-// or an exponent. Other digits (a fraction cut at another place) differ.
-bool sameValue(const QString &a, const QString &b)
+// True when other, a back-end's value, is SQLite's reference, or differs
+// only where the README lets it: a number that one of them gives as a
+// number prints as the other prints it ("300" and "300.0", "2.5" and
+// "2.50": MariaDB/MySQL gives text where quoted texts and numbers mix); in
+// a fraction made text, one below 0.0001 or from 10^15 on, and on
+// MariaDB/MySQL the last of 15 digits; on MariaDB/MySQL whatever follows
+// from a text past a double's range (SQLite's Inf, their largest double).
+// The values split into the same runs of numbers and other text, the other
+// text alike; any other digits differ.
+bool sameValue(const QString &reference, const QString &other, Dialect dialect)
 {
-    if (a == b)
+    if (reference == other)
         return true;
-    if (a == QLatin1String("NULL") || b == QLatin1String("NULL"))
+    if (reference == QLatin1String("NULL") || other == QLatin1String("NULL"))
         return false;
+    static const QRegularExpression infinite(
+        QStringLiteral(R"(^'?-?inf'?$)"), QRegularExpression::CaseInsensitiveOption);
+    if (dialect == Dialect::MySql && infinite.match(reference).hasMatch())
+        return true;
+    const bool texts = reference.startsWith(QLatin1Char('\'')) && other.startsWith(QLatin1Char('\''));
     static const QRegularExpression number(QStringLiteral(R"(-?\d+(?:\.\d+)?(?:[eE][+-]?\d+)?)"));
     const auto split = [](const QString &text) {
         QStringList parts;
@@ -668,42 +829,61 @@ bool sameValue(const QString &a, const QString &b)
         parts << text.mid(at);
         return parts;
     };
-    const QStringList left = split(a);
-    const QStringList right = split(b);
+    const auto printed = [](const QString &n) {
+        return n.contains(QLatin1Char('.')) || n.contains(QLatin1Char('e')) || n.contains(QLatin1Char('E'));
+    };
+    const auto unquoted = [](const QString &value) {
+        return value.startsWith(QLatin1Char('\'')) ? value.mid(1, value.size() - 2) : value;
+    };
+    const QStringList left = split(unquoted(reference));
+    const QStringList right = split(unquoted(other));
     if (left.size() != right.size())
         return false;
     for (int i = 0; i < left.size(); ++i) {
-        if (left.at(i) == right.at(i))
+        const QString &mine = left.at(i);
+        const QString &theirs = right.at(i);
+        if (mine == theirs)
             continue;
-        const auto printed = [](const QString &n) {
-            return n.contains(QLatin1Char('.')) || n.contains(QLatin1Char('e'))
-                || n.contains(QLatin1Char('E'));
-        };
-        if (i % 2 == 0 || !(printed(left.at(i)) || printed(right.at(i)))
-            || numberForm(left.at(i)) != numberForm(right.at(i)))
+        if (i % 2 == 0 || !(printed(mine) || printed(theirs)))
+            return false;
+        const double value = std::abs(mine.toDouble());
+        // SQLite writes an exponent there and only there, always after a
+        // point ("1.0e-05"); a text of the fixture such as "1e3" is no such.
+        const bool exponent = mine.contains(QLatin1Char('.'))
+            && (mine.contains(QLatin1Char('e')) || mine.contains(QLatin1Char('E')));
+        if (texts && (exponent || (printed(mine) && value != 0 && (value < 1e-4 || value >= 1e15))))
+            continue;
+        if (numberForm(mine) == numberForm(theirs)) {
+            if (!texts)
+                continue;
+            return false;
+        }
+        // The last of 15 significant digits.
+        if (!texts || dialect != Dialect::MySql || !printed(mine) || value == 0)
+            return false;
+        const double unit = std::pow(10.0, std::floor(std::log10(value)) - 14);
+        if (std::abs(mine.toDouble() - theirs.toDouble()) > unit * 1.001)
             return false;
     }
     return true;
 }
 
-// A run that stops on PostgreSQL where the README lists it: a cast of a text
-// that is not a number to integer or real (written through numeric), a
-// comparison of a text with a bare number.
+// A run that stops where the README lists it: on a server, a whole number
+// past 64 bits (SQLite goes on in fractions); on PostgreSQL a cast to real
+// of a text past a double's range (SQLite gives Inf).
 bool listedStop(Dialect dialect, const QString &expression, const QString &error)
 {
+    static const QRegularExpression past64(
+        QStringLiteral(R"(\bbigint out of range|BIGINT value is out of range)"));
+    if (dialect != Dialect::SQLite && past64.match(error).hasMatch())
+        return true;
     if (dialect != Dialect::PostgreSql)
         return false;
-    static const QRegularExpression numberCast(QStringLiteral(
-        R"(invalid input syntax for type (integer|bigint|smallint|numeric|real|double precision))"));
+    static const QRegularExpression pastDouble(
+        QStringLiteral(R"(is out of range for type double precision)"));
     static const QRegularExpression castWritten(
-        QStringLiteral(R"(\bas\s+(int|integer|bigint|smallint|signed|real|float|double)\b)"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression textComparison(QStringLiteral(
-        R"(operator does not exist: (?:(?:text|character varying) (?:=|<>|<|>|<=|>=) )"
-        R"((?:integer|bigint|smallint|numeric|double precision)|(?:integer|bigint|smallint|numeric|)"
-        R"(double precision) (?:=|<>|<|>|<=|>=) (?:text|character varying)))"));
-    return (numberCast.match(error).hasMatch() && castWritten.match(expression).hasMatch())
-        || textComparison.match(error).hasMatch();
+        QStringLiteral(R"(\bas\s+(real|float|double)\b)"), QRegularExpression::CaseInsensitiveOption);
+    return pastDouble.match(error).hasMatch() && castWritten.match(expression).hasMatch();
 }
 
 // Why other, a back-end that accepted the expression, does not give
@@ -717,12 +897,12 @@ QString difference(const Outcome &reference, const Outcome &other, Dialect diale
                                                             : QStringLiteral("fails: ") + other.error;
     for (const QStringList *values : { &other.values, &other.stored }) {
         const QString where = values == &other.stored ? QStringLiteral("stored in a table, ") : QString();
-        if (values->size() != reference.values.size())
+        if (values->size() != kFixtureRows)
             return where
-                + QStringLiteral("%1 rows where SQLite gives %2")
-                      .arg(QString::number(values->size()), QString::number(reference.values.size()));
+                + QStringLiteral("%1 rows of the fixture's %2")
+                      .arg(QString::number(values->size()), QString::number(kFixtureRows));
         for (int row = 0; row < reference.values.size(); ++row)
-            if (!sameValue(reference.values.at(row), values->at(row)))
+            if (!sameValue(reference.values.at(row), values->at(row), dialect))
                 return where
                     + QStringLiteral("row %1 is %2 where SQLite gives %3")
                           .arg(QString::number(row + 1), values->at(row), reference.values.at(row));
@@ -751,6 +931,7 @@ private:
         int accepted[kBackendCount] = {};
         int compared = 0;
         int listedStops = 0;
+        int listedEdges = 0;
         int differing = 0;
         qint64 ms = 0;
 
@@ -761,6 +942,7 @@ private:
                 accepted[b] += other.accepted[b];
             compared += other.compared;
             listedStops += other.listedStops;
+            listedEdges += other.listedEdges;
             differing += other.differing;
             ms += other.ms;
         }
@@ -768,10 +950,11 @@ private:
         {
             return QStringLiteral("%1 expressions, accepted: sqlite %2, postgresql %3, mariadb %4; %5 "
                                   "compared with SQLite's values, %6 stopped where the README lists it, %7 "
-                                  "differ; %8 s")
+                                  "differ at an edge the README lists, %8 differ; %9 s")
                 .arg(QString::number(tried), QString::number(accepted[0]), QString::number(accepted[1]),
                     QString::number(accepted[2]), QString::number(compared), QString::number(listedStops),
-                    QString::number(differing), QString::number(double(ms) / 1000, 'f', 1));
+                    QString::number(listedEdges), QString::number(differing),
+                    QString::number(double(ms) / 1000, 'f', 1));
         }
     };
 
@@ -787,6 +970,13 @@ private:
     // *why.
     int differing(const Case &c, QString *why) const;
     Node shrink(const Node &tree, int backend);
+    // True when node's value meets condition (its SQLite text in place of
+    // %1) on a row of the fixture.
+    bool onSomeRow(const Node &node, const char *condition) const;
+    // True when tree reaches an edge the README lists on a row of the
+    // fixture: a substr that starts past 2^31 (SQLite wraps it), a fraction
+    // made text below 0.0001 or from 10^15 on (SQLite writes an exponent).
+    bool listedEdge(const Node &tree) const;
     QString shown(const Case &c) const;
     void check(std::vector<Case> &cases, const QString &row);
 
@@ -940,7 +1130,10 @@ void tst_CaseValueDiff::evaluate(std::vector<Case> &cases)
         for (int b = 0; b < kBackendCount; ++b) {
             Outcome &outcome = c.outcomes[b];
             QString why;
+            QElapsedTimer timer;
+            timer.start();
             outcome.accepted = vxReportSql::expression(c.text, kBackends[b].dialect, &outcome.sql, &why);
+            outcome.writeMs = timer.elapsed();
             if (!outcome.accepted)
                 outcome.sql = why;
         }
@@ -958,12 +1151,28 @@ void tst_CaseValueDiff::evaluate(std::vector<Case> &cases)
 
 int tst_CaseValueDiff::differing(const Case &c, QString *why) const
 {
+    // A report reads and writes its values before anything runs: one that
+    // takes long there holds the report up however it ends.
+    for (int b = 0; b < kBackendCount; ++b) {
+        if (c.outcomes[b].writeMs > kSlowWriteMs) {
+            *why = QStringLiteral("takes %1 ms to read and write").arg(c.outcomes[b].writeMs);
+            return b;
+        }
+    }
     const Outcome &reference = c.outcomes[0];
     if (!reference.accepted)
         return -1;
     if (!reference.ran) {
         *why = QStringLiteral("SQLite fails: ") + reference.error;
         return 0;
+    }
+    for (const QStringList *values : { &reference.values, &reference.stored }) {
+        if (values->size() != kFixtureRows) {
+            *why = QStringLiteral("SQLite gives %1 rows of the fixture's %2%3")
+                       .arg(QString::number(values->size()), QString::number(kFixtureRows),
+                           values == &reference.stored ? QStringLiteral(", stored in a table") : QString());
+            return 0;
+        }
     }
     for (int b = 0; b < kBackendCount; ++b) {
         if (!connected(b))
@@ -1024,6 +1233,52 @@ Node tst_CaseValueDiff::shrink(const Node &tree, int backend)
     return smallest;
 }
 
+bool tst_CaseValueDiff::onSomeRow(const Node &node, const char *condition) const
+{
+    QString value;
+    if (!connected(0) || !vxReportSql::expression(node.text(), Dialect::SQLite, &value))
+        return false;
+    QSqlQuery query(connection(0));
+    const QString statement = QStringLiteral("SELECT max(CASE WHEN ")
+        + QString::fromLatin1(condition).arg(value) + QStringLiteral(" THEN 1 ELSE 0 END)") + kFrom;
+    return query.exec(statement) && query.next() && query.value(0).toInt() == 1;
+}
+
+bool tst_CaseValueDiff::listedEdge(const Node &tree) const
+{
+    const QString head = tree.texts.value(0).toLower();
+    const QString name = head.endsWith(QLatin1Char('(')) ? head.chopped(1) : QString();
+    // Places that make their operands text.
+    static const QStringList texts { QStringLiteral("length"), QStringLiteral("char_length"),
+        QStringLiteral("character_length"), QStringLiteral("instr"), QStringLiteral("upper"),
+        QStringLiteral("lower"), QStringLiteral("trim"), QStringLiteral("ltrim"), QStringLiteral("rtrim"),
+        QStringLiteral("replace"), QStringLiteral("concat"), QStringLiteral("left"),
+        QStringLiteral("right") };
+    const bool substr = name == QLatin1String("substr") || name == QLatin1String("substring");
+    const bool joined = tree.texts.size() == 3 && tree.texts.at(1).trimmed() == QLatin1String("||");
+    const bool cast = name == QLatin1String("cast") && tree.texts.size() == 2
+        && QRegularExpression(
+            QStringLiteral(R"(\bas\s+(text|char|varchar))"), QRegularExpression::CaseInsensitiveOption)
+               .match(tree.texts.at(1))
+               .hasMatch();
+    if (substr && tree.children.size() > 1
+        && onSomeRow(tree.children[1], "typeof(%1) IN ('integer', 'real') AND (%1) >= 2147483648"))
+        return true;
+    if (texts.contains(name) || substr || joined || cast) {
+        for (size_t i = 0; i < tree.children.size(); ++i) {
+            if (substr && i > 0)
+                break;
+            if (onSomeRow(tree.children[i],
+                    "typeof(%1) = 'real' AND (%1) <> 0 AND (abs(%1) < 0.0001 OR abs(%1) >= 1e15)"))
+                return true;
+        }
+    }
+    for (const Node &child : tree.children)
+        if (listedEdge(child))
+            return true;
+    return false;
+}
+
 QString tst_CaseValueDiff::shown(const Case &c) const
 {
     QString text = c.label + QStringLiteral(": ") + c.text;
@@ -1037,7 +1292,8 @@ QString tst_CaseValueDiff::shown(const Case &c) const
                         ? QString()
                         : QStringLiteral("\n    stored: ") + outcome.stored.join(QStringLiteral(" | ")));
         else if (outcome.accepted && connected(b))
-            text += QStringLiteral("\n    fails: ") + outcome.error;
+            text += outcome.error.isEmpty() ? QStringLiteral("\n    not run")
+                                            : QStringLiteral("\n    fails: ") + outcome.error;
     }
     return text;
 }
@@ -1067,6 +1323,10 @@ void tst_CaseValueDiff::check(std::vector<Case> &cases, const QString &row)
         const int backend = differing(c, &why);
         if (backend < 0)
             continue;
+        if (backend > 0 && listedEdge(c.tree)) {
+            ++tally.listedEdges;
+            continue;
+        }
         ++tally.differing;
         if (failures.size() >= kShown)
             continue;
@@ -1104,11 +1364,65 @@ void tst_CaseValueDiff::check(std::vector<Case> &cases, const QString &row)
 void tst_CaseValueDiff::audit_data()
 {
     QTest::addColumn<QString>("expression");
+    if (qEnvironmentVariableIsSet("CORVELLE_CASEDIFF_VALUE")) {
+        QTest::newRow("by hand") << qEnvironmentVariable("CORVELLE_CASEDIFF_VALUE");
+        return;
+    }
     QTest::newRow("sized cast of a text holding %2") << "CAST('a%2b' AS CHAR(5))";
     QTest::newRow("sized cast of a value holding %3") << "CAST(length(rk.keyword) + 10%3 AS CHAR(5))";
     QTest::newRow("substr from a condition")
         << "substr(rk.keyword, length(rk.keyword) > 100 AND length(rk.keyword) < 200, 3)";
     QTest::newRow("whole division beside ||") << "(-7 % 3) || ' ' || (7 / -2)";
+    QTest::newRow("number in parentheses as a case condition")
+        << "CASE WHEN (ri.item_rank) THEN 'y' ELSE 'n' END";
+    QTest::newRow("NOT of a difference") << "NOT (ri.item_rank - 3)";
+    QTest::newRow("number in parentheses ANDed") << "(ri.item_rank) AND 1";
+    QTest::newRow("sign of a 32-bit column") << "-ri.item_rank";
+    QTest::newRow("abs of a 32-bit column") << "abs(ri.item_page)";
+    QTest::newRow("abs of the least 32-bit number") << "abs(-2147483648)";
+    QTest::newRow("below the least 32-bit number") << "-2147483648 - 1";
+    QTest::newRow("substr length past 32 bits") << "substr(rk.keyword, 1, 2147483648)";
+    QTest::newRow("simple case of NULL") << "CASE NULL WHEN 1 THEN 'a' ELSE 'b' END";
+    QTest::newRow("modulo of a fraction text") << "'7.5' % 2";
+    QTest::newRow("19-digit text plus 0") << "'9223372036854775807' + 0";
+    QTest::newRow("text past a double's range times 2") << "'1e400' * 2";
+    QTest::newRow("alias in upper case") << "RI.item_rank";
+    QTest::newRow("function of an alias in upper case") << "upper(RK.keyword)";
+    QTest::newRow("right of the longest 32-bit length") << "right(rk.keyword, 2147483647)";
+    QTest::newRow("cast of an exponent text to integer") << "CAST('1e3' AS INTEGER)";
+    QTest::newRow("cast of a 19-digit text to integer") << "CAST('-1234567890123456789' AS INTEGER)";
+    QTest::newRow("escape that is _") << "'abc' LIKE 'a_c' ESCAPE '_'";
+    QTest::newRow("escape that is %") << "'abc' LIKE 'a%' ESCAPE '%'";
+    QTest::newRow("large fraction made text") << "100000.0 || ''";
+    QTest::newRow("small fraction divided") << "0.000123 / 4294967296";
+    QTest::newRow("round just below a half") << "round(0.49999999999999994)";
+    QTest::newRow("100 NOTs") << QStringLiteral("NOT ").repeated(100) + QStringLiteral("ri.item_rank");
+    QTest::newRow("100 signs") << QStringLiteral("- ").repeated(100) + QStringLiteral("ri.item_rank");
+    QTest::newRow("26 signs made text")
+        << QStringLiteral("concat(") + QStringLiteral("- ").repeated(26) + QStringLiteral("ri.item_rank)");
+    QTest::newRow("rounded product made text") << "(2 * coalesce(round(7), 1)) || ''";
+    QTest::newRow("substr from the least 64-bit position") << "substr(rk.keyword, -9223372036854775808)";
+    QTest::newRow("the least 64-bit number") << "-9223372036854775808";
+    QTest::newRow("abs of the least 64-bit number") << "abs(-9223372036854775808)";
+    QTest::newRow("abs of the least 64-bit number in parentheses") << "abs((-9223372036854775808))";
+    QTest::newRow("abs of the least 64-bit number through nullif") << "abs(nullif(-9223372036854775808, -7))";
+    QTest::newRow("left past 32 bits") << "left(rk.keyword, 2147483648)";
+    QTest::newRow("right of the longest 64-bit length") << "right(rk.keyword, 9223372036854775807)";
+    QTest::newRow("computed substr length past 32 bits") << "substr(ri.item_url, 1, abs(-2147483649))";
+    QTest::newRow("cast of a hexadecimal text to real") << "CAST('0x10' AS double precision)";
+    QTest::newRow("cast of a text past a double's range to real") << "CAST('1e400' AS double precision)";
+    QTest::newRow("modulo by a quoted zero") << "ri.item_page % '0'";
+    QTest::newRow("19-digit number in quotes beside a 32-bit column")
+        << "'9223372036854775807' = rk.display_order";
+    QTest::newRow("ifnull of a condition at the 32-bit end") << "ifnull(2147483647, 1 = 1) * 2";
+    QTest::newRow("whole division of the largest 64-bit number") << "9223372036854775807 / se.engine_id";
+    QTest::newRow("sign of a 19-digit text") << "-'-1234567890123456789'";
+    QTest::newRow("round to 16 places of 2^32") << "round(4294967296, 16)";
+    QTest::newRow("simple case of a quoted number") << "CASE '10' WHEN se.engine_id THEN 'n' ELSE 'x' END";
+    QTest::newRow("fraction beside a text made text") << "rtrim(ifnull(0.49999999999999994, '9'))";
+    QTest::newRow("substr position that may be a text") << "substr('%', ifnull(se.name, ri.item_page), 1)";
+    QTest::newRow("sign of a quoted number where a condition stands")
+        << "total_time OR -'-1234567890123456789'";
 }
 
 void tst_CaseValueDiff::audit()
