@@ -974,8 +974,8 @@ private:
     // %1) on a row of the fixture.
     bool onSomeRow(const Node &node, const char *condition) const;
     // True when tree reaches an edge the README lists on a row of the
-    // fixture: a substr that starts past 2^31 (SQLite wraps it), a fraction
-    // made text below 0.0001 or from 10^15 on (SQLite writes an exponent).
+    // fixture: a fraction made text below 0.0001 or from 10^15 on (SQLite
+    // writes an exponent).
     bool listedEdge(const Node &tree) const;
     QString shown(const Case &c) const;
     void check(std::vector<Case> &cases, const QString &row);
@@ -1261,9 +1261,6 @@ bool tst_CaseValueDiff::listedEdge(const Node &tree) const
             QStringLiteral(R"(\bas\s+(text|char|varchar))"), QRegularExpression::CaseInsensitiveOption)
                .match(tree.texts.at(1))
                .hasMatch();
-    if (substr && tree.children.size() > 1
-        && onSomeRow(tree.children[1], "typeof(%1) IN ('integer', 'real') AND (%1) >= 2147483648"))
-        return true;
     if (texts.contains(name) || substr || joined || cast) {
         for (size_t i = 0; i < tree.children.size(); ++i) {
             if (substr && i > 0)
