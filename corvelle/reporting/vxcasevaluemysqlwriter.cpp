@@ -65,14 +65,9 @@ bool mayBe(const vxCaseValueNode &node, vxCaseValueType type)
         return true;
     if (node.type != vxCaseValueType::Other)
         return false;
-    const bool choice = node.kind == Kind::Call
-        && (node.name == QLatin1String("coalesce") || node.name == QLatin1String("ifnull"));
-    const int first = node.subject ? 1 : 0;
+    const bool plus = node.kind == Kind::Sign && node.name == QLatin1String("+");
     for (int k = 0; k < node.childCount(); ++k) {
-        const bool result = node.kind == Kind::Case && k >= first
-            && ((node.otherwise && k == node.childCount() - 1) || (k - first) % 2 == 1);
-        const bool plus = node.kind == Kind::Sign && node.name == QLatin1String("+");
-        if ((choice || result || plus || node.kind == Kind::Group) && mayBe(node.child(k), type))
+        if ((plus || node.givesChild(k)) && mayBe(node.child(k), type))
             return true;
     }
     return false;

@@ -81,6 +81,19 @@ struct vxCaseValueNode
 
     const vxCaseValueNode &child(int i) const { return *children.at(std::size_t(i)); }
     int childCount() const { return int(children.size()); }
+    // Whether child k is a value this node may give as its own: a
+    // coalesce's or ifnull's arguments, a case's results, what stands in
+    // parentheses.
+    bool givesChild(int k) const
+    {
+        if (kind == Kind::Group)
+            return true;
+        if (kind == Kind::Call)
+            return name == QLatin1String("coalesce") || name == QLatin1String("ifnull");
+        const int first = subject ? 1 : 0;
+        return kind == Kind::Case && k >= first
+            && ((otherwise && k == childCount() - 1) || (k - first) % 2 == 1);
+    }
 
     void addToken(const QString &blanks, const QString &typed)
     {

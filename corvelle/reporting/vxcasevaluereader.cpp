@@ -125,14 +125,9 @@ bool mayBeLeastWhole(const Node &node)
     qint64 number = 0;
     if (wholeLiteral(node, &number))
         return number == std::numeric_limits<qint64>::min();
-    const bool choice = node.kind == Kind::Call
-        && (node.name == QLatin1String("coalesce") || node.name == QLatin1String("ifnull"));
-    const int first = node.subject ? 1 : 0;
+    const bool nullif = node.kind == Kind::Call && node.name == QLatin1String("nullif");
     for (int k = 0; k < node.childCount(); ++k) {
-        const bool result = node.kind == Kind::Case && k >= first
-            && ((node.otherwise && k == node.childCount() - 1) || (k - first) % 2 == 1);
-        const bool given = (node.kind == Kind::Call && node.name == QLatin1String("nullif") && k == 0);
-        if ((choice || result || given || node.kind == Kind::Group) && mayBeLeastWhole(node.child(k)))
+        if (((nullif && k == 0) || node.givesChild(k)) && mayBeLeastWhole(node.child(k)))
             return true;
     }
     return false;
@@ -338,13 +333,8 @@ bool mayBe(const Node &node, bool (*test)(const Node &))
         return true;
     if (node.type != Type::Other)
         return false;
-    const bool choice = node.kind == Kind::Call
-        && (node.name == QLatin1String("coalesce") || node.name == QLatin1String("ifnull"));
-    const int first = node.subject ? 1 : 0;
     for (int k = 0; k < node.childCount(); ++k) {
-        const bool result = node.kind == Kind::Case && k >= first
-            && ((node.otherwise && k == node.childCount() - 1) || (k - first) % 2 == 1);
-        if ((choice || result || node.kind == Kind::Group) && mayBe(node.child(k), test))
+        if (node.givesChild(k) && mayBe(node.child(k), test))
             return true;
     }
     return false;
@@ -391,13 +381,8 @@ bool mayBeWhole(const Node &node)
     if (node.type != Type::Fraction)
         return false;
     // a coalesce or a case of whole numbers and fractions
-    const bool choice = node.kind == Kind::Call
-        && (node.name == QLatin1String("coalesce") || node.name == QLatin1String("ifnull"));
-    const int first = node.subject ? 1 : 0;
     for (int k = 0; k < node.childCount(); ++k) {
-        const bool result = node.kind == Kind::Case && k >= first
-            && ((node.otherwise && k == node.childCount() - 1) || (k - first) % 2 == 1);
-        if ((choice || result) && mayBeWhole(node.child(k)))
+        if (node.givesChild(k) && mayBeWhole(node.child(k)))
             return true;
     }
     return false;

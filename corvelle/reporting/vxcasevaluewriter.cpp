@@ -272,13 +272,8 @@ using Type = vxCaseValueType;
 QList<int> branches(const Node &node)
 {
     QList<int> list;
-    const bool choice = node.kind == Kind::Call
-        && (node.name == QLatin1String("coalesce") || node.name == QLatin1String("ifnull"));
     for (int k = 0; k < node.childCount(); ++k) {
-        const int first = node.subject ? 1 : 0;
-        const bool result = node.kind == Kind::Case && k >= first
-            && ((node.otherwise && k == node.childCount() - 1) || (k - first) % 2 == 1);
-        if (choice || result || node.kind == Kind::Group)
+        if (node.givesChild(k))
             list << k;
     }
     return list;
