@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "vxsavefile.h"
 
 #include "vxboundedfile.h"
 
@@ -145,7 +145,7 @@ bool crCustomReport::readFile(const QString &path)
 
 bool crCustomReport::writeFile(const QString &path) const
 {
-    QSaveFile file(path);
+    vxSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QByteArray bytes = toCompressed();

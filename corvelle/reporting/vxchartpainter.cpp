@@ -9,7 +9,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
-#include <QSaveFile>
+#include "vxsavefile.h"
 #include <QScreen>
 #include <QSet>
 #include <QTextDocument>
@@ -386,7 +386,7 @@ bool vxChartPainter::savePng(const QString &path, const QSize &size, const vxCha
     const vxChartData &data, QString *error)
 {
     const QImage picture = image(size, params, data);
-    QSaveFile file(path);
+    vxSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
             *error = file.errorString();

@@ -17,7 +17,7 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include "vxsavefile.h"
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -1009,7 +1009,7 @@ void vxReportManager::upload()
 
 bool vxReportManager::writeOutputFile(const QString &path, const QString &text)
 {
-    QSaveFile file(path);
+    vxSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QByteArray bytes = text.toUtf8();
@@ -1052,7 +1052,7 @@ void vxReportManager::save()
     if (report->type() == 2) {
         bool saved = false;
         if (_chartWidget) {
-            QSaveFile file(fileName);
+            vxSaveFile file(fileName);
             saved = file.open(QIODevice::WriteOnly) && _chartWidget->grab().save(&file, "PNG") && file.commit();
         }
         if (!saved)

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include <QFileInfo>
-#include <QSaveFile>
+#include "vxsavefile.h"
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -124,7 +124,7 @@ int vxReportManager::runBatchReport(const aOption &option, const QString &prefix
     const bool saveText = action == QLatin1String("save") && outputType != 6 && !fileName.isEmpty();
     const QString savePath
         = saveText ? withExtension(expandPlaceholders(fileName), extensionForType(outputType)) : QString();
-    std::optional<QSaveFile> file;
+    std::optional<vxSaveFile> file;
     if (saveText) {
         file.emplace(savePath);
         if (!file->open(QIODevice::WriteOnly))

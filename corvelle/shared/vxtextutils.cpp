@@ -1,7 +1,7 @@
 #include "vxtextutils.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
+#include "vxsavefile.h"
 
 #include "vxboundedfile.h"
 
@@ -33,7 +33,7 @@ QString readTextFile(const QString &fileName, const QString &separator)
 
 bool writeTextFile(const QString &text, const QString &fileName)
 {
-    QSaveFile file(fileName);
+    vxSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
     const QByteArray bytes = text.toLocal8Bit();

@@ -2,7 +2,7 @@
 
 #include <QDateTime>
 #include <QDebug>
-#include <QSaveFile>
+#include "vxsavefile.h"
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -311,7 +311,7 @@ bool vxServiceRun::anyRankingStored()
 // Written whole or not at all: a failed write leaves an earlier answer as it was.
 int vxServiceRun::writeAnswer()
 {
-    QSaveFile file(_answerFile);
+    vxSaveFile file(_answerFile);
     if (_answerFile.isEmpty() || !file.open(QIODevice::WriteOnly)) {
         warn(QStringLiteral("doPressRelease() failed opening answer file for write : \"%1\"")
                  .arg(_answerFile));

@@ -11,7 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
+#include "vxsavefile.h"
 #include <QStatusBar>
 #include <QTextDocument>
 
@@ -66,7 +66,7 @@ void vxProjectBrowserManager::saveAsClicked()
     }
 
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    QSaveFile file(fileName);
+    vxSaveFile file(fileName);
     bool ok = file.open(QIODevice::WriteOnly);
     if (ok) {
         ok = vxResultCsv::write(file, *_model);

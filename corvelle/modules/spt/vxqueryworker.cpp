@@ -5,7 +5,7 @@
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSaveFile>
+#include "vxsavefile.h"
 #include <QSqlField>
 #include <QSqlQuery>
 
@@ -219,7 +219,7 @@ void vxQueryWorker::runStatement(QSqlDatabase &db, const vxQueryJob &job, vxQuer
 void vxQueryWorker::exportRows(QSqlDatabase &db, const vxQueryJob &job, vxQueryOutcome &outcome)
 {
     // The old file stays until every row is written.
-    QSaveFile file(job.fileName);
+    vxSaveFile file(job.fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         outcome.ok = false;
         outcome.error = file.errorString();

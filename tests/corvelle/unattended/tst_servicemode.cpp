@@ -6,6 +6,7 @@
 #include <map>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <QBuffer>
 #include <QDateTime>
@@ -188,37 +189,44 @@ void tst_ServiceMode::exitCodes_data()
 {
     QTest::addColumn<QByteArray>("requestBytes"); // empty: no request file
     QTest::addColumn<bool>("answerFolderMissing");
+    QTest::addColumn<bool>("answerDevice"); // the answer named a device node
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<bool>("answerWritten");
     QTest::addColumn<int>("entries"); // answer entries, each with error code 1
 
     rRequest nothing;
     nothing._GUID = QStringLiteral("G-0");
-    QTest::newRow("nothing requested") << bytesOf(nothing) << false << 0 << false << 0;
+    QTest::newRow("nothing requested") << bytesOf(nothing) << false << false << 0 << false << 0;
     QTest::newRow("request not parsable")
-        << QByteArray("<?xml version=\"1.0\"?><rRequest><rPressRelease") << false << 0 << false << 0;
-    QTest::newRow("request file missing") << QByteArray() << false << 0 << false << 0;
-    QTest::newRow("no keywords") << bytesOf(demoRequest({}, { 100 })) << false << 3 << false << 0;
-    QTest::newRow("no engines") << bytesOf(demoRequest({ "alpha" }, {})) << false << 5 << false << 0;
+        << QByteArray("<?xml version=\"1.0\"?><rRequest><rPressRelease") << false << false << 0 << false << 0;
+    QTest::newRow("request file missing") << QByteArray() << false << false << 0 << false << 0;
+    QTest::newRow("no keywords") << bytesOf(demoRequest({}, { 100 })) << false << false << 3 << false << 0;
+    QTest::newRow("no engines") << bytesOf(demoRequest({ "alpha" }, {})) << false << false << 5 << false << 0;
     // No job: the answer is written, without any entry, and the exit code
     // says that nothing was queried.
     QTest::newRow("engine not in the catalogue")
-        << bytesOf(demoRequest({ "alpha" }, { 999 })) << false << 10 << true << 0;
+        << bytesOf(demoRequest({ "alpha" }, { 999 })) << false << false << 10 << true << 0;
     // The query program cannot fetch the definition from the closed update
     // host (engine 4 is in the catalogue, but no definition of it is
     // shipped): a failed job. Nothing is stored, so the exit code says that no
     // job succeeded, and the answer still has the job's entry, with its
     // error code.
     QTest::newRow("engine definition missing")
-        << bytesOf(demoRequest({ "alpha" }, { 4 })) << false << 10 << true << 1;
+        << bytesOf(demoRequest({ "alpha" }, { 4 })) << false << false << 10 << true << 1;
     QTest::newRow("answer folder missing")
-        << bytesOf(demoRequest({ "alpha" }, { 100 })) << true << 8 << false << 0;
+        << bytesOf(demoRequest({ "alpha" }, { 100 })) << true << false << 8 << false << 0;
+    // Named as the answer, /dev/null (run as root) would give way to a
+    // regular file for every program on the machine: a device is refused
+    // and stays as it was.
+    QTest::newRow("answer is a device")
+        << bytesOf(demoRequest({ "alpha" }, { 999 })) << false << true << 8 << false << 0;
 }
 
 void tst_ServiceMode::exitCodes()
 {
     QFETCH(QByteArray, requestBytes);
     QFETCH(bool, answerFolderMissing);
+    QFETCH(bool, answerDevice);
     QFETCH(int, exitCode);
     QFETCH(bool, answerWritten);
     QFETCH(int, entries);
@@ -238,15 +246,29 @@ void tst_ServiceMode::exitCodes()
         = answerFolderMissing ? home.path("no such folder/answer.xml") : home.path("answer.xml");
     // A run that writes no answer leaves an earlier one as it was.
     const QByteArray earlier("an earlier answer");
-    if (!answerFolderMissing)
+    if (answerDevice) {
+        // A node of the null device (1, 3) of the test's own.
+        if (::mknod(QFile::encodeName(answerFile).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("making a device node needs root");
+    } else if (!answerFolderMissing) {
         QVERIFY(tWriteFile(answerFile, earlier));
+    }
 
     const cvRunResult result = home.run({ "-debug", "-logfile", home.path("main.log"), "-service", "-request",
         home.path("request.xml"), "-answer", answerFile });
     CV_VERIFY_EXIT(result, exitCode);
 
+    if (answerDevice) {
+        struct stat info;
+        QVERIFY(::lstat(QFile::encodeName(answerFile).constData(), &info) == 0);
+        QVERIFY2(S_ISCHR(info.st_mode) && info.st_rdev == makedev(1, 3), "the device node was replaced");
+        QCOMPARE(QDir(home.path("")).entryList({ QStringLiteral("answer.xml*") }, QDir::System | QDir::Files | QDir::Hidden),
+            QStringList { QStringLiteral("answer.xml") });
+        QVERIFY(tUnattendedHome::logMessages(home.debugLog())
+                    .filter(QStringLiteral("failed opening answer file")).size() == 1);
+    }
     if (!answerWritten) {
-        if (!answerFolderMissing)
+        if (!answerFolderMissing && !answerDevice)
             QCOMPARE(tReadFile(answerFile), earlier);
         return;
     }
