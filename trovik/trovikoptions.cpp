@@ -32,3 +32,18 @@ void clampOptions(eoSearchEngine &options)
     clamp("_MaxRedirectsHtml", options._MaxRedirectsHtml, 0, maxRefreshes);
     clamp("_MaxRedirectsHttp", options._MaxRedirectsHttp, 0, vxHttp::maxRedirects);
 }
+
+int fetchTimeLimit(const eoSearchEngine &options)
+{
+    using namespace trovikLimits;
+    const int idle = options._Timeout >= 1 ? qMin(options._Timeout, maxSeconds) : vxHttp::defaultIdleTimeout;
+    return qBound(minFetchSeconds, fetchTimeFactor * idle, maxFetchSeconds);
+}
+
+void setFetchLimits(vxHttp &client, const eoSearchEngine &options)
+{
+    // A server that accepts and then stays silent must not hold the run for ever.
+    if (options._Timeout >= 1)
+        client.setIdleTimeout(options._Timeout);
+    client.setTotalTimeout(fetchTimeLimit(options));
+}

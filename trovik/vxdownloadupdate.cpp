@@ -1,9 +1,13 @@
 #include "vxdownloadupdate.h"
 
+#include <QElapsedTimer>
+
 #include "eosearchengine.h"
 #include "sesearchengine.h"
 #include "trovikfiles.h"
 #include "trovikkeys.h"
+#include "troviklog.h"
+#include "trovikoptions.h"
 #include "vxhttp.h"
 
 vxDownloadUpdate::vxDownloadUpdate(eoSearchEngine &options, seSearchEngine &engine)
@@ -26,16 +30,23 @@ bool vxDownloadUpdate::download(const QDateTime &lastModified)
 {
     vxHttp client;
     connect(&client, &vxHttp::modifyRequestHeader, this, &vxDownloadUpdate::modifyRequestHeader);
-    if (_options._Timeout >= 1)
-        client.setIdleTimeout(_options._Timeout);
+    setFetchLimits(client, _options);
 
     vxUrl url = updateUrl();
     url.addPostItem(QStringLiteral("id"), QString::number(_options._EngineID));
     url.addPostItem(QStringLiteral("dir"), QStringLiteral("6"));
     if (lastModified.isValid())
         url.addPostItem(QStringLiteral("last_modified"), lastModified.toString(QStringLiteral("yyyy-MM-dd")));
+    QElapsedTimer timer;
+    timer.start();
     client.post(url, url.postData().toUtf8());
     _reached = client.response().isValid();
+    // The client says nothing of a time-out but that nothing came.
+    const int limit = fetchTimeLimit(_options);
+    if (!_reached && timer.elapsed() >= qint64(limit) * 1000)
+        trovikLog->write(
+            QStringLiteral("Engine download gave up: the update server took too long (over %1 s)")
+                .arg(limit));
 
     const QByteArray reply = client.body();
     if (reply.isEmpty() || reply.startsWith("ERROR:"))

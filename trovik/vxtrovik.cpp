@@ -12,6 +12,7 @@
 #include "researchengine.h"
 #include "sesearchengine.h"
 #include "troviklog.h"
+#include "trovikoptions.h"
 #include "vxcommandline.h"
 
 namespace {
@@ -66,9 +67,7 @@ vxTrovik::vxTrovik(seSearchEngine *definition, eoSearchEngine *options, reSearch
     _results->_StartTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
 
     _client._headerOrder = currentBrowser._HeaderOrder;
-    // A server that accepts and then stays silent must not hold the run for ever.
-    if (_options->_Timeout >= 1)
-        _client.setIdleTimeout(_options->_Timeout);
+    setFetchLimits(_client, *_options);
 
     // The cookie file is written when the client goes, after the run.
     _client.setFileProblemLog([](const QString &line) { trovikLog->write(line); });

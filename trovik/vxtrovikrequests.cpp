@@ -220,7 +220,14 @@ bool vxTrovik::doRequest(vxPageRequest request)
             writeCachedPage(int(_page) + 1, _client._text);
     }
     if (_client._text.isEmpty()) {
-        trovikLog->write(QStringLiteral("doRequest returned an empty page"));
+        // The client tells a time-out only by the reply it leaves: no status
+        // and nothing to read, after at least the limit on a whole page.
+        const int limit = fetchTimeLimit(*_options);
+        if (!_parse && !_client.response().isValid() && _downloadSeconds >= limit)
+            trovikLog->write(
+                QStringLiteral("doRequest gave up: the page took too long (over %1 s)").arg(limit));
+        else
+            trovikLog->write(QStringLiteral("doRequest returned an empty page"));
         return false;
     }
     // A robot check (403, 429), a missing page (404) or a server error with a

@@ -154,6 +154,8 @@ int vxMainWindow::downloadEnginePack(const QString &pack)
     });
     vxHttp http;
     connect(&http, &vxHttp::modifyRequestHeader, this, &vxMainWindow::modifyRequestHeader);
+    // Packs are fetched at every start, also unattended ones, which wait on each.
+    http.setTotalTimeout(vxUpdateServer::replyTimeLimit);
 
     const QString fileName = packFilePath(pack);
     vxUrl url(vxUpdateServer::address() + QStringLiteral("/wq/engine_pack_update.php"));

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "vxupdateserver.h"
+
 class vxMainWindow;
 
 // The program update check: asks the product site's version page for the
@@ -29,5 +31,5 @@ public:
 
     // Reply wait limit, seconds: a server that never answers does not hold
     // up the start.
-    static constexpr int timeout = 20;
+    static constexpr int timeout = vxUpdateServer::replyTimeLimit;
 };

@@ -123,11 +123,14 @@ private slots:
     void keywordsAsTyped_data();
     void keywordsAsTyped();
     void pauseAndRetryInRealTime();
+    void tricklingServer_data();
+    void tricklingServer();
     void engineDownload();
     void shippedEngines_data();
     void shippedEngines();
     void engineRefresh_data();
     void engineRefresh();
+    void tricklingUpdateServer();
     void downloadOverTls();
     void badInput();
 
@@ -1031,6 +1034,44 @@ void Tst_trovikprogram::pauseAndRetryInRealTime()
     QCOMPARE(readResults("12.77.r").rePages.size(), size_t(2));
 }
 
+void Tst_trovikprogram::tricklingServer_data()
+{
+    QTest::addColumn<bool>("chunked");
+    QTest::newRow("Content-Length page") << false;
+    QTest::newRow("endless chunks") << true;
+}
+
+// A server that sends a byte now and then never lets the idle limit end the
+// page: the run's own limit on a whole page does, once per attempt, and the
+// job fails with nothing found claimed. Without it trovik never ends, and
+// run() gives up waiting after 120 s.
+void Tst_trovikprogram::tricklingServer()
+{
+    QFETCH(bool, chunked);
+    QVERIFY(saveEngineFile(engine(12)));
+    eoSearchEngine options = jobOptions(12);
+    options._Timeout = 2;
+    options._MaxAttempts = 2;
+    writeOptions(options);
+    cvTestHttpServer::Reply slow = cvTestHttpServer::Reply::html(QByteArray(100000, ' ') + listPage("T", 10));
+    slow.chunked = chunked;
+    slow.trickleBytes = 1;
+    slow.trickleMs = 300;
+    _server.route("/s", slow);
+
+    const Run r = run({ "-options", "12.77.o", "-results", "12.77.r" });
+    QCOMPARE(r.code, 6);
+    QCOMPARE(_server.requestCount(), 2);
+    // Four times a timeout of 2 s is below the floor of 10 s.
+    const QString tooLong = QStringLiteral("doRequest gave up: the page took too long (over 10 s)");
+    QCOMPARE(logLines(cache("12.77.log")),
+        (QStringList { tooLong, "doRequest failed: attempts_left=1", tooLong,
+            "doRequest failed: attempts_left=0",
+            "doPageRequest failed: url=\"" + _server.url("/s?q=red+apples") + "\"",
+            "No result page could be fetched" }));
+    QCOMPARE(readResults("12.77.r").rePages.size(), size_t(0));
+}
+
 // ---------------------------------------------------------------- engine downloads
 
 void Tst_trovikprogram::engineDownload()
@@ -1214,6 +1255,41 @@ void Tst_trovikprogram::engineRefresh()
     writeOptions(options);
     QCOMPARE(run({ "-options", "12.77.o", "-results", "12.77.r" }).code, 0);
     QCOMPARE(updateRequests().size(), 0);
+}
+
+// The daily refresh from an update server that trickles is given up at the
+// same limit; the job goes on with the definition it has, whose date stays
+// so that the next run asks again.
+void Tst_trovikprogram::tricklingUpdateServer()
+{
+    QVERIFY(saveEngineFile(engine(12)));
+    const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
+    {
+        QFile file(engines("12.edf"));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(yesterday, QFileDevice::FileModificationTime));
+    }
+    cvTestHttpServer::Reply slow = binary(QByteArray(100000, 'x'));
+    slow.trickleBytes = 1;
+    slow.trickleMs = 300;
+    _server.route("/wq/engine_update.php", slow);
+    _server.route("/s", cvTestHttpServer::Reply::html(listPage("U", 3)));
+    eoSearchEngine options = jobOptions(12);
+    options._Timeout = 2;
+    options._BlockUpdate = 0;
+    writeOptions(options);
+
+    const Run r = run({ "-options", "12.77.o", "-results", "12.77.r" });
+    QCOMPARE(r.code, 0);
+    QCOMPARE(updateRequests().size(), 1);
+    const QStringList logged = logLines(cache("12.77.log"));
+    QVERIFY2(logged.contains("Engine download gave up: the update server took too long (over 10 s)"),
+        qPrintable(logged.join('\n')));
+    seSearchEngine stored;
+    QDateTime modified;
+    QVERIFY(loadEngineFile(12, stored, modified));
+    QCOMPARE(modified.date(), yesterday.date());
+    QCOMPARE(readResults("12.77.r").rePages.at(1).reResultSets.at("natural").size(), size_t(3));
 }
 
 void Tst_trovikprogram::downloadOverTls()

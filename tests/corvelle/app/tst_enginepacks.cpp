@@ -78,6 +78,7 @@ private slots:
     void refresh_data();
     void refresh();
     void failedRefreshText();
+    void tricklingServer();
     void noRefresh_data();
     void noRefresh();
     void firstDownloadAndUnwritablePack();
@@ -239,6 +240,44 @@ void tst_EnginePacks::failedRefreshText()
         qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("'127.0.0.1' on port %1.</qt>").arg(_server.port())), qPrintable(text));
     QVERIFY(!text.contains(QLatin1String(".exe")));
+}
+
+void tst_EnginePacks::tricklingServer()
+{
+    // A server that sends a byte now and then never trips the idle limit: the
+    // limit on a whole exchange gives the download up, and the start goes on
+    // with the pack it has. The test's own limit (the server stopped after
+    // 120 s) keeps a download without that limit from holding the test.
+    const QByteArray old = pack({ { 1, QStringLiteral("Old") } });
+    writeFile(dataPack(QStringLiteral("natural.epk")), old, 2);
+    cvTestHttpServer trickling;
+    QVERIFY2(trickling.start(), qPrintable(trickling.errorString()));
+    cvTestHttpServer::Reply reply;
+    reply.header("Content-Type", "bexmoor/binary");
+    reply.body = QByteArray(100000, 'x');
+    reply.trickleBytes = 1;
+    reply.trickleMs = 500;
+    trickling.route("/wq/engine_pack_update.php", reply);
+    QVERIFY(trovikKeys::updateHost.setValue(trickling.url(QString())));
+    bool stillWaiting = false;
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, this, [&] {
+        stillWaiting = true;
+        trickling.stop();
+    });
+    limit.start(120000);
+
+    _window->initEnginePacks();
+    limit.stop();
+
+    QVERIFY2(!stillWaiting, "the engine pack download was still running after 120 s");
+    QCOMPARE(trickling.requestCount(), 1);
+    QCOMPARE(readFile(dataPack(QStringLiteral("natural.epk"))), old);
+    QCOMPARE(catalogueNames(), (QMap<int, QString> { { 1, QStringLiteral("Old") } }));
+    QCOMPARE(_boxes.size(), 1);
+    QVERIFY2(_boxes.at(0).contains(QLatin1String("unable to download the latest 'natural' engine pack")),
+        qPrintable(_boxes.at(0)));
 }
 
 void tst_EnginePacks::noRefresh_data()
