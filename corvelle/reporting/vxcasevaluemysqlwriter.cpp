@@ -6,18 +6,16 @@
 
 #include <QRegularExpression>
 
+#include "vxreportsql.h"
 #include "vxsqlliteral.h"
 
 namespace {
 
-// Texts compared as stored, byte for byte, as SQLite compares them: MariaDB
-// and MySQL compare texts in their collation, which for a literal ignores
-// letter case and accents, and for every PAD SPACE one (utf8mb4_bin too)
-// blanks at the end.
-QString bytes(const QString &written)
-{
-    return QStringLiteral("CAST(") + written + QStringLiteral(" AS BINARY)");
-}
+// Texts compared, searched and changed as SQLite compares, searches and
+// changes them.
+using vxReportSql::mySql::asciiCase;
+using vxReportSql::mySql::bytes;
+using vxReportSql::mySql::characters;
 
 // Texts compared with texts: a number beside a text in quotes (which the
 // reader let only a column of numbers have) compares as a number.
@@ -30,27 +28,6 @@ bool comparesTexts(const QList<const vxCaseValueNode *> &values)
             || type == vxCaseValueType::Truth)
             return false;
         text = text || type == vxCaseValueType::Text;
-    }
-    return text;
-}
-
-// A text as stored, its characters compared as stored: for a search inside it.
-QString characters(const QString &written)
-{
-    return QStringLiteral("CONVERT(") + written + QStringLiteral(" USING utf8mb4) COLLATE utf8mb4_bin");
-}
-
-// written with its ASCII letters in upper or lower case and every other
-// character as it is, as SQLite's upper and lower change them (MariaDB and
-// MySQL change every letter that has a case).
-QString asciiCase(const QString &written, bool upper)
-{
-    QString text = written;
-    for (char letter = 'a'; letter <= 'z'; ++letter) {
-        const QChar lower = QLatin1Char(letter);
-        const QChar capital = lower.toUpper();
-        text = QStringLiteral("REPLACE(") + text + QStringLiteral(", '") + (upper ? lower : capital)
-            + QStringLiteral("', '") + (upper ? capital : lower) + QStringLiteral("')");
     }
     return text;
 }
@@ -227,7 +204,8 @@ QString vxCaseValueMySqlWriter::like(const Node &node)
             = isAscii(node.child(k)) ? called(QStringLiteral("LOWER"), { text }) : asciiCase(text, false);
         if (k == 0 || escapes)
             return characters(lowered);
-        return characters(lowered) + QStringLiteral(" ESCAPE ") + vxSqlLiteral(QString(QChar(1)), _dialect);
+        return characters(lowered) + QStringLiteral(" ESCAPE ")
+            + vxSqlLiteral(QString(vxReportSql::mySql::likeEscape()), _dialect);
     });
 }
 

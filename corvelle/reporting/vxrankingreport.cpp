@@ -25,6 +25,142 @@ QString notOperator(int negate)
     return negate != 0 ? QStringLiteral(" NOT ") : QStringLiteral(" ");
 }
 
+// A filter's conditions, each as test writes it, joined by AND or by OR as
+// each says, in parentheses; an empty text for no condition.
+template <typename Test> QString joinedConditions(const crFilter &filter, const Test &test)
+{
+    if (filter.empty())
+        return QString();
+    QString text;
+    bool first = true;
+    for (const crCondition &c : filter) {
+        if (first)
+            text += QStringLiteral(" (");
+        else
+            text += c._Ored != 0 ? QStringLiteral(" OR ") : QStringLiteral(" AND ");
+        first = false;
+        text += test(c);
+    }
+    text += QStringLiteral(") ");
+    return text;
+}
+
+// An "in the set" condition without values, as SQLite reads "IN ()": it
+// holds for no value, not even NULL (the servers take no empty list).
+QString emptySet(int notIn)
+{
+    return notIn != 0 ? QStringLiteral(" 1=1 ") : QStringLiteral(" 1=0 ");
+}
+
+// The values of an "in the set" condition beside a column of text: texts,
+// as the value of an "equal to" is (a server would compare a number with
+// the column as numbers, or not at all); an item that is plainly a number
+// without the blanks around it, as it was written bare.
+QStringList textItems(const QString &inSet)
+{
+    static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    QStringList items;
+    const QStringList parts = inSet.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        const QString trimmed = part.trimmed();
+        items << (number.match(trimmed).hasMatch() ? trimmed : part);
+    }
+    return items;
+}
+
+// A LIKE pattern as MariaDB/MySQL must read it beside a column in lower
+// case: its ASCII letters in lower case (those beyond as they are) and the
+// escape character, which SQLite's LIKE does not have, standing for itself.
+QString myLikePattern(const QString &pattern)
+{
+    const QChar escape = vxReportSql::mySql::likeEscape();
+    QString text;
+    text.reserve(pattern.size());
+    for (const QChar c : pattern) {
+        if (c == escape)
+            text += escape;
+        text += c.unicode() < 0x80 ? c.toLower() : c;
+    }
+    return text;
+}
+
+// One condition of a filter on a column of text, meaning on PostgreSQL and
+// MariaDB/MySQL what it means on SQLite, as a case value's comparisons and
+// LIKE do there (vxCaseValuePostgreSqlWriter, vxCaseValueMySqlWriter): texts
+// compare as stored, byte for byte, blanks at the end counting; LIKE ignores
+// the case of ASCII letters only and has no escape character.
+QString textTest(const QString &column, const crCondition &c, vxReportSql::Dialect dialect)
+{
+    using Dialect = vxReportSql::Dialect;
+    const bool mySql = dialect == Dialect::MySql;
+    const bool negate = c._Not != 0;
+    const auto literal = [dialect](const QString &value) { return vxSqlLiteral(value, dialect); };
+    // Equal or not: MariaDB/MySQL's collations ignore blanks at the end;
+    // PostgreSQL's texts are equal only when their bytes are.
+    const auto compared
+        = [mySql](const QString &text) { return mySql ? vxReportSql::mySql::bytes(text) : text; };
+    // PostgreSQL orders texts by the database's collation, which may be a
+    // language's.
+    const auto ordered = [dialect, &compared](const QString &text) {
+        return dialect == Dialect::PostgreSql ? QLatin1Char('(') + text + QStringLiteral(" COLLATE \"C\")")
+                                              : compared(text);
+    };
+    // The binary collation's equality, which ignores blanks at the end,
+    // lets an index on the column find the rows; their bytes choose.
+    const auto indexed = [mySql, negate, &column](const QString &found, const QString &test) {
+        return mySql && !negate
+            ? QStringLiteral("(") + column + found + QStringLiteral(" AND ") + test + QStringLiteral(") ")
+            : test;
+    };
+    switch (c._Type) {
+    case 0:
+        return indexed(QStringLiteral(" = ") + literal(c._EqualTo) + QStringLiteral(" COLLATE utf8mb4_bin"),
+            compared(column) + (negate ? QStringLiteral(" != ") : QStringLiteral(" = "))
+                + compared(literal(c._EqualTo)) + QLatin1Char(' '));
+    case 1:
+        return ordered(column) + (negate ? QStringLiteral(" >= ") : QStringLiteral(" < "))
+            + ordered(literal(c._LessThan)) + QLatin1Char(' ');
+    case 2:
+        return ordered(column) + (negate ? QStringLiteral(" <= ") : QStringLiteral(" > "))
+            + ordered(literal(c._GreaterThan)) + QLatin1Char(' ');
+    case 3: {
+        QStringList found;
+        QStringList items;
+        for (const QString &item : textItems(c._InSet)) {
+            found << literal(item) + QStringLiteral(" COLLATE utf8mb4_bin");
+            items << compared(literal(item));
+        }
+        if (items.isEmpty())
+            return emptySet(c._Not);
+        return indexed(QStringLiteral(" IN (") + found.join(QLatin1Char(',')) + QLatin1Char(')'),
+            compared(column) + (negate ? QStringLiteral(" NOT IN ") : QStringLiteral(" IN "))
+                + QStringLiteral(" (") + items.join(QLatin1Char(',')) + QStringLiteral(") "));
+    }
+    case 4:
+        return ordered(column) + notOperator(c._Not) + QStringLiteral(" between ")
+            + ordered(literal(c._BetweenX)) + QStringLiteral(" and ") + ordered(literal(c._BetweenY))
+            + QLatin1Char(' ');
+    case 5:
+        switch (dialect) {
+        case Dialect::PostgreSql:
+            // ILIKE ignores the case of the letters the collation knows:
+            // the C one knows ASCII only.
+            return column + notOperator(c._Not) + QStringLiteral(" ILIKE (") + literal(c._Like)
+                + QStringLiteral(" COLLATE \"C\") ESCAPE '' ");
+        case Dialect::MySql:
+            return vxReportSql::mySql::characters(vxReportSql::mySql::asciiCase(column, false))
+                + notOperator(c._Not) + QStringLiteral(" LIKE ")
+                + vxReportSql::mySql::characters(literal(myLikePattern(c._Like))) + QStringLiteral(" ESCAPE ")
+                + literal(QString(vxReportSql::mySql::likeEscape())) + QLatin1Char(' ');
+        case Dialect::SQLite:
+            break;
+        }
+        return column + notOperator(c._Not) + QStringLiteral(" like ") + literal(c._Like) + QLatin1Char(' ');
+    default:
+        return QStringLiteral(" 1=1 ");
+    }
+}
+
 } // namespace
 
 vxRankingReport::vxRankingReport(int customReportId, QObject *parent, const QString &name)
@@ -261,23 +397,30 @@ QString vxRankingReport::crosstabRestriction() const
 QString vxRankingReport::filterCondition(
     const crField &field, const crFilter &filter, bool useFieldAlias) const
 {
+    const bool text = vxReportSql::isTextType(field._Type);
+    if (!useFieldAlias && text)
+        return textConditionText(field._TableAlias + QLatin1Char('.') + field._Name, filter);
     // SQLite compares an aggregate's number with a quoted number as unequal
     // types (12 <= '5' holds): on the aggregate, numbers go in bare.
     const bool bareNumbers = useFieldAlias && vxReportSql::projectDialect() == vxReportSql::Dialect::SQLite;
     return conditionText(
         useFieldAlias ? field._FieldAlias : field._TableAlias + QLatin1Char('.') + field._Name, filter,
-        bareNumbers, vxReportSql::isTextType(field._Type));
+        bareNumbers, text);
+}
+
+QString vxRankingReport::textConditionText(const QString &column, const crFilter &filter) const
+{
+    const vxReportSql::Dialect dialect = vxReportSql::projectDialect();
+    return joinedConditions(
+        filter, [&column, dialect](const crCondition &c) { return textTest(column, c, dialect); });
 }
 
 QString vxRankingReport::conditionText(
     const QString &fieldText, const crFilter &filter, bool bareNumbers, bool asText) const
 {
-    if (filter.empty())
-        return QString();
     static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
     const vxReportSql::Dialect dialect = vxReportSql::projectDialect();
-    // Text compares as stored: the collation goes with the value, so an
-    // index on the column still serves.
+    // A result name of text compares in the binary collation.
     const QString collation = asText && dialect == vxReportSql::Dialect::MySql
         ? QStringLiteral("COLLATE utf8mb4_bin ")
         : QString();
@@ -288,46 +431,34 @@ QString vxRankingReport::conditionText(
     };
     // A set's items carry no collation: the field does.
     const QString setField = collation.isEmpty() ? fieldText : vxReportSql::binaryText(fieldText, dialect);
-    QString text;
-    bool first = true;
-    for (const crCondition &c : filter) {
-        if (first)
-            text += QStringLiteral(" (");
-        else
-            text += c._Ored != 0 ? QStringLiteral(" OR ") : QStringLiteral(" AND ");
-        first = false;
+    return joinedConditions(filter, [&](const crCondition &c) {
         switch (c._Type) {
         case 0:
-            text += fieldText + (c._Not != 0 ? QStringLiteral(" != ") : QStringLiteral(" = "))
+            return fieldText + (c._Not != 0 ? QStringLiteral(" != ") : QStringLiteral(" = "))
                 + literal(c._EqualTo);
-            break;
         case 1:
-            text += fieldText + (c._Not != 0 ? QStringLiteral(" >= ") : QStringLiteral(" < "))
+            return fieldText + (c._Not != 0 ? QStringLiteral(" >= ") : QStringLiteral(" < "))
                 + literal(c._LessThan);
-            break;
         case 2:
-            text += fieldText + (c._Not != 0 ? QStringLiteral(" <= ") : QStringLiteral(" > "))
+            return fieldText + (c._Not != 0 ? QStringLiteral(" <= ") : QStringLiteral(" > "))
                 + literal(c._GreaterThan);
-            break;
-        case 3:
-            text += setField + (c._Not != 0 ? QStringLiteral(" NOT IN ") : QStringLiteral(" IN "))
-                + QStringLiteral(" (") + vxReportSql::setItems(c._InSet, dialect) + QStringLiteral(") ");
-            break;
-        case 4:
-            text += fieldText + notOperator(c._Not) + QStringLiteral(" between ") + literal(c._BetweenX)
-                + QStringLiteral("and ") + literal(c._BetweenY);
-            break;
-        case 5:
-            text += fieldText + notOperator(c._Not) + QStringLiteral(" like ")
-                + vxSqlLiteral(c._Like, dialect) + QLatin1Char(' ') + collation;
-            break;
-        default:
-            text += QStringLiteral(" 1=1 ");
-            break;
+        case 3: {
+            const QString items = vxReportSql::setItems(c._InSet, dialect);
+            if (items.isEmpty())
+                return emptySet(c._Not);
+            return setField + (c._Not != 0 ? QStringLiteral(" NOT IN ") : QStringLiteral(" IN "))
+                + QStringLiteral(" (") + items + QStringLiteral(") ");
         }
-    }
-    text += QStringLiteral(") ");
-    return text;
+        case 4:
+            return fieldText + notOperator(c._Not) + QStringLiteral(" between ") + literal(c._BetweenX)
+                + QStringLiteral("and ") + literal(c._BetweenY);
+        case 5:
+            return fieldText + notOperator(c._Not) + QStringLiteral(" like ") + vxSqlLiteral(c._Like, dialect)
+                + QLatin1Char(' ') + collation;
+        default:
+            return QStringLiteral(" 1=1 ");
+        }
+    });
 }
 
 bool vxRankingReport::usesTable(const QString &table) const

@@ -16,10 +16,10 @@
 // filter selects nothing. Ids come from the filters as numbers; texts of the
 // filters go in as literals (vxSqlLiteral: quotes doubled,
 // backslashes doubled on MySQL, E'' on PostgreSQL; "in the set" items bare
-// only when numeric); a custom date range is used only when both ends are ISO
-// dates. Field names go in as stored: the runs refuse a definition whose names
-// are not plain names before anything runs. The conditions are built afresh
-// from the filters and today's date at every call.
+// only when numeric and the field holds no text); a custom date range is
+// used only when both ends are ISO dates. Field names go in as stored: the runs refuse a definition whose
+// names are not plain names before anything runs. The conditions are built afresh from the filters and
+// today's date at every call.
 class vxRankingReport : public vxReportBuilder
 {
     Q_OBJECT
@@ -62,7 +62,8 @@ public:
     virtual QString crosstabRestriction() const;
     // The filter's conditions on the field as one parenthesised expression:
     // on the field's result name (_FieldAlias) when useFieldAlias is set,
-    // else on _TableAlias.field.
+    // else on _TableAlias.field, where a column of text is compared as
+    // SQLite compares texts on every back-end (textConditionText).
     virtual QString filterCondition(const crField &field, const crFilter &filter, bool useFieldAlias) const;
     // Whether the filters need the table in the statement.
     virtual bool usesTable(const QString &table) const;
@@ -79,11 +80,16 @@ public:
     static void presetRange(int preset, const QDate &today, QDate *from, QDate *to);
 
 protected:
-    // filterCondition on a given field text; bareNumbers writes plainly
-    // numeric comparison values without quotes; asText compares the values
-    // as stored text (vxReportSql::binaryText).
+    // filterCondition on a given field text, compared as the back-end
+    // compares the field's type; bareNumbers writes plainly numeric
+    // comparison values without quotes; asText compares the values in the
+    // binary collation on MySql (vxReportSql::binaryText), which ignores
+    // blanks at the end.
     QString conditionText(const QString &fieldText, const crFilter &filter, bool bareNumbers = false,
         bool asText = false) const;
+    // filterCondition on a column of text (alias.name): the values compared
+    // as SQLite compares texts, on every back-end.
+    QString textConditionText(const QString &column, const crFilter &filter) const;
 
     crReportFilters _filters;
     crReportFilters _defaultFilters;

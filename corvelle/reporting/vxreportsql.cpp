@@ -84,6 +84,37 @@ QString binaryText(const QString &expression, Dialect dialect)
     return QLatin1Char('(') + expression + QStringLiteral(" COLLATE utf8mb4_bin)");
 }
 
+namespace mySql {
+
+QString bytes(const QString &expression)
+{
+    return QStringLiteral("CAST(") + expression + QStringLiteral(" AS BINARY)");
+}
+
+QString characters(const QString &expression)
+{
+    return QStringLiteral("CONVERT(") + expression + QStringLiteral(" USING utf8mb4) COLLATE utf8mb4_bin");
+}
+
+QString asciiCase(const QString &expression, bool upper)
+{
+    QString text = expression;
+    for (char letter = 'a'; letter <= 'z'; ++letter) {
+        const QChar lower = QLatin1Char(letter);
+        const QChar capital = lower.toUpper();
+        text = QStringLiteral("REPLACE(") + text + QStringLiteral(", '") + (upper ? lower : capital)
+            + QStringLiteral("', '") + (upper ? capital : lower) + QStringLiteral("')");
+    }
+    return text;
+}
+
+QChar likeEscape()
+{
+    return QChar(1);
+}
+
+} // namespace mySql
+
 bool isTextType(const QString &type)
 {
     const QString lower = type.toLower();

@@ -71,8 +71,33 @@ QString setItems(const QString &inSet, Dialect dialect);
 // A text expression compared, grouped and sorted as stored, byte for byte:
 // on MySql "(expression COLLATE utf8mb4_bin)", which a project made before
 // its tables were binary needs (their default collation ignores letter case
-// and accents); unchanged on the others, which compare text as stored.
+// and accents), though that collation ignores blanks at the end too
+// (mySql::bytes counts them); unchanged on the others, which compare text
+// as stored.
 QString binaryText(const QString &expression, Dialect dialect);
+
+// Texts as MariaDB and MySQL must be written to compare as SQLite compares
+// them: their collations, utf8mb4_bin too, ignore blanks at the end, and a
+// literal's (the connection's) letter case and accents; their LIKE escapes
+// with a backslash and their upper and lower change every letter that has a
+// case. Case values (vxCaseValueMySqlWriter) and the report's filters on
+// columns of text (vxRankingReport) are written with these.
+namespace mySql {
+
+// A text expression compared byte for byte, blanks at the end counting:
+// "CAST(expression AS BINARY)". Only to compare: the value is no text.
+QString bytes(const QString &expression);
+// A text expression's characters as stored, for a search inside it (LIKE,
+// INSTR): "CONVERT(expression USING utf8mb4) COLLATE utf8mb4_bin".
+QString characters(const QString &expression);
+// A text expression with its ASCII letters in upper or lower case and every
+// other character as it is, as SQLite's upper and lower change them.
+QString asciiCase(const QString &expression, bool upper);
+// The escape character a LIKE names where SQLite's has none: a control
+// character, which a pattern holds doubled to stand for itself.
+QChar likeEscape();
+
+} // namespace mySql
 
 // True when a column type (VARCHAR(255), TEXT, ...) holds text.
 bool isTextType(const QString &type);

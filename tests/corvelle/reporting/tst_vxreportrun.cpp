@@ -294,6 +294,8 @@ private slots:
     void caseValueMeanings();
     void caseValueRefusals_data();
     void caseValueRefusals();
+    void filterMeanings_data();
+    void filterMeanings();
     void crosstabWorkTables_data() { definitions_data(); }
     void crosstabWorkTables();
     void oneStatement_data() { definitions_data(); }
@@ -322,6 +324,7 @@ private:
         QString backend;
     };
     Shared _meanings;
+    Shared _filters;
 };
 
 void tst_vxReportRun::initTestCase()
@@ -1872,6 +1875,153 @@ void tst_vxReportRun::caseValueRefusals()
     QVERIFY2(report.sqlLog().isEmpty(), qPrintable(report.sqlLog()));
     QVERIFY2(report.failureText().contains(reason), qPrintable(report.failureText()));
     QVERIFY2(page.contains(reason), qPrintable(page));
+}
+
+namespace {
+
+// Titles at the edges of what a filter compares, ranked 51 on in the latest
+// ranking (natural results of the project's own domain); 67 is NULL, 68
+// empty.
+const QStringList &filterTitles()
+{
+    static const QStringList titles { QStringLiteral("back\\slash\\"), QStringLiteral("it's \"q\""),
+        QString(500, QLatin1Char('L')) + QStringLiteral("\\'x"), QStringLiteral("100% sure"),
+        QStringLiteral("100\\ no"), QStringLiteral("café au lait"), QStringLiteral("CAFÉ noir"),
+        QStringLiteral("trail "), QStringLiteral("trail"), QStringLiteral("trail\t"),
+        QStringLiteral("Widgets_big"), QStringLiteral("widgets-small"), QStringLiteral("\u212Aelvin"),
+        QStringLiteral("kelvin"), QStringLiteral("007"), QStringLiteral("a\u0001b"), QString(),
+        QStringLiteral("") };
+    return titles;
+}
+
+} // namespace
+
+// A column's filter over those titles: the rows SQLite gives (by rank), on
+// every back-end. Texts compare as stored (letter case, accents and blanks at
+// the end count, and a set's values are texts); like ignores the case of
+// ASCII letters only, its "_" is one character and it has no escape
+// character. The rows of a back-end share one project, which they only read.
+void tst_vxReportRun::filterMeanings_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("negate");
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<QString>("ranks");
+    QTest::addColumn<bool>("last"); // the back-end's last row
+    const QString anyNotNull = QStringLiteral("51 52 53 54 55 56 57 58 59 60 61 62 63 64 65 66 68");
+    for (const char *backend : { "sqlite", "postgresql", "mariadb" }) {
+        QTestData *previous = nullptr;
+        const auto filter = [&](const char *name, int type, int negate, const QString &a, const QString &b,
+                                const QString &ranks) {
+            if (previous)
+                *previous << false;
+            previous = &(QTest::addRow("%s: %s", backend, name)
+                << QString::fromLatin1(backend) << type << negate << a << b << ranks);
+        };
+        const auto equal = [&](const char *name, const QString &value, const QString &ranks) {
+            filter(name, 0, 0, value, QString(), ranks);
+        };
+        const auto like = [&](const char *name, const QString &pattern, const QString &ranks) {
+            filter(name, 5, 0, pattern, QString(), ranks);
+        };
+        equal("= backslashes", QStringLiteral("back\\slash\\"), QStringLiteral("51"));
+        equal("= quotes", QStringLiteral("it's \"q\""), QStringLiteral("52"));
+        equal("= a long text", filterTitles().at(2), QStringLiteral("53"));
+        equal("= wildcards", QStringLiteral("100% sure"), QStringLiteral("54"));
+        equal("= a blank at the end", QStringLiteral("trail "), QStringLiteral("58"));
+        equal("= without it", QStringLiteral("trail"), QStringLiteral("59"));
+        equal("= an empty text", QStringLiteral(""), QStringLiteral("68"));
+        filter("!=", 0, 1, QStringLiteral("trail"), QString(),
+            QString(anyNotNull).remove(QStringLiteral("59 ")));
+        filter("<", 1, 0, QStringLiteral("trail"), QString(),
+            QStringLiteral("51 52 53 54 55 56 57 61 64 65 66 68"));
+        filter(">", 2, 0, QStringLiteral("trail"), QString(), QStringLiteral("58 60 62 63"));
+        filter(
+            ">= a blank at the end", 1, 1, QStringLiteral("trail "), QString(), QStringLiteral("58 62 63"));
+        filter("< a letter beyond ASCII", 1, 0, QStringLiteral("café"), QString(),
+            QStringLiteral("51 53 54 55 57 61 65 66 68"));
+        filter("> a backslash", 2, 0, QStringLiteral("back\\"), QString(),
+            QStringLiteral("51 52 56 58 59 60 62 63 64"));
+        filter(
+            "between", 4, 0, QStringLiteral("trail"), QStringLiteral("trail "), QStringLiteral("58 59 60"));
+        filter("not between", 4, 1, QStringLiteral("a"), QStringLiteral("trail"),
+            QStringLiteral("53 54 55 57 58 60 61 62 63 65 68"));
+        filter("in", 3, 0, QStringLiteral("back\\slash\\,it's \"q\",trail "), QString(),
+            QStringLiteral("51 52 58"));
+        filter("in, numbers as texts", 3, 0, QStringLiteral("007,100"), QString(), QStringLiteral("65"));
+        filter("not in", 3, 1, QStringLiteral("trail,trail "), QString(),
+            QString(anyNotNull).remove(QStringLiteral("58 59 ")));
+        filter("in an empty set", 3, 0, QStringLiteral(","), QString(), QString());
+        filter("not in an empty set", 3, 1, QStringLiteral(","), QString(),
+            QStringLiteral("51 52 53 54 55 56 57 58 59 60 61 62 63 64 65 66 67 68"));
+        like("like in another letter case", QStringLiteral("widgets%"), QStringLiteral("61 62"));
+        like("like \"_\" of one character", QStringLiteral("WIDGETS_BIG"), QStringLiteral("61"));
+        like("like a backslash at the end", QStringLiteral("%\\"), QStringLiteral("51"));
+        like("like a backslash before \"%\"", QStringLiteral("back\\%"), QStringLiteral("51"));
+        like("like a backslash before a letter", QStringLiteral("%\\s%"), QStringLiteral("51"));
+        like("like a backslash before \"%%\"", QStringLiteral("100\\%%"), QStringLiteral("55"));
+        like("like a prefix", QStringLiteral("100%"), QStringLiteral("54 55"));
+        like("like a letter beyond ASCII", QStringLiteral("café%"), QStringLiteral("56"));
+        like("like it in upper case", QStringLiteral("CAFÉ%"), QStringLiteral("57"));
+        like("like \"_\" of a letter beyond ASCII", QStringLiteral("caf_ %"), QStringLiteral("56 57"));
+        like("like an ASCII letter another case of which is not", QStringLiteral("k%"), QStringLiteral("64"));
+        like("like a quote", QStringLiteral("%'%"), QStringLiteral("52 53"));
+        like("like the end of a long text", QStringLiteral("%L\\'x"), QStringLiteral("53"));
+        like("like without a blank at the end", QStringLiteral("trail"), QStringLiteral("59"));
+        like("like one more character", QStringLiteral("trail_"), QStringLiteral("58 60"));
+        like("like a control character", QStringLiteral("a\u0001b"), QStringLiteral("66"));
+        filter(
+            "not like", 5, 1, QStringLiteral("%a%"), QString(), QStringLiteral("52 53 54 55 61 63 64 65 68"));
+        *previous << true;
+    }
+}
+
+void tst_vxReportRun::filterMeanings()
+{
+    QFETCH(QString, backend);
+    QFETCH(int, type);
+    QFETCH(int, negate);
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(QString, ranks);
+    QFETCH(bool, last);
+    const auto closer = qScopeGuard([this, last] {
+        if (last) {
+            _filters.project.reset();
+            _filters.backend.clear();
+        }
+    });
+    if (_filters.backend != backend) {
+        _filters.backend.clear();
+        _filters.project = std::make_unique<tRkProject>();
+        T_OPEN_PROJECT(*_filters.project, backend);
+        int rank = 50;
+        for (const QString &title : filterTitles())
+            QVERIFY(_filters.project->exec(
+                QStringLiteral(
+                    "INSERT INTO result_items (ranking_id, engine_id, ranking_keyword_id, set_type, "
+                    "item_rank, item_page, item_position, item_url, item_title, item_host) VALUES "
+                    "(2, 10, 3, 0, ?, 1, 1, 'http://example.com/t', ?, 'example.com')"),
+                { ++rank, title.isNull() ? QVariant() : QVariant(title) }));
+        _filters.backend = backend;
+    }
+    crColumn rank = sorted(tRank(QStringLiteral("ri_item_rank0")));
+    rank.crField.crFilter.push_back(tCondition(2, QStringLiteral("50")));
+    crColumn title = tResultField(
+        QStringLiteral("Title"), QStringLiteral("item_title"), QStringLiteral("ri_item_title1"));
+    title.crField.crFilter.push_back(tCondition(type, a, b, negate));
+    tStandardReport report;
+    report.initialize();
+    ownDomain(report.filtersRef());
+    report.use(layout({ rank, title }));
+    report.run(1);
+    QVERIFY2(!report.runFailed(), qPrintable(report.failureText() + report.sqlLog()));
+    QStringList got;
+    for (const QString &row : tDump(report.report()))
+        got << row.section(QLatin1Char('|'), 0, 0);
+    QCOMPARE(got.join(QLatin1Char(' ')), ranks);
 }
 
 // A cross-tab works in temporary tables of its own: a project's own tables
