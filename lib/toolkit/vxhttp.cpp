@@ -404,12 +404,15 @@ void vxHttp::send(vxHttpRequestHeader &header, const QByteArray &body, bool hasB
     switch (result.outcome) {
     case vxHttpTransfer::Outcome::TimedOut:
     case vxHttpTransfer::Outcome::TooLarge:
+    // A connection closed or reset before the body was whole, or a chunked
+    // body without its last chunk: what came would pass for the whole page
+    // (a result page cut after its list reads as the last page).
+    case vxHttpTransfer::Outcome::Failed:
         qDebug("vxHttp: %s: %s",
             qPrintable(vxUrl::withoutUserInfo(_currentUrl.toString(), QStringLiteral("***@"))),
             qPrintable(result.error));
         return; // status 0, empty body
     case vxHttpTransfer::Outcome::Complete:
-    case vxHttpTransfer::Outcome::Failed:
     case vxHttpTransfer::Outcome::Aborted:
         break;
     }
@@ -431,6 +434,7 @@ void vxHttp::postProcess()
         _charset = charset;
         break;
     case vxHttpBody::Result::TooLarge:
+    case vxHttpBody::Result::NotInflated:
         _response.clear();
         _buffer.clear();
         break;

@@ -29,8 +29,11 @@ class vxHttpTransfer;
 // Every exchange is bounded: connect limit 30 s, an idle limit (default 60 s)
 // when no byte moves, an optional total limit, at most 20 redirects per
 // request, bodies of 16 MiB raw and 64 MiB inflated. Only http and https URLs
-// are fetched. A time-out or an oversized body ends the exchange with status
-// 0, an empty body and a null text.
+// are fetched. A reply that does not arrive whole ends the exchange with
+// status 0, an empty body and a null text, as a time-out or an oversized body
+// does: a connection closed or reset short of Content-Length or of a chunked
+// body's last chunk, or a compressed body that does not inflate whole. A body
+// without a length or chunks ends at the close, as HTTP/1.0 has it.
 //
 // Used by one thread only. A request() made while one is waiting (from a slot
 // run by the wait) returns at once and changes nothing.

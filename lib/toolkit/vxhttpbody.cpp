@@ -183,11 +183,16 @@ vxHttpBody::Result vxHttpBody::process(const vxHttpResponseHeader &response, QBy
             qDebug("vxHttp: inflated body over %lld bytes, reply dropped",
                 static_cast<long long>(inflatedLimit));
             return Result::TooLarge;
-        case Inflated::NoInflater:
-            qDebug("ERROR");
-            break;
-        case Inflated::Complete:
         case Inflated::DataError:
+            // Cut short or damaged: what inflated before the fault would read
+            // as a whole page that simply ends early.
+            qDebug("vxHttp: %s body does not inflate whole, reply dropped", qPrintable(encoding));
+            body.clear();
+            return Result::NotInflated;
+        case Inflated::NoInflater:
+            qDebug("vxHttp: no inflater for the %s body, reply dropped", qPrintable(encoding));
+            return Result::NotInflated;
+        case Inflated::Complete:
             break;
         }
     }

@@ -19,12 +19,13 @@ public:
         Raw, // not a text reply: body untouched, text and charset null, base unchanged
         Text, // text, charset and base set
         TooLarge, // the inflated body passed the limit: body emptied, text and charset null
+        NotInflated, // did not inflate whole (cut short, damaged): body emptied, text and charset null
     };
 
     // The whole step. A reply without Content-Type, marked "bexmoor/binary",
     // or empty stays raw. "gzip" and "deflate" bodies are inflated (gzip,
-    // zlib or raw deflate data, told apart by their first bytes); what was
-    // inflated before a data error is kept.
+    // zlib or raw deflate data, told apart by their first bytes); one that
+    // does not inflate whole is no reply.
     static Result process(const vxHttpResponseHeader &response, QByteArray &body, QString &text,
         QString &charset, vxUrl &baseUrl, qint64 inflatedLimit = inflatedBodyLimit);
 

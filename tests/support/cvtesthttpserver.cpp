@@ -25,6 +25,10 @@
 #include <QUrl>
 #include <QWaitCondition>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
 #include <zlib.h>
 
 namespace {
@@ -120,6 +124,29 @@ struct Step
     QByteArray bytes;
 };
 
+// How a connection goes on once a reply is sent.
+enum class End
+{
+    KeepOpen,
+    Close,
+    Reset,
+};
+
+// Everything written reaches the client before the reset: a zero linger time
+// would drop what still waits in the socket's send queue.
+void resetConnection(QTcpSocket *socket)
+{
+    while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(5000)) { }
+    const int fd = int(socket->socketDescriptor());
+    QDeadlineTimer deadline(5000);
+    int queued = 0;
+    while (::ioctl(fd, SIOCOUTQ, &queued) == 0 && queued > 0 && !deadline.hasExpired())
+        QThread::msleep(5);
+    const linger now { 1, 0 };
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    socket->abort();
+}
+
 struct Connection
 {
     QPointer<QTcpSocket> socket;
@@ -154,7 +181,7 @@ struct cvTestHttpServer::Private
     void record(const Request &r);
     Reply answer(const Request &r);
     void send(const std::shared_ptr<Connection> &c, const Request &r, const Reply &reply);
-    void runSteps(const std::shared_ptr<Connection> &c, QList<Step> steps, bool closeAfter);
+    void runSteps(const std::shared_ptr<Connection> &c, QList<Step> steps, End end);
 };
 
 bool cvTestHttpServer::Private::listen(bool useTls, quint16 wanted)
@@ -364,16 +391,19 @@ void cvTestHttpServer::Private::send(
             merged.first().bytes += steps.at(i).bytes;
         steps = merged;
     }
-    runSteps(c, steps, closeAfter);
+    runSteps(c, steps, reply.reset ? End::Reset : closeAfter ? End::Close : End::KeepOpen);
 }
 
-void cvTestHttpServer::Private::runSteps(
-    const std::shared_ptr<Connection> &c, QList<Step> steps, bool closeAfter)
+void cvTestHttpServer::Private::runSteps(const std::shared_ptr<Connection> &c, QList<Step> steps, End end)
 {
     if (!c->socket)
         return;
     if (steps.isEmpty()) {
-        if (closeAfter) {
+        if (end == End::Reset) {
+            resetConnection(c->socket);
+            return;
+        }
+        if (end == End::Close) {
             c->socket->disconnectFromHost();
             return;
         }
@@ -382,12 +412,12 @@ void cvTestHttpServer::Private::runSteps(
         return;
     }
     const Step step = steps.takeFirst();
-    auto go = [this, c, step, steps, closeAfter] {
+    auto go = [this, c, step, steps, end] {
         if (!c->socket)
             return;
         c->socket->write(step.bytes);
         c->socket->flush();
-        runSteps(c, steps, closeAfter);
+        runSteps(c, steps, end);
     };
     if (step.delayMs > 0)
         QTimer::singleShot(step.delayMs, c->socket.data(), go);

@@ -42,6 +42,7 @@ public:
         bool close = false; // close the connection after the reply
         int delayMs = 0; // wait this long before the status line
         int dropAfter = -1; // >= 0: close the connection after this many body bytes
+        bool reset = false; // end the connection with a reset (RST) instead of a close, after what is sent
         bool silent = false; // read the request, never answer, keep the connection open
         int trickleBytes = 0; // > 0: send the body in pieces of this many bytes ...
         int trickleMs = 0; // ... waiting this long before each piece

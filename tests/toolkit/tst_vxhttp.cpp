@@ -83,7 +83,8 @@ private slots:
     void bodies();
 
     void refused();
-    void closedMidBody();
+    void cutReplies_data();
+    void cutReplies();
     void statusReplies_data();
     void statusReplies();
     void hugeBodies_data();
@@ -571,13 +572,6 @@ void Tst_vxhttp::bodies_data()
         << Reply::html(cvTestHttpServer::rawDeflate(html)).header("Content-Encoding", "deflate") << html
         << QString::fromLatin1(html) << "UTF-8"
         << "";
-    const QByteArray gz = cvTestHttpServer::gzip(html);
-    QByteArray partial = gz.left(gz.size() / 2);
-    QVERIFY(vxHttpBody::inflate(partial) == vxHttpBody::Inflated::DataError);
-    QTest::newRow("truncated gzip keeps what inflated")
-        << Reply::html(gz.left(gz.size() / 2)).header("Content-Encoding", "gzip") << partial
-        << QString::fromLatin1(partial) << "UTF-8"
-        << "";
     Reply binary;
     binary.header("Content-Type", "bexmoor/binary");
     binary.body = QByteArray("\x1f\x8b\0\0binary\0", 11);
@@ -599,6 +593,11 @@ void Tst_vxhttp::bodies_data()
     untilClose.noLength = true;
     QTest::newRow("body ends at the close") << untilClose << html << QString::fromLatin1(html) << "UTF-8"
                                             << "";
+    Reply gzipUntilClose = Reply::html(cvTestHttpServer::gzip(html)).header("Content-Encoding", "gzip");
+    gzipUntilClose.noLength = true;
+    QTest::newRow("gzip body ends at the close")
+        << gzipUntilClose << html << QString::fromLatin1(html) << "UTF-8"
+        << "";
     // Undeclared: UTF-8 when the bytes are, else Latin-1.
     QTest::newRow("undeclared UTF-8") << Reply::html(utf8) << utf8 << QString::fromUtf8(utf8) << "UTF-8"
                                       << "";
@@ -640,18 +639,64 @@ void Tst_vxhttp::refused()
     QCOMPARE(http._previousUrl.toString(), target);
 }
 
-void Tst_vxhttp::closedMidBody()
+void Tst_vxhttp::cutReplies_data()
 {
-    // What arrived before the close is the reply, as the transfer delivered it.
+    QTest::addColumn<Reply>("reply");
+
+    // The top of a page arrives, the rest does not: taken whole, a result
+    // page would lose its later results and its link to the next page.
     const QByteArray html = page(20);
-    Reply reply = Reply::html(html);
-    reply.dropAfter = 3000;
+    const int cut = 3000;
+    Reply closed = Reply::html(html);
+    closed.dropAfter = cut;
+    QTest::newRow("closed short of Content-Length") << closed;
+    Reply reset = closed;
+    reset.reset = true;
+    QTest::newRow("reset short of Content-Length") << reset;
+    Reply chunked = Reply::html(html);
+    chunked.chunked = true;
+    chunked.dropAfter = cut;
+    QTest::newRow("chunked, closed before the last chunk") << chunked;
+    Reply resetUntilClose = Reply::html(html);
+    resetUntilClose.noLength = true;
+    resetUntilClose.dropAfter = cut;
+    resetUntilClose.reset = true;
+    QTest::newRow("reset where the close would end the body") << resetUntilClose;
+
+    const QByteArray gz = cvTestHttpServer::gzip(html);
+    QTest::newRow("gzip cut short, Content-Length of what came")
+        << Reply::html(gz.left(gz.size() / 2)).header("Content-Encoding", "gzip");
+    Reply gzipReset = Reply::html(gz).header("Content-Encoding", "gzip");
+    gzipReset.dropAfter = gz.size() / 2;
+    gzipReset.reset = true;
+    QTest::newRow("reset inside a gzip body") << gzipReset;
+    const QByteArray zlib = cvTestHttpServer::zlibDeflate(html);
+    Reply deflateCut = Reply::html(zlib.left(zlib.size() - 10)).header("Content-Encoding", "deflate");
+    deflateCut.chunked = true;
+    QTest::newRow("deflate cut short, every chunk came") << deflateCut;
+    QByteArray damaged = gz;
+    for (int i = 100; i < 140; ++i)
+        damaged[i] = char(damaged[i] ^ 0x5A);
+    QTest::newRow("damaged gzip") << Reply::html(damaged).header("Content-Encoding", "gzip");
+    QTest::newRow("plain page named gzip") << Reply::html(html).header("Content-Encoding", "gzip");
+}
+
+// A reply that did not arrive whole is no reply, as a time-out is not: what
+// came before the fault would read as a whole page with fewer results.
+void Tst_vxhttp::cutReplies()
+{
+    QFETCH(Reply, reply);
     _server.route("/cut", reply);
+    _server.route("/small", Reply::html("<html>small</html>"));
     vxHttp http;
     http.get(vxUrl(url("/cut")));
-    QCOMPARE(http.response().statusCode(), 200);
-    QCOMPARE(http.body(), html.left(3000));
-    QCOMPARE(http._text, QString::fromLatin1(html.left(3000)));
+    QCOMPARE(http.response().statusCode(), 0);
+    QVERIFY(http.isReplyEmpty());
+    QVERIFY(http._text.isNull());
+    QVERIFY(http._charset.isNull());
+    // The object stays usable.
+    http.get(vxUrl(url("/small")));
+    QCOMPARE(http._text, QString("<html>small</html>"));
 }
 
 void Tst_vxhttp::statusReplies_data()

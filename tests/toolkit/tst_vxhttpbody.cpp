@@ -233,6 +233,22 @@ void Tst_vxhttpbody::process_data()
     QTest::newRow("deflate inflated")
         << Fields { { "Content-Type", "text/html; charset=utf-8" }, { "Content-Encoding", "deflate" } }
         << cvTestHttpServer::zlibDeflate(html) << Text << html << QString::fromUtf8(html) << "utf-8";
+    // A body that does not inflate whole is no page: what inflated before
+    // the fault would read as a page that ends early.
+    const int NotInflated = int(vxHttpBody::Result::NotInflated);
+    const QByteArray longer = page(20);
+    const QByteArray gzLonger = cvTestHttpServer::gzip(longer);
+    const Fields gzipHtml { { "Content-Type", "text/html" }, { "Content-Encoding", "gzip" } };
+    QTest::newRow("gzip cut short") << gzipHtml << gzLonger.left(gzLonger.size() / 2) << NotInflated
+                                    << QByteArray() << QString() << QString();
+    QTest::newRow("gzip without its trailer")
+        << gzipHtml << gzLonger.chopped(8) << NotInflated << QByteArray() << QString() << QString();
+    const QByteArray zlibLonger = cvTestHttpServer::zlibDeflate(longer);
+    QTest::newRow("deflate cut short")
+        << Fields { { "Content-Type", "text/html" }, { "Content-Encoding", "deflate" } }
+        << zlibLonger.left(zlibLonger.size() / 2) << NotInflated << QByteArray() << QString() << QString();
+    QTest::newRow("plain body named gzip")
+        << gzipHtml << html << NotInflated << QByteArray() << QString() << QString();
     const QByteArray gz = cvTestHttpServer::gzip("abc");
     QTest::newRow("x-gzip is not inflated")
         << Fields { { "Content-Type", "text/plain" }, { "Content-Encoding", "x-gzip" } } << gz << Text
@@ -281,7 +297,7 @@ void Tst_vxhttpbody::process()
     QCOMPARE(int(result), fetch<int>("result"));
     QCOMPARE(body, fetch<QByteArray>("bodyAfter"));
     QCOMPARE(text, fetch<QString>("text"));
-    QCOMPARE(text.isNull(), result == vxHttpBody::Result::Raw);
+    QCOMPARE(text.isNull(), result != vxHttpBody::Result::Text);
     QCOMPARE(charset, fetch<QString>("charset"));
     // Only a text reply replaces the base URL (here with "none").
     QCOMPARE(base.isEmpty(), result == vxHttpBody::Result::Text);

@@ -22,8 +22,11 @@
 #include "troviklog.h"
 #include "tvxtrovikfixtures.h"
 #include "vxfolders.h"
+#include "vxhttpbody.h"
 
 using namespace tfix;
+
+Q_DECLARE_METATYPE(cvTestHttpServer::Reply)
 
 namespace {
 
@@ -108,6 +111,8 @@ private slots:
     void resultCodes_data();
     void resultCodes();
     void laterPageFails();
+    void cutPage_data();
+    void cutPage();
     void pageCharsets_data();
     void pageCharsets();
     void jobFilesStayInTheJobFolder();
@@ -591,6 +596,85 @@ void Tst_trovikprogram::laterPageFails()
     const reSearchEngine stored = readResults("12.77.r");
     QCOMPARE(stored.rePages.size(), size_t(1));
     QCOMPARE(stored.rePages.at(1).reResultSets.at("natural").size(), size_t(10));
+}
+
+void Tst_trovikprogram::cutPage_data()
+{
+    using Reply = cvTestHttpServer::Reply;
+    QTest::addColumn<Reply>("reply");
+    QTest::addColumn<int>("code");
+
+    // Page 1 whole holds its ten results, a footer and the link to page 2;
+    // cut after the results, it looks like the last page.
+    QByteArray footer;
+    for (int i = 0; i < 60; ++i)
+        footer += "<p>Related search " + QByteArray::number(i * 7919) + "</p>\n";
+    const QByteArray page = listPage("A", 10, footer + "<a href=\"/p2\">Next</a>");
+    const int cut = int(page.indexOf("</ol>")) + 5;
+    const QByteArray gz = cvTestHttpServer::gzip(page);
+    QByteArray inflated = gz.left(gz.size() / 2);
+    vxHttpBody::inflate(inflated);
+    QVERIFY(inflated.contains("</ol>") && !inflated.contains("/p2"));
+
+    Reply closed = Reply::html(page);
+    closed.dropAfter = cut;
+    QTest::newRow("closed short of Content-Length") << closed << 6;
+    Reply reset = closed;
+    reset.reset = true;
+    QTest::newRow("reset short of Content-Length") << reset << 6;
+    QTest::newRow("gzip cut short, Content-Length of what came")
+        << Reply::html(gz.left(gz.size() / 2)).header("Content-Encoding", "gzip") << 6;
+    Reply gzipReset = Reply::html(gz).header("Content-Encoding", "gzip");
+    gzipReset.dropAfter = gz.size() / 2;
+    gzipReset.reset = true;
+    QTest::newRow("reset inside a gzip body") << gzipReset << 6;
+    // A body without a length ends at the close, as HTTP/1.0 has it.
+    Reply untilClose = Reply::html(page);
+    untilClose.noLength = true;
+    QTest::newRow("whole, ends at the close") << untilClose << 0;
+    Reply gzipUntilClose = Reply::html(gz).header("Content-Encoding", "gzip");
+    gzipUntilClose.noLength = true;
+    QTest::newRow("whole gzip, ends at the close") << gzipUntilClose << 0;
+}
+
+// A result page that did not arrive whole is a page that could not be
+// fetched: retried, then the run fails with nothing stored of the page, as
+// after a time-out. Taken as it came, it would end the ranking at page 1.
+void Tst_trovikprogram::cutPage()
+{
+    QFETCH(cvTestHttpServer::Reply, reply);
+    QFETCH(int, code);
+
+    seSearchEngine e = engine(12);
+    e.seRanking.seNextPage[QStringLiteral("all")] = linkPage(QStringLiteral("Next"));
+    QVERIFY(saveEngineFile(e));
+    eoSearchEngine options = jobOptions(12);
+    options._PageLimit = 2;
+    options._MaxAttempts = 2;
+    writeOptions(options);
+    _server.route("/s", reply);
+    _server.route("/p2", cvTestHttpServer::Reply::html(listPage("B", 10)));
+
+    const Run r = run({ "-options", "12.77.o", "-results", "12.77.r" });
+    QCOMPARE(r.code, code);
+    QStringList targets;
+    for (const auto &request : _server.requests())
+        targets << QString::fromLatin1(request.target);
+    const reSearchEngine stored = readResults("12.77.r");
+    QCOMPARE(stored._EngineID, 12);
+    if (code == 0) {
+        QCOMPARE(targets, (QStringList { "/s?q=red+apples", "/p2" }));
+        QCOMPARE(stored.rePages.size(), size_t(2));
+        QCOMPARE(stored.rePages.at(1).reResultSets.at("natural").size(), size_t(10));
+        return;
+    }
+    QCOMPARE(targets, (QStringList { "/s?q=red+apples", "/s?q=red+apples" }));
+    QCOMPARE(stored.rePages.size(), size_t(0));
+    QCOMPARE(logLines(cache("12.77.log")),
+        (QStringList { "doRequest returned an empty page", "doRequest failed: attempts_left=1",
+            "doRequest returned an empty page", "doRequest failed: attempts_left=0",
+            "doPageRequest failed: url=\"" + _server.url("/s?q=red+apples") + "\"",
+            "No result page could be fetched" }));
 }
 
 void Tst_trovikprogram::pageCharsets_data()
