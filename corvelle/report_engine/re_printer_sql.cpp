@@ -1,6 +1,7 @@
 #include "re_printer_sql.h"
 
 #include <QDebug>
+#include <QSet>
 #include <QTextStream>
 
 #include "re_assert.h"
@@ -19,6 +20,15 @@ constexpr const char *sourceFile = "report_engine/re_printer_sql.cpp";
 // comments they are.
 constexpr const char *tableCharset = " /*!40101 DEFAULT CHARSET=utf8mb4 */";
 constexpr const char *clientCharset = "/*!40101 SET NAMES utf8mb4 */;\n";
+// MariaDB's and MySQL's longest name.
+constexpr qsizetype maxNameLength = 64;
+
+// A name in backticks, which sqlite3 and MariaDB/MySQL both read: a title
+// may be any word ("order", "select"). to_sql_name() leaves no backtick in it.
+QString quoted(const QString &name)
+{
+    return QLatin1Char('`') + name.left(maxNameLength) + QLatin1Char('`');
+}
 } // namespace
 
 rePrinterSQL::rePrinterSQL(bool drop_table, bool create_table, bool extended_insert)
@@ -32,23 +42,43 @@ bool rePrinterSQL::writing() const
     return _output && !reVisitor::is_cancelled();
 }
 
+// Both clients take names as equal that differ in the case of ASCII
+// letters (to_sql_name() leaves no others): a title whose name an earlier
+// one has (two cross-tab values "blue widgets" and "blue-widgets") gets the
+// first free "_2", "_3", ... within the length MariaDB takes.
+QStringList rePrinterSQL::visible_names() const
+{
+    QStringList names;
+    if (!_headings)
+        return names;
+    QSet<QString> taken;
+    for (const rePrinterHeading &heading : std::as_const(_headings->_items)) {
+        if (heading._hidden)
+            continue;
+        const QString name = to_sql_name(heading._title).left(maxNameLength);
+        QString unique = name;
+        for (int n = 2; taken.contains(unique.toLower()); ++n) {
+            const QString suffix = QStringLiteral("_%1").arg(n);
+            unique = name.left(maxNameLength - suffix.size()) + suffix;
+        }
+        taken.insert(unique.toLower());
+        names.append(quoted(unique));
+    }
+    return names;
+}
+
 QString rePrinterSQL::column_definitions(reReport *)
 {
     QString text;
     if (!_headings)
         return text;
-    int last = -1;
-    for (int i = 0; i < _headings->_items.size(); ++i) {
-        if (!_headings->_items.at(i)._hidden)
-            last = i;
-    }
-    for (int i = 0; i <= last; ++i) {
-        const rePrinterHeading &heading = _headings->_items.at(i);
+    const QStringList names = visible_names();
+    qsizetype column = 0;
+    for (const rePrinterHeading &heading : std::as_const(_headings->_items)) {
         if (heading._hidden)
             continue;
-        text += QLatin1Char('\t') + to_sql_name(heading._title) + QLatin1Char(' ')
-            + to_sql_type(heading._type);
-        if (i != last)
+        text += QLatin1Char('\t') + names.at(column) + QLatin1Char(' ') + to_sql_type(heading._type);
+        if (++column != names.size())
             text += QLatin1Char(',');
         text += QLatin1Char('\n');
     }
@@ -57,14 +87,7 @@ QString rePrinterSQL::column_definitions(reReport *)
 
 QString rePrinterSQL::column_names(reDetail *)
 {
-    QStringList names;
-    if (_headings) {
-        for (const rePrinterHeading &heading : std::as_const(_headings->_items)) {
-            if (!heading._hidden)
-                names.append(to_sql_name(heading._title));
-        }
-    }
-    return names.join(QLatin1Char(','));
+    return visible_names().join(QLatin1Char(','));
 }
 
 void rePrinterSQL::field(const QString &text)
@@ -90,17 +113,18 @@ void rePrinterSQL::begin_report(QTextStream *stream, reReport *report)
     }
     _first_row = true;
     _insert_open = false;
-    _table = to_sql_name(report->get_value(0).toString());
+    const QString name = to_sql_name(report->get_value(0).toString());
+    _table = quoted(name);
     QTextStream &out = *_output;
     if (_drop_table || _create_table) {
-        out << "---\n--- Table structure for table '" << _table << "'\n---\n\n";
+        out << "---\n--- Table structure for table '" << name << "'\n---\n\n";
         if (_drop_table)
             out << "DROP TABLE IF EXISTS " << _table << ";\n";
         if (_create_table)
             out << "CREATE TABLE " << _table << " (\n"
                 << column_definitions(report) << ')' << tableCharset << ";\n\n";
     }
-    out << "---\n--- Dumping data for table '" << _table << "'\n---\n\n" << clientCharset;
+    out << "---\n--- Dumping data for table '" << name << "'\n---\n\n" << clientCharset;
 }
 
 void rePrinterSQL::end_report(reReport *)

@@ -2,14 +2,17 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "re_visitor_printer.h"
 
 // Prints a table definition and INSERT statements that load the rows into a
-// database, in the plain form (one statement per row) or the extended form
-// (one statement for all rows). Names come from the report title and the
-// heading titles with every character outside [A-Za-z0-9_] made "_"; values
-// are string literals with single quotes doubled.
+// database (sqlite3, MariaDB/MySQL), in the plain form (one statement per
+// row) or the extended form (one statement for all rows). Names come from
+// the report title and the heading titles (to_sql_name()), at most 64
+// characters, in backticks; a column name an earlier column has, in any
+// letter case, gets "_2", "_3", ... Types come from the headings
+// (to_sql_type()); values are string literals (append_sql_text()).
 class rePrinterSQL : public reVisitorPrinter
 {
 public:
@@ -38,9 +41,11 @@ public:
 
 private:
     bool writing() const;
+    // The visible columns' names, quoted and distinct.
+    QStringList visible_names() const;
     void field(const QString &text);
 
-    QString _table; // the table name of this print
+    QString _table; // the table name of this print, quoted
     QString _insert; // "INSERT INTO ... VALUES ", made at the first row of a print
     bool _row_empty = true;
     QString _line; // the current row, written out whole

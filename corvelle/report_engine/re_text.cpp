@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QRegularExpression>
+
 #include "vxhtmlentities.h"
 #include "vxsqlcolumntype.h"
 #include "vxxmlbinding.h"
@@ -167,9 +169,16 @@ QString to_sql_name(const QString &text)
 QString to_sql_type(const QString &text)
 {
     // Reports check their columns' types before they run; this is for any
-    // other caller, and for a type that gets past that check.
+    // other caller, and for a type that gets past that check. Whole numbers
+    // are the only values that read back as printed in both clients: a
+    // project holds texts past a VARCHAR's size or TEXT's 64 KB (MariaDB
+    // refuses them) and dates as any text, and MariaDB rewrites decimals and
+    // reals ("9.5" reads "9.50" from a DECIMAL(5,2), "1e+20" "1e20") and
+    // refuses a truth value written as a word.
+    static const QRegularExpression whole(
+        QStringLiteral("^(TINYINT|SMALLINT|INT|INTEGER|BIGINT)(\\(\\d+\\))?$"));
     const QString type = vxSqlColumnType(text);
-    return type.isEmpty() ? QStringLiteral("TEXT") : type;
+    return whole.match(type).hasMatch() ? type : QStringLiteral("LONGTEXT");
 }
 
 QString re_html_text(const QString &raw, reTextOrigin origin)

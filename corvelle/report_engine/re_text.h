@@ -14,13 +14,15 @@ QString to_identifier(const QString &text);
 // stand in a name become "_" (colons too, for namespace-aware readers), and
 // "_" goes before a first character that cannot start one. Never empty.
 QString to_xml_name(const QString &text);
-// An unquoted SQL table or column name: every character outside
-// [A-Za-z0-9_] becomes "_", and "_" goes before a leading digit. Never empty.
+// An SQL table or column name: every character outside [A-Za-z0-9_]
+// becomes "_", and "_" goes before a leading digit. Never empty; it may be
+// a keyword ("order"), so the SQL printer quotes it.
 QString to_sql_name(const QString &text);
 // A column type of a table definition, which may come from an imported
-// report file: one of the column types a report may have, in its plain form
-// (vxSqlColumnType); any other text, an empty one too, gives TEXT, which
-// every client that loads an export reads and which holds every value.
+// report file: a whole-number type of the column types a report may have,
+// in its plain form (vxSqlColumnType); any other text, an empty one too,
+// gives LONGTEXT, which sqlite3 and MariaDB/MySQL read and which holds every
+// value as printed.
 QString to_sql_type(const QString &text);
 
 // Where a text of an HTML page comes from. Data is every value read from the

@@ -53,6 +53,28 @@ double toNumber(const QString &value, bool *ok)
     return value.toDouble(ok);
 }
 
+// Whether column prints its field's values as stored, so that the field's
+// type is the type of every text it prints: no case value, no COUNT, SUM or
+// AVG (MIN and MAX give stored values), and shown as stored, or as a number
+// in a locale that writes whole numbers as the database does (no group
+// separators, Latin digits).
+bool printsStoredValues(const crColumn &column, const QLocale &locale)
+{
+    if (!column.crCaseFunction.isDefault())
+        return false;
+    const QString function = column.crAggregate._FunctionName.toUpper();
+    if (!function.isEmpty() && function != QLatin1String("MIN") && function != QLatin1String("MAX"))
+        return false;
+    switch (column._Format) {
+    case 0:
+        return true;
+    case 1:
+        return locale.toString(Q_INT64_C(-1234567890)) == QLatin1String("-1234567890");
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 // --- the class -------------------------------------------------------------
@@ -196,7 +218,11 @@ rePrinterHeading vxRankingStandardReport::makeHeading(const crColumn &column, co
     rePrinterHeading heading(title.isEmpty() ? column._Name : title, column._Width, column._Hidden != 0,
         column._HeaderAlign, column._Align);
     heading._valign = column._VerticalAlign;
-    heading._type = column.crField._Type;
+    // The SQL export's table takes the field's type only where every value
+    // the column prints is one of it ("United States" is no VARCHAR(5),
+    // "1,001" and an average no SMALLINT); any other column is text.
+    if (printsStoredValues(column, _locale))
+        heading._type = column.crField._Type;
     return heading;
 }
 

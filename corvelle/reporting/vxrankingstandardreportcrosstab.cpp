@@ -632,7 +632,11 @@ void vxRankingStandardReport::setCrosstabHeadings(const QStringList &keys)
         _emphasizeFormatter.setCurrentColumn(pivot);
         const QString title = _emphasizeFormatter.emphasize(
             key, pivotColumn.crEmphasize2, QString(), QString(), fromDefinition);
-        _headings.append(makeHeading(_rc.crColumns.at(size_t(value)), title));
+        rePrinterHeading heading = makeHeading(_rc.crColumns.at(size_t(value)), title);
+        // A cell holds every value of its row and column joined by "," (0
+        // for none): text, whatever the value column's type.
+        heading._type.clear();
+        _headings.append(heading);
     }
 }
 

@@ -89,6 +89,7 @@ private slots:
     void names_data();
     void names();
     void sqlForms();
+    void sqlNames();
     void hostileValueSurvivesEveryFormat();
     void valuesLoadBack();
     void hostileTypesLoadAsText_data();
@@ -238,33 +239,34 @@ void tst_rePrinters::exactOutput_data()
                                              "\t\t<Col6>Hats</Col6>\n"
                                              "\t</Record>\n"
                                              "</Position_Summary>\n";
-    QTest::newRow("sql") << "sql" << true
-                         << "---\n"
-                            "--- Table structure for table 'Position_Summary'\n"
-                            "---\n"
-                            "\n"
-                            "DROP TABLE IF EXISTS Position_Summary;\n"
-                            "CREATE TABLE Position_Summary (\n"
-                            "\tEngine VARCHAR(64),\n"
-                            "\tKeyword VARCHAR(255),\n"
-                            "\tURL TEXT,\n"
-                            "\tPosition INTEGER,\n"
-                            "\tTitle TEXT\n"
-                            ") /*!40101 DEFAULT CHARSET=utf8mb4 */;\n"
-                            "\n"
-                            "---\n"
-                            "--- Dumping data for table 'Position_Summary'\n"
-                            "---\n"
-                            "\n"
-                            "/*!40101 SET NAMES utf8mb4 */;\n"
-                            "INSERT INTO Position_Summary (Engine,Keyword,URL,Position,Title) VALUES "
-                            "('Bing','red shoes','http://a.example/','1','A & B');\n"
-                            "INSERT INTO Position_Summary (Engine,Keyword,URL,Position,Title) VALUES "
-                            "('Bing','red shoes','http://b.example/?q=<x>','2','Shoes');\n"
-                            "INSERT INTO Position_Summary (Engine,Keyword,URL,Position,Title) VALUES "
-                            "('Google','red shoes','http://c.example/','3','C');\n"
-                            "INSERT INTO Position_Summary (Engine,Keyword,URL,Position,Title) VALUES "
-                            "('Google','blue hats','http://d.example/','1','Hats');\n";
+    QTest::newRow("sql")
+        << "sql" << true
+        << "---\n"
+           "--- Table structure for table 'Position_Summary'\n"
+           "---\n"
+           "\n"
+           "DROP TABLE IF EXISTS `Position_Summary`;\n"
+           "CREATE TABLE `Position_Summary` (\n"
+           "\t`Engine` LONGTEXT,\n"
+           "\t`Keyword` LONGTEXT,\n"
+           "\t`URL` LONGTEXT,\n"
+           "\t`Position` INTEGER,\n"
+           "\t`Title` LONGTEXT\n"
+           ") /*!40101 DEFAULT CHARSET=utf8mb4 */;\n"
+           "\n"
+           "---\n"
+           "--- Dumping data for table 'Position_Summary'\n"
+           "---\n"
+           "\n"
+           "/*!40101 SET NAMES utf8mb4 */;\n"
+           "INSERT INTO `Position_Summary` (`Engine`,`Keyword`,`URL`,`Position`,`Title`) VALUES "
+           "('Bing','red shoes','http://a.example/','1','A & B');\n"
+           "INSERT INTO `Position_Summary` (`Engine`,`Keyword`,`URL`,`Position`,`Title`) VALUES "
+           "('Bing','red shoes','http://b.example/?q=<x>','2','Shoes');\n"
+           "INSERT INTO `Position_Summary` (`Engine`,`Keyword`,`URL`,`Position`,`Title`) VALUES "
+           "('Google','red shoes','http://c.example/','3','C');\n"
+           "INSERT INTO `Position_Summary` (`Engine`,`Keyword`,`URL`,`Position`,`Title`) VALUES "
+           "('Google','blue hats','http://d.example/','1','Hats');\n";
     QTest::newRow("sql extended, data only")
         << "sql-extended" << true
         << "---\n"
@@ -272,7 +274,7 @@ void tst_rePrinters::exactOutput_data()
            "---\n"
            "\n"
            "/*!40101 SET NAMES utf8mb4 */;\n"
-           "INSERT INTO Position_Summary (Engine,Keyword,URL,Position,Title) "
+           "INSERT INTO `Position_Summary` (`Engine`,`Keyword`,`URL`,`Position`,`Title`) "
            "VALUES \n"
            "('Bing','red shoes','http://a.example/','1','A & B'),\n"
            "('Bing','red shoes','http://b.example/?q=<x>','2','Shoes'),\n"
@@ -425,31 +427,105 @@ void tst_rePrinters::sqlForms()
         QStringLiteral(
             "---\n--- Dumping data for table 'No_Rows'\n---\n\n/*!40101 SET NAMES utf8mb4 */;\n;"));
 
-    // A hidden heading between printed columns; a type in another form; one
-    // that would end the statement; a value with a quote.
+    // A hidden heading between printed columns; a whole-number type in
+    // another form; a decimal, which MariaDB writes back in its own form; a
+    // type that would end the statement; a value with a quote.
     reReport report(QStringLiteral("t"));
     static_cast<reDetail *>(report.add(new reDetail()))
-        ->add_values(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("it's"));
+        ->add_values(QStringLiteral("1"), QStringLiteral("b"), QStringLiteral("9.5"), QStringLiteral("it's"));
     rePrinterHeadings headings;
     headings.append(rePrinterHeading(QStringLiteral("A"), -1, false, -1, -1));
     headings.append(rePrinterHeading(QStringLiteral("B"), -1, true, -1, -1));
     headings.append(rePrinterHeading(QStringLiteral("C"), -1, false, -1, -1));
-    headings._items[0]._type = QStringLiteral(" decimal ( 5 , 2 ) ");
-    headings._items[2]._type = QStringLiteral("TEXT); DROP TABLE t; --");
+    headings.append(rePrinterHeading(QStringLiteral("D"), -1, false, -1, -1));
+    headings._items[0]._type = QStringLiteral(" int ( 11 ) ");
+    headings._items[2]._type = QStringLiteral("DECIMAL(5,2)");
+    headings._items[3]._type = QStringLiteral("TEXT); DROP TABLE t; --");
     rePrinterSQL sql(false, true, false);
     sql.set_headings(&headings);
     const QString printed = QStringLiteral("---\n--- Table structure for table 't'\n---\n\n"
-                                           "CREATE TABLE t (\n"
-                                           "\tA DECIMAL(5,2),\n"
-                                           "\tC TEXT\n"
+                                           "CREATE TABLE `t` (\n"
+                                           "\t`A` INT(11),\n"
+                                           "\t`C` LONGTEXT,\n"
+                                           "\t`D` LONGTEXT\n"
                                            ") /*!40101 DEFAULT CHARSET=utf8mb4 */;\n\n"
                                            "---\n--- Dumping data for table 't'\n---\n\n"
                                            "/*!40101 SET NAMES utf8mb4 */;\n"
-                                           "INSERT INTO t (A,C) VALUES ('a','it''s');\n");
+                                           "INSERT INTO `t` (`A`,`C`,`D`) VALUES ('1','9.5','it''s');\n");
     QCOMPARE(printTree(&report, sql), printed);
     // No type at all is no column type either.
-    headings._items[2]._type.clear();
+    headings._items[3]._type.clear();
     QCOMPARE(printTree(&report, sql), printed);
+}
+
+// A title that is an SQL keyword (the report's too), titles that make one
+// name more than once (in any letter case) and names longer than MariaDB
+// takes: the dump loads into sqlite3 and into MariaDB (the test server, when
+// it runs) with a column for each title, and the XML of the same tree, an
+// element name twice, reads as XML with every value.
+void tst_rePrinters::sqlNames()
+{
+    const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (sqlite.isEmpty())
+        QSKIP("the sqlite3 program is needed to load the dump");
+    const QString longTitle
+        = QStringLiteral("Position on the first page of every engine that was queried today");
+    const QStringList titles { QStringLiteral("select"), QStringLiteral("blue widgets"),
+        QStringLiteral("blue-widgets"), QStringLiteral("Blue_Widgets"), QStringLiteral("blue_widgets_2"),
+        longTitle, longTitle + QStringLiteral(" again"), QString(), QStringLiteral("1st"),
+        QStringLiteral("_1st"), QStringLiteral("blue widgets") };
+    const QStringList names { "select", "blue_widgets", "blue_widgets_2", "Blue_Widgets_3",
+        "blue_widgets_2_2", longTitle.left(64).replace(QLatin1Char(' '), QLatin1Char('_')),
+        longTitle.left(62).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral("_2"), "_", "_1st",
+        "_1st_2", "blue_widgets_4" };
+    reReport report(QStringLiteral("order"));
+    auto *detail = static_cast<reDetail *>(report.add(new reDetail()));
+    rePrinterHeadings headings;
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        headings.append(rePrinterHeading(titles.at(i), -1, false, -1, -1));
+        detail->_values.append(QString::number(i));
+    }
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    rePrinterSQL sql(true, true, false);
+    sql.set_headings(&headings);
+    const QByteArray dump = printTree(&report, sql).toUtf8();
+    const QString db = dir.filePath(QStringLiteral("names.sqlite"));
+    bool ok = false;
+    run(sqlite, { db }, dump, &ok);
+    QVERIFY2(ok, dump.constData());
+    QCOMPARE(
+        QString::fromUtf8(run(sqlite, { db, QStringLiteral("SELECT name FROM pragma_table_info('order')") }))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+        names);
+    const QByteArray row = "0|1|2|3|4|5|6|7|8|9|10\n";
+    QCOMPARE(run(sqlite, { db, QStringLiteral("SELECT * FROM `order`") }), row);
+
+    rePrinterXML xml;
+    xml.set_headings(&headings);
+    QXmlStreamReader reader(printTree(&report, xml));
+    int fields = 0;
+    while (!reader.atEnd())
+        fields += reader.readNext() == QXmlStreamReader::Characters && !reader.isWhitespace() ? 1 : 0;
+    QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+    QCOMPARE(fields, titles.size());
+
+    const QStringList mariadb = cvSqlClients::mariadbStockArguments();
+    if (mariadb.isEmpty()) {
+        if (qEnvironmentVariableIsSet("CORVELLE_TEST_SERVERS"))
+            QFAIL("the MariaDB test server is not there");
+        QSKIP("no MariaDB test server (scripts/test-servers.sh)");
+    }
+    const QByteArray database
+        = "cv_reprinters_names_" + QByteArray::number(QCoreApplication::applicationPid());
+    const QByteArray loaded = run(QStringLiteral("mariadb"), mariadb,
+        "CREATE DATABASE " + database + "; USE " + database + ";\n" + dump
+            + "\nSELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" + database
+            + "' ORDER BY ORDINAL_POSITION;\nSELECT * FROM `order`;\nDROP DATABASE " + database + ";\n",
+        &ok);
+    QVERIFY2(ok, loaded.constData());
+    QCOMPARE(loaded, names.join(QLatin1Char('\n')).toUtf8() + '\n' + QByteArray(row).replace('|', '\t'));
 }
 
 void tst_rePrinters::hostileValueSurvivesEveryFormat()
@@ -644,10 +720,11 @@ void tst_rePrinters::hostileTypesLoadAsText_data()
 }
 
 // A column type that is not one of the list, as a report that did not
-// check its definition would pass it: the export makes a TEXT column of
-// it, and the sqlite3, mariadb and psql clients each load the table and
-// every row and do nothing more. The file the type names stays as it was,
-// and so does a database beside the export's.
+// check its definition would pass it: the export makes a LONGTEXT column of
+// it, and the sqlite3 and mariadb clients each load the table and every row
+// and do nothing more; psql, which does not read the export (its names are
+// in backticks), does nothing either. The file the type names stays as it
+// was, and so does a database beside the export's.
 void tst_rePrinters::hostileTypesLoadAsText()
 {
     QFETCH(QString, type);
@@ -691,7 +768,6 @@ void tst_rePrinters::hostileTypesLoadAsText()
     if (!servers && qEnvironmentVariableIsSet("CORVELLE_TEST_SERVERS"))
         QFAIL("the MariaDB and PostgreSQL test servers are not there or refused the test's databases");
     bool mariadbLoaded = !servers;
-    bool psqlLoaded = !servers;
     QByteArray mariadbRows;
     QByteArray psqlRows;
     if (servers) {
@@ -702,7 +778,7 @@ void tst_rePrinters::hostileTypesLoadAsText()
         psqlRows = run(QStringLiteral("psql"),
             cvSqlClients::psqlArguments(_servers.name())
                 + QStringList { QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1") },
-            dump + "\nSELECT * FROM Report ORDER BY 1;\n", &psqlLoaded);
+            dump + "\nSELECT * FROM Report ORDER BY 1;\n");
     }
 
     QVERIFY(fileKept());
@@ -710,14 +786,13 @@ void tst_rePrinters::hostileTypesLoadAsText()
     QVERIFY(QFileInfo(db).size() < 1024 * 1024);
     for (const QByteArray &loaded : { sqliteRows, mariadbRows, psqlRows })
         QVERIFY2(!loaded.contains("the file's text"), loaded.constData());
-    QVERIFY(sqliteLoaded && mariadbLoaded && psqlLoaded);
+    QVERIFY(sqliteLoaded && mariadbLoaded);
     const QByteArray expected = rows.join(QLatin1Char('\n')).toUtf8() + '\n';
     QCOMPARE(sqliteRows, expected);
     if (!servers)
         QSKIP("no MariaDB or PostgreSQL test server (scripts/test-servers.sh)");
     QCOMPARE(mariadbRows, expected);
-    QCOMPARE(psqlRows, expected);
-    QVERIFY2(dump.contains("\tRank TEXT\n)"), dump.constData());
+    QVERIFY2(dump.contains("\t`Rank` LONGTEXT\n)"), dump.constData());
 }
 
 void tst_rePrinters::failures()

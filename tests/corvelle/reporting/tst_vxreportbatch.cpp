@@ -10,6 +10,9 @@
 
 #include <QImage>
 #include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -64,8 +67,9 @@ private slots:
     void lookups();
     void failures();
     void sqlLoadsBack();
-    void stockSqlKeepsTypes_data();
-    void stockSqlKeepsTypes();
+    void stockSqlLoads_data();
+    void stockSqlLoads();
+    void crosstabSqlNames();
 
 private:
     QString path(const QString &name) const { return _dir.filePath(name); }
@@ -73,11 +77,13 @@ private:
     QTemporaryDir _dir;
     tSampleProject _sample;
     std::unique_ptr<tManagerHost> _host;
+    std::unique_ptr<tManagerHost> _groupingHost; // its reports made in a locale that groups digits
     tCaptureLog _log;
     vxLog *_previousLog = nullptr;
     int _chartId = 0;
     int _brokenId = 0;
     int _unlistedId = 0;
+    int _crosstabId = 0;
 };
 
 void tst_vxReportBatch::initTestCase()
@@ -109,8 +115,22 @@ void tst_vxReportBatch::initTestCase()
     QVERIFY(vxReportBuilder::insertCustomReport(broken.get()));
     _brokenId = broken->customReportId();
 
+    // The best rank per engine (rows) and keyword (columns).
+    std::unique_ptr<vxReportBuilder> crosstab(kFactory.create(1, 1));
+    crPositionSummary crosstabColumns;
+    crosstabColumns._Type = crPositionSummary::Crosstab;
+    crosstabColumns.crColumns.push_back(tEngine());
+    crosstabColumns.crColumns.push_back(tKeyword());
+    crosstabColumns.crColumns.push_back(tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("MIN")));
+    QVERIFY(crosstab->setReportColumnsXml(crosstabColumns.toString()));
+    QVERIFY(vxReportBuilder::insertCustomReport(crosstab.get()));
+    _crosstabId = crosstab->customReportId();
+
     _host = std::make_unique<tManagerHost>();
     _host->manager->fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
+    // Its reports are made when first run, in the locale of that time.
+    _groupingHost = std::make_unique<tManagerHost>();
+    _groupingHost->manager->fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
     // Stored after the tree was filled: the tree does not know it.
     std::unique_ptr<vxReportBuilder> unlisted(kFactory.create(1, 1));
     QVERIFY(vxReportBuilder::insertCustomReport(unlisted.get()));
@@ -119,6 +139,7 @@ void tst_vxReportBatch::initTestCase()
 
 void tst_vxReportBatch::cleanupTestCase()
 {
+    _groupingHost.reset();
     _host.reset();
     autoLog = _previousLog;
     _sample.close();
@@ -377,7 +398,7 @@ void tst_vxReportBatch::sqlLoadsBack()
                  QStringLiteral("rk_")),
         int(vxReportManager::BatchOk));
     const QByteArray dump = readAll(target);
-    QVERIFY(dump.contains("INSERT INTO Position_Summary"));
+    QVERIFY(dump.contains("INSERT INTO `Position_Summary`"));
     // A client's rows (texts in hexadecimal), sorted.
     const auto sortedRows = [](const QByteArray &out) {
         QList<QByteArray> rows = out.split('\n');
@@ -443,63 +464,384 @@ void tst_vxReportBatch::sqlLoadsBack()
     QCOMPARE(sortedRows(server(rows.arg(plain))), loaded);
 }
 
-void tst_vxReportBatch::stockSqlKeepsTypes_data()
+namespace {
+
+// The sample project with values at the edges of what an export carries,
+// while the object lives. The keyword "ten tips" gets quotes, a backslash
+// and characters beyond ASCII, and its third ranking's home page results of
+// each engine (and an ad of the first) copies: one with a title longer than
+// 255 characters and one with a title past 64 KB (a SQLite project keeps
+// both whole), one at the largest rank and position (SMALLINT) and page
+// (TINYINT), and two more of the same page at ranks and positions past
+// 1,000, so that the page's average rank is a fraction (2019 / 4). Engine
+// 204 takes the least INTEGER as its id. (The sample's totals of results,
+// "12,000", are past 1,000 already.)
+class tEdgeValues
+{
+public:
+    explicit tEdgeValues(tRkProject &project)
+        : _project(project)
+    {
+        _lastRow = project.scalar(QStringLiteral("SELECT MAX(rowid) FROM result_items")).toLongLong();
+        const QString homePages = QStringLiteral(
+            "SELECT ri.rowid FROM result_items ri, ranking_keywords rk WHERE rk.ranking_keyword_id = "
+            "ri.ranking_keyword_id AND rk.keyword = 'ten tips' AND ri.ranking_id = 3 AND ((ri.set_type = 0 "
+            "AND ri.item_url = 'https://www.example.com/' AND ri.item_rank < 10) OR (ri.set_type = 2 AND "
+            "ri.engine_id = 100 AND ri.item_url = 'https://ads.example.com/learn?src=demo'))");
+        // A copy of each home page with rank, page, position, a URL suffix
+        // (another page) and title given.
+        const auto copy = [&](const QString &rank, const QString &page, const QString &position,
+                              const QString &suffix, const QString &title, const QVariantList &values = {}) {
+            return project.exec(
+                QStringLiteral(
+                    "INSERT INTO result_items (ranking_id, page_id, engine_id, ranking_keyword_id, set_type, "
+                    "item_rank, item_page, item_position, item_url, item_title, item_description, item_host, "
+                    "item_body, item_href, item_source, item_date, item_listing_type) SELECT ranking_id, "
+                    "page_id, engine_id, ranking_keyword_id, set_type, %1, %2, %3, item_url || %4, %5, "
+                    "item_description, item_host, item_body, item_href, item_source, item_date, "
+                    "item_listing_type FROM result_items WHERE rowid IN (%6)")
+                    .arg(rank, page, position, suffix, title, homePages),
+                values);
+        };
+        _ok = project.rows(homePages).size() == 3
+            && copy(QStringLiteral("31"), QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("'long'"),
+                QStringLiteral("?"), { longTitle() })
+            && copy(QStringLiteral("32"), QStringLiteral("4"), QStringLiteral("2"),
+                QStringLiteral("'longest'"), QStringLiteral("?"),
+                { QString(70000, QLatin1Char('t')) + longTitle() })
+            && copy(QStringLiteral("32767"), QStringLiteral("127"), QStringLiteral("32767"),
+                QStringLiteral("'edge'"), QStringLiteral("item_title"))
+            && copy(QStringLiteral("1001"), QStringLiteral("100"), QStringLiteral("1001"),
+                QStringLiteral("''"), QStringLiteral("item_title"))
+            && copy(QStringLiteral("1004"), QStringLiteral("101"), QStringLiteral("1004"),
+                QStringLiteral("''"), QStringLiteral("item_title"))
+            && project.exec(
+                QStringLiteral("UPDATE ranking_keywords SET keyword = ? WHERE keyword = 'ten tips'"),
+                { keyword() })
+            && project.exec(QStringLiteral("UPDATE se SET engine_id = -2147483648 WHERE engine_id = 204"))
+            && project.exec(
+                QStringLiteral("UPDATE se_link SET engine_id = -2147483648 WHERE engine_id = 204"));
+    }
+    ~tEdgeValues()
+    {
+        _project.exec(QStringLiteral("DELETE FROM result_items WHERE rowid > ?"), { _lastRow });
+        _project.exec(QStringLiteral("UPDATE ranking_keywords SET keyword = 'ten tips' WHERE keyword = ?"),
+            { keyword() });
+        _project.exec(QStringLiteral("UPDATE se SET engine_id = 204 WHERE engine_id = -2147483648"));
+        _project.exec(QStringLiteral("UPDATE se_link SET engine_id = 204 WHERE engine_id = -2147483648"));
+    }
+    tEdgeValues(const tEdgeValues &) = delete;
+    tEdgeValues &operator=(const tEdgeValues &) = delete;
+
+    bool ok() const { return _ok; }
+    static QString keyword()
+    {
+        return QString::fromUtf8("ten \"tips\" it's C:\\tips\\ \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80");
+    }
+    static QString longTitle()
+    {
+        return QString::fromUtf8("Tips \"quoted\", it's caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 ")
+            + QString(300, QLatin1Char('x'));
+    }
+
+private:
+    tRkProject &_project;
+    qlonglong _lastRow = 0;
+    bool _ok = false;
+};
+
+// A row as the tests compare them: each field's UTF-8 in hexadecimal after
+// an "x", joined by "|" (the clients' queries write a NULL as "NULL").
+QByteArray hexRow(const QStringList &fields)
+{
+    QList<QByteArray> hex;
+    for (const QString &field : fields)
+        hex << "x" + field.toUtf8().toHex().toUpper();
+    return hex.join('|');
+}
+
+QList<QByteArray> sortedLines(const QByteArray &out)
+{
+    QList<QByteArray> rows = out.split('\n');
+    rows.removeAll(QByteArray());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// What python's csv module reads in a CSV export (its heading line left
+// out) and, given one, what its ElementTree reads in an XML export: the
+// rows, sorted, and the XML records' tags.
+struct tReadBack
+{
+    QList<QByteArray> csv;
+    QList<QByteArray> xml;
+    QList<QStringList> tags;
+};
+
+tReadBack readBack(const QString &csvFile, const QString &xmlFile = QString())
+{
+    const QByteArray script = "import csv, json, sys, xml.etree.ElementTree as ET\n"
+                              "out = {}\n"
+                              "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                              "    out['csv'] = list(csv.reader(f))[1:]\n"
+                              "if len(sys.argv) > 2:\n"
+                              "    root = ET.parse(sys.argv[2]).getroot()\n"
+                              "    out['xml'] = [[c.text or '' for c in r] for r in root]\n"
+                              "    out['tags'] = [[c.tag for c in r] for r in root]\n"
+                              "print(json.dumps(out))\n";
+    QStringList arguments { QStringLiteral("-"), csvFile };
+    if (!xmlFile.isEmpty())
+        arguments << xmlFile;
+    const QJsonObject read
+        = QJsonDocument::fromJson(cvSqlClients::run(QStringLiteral("python3"), arguments, script)).object();
+    tReadBack back;
+    for (const QJsonValue &row : read.value(QLatin1String("csv")).toArray())
+        back.csv << hexRow(row.toVariant().toStringList());
+    for (const QJsonValue &row : read.value(QLatin1String("xml")).toArray())
+        back.xml << hexRow(row.toVariant().toStringList());
+    for (const QJsonValue &row : read.value(QLatin1String("tags")).toArray())
+        back.tags << row.toVariant().toStringList();
+    std::sort(back.csv.begin(), back.csv.end());
+    std::sort(back.xml.begin(), back.xml.end());
+    return back;
+}
+
+// The one table an export made in a sqlite3 database: its columns ("name
+// TYPE") and its rows as hexRow() writes them, sorted.
+QList<QByteArray> sqliteTable(const QString &db, QStringList *columns)
+{
+    const QString sqlite = QStringLiteral("sqlite3");
+    const QList<QByteArray> tables
+        = sortedLines(cvSqlClients::run(sqlite, { db, QStringLiteral("SELECT name FROM sqlite_master") }));
+    if (tables.size() != 1)
+        return { "tables: " + tables.join(' ') };
+    const QString table = QString::fromUtf8(tables.at(0));
+    QStringList names;
+    columns->clear();
+    const QList<QByteArray> info = cvSqlClients::run(sqlite,
+        { db,
+            QStringLiteral("SELECT name || ' ' || type FROM pragma_table_info('%1') ORDER BY cid")
+                .arg(table) })
+                                       .split('\n');
+    for (const QByteArray &line : info) {
+        if (line.isEmpty())
+            continue;
+        *columns << QString::fromUtf8(line);
+        names << QStringLiteral("ifnull('x' || hex(CAST(\"%1\" AS TEXT)), 'NULL')")
+                     .arg(QString::fromUtf8(line.left(line.indexOf(' '))));
+    }
+    return sortedLines(cvSqlClients::run(sqlite,
+        { db,
+            QStringLiteral("SELECT %1 FROM \"%2\"").arg(names.join(QStringLiteral(" || '|' || ")), table) }));
+}
+
+// The same of a MariaDB database, read by the client at arguments.
+QList<QByteArray> mariadbTable(const QStringList &arguments, const QString &database)
+{
+    const auto query = [&arguments](const QString &statement) {
+        return cvSqlClients::run(
+            QStringLiteral("mariadb"), arguments + QStringList { QStringLiteral("-e"), statement });
+    };
+    const QList<QByteArray> tables = sortedLines(query(QStringLiteral("SHOW TABLES FROM ") + database));
+    if (tables.size() != 1)
+        return { "tables: " + tables.join(' ') };
+    QStringList names;
+    for (const QByteArray &name : query(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS "
+                                                       "WHERE TABLE_SCHEMA = '%1' ORDER BY ORDINAL_POSITION")
+                                            .arg(database))
+                                      .split('\n')) {
+        if (!name.isEmpty())
+            names << QStringLiteral("IFNULL(CONCAT('x', HEX(CONVERT(`%1` USING utf8mb4))), 'NULL')")
+                         .arg(QString::fromUtf8(name));
+    }
+    return sortedLines(
+        query(QStringLiteral("SELECT CONCAT_WS('|', %1) FROM %2.`%3`")
+                  .arg(names.join(QStringLiteral(", ")), database, QString::fromUtf8(tables.at(0)))));
+}
+
+// dump loaded by the mariadb client at arguments, as a user loads a file,
+// into a new database named name: the table as mariadbTable() reads it, or
+// nothing when the client stopped at an error. The database goes after.
+QList<QByteArray> loadInMariadb(const QStringList &arguments, const QString &name, const QByteArray &dump)
+{
+    const QString mariadb = QStringLiteral("mariadb");
+    bool ok = false;
+    cvSqlClients::run(mariadb,
+        arguments + QStringList { QStringLiteral("-e"), QStringLiteral("CREATE DATABASE ") + name },
+        QByteArray(), &ok);
+    if (!ok)
+        return {};
+    const auto drop = qScopeGuard([&] {
+        cvSqlClients::run(mariadb,
+            arguments + QStringList { QStringLiteral("-e"), QStringLiteral("DROP DATABASE ") + name });
+    });
+    cvSqlClients::run(mariadb, arguments + QStringList { name }, dump, &ok);
+    return ok ? mariadbTable(arguments, name) : QList<QByteArray>();
+}
+
+} // namespace
+
+void tst_vxReportBatch::stockSqlLoads_data()
 {
     QTest::addColumn<int>("group");
     QTest::addColumn<int>("id");
-    for (const int id : { 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12 })
-        QTest::addRow("%d", id) << 1 << id;
-    QTest::newRow("100") << 2 << 100;
+    QTest::addColumn<bool>("grouping");
+    QTest::addColumn<bool>("thousands"); // the fixture gives a value of thousands there
+    QTest::addColumn<QStringList>("typed"); // the columns of another type than LONGTEXT
+    // A rank, a page or a position printed as a number is a whole number
+    // where the locale writes no group separators; a case value, a count,
+    // a sum, an average, a cross-tab's cells and any text are LONGTEXT.
+    const struct
+    {
+        int group;
+        int id;
+        bool thousands;
+        QStringList plain; // in the C locale
+        QStringList grouping; // in English (United States)
+    } stock[] = {
+        { 1, 1, true, { "Rank SMALLINT", "Page TINYINT", "Position SMALLINT" }, {} },
+        { 1, 2, true, { "Best_Position SMALLINT" }, {} },
+        { 1, 4, false, {}, {} },
+        { 1, 5, false, {}, {} },
+        { 1, 6, false, {}, {} },
+        { 1, 7, false, { "Best_Rank SMALLINT" }, {} },
+        { 1, 8, true, {}, {} },
+        { 1, 9, false, {}, {} },
+        { 1, 10, false, { "ID INTEGER" }, { "ID INTEGER" } },
+        { 1, 11, true, { "Location TINYINT", "Page TINYINT", "Position SMALLINT" }, { "Location TINYINT" } },
+        { 1, 12, false, {}, {} },
+        { 2, 100, true, { "Rank SMALLINT" }, {} },
+    };
+    for (const auto &report : stock) {
+        QTest::addRow("%d, plain numbers", report.id)
+            << report.group << report.id << false << report.thousands << report.plain;
+        QTest::addRow("%d, grouped numbers", report.id)
+            << report.group << report.id << true << report.thousands << report.grouping;
+    }
 }
 
-// Each stock report saved as SQL loads in sqlite3 without an error, and
-// its table has the types the report's columns give (a cross-tab: those of
-// its row columns, then its data column's for every column it made).
-void tst_vxReportBatch::stockSqlKeepsTypes()
+// Each stock report saved as SQL, over a project with values at the edges
+// (tEdgeValues), loads whole into sqlite3 and, with the mariadb client as it
+// comes (strict, stopping at the first error), into MariaDB, every row the
+// same, byte for byte, as the CSV export of the report gives it. A column
+// keeps its field's type where every value it prints is one of that type.
+void tst_vxReportBatch::stockSqlLoads()
 {
     QFETCH(int, group);
     QFETCH(int, id);
-    std::unique_ptr<vxReportBuilder> report(kFactory.create(group, id));
-    QVERIFY(report);
-    crPositionSummary columns;
-    QVERIFY(columns.fromString(report->reportColumnsXml()));
-    QStringList expected;
-    QString data;
-    const int count = columns.ownColumnCount();
-    for (int i = 0; i < int(columns.crColumns.size()); ++i) {
-        const crColumn &column = columns.crColumns.at(size_t(i));
-        const crPositionSummary::Role role
-            = i < count ? columns.columnRole(i + 1, count) : crPositionSummary::ColumnRole;
-        if (role == crPositionSummary::DataRole)
-            data = column.crField._Type;
-        else if (column._Hidden == 0 && role != crPositionSummary::CrosstabRole)
-            expected << column.crField._Type;
-    }
+    QFETCH(bool, grouping);
+    QFETCH(bool, thousands);
+    QFETCH(QStringList, typed);
+    const tEdgeValues edges(_sample.project());
+    QVERIFY2(edges.ok(), qPrintable(_sample.project().error()));
+    if (grouping)
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto plainAgain = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
+    vxReportManager &manager = *(grouping ? _groupingHost : _host)->manager;
+    const auto save = [&](const QString &format) {
+        const QString target = path(QStringLiteral("stock-%1-%2.%3").arg(id).arg(grouping).arg(format));
+        QFile::remove(target);
+        const int result = manager.runBatchReport(
+            reportOption({ { "group_id", QString::number(group) }, { "standard_id", QString::number(id) },
+                { "action", "save" }, { "format", format }, { "filename", target } }),
+            QStringLiteral("rk_"));
+        return result == vxReportManager::BatchOk ? target : QString();
+    };
+    const QString csv = save(QStringLiteral("csv"));
+    const QString sql = save(QStringLiteral("sql"));
+    QVERIFY(!csv.isEmpty() && !sql.isEmpty());
+    const QList<QByteArray> expected = readBack(csv).csv;
     QVERIFY(!expected.isEmpty());
+    if (grouping && thousands)
+        QVERIFY2(
+            QString::fromUtf8(readAll(csv)).contains(QRegularExpression(QStringLiteral("\"[0-9]+,[0-9]{3}"))),
+            "no number with a group separator");
 
-    const QString target = path(QStringLiteral("stock-%1.sql").arg(id));
-    QCOMPARE(_host->manager->runBatchReport(reportOption({ { "group_id", QString::number(group) },
-                                                { "standard_id", QString::number(id) }, { "action", "save" },
-                                                { "format", "sql" }, { "filename", target } }),
-                 QStringLiteral("rk_")),
-        int(vxReportManager::BatchOk));
-    const QString db = path(QStringLiteral("stock-%1.sqlite").arg(id));
+    const QByteArray dump = readAll(sql);
+    const QString db = path(QStringLiteral("stock-%1-%2.sqlite").arg(id).arg(grouping));
+    QFile::remove(db);
     bool ok = false;
-    cvSqlClients::loadInSqlite(db, readAll(target), &ok);
+    cvSqlClients::loadInSqlite(db, dump, &ok);
     QVERIFY(ok);
-    QStringList types
-        = QString::fromUtf8(cvSqlClients::run(QStringLiteral("sqlite3"),
-                                { db,
-                                    QStringLiteral("SELECT t.type FROM sqlite_master m, "
-                                                   "pragma_table_info(m.name) t ORDER BY t.cid") }))
-              .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (!data.isEmpty()) {
-        QVERIFY2(types.size() > expected.size(), qPrintable(types.join(QLatin1Char(' '))));
-        for (qsizetype i = expected.size(); i < types.size(); ++i)
-            QCOMPARE(types.at(i), data);
-        types = types.mid(0, expected.size());
+    QStringList columns;
+    QCOMPARE(sqliteTable(db, &columns), expected);
+
+    const QStringList mariadb = cvSqlClients::mariadbStockArguments();
+    if (mariadb.isEmpty()) {
+        if (qEnvironmentVariableIsSet("CORVELLE_TEST_SERVERS"))
+            QFAIL("the MariaDB test server is not there");
+        QSKIP("no MariaDB test server (scripts/test-servers.sh)");
     }
-    QCOMPARE(types, expected);
+    QCOMPARE(loadInMariadb(mariadb,
+                 QStringLiteral("cv_reportbatch_%1_stock").arg(QCoreApplication::applicationPid()), dump),
+        expected);
+
+    QStringList declared;
+    for (const QString &column : std::as_const(columns))
+        if (!column.endsWith(QLatin1String(" LONGTEXT")))
+            declared << column;
+    QCOMPARE(declared, typed);
+}
+
+// A cross-tab whose columns are keywords that make one name twice and one
+// that is an SQL keyword ("blue widgets", "blue-widgets", "order"): its SQL
+// export loads into sqlite3 and MariaDB with a column for each, every row as
+// the CSV export gives it; its XML export, the same names twice, reads as
+// XML with every value.
+void tst_vxReportBatch::crosstabSqlNames()
+{
+    const QStringList keywords { QStringLiteral("blue widgets"), QStringLiteral("blue-widgets"),
+        QStringLiteral("order") };
+    const QStringList sample = tSampleProject::keywords();
+    tRkProject &project = _sample.project();
+    const auto rename = [&project](const QStringList &from, const QStringList &to) {
+        bool ok = true;
+        for (int i = 0; i < from.size(); ++i)
+            ok = project.exec(QStringLiteral("UPDATE ranking_keywords SET keyword=? WHERE keyword=?"),
+                     { to.at(i), from.at(i) })
+                && ok;
+        return ok;
+    };
+    QVERIFY(rename(sample, keywords));
+    const auto restore = qScopeGuard([&] { rename(keywords, sample); });
+
+    QMap<QString, QString> files;
+    for (const QString &format : { QStringLiteral("csv"), QStringLiteral("xml"), QStringLiteral("sql") }) {
+        const QString target = path(QStringLiteral("crosstab.") + format);
+        QFile::remove(target);
+        QCOMPARE(_host->manager->runBatchReport(
+                     reportOption({ { "group_id", "1" }, { "custom_id", QString::number(_crosstabId) },
+                         { "action", "save" }, { "format", format }, { "filename", target } }),
+                     QStringLiteral("rk_")),
+            int(vxReportManager::BatchOk));
+        files.insert(format, target);
+    }
+    const tReadBack read = readBack(files.value(QStringLiteral("csv")), files.value(QStringLiteral("xml")));
+    QCOMPARE(read.csv.size(), 1); // the natural engine's
+    QCOMPARE(read.xml, read.csv);
+    QCOMPARE(read.tags.value(0), QStringList({ "Engine", "blue_widgets", "blue-widgets", "order" }));
+
+    const QByteArray dump = readAll(files.value(QStringLiteral("sql")));
+    const QString db = path(QStringLiteral("crosstab.sqlite"));
+    QFile::remove(db);
+    bool ok = false;
+    cvSqlClients::loadInSqlite(db, dump, &ok);
+    QVERIFY2(ok, dump.constData());
+    QStringList columns;
+    QCOMPARE(sqliteTable(db, &columns), read.csv);
+    QCOMPARE(columns,
+        QStringList(
+            { "Engine LONGTEXT", "blue_widgets LONGTEXT", "blue_widgets_2 LONGTEXT", "order LONGTEXT" }));
+
+    const QStringList mariadb = cvSqlClients::mariadbStockArguments();
+    if (mariadb.isEmpty()) {
+        if (qEnvironmentVariableIsSet("CORVELLE_TEST_SERVERS"))
+            QFAIL("the MariaDB test server is not there");
+        QSKIP("no MariaDB test server (scripts/test-servers.sh)");
+    }
+    QCOMPARE(loadInMariadb(mariadb,
+                 QStringLiteral("cv_reportbatch_%1_crosstab").arg(QCoreApplication::applicationPid()), dump),
+        read.csv);
 }
 
 QTEST_MAIN(tst_vxReportBatch)

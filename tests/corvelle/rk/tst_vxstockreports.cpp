@@ -329,7 +329,11 @@ void tst_vxStockReports::definitions()
     for (qsizetype i = 0; i < report->headings()._items.size(); ++i) {
         const rePrinterHeading &heading = report->headings()._items.at(i);
         QCOMPARE(heading._title, rc.crColumns.at(size_t(i))._Name);
-        QCOMPARE(heading._type, rc.crColumns.at(size_t(i)).crField._Type);
+        // The SQL export's column type: the field's, or none (text) where the
+        // column prints other values than the field's, a case value's first.
+        const crColumn &column = rc.crColumns.at(size_t(i));
+        QVERIFY2(heading._type.isEmpty() || heading._type == column.crField._Type, qPrintable(heading._type));
+        QVERIFY(column.crCaseFunction.isDefault() || heading._type.isEmpty());
         hiddenHeadings += heading._hidden ? 1 : 0;
     }
     QCOMPARE(hiddenHeadings, standard + int(own.filter(QRegularExpression(QStringLiteral("^-"))).size()));
