@@ -739,7 +739,7 @@ void tst_vxReportBatch::stockSqlLoads()
     const auto plainAgain = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
     vxReportManager &manager = *(grouping ? _groupingHost : _host)->manager;
     const auto save = [&](const QString &format) {
-        const QString target = path(QStringLiteral("stock-%1-%2.%3").arg(id).arg(grouping).arg(format));
+        const QString target = path(QStringLiteral("stock-%1-%2.%3").arg(QString::number(id), QString::number(int(grouping)), format));
         QFile::remove(target);
         const int result = manager.runBatchReport(
             reportOption({ { "group_id", QString::number(group) }, { "standard_id", QString::number(id) },
@@ -758,7 +758,7 @@ void tst_vxReportBatch::stockSqlLoads()
             "no number with a group separator");
 
     const QByteArray dump = readAll(sql);
-    const QString db = path(QStringLiteral("stock-%1-%2.sqlite").arg(id).arg(grouping));
+    const QString db = path(QStringLiteral("stock-%1-%2.sqlite").arg(QString::number(id), QString::number(int(grouping))));
     QFile::remove(db);
     bool ok = false;
     cvSqlClients::loadInSqlite(db, dump, &ok);
