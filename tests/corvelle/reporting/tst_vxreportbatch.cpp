@@ -364,6 +364,21 @@ void tst_vxReportBatch::failures()
     QCOMPARE(_log.lines(), QStringList());
 }
 
+namespace {
+
+// Renames the ranking keywords from[i] to to[i]; false when any rename failed.
+bool renameKeywords(tRkProject &project, const QStringList &from, const QStringList &to)
+{
+    bool ok = true;
+    for (int i = 0; i < from.size(); ++i)
+        ok = project.exec(QStringLiteral("UPDATE ranking_keywords SET keyword=? WHERE keyword=?"),
+                 { to.at(i), from.at(i) })
+            && ok;
+    return ok;
+}
+
+} // namespace
+
 // Position Summary saved as SQL with keywords that no one literal form
 // reads back alike in both dialects: the export loads into sqlite3 and into
 // MariaDB (the mariadb client, as a user loads a file) with every value
@@ -381,12 +396,7 @@ void tst_vxReportBatch::sqlLoadsBack()
     const QStringList sample = tSampleProject::keywords();
     tRkProject &project = _sample.project();
     const auto rename = [&project](const QStringList &from, const QStringList &to) {
-        bool ok = true;
-        for (int i = 0; i < from.size(); ++i)
-            ok = project.exec(QStringLiteral("UPDATE ranking_keywords SET keyword=? WHERE keyword=?"),
-                     { to.at(i), from.at(i) })
-                && ok;
-        return ok;
+        return renameKeywords(project, from, to);
     };
     QVERIFY(rename(sample, keywords));
     const auto restore = qScopeGuard([&] { rename(keywords, sample); });
@@ -795,12 +805,7 @@ void tst_vxReportBatch::crosstabSqlNames()
     const QStringList sample = tSampleProject::keywords();
     tRkProject &project = _sample.project();
     const auto rename = [&project](const QStringList &from, const QStringList &to) {
-        bool ok = true;
-        for (int i = 0; i < from.size(); ++i)
-            ok = project.exec(QStringLiteral("UPDATE ranking_keywords SET keyword=? WHERE keyword=?"),
-                     { to.at(i), from.at(i) })
-                && ok;
-        return ok;
+        return renameKeywords(project, from, to);
     };
     QVERIFY(rename(sample, keywords));
     const auto restore = qScopeGuard([&] { rename(keywords, sample); });
