@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <mutex>
 
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -47,6 +49,11 @@ constexpr int MaxDamagedCopies = 100;
 // reports no error for it while it looks unchanged. So a copy is parsed.
 bool isDamaged(const QString &fileName)
 {
+    // No file the program wrote is this large, and Qt would read it whole.
+    struct stat info;
+    if (::stat(QFile::encodeName(fileName).constData(), &info) == 0 && S_ISREG(info.st_mode)
+        && info.st_size > vxMaxDocumentFileSize)
+        return true;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -112,15 +119,71 @@ QString organization()
     return QStringLiteral("Bexmoor");
 }
 
+// The user's settings folder, without a settings object on any file there.
+// Only Qt knows it (XDG_CONFIG_HOME, or what setPath made it), and every
+// settings object reads its files as it is made; so it is asked of one
+// whose file name no file can have (longer than a name may be), which
+// opens nothing.
+QString userSettingsFolder()
+{
+    const QString probe = QSettings(QSettings::IniFormat, QSettings::UserScope,
+        organization() + QLatin1Char('/') + QString(NAME_MAX + 1, QLatin1Char('x')), QString())
+                              .fileName();
+    return QFileInfo(QFileInfo(probe).path()).path();
+}
+
 // The program's settings file, without a QSettings on it.
 QString settingsFileName()
 {
-    // The folder comes from a settings object of the maker alone, whose
-    // file the program's settings read as their fallback anyway.
-    const QString makerFile
-        = QSettings(QSettings::IniFormat, QSettings::UserScope, organization(), QString()).fileName();
-    return QFileInfo(makerFile).path() + QLatin1Char('/') + organization() + QLatin1Char('/') + application()
+    return userSettingsFolder() + QLatin1Char('/') + organization() + QLatin1Char('/') + application()
         + QStringLiteral(".ini");
+}
+
+// Qt reads the maker's file too, whole, as the program's settings' fallback,
+// and would wait for good on a FIFO there. It is only read, so a link to a
+// regular file may stay; what is no file to read is removed and a file too
+// large set aside, each said in the log.
+void keepMakerFileReadable()
+{
+    const QString fileName = userSettingsFolder() + QLatin1Char('/') + organization() + QStringLiteral(".ini");
+    struct stat info;
+    if (::stat(QFile::encodeName(fileName).constData(), &info) != 0 || S_ISDIR(info.st_mode))
+        return;
+    if (!S_ISREG(info.st_mode))
+        vxOwnFile::removeUnlessRegular(fileName);
+    else if (info.st_size > vxMaxDocumentFileSize)
+        moveDamagedFile(fileName);
+}
+
+// Qt also reads the program's and the maker's files in every system
+// configuration folder (XDG_CONFIG_DIRS). Those are not the user's to
+// remove: when one is no file to read, or too large, no system folder is
+// read, rather than waiting for good on a FIFO there.
+void skipUnreadableSystemFiles()
+{
+    static std::atomic<bool> skipped { false };
+    if (skipped)
+        return;
+    QStringList folders = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
+    if (!folders.isEmpty())
+        folders.removeFirst(); // the user's, as Qt counts them
+    for (const QString &folder : std::as_const(folders)) {
+        for (const QString &name : { organization() + QStringLiteral(".ini"),
+                 organization() + QLatin1Char('/') + application() + QStringLiteral(".ini") }) {
+            const QString fileName = folder + QLatin1Char('/') + name;
+            struct stat info;
+            if (::stat(QFile::encodeName(fileName).constData(), &info) != 0 || S_ISDIR(info.st_mode)
+                || (S_ISREG(info.st_mode) && info.st_size <= vxMaxDocumentFileSize))
+                continue;
+            qWarning("The system settings file %s is no regular file or too large; no system settings are read",
+                qUtf8Printable(fileName));
+            // Qt then reads the system files in this folder alone, and no
+            // file can be below a device.
+            QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, QStringLiteral("/dev/null"));
+            skipped = true;
+            return;
+        }
+    }
 }
 
 // Qt opens the settings file by itself: it follows a link there (its save
@@ -336,6 +399,8 @@ bool setLockAside(const QString &lockName)
 // made while it cannot be taken already works on the private copy.
 QString checkedOrganization()
 {
+    skipUnreadableSystemFiles();
+    keepMakerFileReadable();
     const QString fileName = settingsFileName();
     keepSettingsFilesRegular(fileName);
     static const bool checked = [&fileName] {

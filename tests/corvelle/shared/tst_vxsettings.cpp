@@ -143,6 +143,8 @@ private slots:
     void unwritableFolder();
     void linkInTheFilesPlace_data();
     void linkInTheFilesPlace();
+    void filesQtReadsBeside_data();
+    void filesQtReadsBeside();
     void lockThatCannotBeTaken_data();
     void lockThatCannotBeTaken();
     void liveHolderIsWaitedFor();
@@ -418,6 +420,79 @@ void tst_vxSettings::linkInTheFilesPlace()
     QCOMPARE(saved.value(QStringLiteral("children/a")).toString(), QStringLiteral("a"));
     if (file == QLatin1String("6.ini") && kind == cvPlantedLink::ToFile)
         QCOMPARE(saved.value(QStringLiteral("pref/app/threads")).toInt(), 7);
+}
+
+void tst_vxSettings::filesQtReadsBeside_data()
+{
+    QTest::addColumn<QString>("file"); // in the configuration folder
+    QTest::addColumn<QString>("planted"); // fifo, link to fifo, large
+    QTest::addColumn<QString>("left"); // what stands there afterwards
+    QTest::addColumn<QString>("said");
+    const QString user = QStringLiteral("Bexmoor/Corvelle/6.ini");
+    const QString maker = QStringLiteral("Bexmoor.ini");
+    const QString notRead = QStringLiteral("no system settings are read");
+    QTest::newRow("settings file too large") << user << "large" << "file" << "is damaged; it was moved to";
+    QTest::newRow("maker's file a FIFO") << maker << "fifo" << "missing" << "Bexmoor.ini was a FIFO";
+    QTest::newRow("maker's file a link to a FIFO") << maker << "link to fifo" << "missing" << "was a symbolic link";
+    QTest::newRow("maker's file too large") << maker << "large" << "missing" << "is damaged; it was moved to";
+    QTest::newRow("system settings file a FIFO") << "sys/" + user << "fifo" << "fifo" << notRead;
+    QTest::newRow("system maker's file a FIFO") << "sys/" + maker << "fifo" << "fifo" << notRead;
+    QTest::newRow("system maker's file a link to a FIFO") << "sys/" + maker << "link to fifo" << "link" << notRead;
+    QTest::newRow("system settings file too large") << "sys/" + user << "large" << "file" << notRead;
+}
+
+// Qt reads the maker's file and the files of the system folders beside the
+// program's settings file, each whole: a FIFO there would hold every start
+// for good, a huge file fill the memory. A start goes on and saves; what is
+// the user's is removed or set aside (said), a system file is left alone and
+// no system file read.
+void tst_vxSettings::filesQtReadsBeside()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, planted);
+    QFETCH(QString, left);
+    QFETCH(QString, said);
+    const QString path = _config->filePath(file);
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    const QString fifo = planted == QLatin1String("link to fifo") ? _config->filePath(QStringLiteral("fifo")) : path;
+    if (planted != QLatin1String("large"))
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    if (fifo != path)
+        QVERIFY(QFile::link(fifo, path));
+    if (planted == QLatin1String("large")) {
+        QFile large(path);
+        QVERIFY(large.open(QIODevice::WriteOnly) && large.resize(32 * 1024 * 1024));
+    }
+    const QString goFile = _config->filePath(QStringLiteral("go"));
+    writeFile(goFile, "go");
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), _config->path());
+    env.insert(QStringLiteral("XDG_CONFIG_DIRS"), _config->filePath(QStringLiteral("sys")));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("-settings-child"), goFile, QStringLiteral("a") });
+    QVERIFY(child.waitForStarted());
+    const bool finished = child.waitForFinished(30000);
+    if (!finished) {
+        child.kill();
+        child.waitForFinished();
+    }
+    const QString saidText = QString::fromLocal8Bit(child.readAllStandardError());
+    QVERIFY2(finished, "the program waited for good");
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY2(saidText.contains(said), qPrintable(saidText));
+    QCOMPARE(cvPlantedLink::entryKind(path), left);
+    if (planted == QLatin1String("large") && !file.startsWith(QLatin1String("sys/")))
+        QCOMPARE(QFileInfo(path + QStringLiteral(".damaged")).size(), 32 * 1024 * 1024);
+    if (fifo != path)
+        QCOMPARE(cvPlantedLink::entryKind(fifo), QStringLiteral("fifo"));
+    QCOMPARE(QDir(QFileInfo(_file).path()).entryList({ QStringLiteral("*.check-*") }, QDir::Files | QDir::Hidden),
+        QStringList());
+    QSettings saved(_file, QSettings::IniFormat);
+    QCOMPARE(saved.value(QStringLiteral("children/a")).toString(), QStringLiteral("a"));
 }
 
 void tst_vxSettings::lockThatCannotBeTaken_data()
