@@ -87,12 +87,17 @@ void checkDataFolder()
 }
 
 // Held for the life of the process; whether it could be taken is not looked
-// at, so a second instance starts like the first.
+// at, so a second instance starts like the first. Qt has no runtime folder
+// when XDG_RUNTIME_DIR is unset and another user holds the one it would make
+// in the temporary folder; the lock then goes into the user's own cache
+// folder, never under a fixed name into a folder others can write to.
 QString instanceLockPath()
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
+    if (folder.isEmpty()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        QDir().mkpath(folder);
+    }
     return QDir(folder).filePath(QStringLiteral("bexmoor.corvelle.6.lock"));
 }
 
@@ -331,10 +336,11 @@ int corvelleMain(int argc, char *argv[])
     QApplication::setStyle(style);
 
     // QLockFile reads a lock it cannot take, and would wait for good on a
-    // link to a FIFO there.
-    vxOwnFile::removeUnlessRegular(instanceLockPath());
-    QLockFile instanceLock(instanceLockPath());
-    (void)instanceLock.tryLock(0);
+    // link to a FIFO there: one that cannot be removed is not tried.
+    const QString lockPath = instanceLockPath();
+    QLockFile instanceLock(lockPath);
+    if (vxOwnFile::removeUnlessRegular(lockPath))
+        (void)instanceLock.tryLock(0);
 
     vxFolders appFolders(vxFolders::Variant::Main);
     // 8-bit strings are UTF-8 throughout Qt 6; nothing to set.

@@ -1,6 +1,7 @@
 #include "vxownfile.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -212,6 +213,11 @@ bool vxOwnFile::removeUnlessRegular(const QString &fileName)
         return true;
     if (S_ISDIR(info.st_mode))
         return false;
-    qWarning("The program's file %s was %s; it is removed", path.constData(), kindOf(info.st_mode));
-    return ::unlink(path.constData()) == 0 || errno == ENOENT;
+    if (::unlink(path.constData()) == 0 || errno == ENOENT) {
+        qWarning("The program's file %s was %s; it is removed", path.constData(), kindOf(info.st_mode));
+        return true;
+    }
+    qWarning("The program's file %s is %s and cannot be removed: %s", path.constData(), kindOf(info.st_mode),
+        std::strerror(errno));
+    return false;
 }

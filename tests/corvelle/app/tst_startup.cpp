@@ -1,5 +1,7 @@
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ctime>
 
@@ -100,6 +102,7 @@ private slots:
     void noSqlDrivers();
     void badInput_data();
     void badInput();
+    void secondInstance_data();
     void secondInstance();
     void leftoverCacheFolders();
     void commandLineGetters_data();
@@ -499,9 +502,31 @@ void tst_Startup::badInput()
     }
 }
 
+void tst_Startup::secondInstance_data()
+{
+    QTest::addColumn<bool>("runtimeFolder");
+    QTest::newRow("runtime folder") << true;
+    // Qt has none when XDG_RUNTIME_DIR is unset and the folder it would make
+    // in the temporary folder is taken (another user's, say).
+    QTest::newRow("no runtime folder") << false;
+}
+
+// The instance lock is held for the run, in a folder of the user's own:
+// never under a fixed name in the shared temporary folder, where another
+// user could have put a link to a FIFO that the program cannot remove.
 void tst_Startup::secondInstance()
 {
+    QFETCH(bool, runtimeFolder);
     Sandbox sandbox;
+    QString lockFolder = sandbox.path("run");
+    const QString temporary = sandbox.path("tmp");
+    const QString taken = temporary + QStringLiteral("/runtime-") + QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+    if (!runtimeFolder) {
+        sandbox.environment().remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        sandbox.environment().insert(QStringLiteral("TMPDIR"), temporary);
+        writeText(taken, "not a folder");
+        lockFolder = sandbox.path("cache");
+    }
     QProcess first;
     first.setProcessEnvironment(sandbox.environment());
     first.start(kBinary, { "-hide_splash", "-debug" });
@@ -511,13 +536,17 @@ void tst_Startup::secondInstance()
         first.waitForFinished();
     });
     // Up once it holds the instance lock.
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sandbox.path("run") + QStringLiteral("/bexmoor.corvelle.6.lock")), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lockFolder + QStringLiteral("/bexmoor.corvelle.6.lock")), 60000);
 
     const cvRunResult second = sandbox.run({ "-auto", sandbox.path("empty-schedule.xml") });
     CV_VERIFY_EXIT(second, 0);
     QCOMPARE(
         Sandbox::logMessages(sandbox.path("auto.log")), (QStringList { "Batch Started", "Batch Ended" }));
     QCOMPARE(first.state(), QProcess::Running);
+    if (!runtimeFolder) {
+        QCOMPARE(QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+            QStringList { QFileInfo(taken).fileName() });
+    }
 }
 
 // Folders that processes which no longer run left in the cache go at the
