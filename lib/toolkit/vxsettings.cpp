@@ -145,7 +145,8 @@ QString settingsFileName()
 // large set aside, each said in the log.
 void keepMakerFileReadable()
 {
-    const QString fileName = userSettingsFolder() + QLatin1Char('/') + organization() + QStringLiteral(".ini");
+    const QString fileName
+        = userSettingsFolder() + QLatin1Char('/') + organization() + QStringLiteral(".ini");
     struct stat info;
     if (::stat(QFile::encodeName(fileName).constData(), &info) != 0 || S_ISDIR(info.st_mode))
         return;
@@ -175,7 +176,8 @@ void skipUnreadableSystemFiles()
             if (::stat(QFile::encodeName(fileName).constData(), &info) != 0 || S_ISDIR(info.st_mode)
                 || (S_ISREG(info.st_mode) && info.st_size <= vxMaxDocumentFileSize))
                 continue;
-            qWarning("The system settings file %s is no regular file or too large; no system settings are read",
+            qWarning(
+                "The system settings file %s is no regular file or too large; no system settings are read",
                 qUtf8Printable(fileName));
             // Qt then reads the system files in this folder alone, and no
             // file can be below a device.

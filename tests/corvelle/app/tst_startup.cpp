@@ -520,7 +520,8 @@ void tst_Startup::secondInstance()
     Sandbox sandbox;
     QString lockFolder = sandbox.path("run");
     const QString temporary = sandbox.path("tmp");
-    const QString taken = temporary + QStringLiteral("/runtime-") + QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+    const QString taken
+        = temporary + QStringLiteral("/runtime-") + QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
     if (!runtimeFolder) {
         sandbox.environment().remove(QStringLiteral("XDG_RUNTIME_DIR"));
         sandbox.environment().insert(QStringLiteral("TMPDIR"), temporary);
@@ -544,7 +545,8 @@ void tst_Startup::secondInstance()
         Sandbox::logMessages(sandbox.path("auto.log")), (QStringList { "Batch Started", "Batch Ended" }));
     QCOMPARE(first.state(), QProcess::Running);
     if (!runtimeFolder) {
-        QCOMPARE(QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+        QCOMPARE(
+            QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
             QStringList { QFileInfo(taken).fileName() });
     }
 }

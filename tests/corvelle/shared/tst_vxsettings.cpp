@@ -431,14 +431,26 @@ void tst_vxSettings::filesQtReadsBeside_data()
     const QString user = QStringLiteral("Bexmoor/Corvelle/6.ini");
     const QString maker = QStringLiteral("Bexmoor.ini");
     const QString notRead = QStringLiteral("no system settings are read");
-    QTest::newRow("settings file too large") << user << "large" << "file" << "is damaged; it was moved to";
-    QTest::newRow("maker's file a FIFO") << maker << "fifo" << "missing" << "Bexmoor.ini was a FIFO";
-    QTest::newRow("maker's file a link to a FIFO") << maker << "link to fifo" << "missing" << "was a symbolic link";
-    QTest::newRow("maker's file too large") << maker << "large" << "missing" << "is damaged; it was moved to";
-    QTest::newRow("system settings file a FIFO") << "sys/" + user << "fifo" << "fifo" << notRead;
-    QTest::newRow("system maker's file a FIFO") << "sys/" + maker << "fifo" << "fifo" << notRead;
-    QTest::newRow("system maker's file a link to a FIFO") << "sys/" + maker << "link to fifo" << "link" << notRead;
-    QTest::newRow("system settings file too large") << "sys/" + user << "large" << "file" << notRead;
+    QTest::newRow("settings file too large") << user << "large"
+                                             << "file"
+                                             << "is damaged; it was moved to";
+    QTest::newRow("maker's file a FIFO") << maker << "fifo"
+                                         << "missing"
+                                         << "Bexmoor.ini was a FIFO";
+    QTest::newRow("maker's file a link to a FIFO") << maker << "link to fifo"
+                                                   << "missing"
+                                                   << "was a symbolic link";
+    QTest::newRow("maker's file too large") << maker << "large"
+                                            << "missing"
+                                            << "is damaged; it was moved to";
+    QTest::newRow("system settings file a FIFO") << "sys/" + user << "fifo"
+                                                 << "fifo" << notRead;
+    QTest::newRow("system maker's file a FIFO") << "sys/" + maker << "fifo"
+                                                << "fifo" << notRead;
+    QTest::newRow("system maker's file a link to a FIFO") << "sys/" + maker << "link to fifo"
+                                                          << "link" << notRead;
+    QTest::newRow("system settings file too large") << "sys/" + user << "large"
+                                                    << "file" << notRead;
 }
 
 // Qt reads the maker's file and the files of the system folders beside the
@@ -454,7 +466,8 @@ void tst_vxSettings::filesQtReadsBeside()
     QFETCH(QString, said);
     const QString path = _config->filePath(file);
     QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    const QString fifo = planted == QLatin1String("link to fifo") ? _config->filePath(QStringLiteral("fifo")) : path;
+    const QString fifo
+        = planted == QLatin1String("link to fifo") ? _config->filePath(QStringLiteral("fifo")) : path;
     if (planted != QLatin1String("large"))
         QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
     if (fifo != path)
@@ -489,7 +502,8 @@ void tst_vxSettings::filesQtReadsBeside()
         QCOMPARE(QFileInfo(path + QStringLiteral(".damaged")).size(), 32 * 1024 * 1024);
     if (fifo != path)
         QCOMPARE(cvPlantedLink::entryKind(fifo), QStringLiteral("fifo"));
-    QCOMPARE(QDir(QFileInfo(_file).path()).entryList({ QStringLiteral("*.check-*") }, QDir::Files | QDir::Hidden),
+    QCOMPARE(
+        QDir(QFileInfo(_file).path()).entryList({ QStringLiteral("*.check-*") }, QDir::Files | QDir::Hidden),
         QStringList());
     QSettings saved(_file, QSettings::IniFormat);
     QCOMPARE(saved.value(QStringLiteral("children/a")).toString(), QStringLiteral("a"));
