@@ -188,11 +188,12 @@ void vxReportManager::email()
         return;
 
     QStringList arguments;
-    arguments << QStringLiteral("-f") << dialog.fromEdit->text() << QStringLiteral("-t") << dialog.toEdit->text();
+    arguments << QStringLiteral("-f") << mailerHeaderText(dialog.fromEdit->text()) << QStringLiteral("-t")
+              << mailerHeaderText(dialog.toEdit->text());
     if (!dialog.ccEdit->text().isEmpty())
-        arguments << QStringLiteral("-cc") << dialog.ccEdit->text();
+        arguments << QStringLiteral("-cc") << mailerHeaderText(dialog.ccEdit->text());
     if (!dialog.subjectEdit->text().isEmpty())
-        arguments << QStringLiteral("-u") << dialog.subjectEdit->text();
+        arguments << QStringLiteral("-u") << mailerHeaderText(dialog.subjectEdit->text());
     // Files of their own for this mail: one still being sent keeps its report.
     const QString folder = newMailFolder();
     arguments << messageArguments(folder, dialog.messageEdit->toPlainText());
@@ -254,14 +255,14 @@ int vxReportManager::batchEmail(vxReportBuilder *report, int outputType, const a
         return report->substitutePlaceholders(given.isEmpty() ? fallback : given);
     };
     QStringList arguments;
-    arguments << QStringLiteral("-f") << senderText(text("from", mail._SentFrom)) << QStringLiteral("-t")
-              << text("to", mail._SentTo);
+    arguments << QStringLiteral("-f") << mailerHeaderText(senderText(text("from", mail._SentFrom)))
+              << QStringLiteral("-t") << mailerHeaderText(text("to", mail._SentTo));
     const QString cc = text("cc", mail._CarbonCopy);
     if (!cc.isEmpty())
-        arguments << QStringLiteral("-cc") << cc;
+        arguments << QStringLiteral("-cc") << mailerHeaderText(cc);
     const QString subject = text("subject", mail._Subject);
     if (!subject.isEmpty())
-        arguments << QStringLiteral("-u") << subject;
+        arguments << QStringLiteral("-u") << mailerHeaderText(subject);
     // Files of their own for this mail: a mail of another run keeps its report.
     const QString folder = newMailFolder();
     arguments << messageArguments(folder, text("message", mail._MessageBody));

@@ -73,15 +73,28 @@ QString writeMessageFile(const QString &message)
 
 } // namespace
 
+QString mailerHeaderText(const QString &text)
+{
+    QString result = text;
+    for (QChar &c : result) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    }
+    if (result.startsWith(QLatin1Char('-')))
+        result.prepend(QLatin1Char(' '));
+    return result;
+}
+
 QStringList mailerArguments(const vxMail &mail)
 {
     QStringList arguments;
-    arguments << QStringLiteral("-f") << mail.from;
-    arguments << QStringLiteral("-t") << mail.to;
+    arguments << QStringLiteral("-f") << mailerHeaderText(mail.from);
+    arguments << QStringLiteral("-t") << mailerHeaderText(mail.to);
     if (!mail.cc.isEmpty())
-        arguments << QStringLiteral("-cc") << mail.cc;
+        arguments << QStringLiteral("-cc") << mailerHeaderText(mail.cc);
     if (!mail.subject.isEmpty())
-        arguments << QStringLiteral("-u") << mail.subject;
+        arguments << QStringLiteral("-u") << mailerHeaderText(mail.subject);
     // The message file is UTF-8; without the label the mailer calls it
     // ISO-8859-1 and every accented letter arrives garbled.
     if (!mail.messageFile.isEmpty())
@@ -141,7 +154,14 @@ QString writeMailFile(const QString &folder, const QString &name, const QString 
 QString mailFileName(const QString &name, const QString &fallback)
 {
     const qsizetype slash = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
-    const QString fileName = name.mid(slash + 1).simplified();
+    QString fileName = name.mid(slash + 1).simplified();
+    for (QChar &c : fileName) {
+        if (c == QLatin1Char('"'))
+            c = QLatin1Char('\'');
+        else if (c.category() == QChar::Other_Control || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    }
     const bool onlyDots = std::all_of(fileName.begin(), fileName.end(), [](QChar c) { return c == QLatin1Char('.'); });
     return onlyDots ? fallback : fileName;
 }

@@ -29,6 +29,12 @@ struct vxMail
     QString password;
 };
 
+// A text for the mailer to put into a mail's header (a sender, recipients, a
+// subject): a line break or other control character there would start a
+// header line of its own (a Bcc: the text's author chose), so each is a
+// blank; one that starts with "-" gets a blank before it, or the mailer
+// would take it for an option.
+QString mailerHeaderText(const QString &text);
 // The mailer's arguments (the program not included): "-f" from, "-t" to,
 // ["-cc" cc], ["-u" subject], ["-o" "message-file=<file>" "-o"
 // "message-charset=utf-8"], ["-a" file] per attachment, "-s" server, ["-xu"
@@ -45,8 +51,10 @@ QString newMailFolder();
 // whole text was written; the path, or empty when it could not be written.
 QString writeMailFile(const QString &folder, const QString &name, const QString &text);
 // A name given for a mail's file as a name inside the mail's folder: what
-// follows its last slash or backslash, white space simplified (no line break
-// reaches the mail's headers); fallback when that is empty or only dots.
+// follows its last slash or backslash, white space simplified and control
+// characters blanks (no line break reaches the mail's headers), a double
+// quote, which would end the header's quoted name, a single one; fallback
+// when that is empty or only dots.
 QString mailFileName(const QString &name, const QString &fallback);
 // The mailer program, null when it is missing.
 QString mailerProgram();

@@ -108,6 +108,8 @@ private slots:
     void batchArguments();
     void batchFailures();
     void realMailer();
+    void realMailerHeaders_data();
+    void realMailerHeaders();
     void failedReportNotSent();
 
 private:
@@ -551,6 +553,65 @@ void tst_vxReportEmail::realMailer()
     QCOMPARE(parts.last().parameter("Content-Disposition", "filename"), QByteArray("top.xml"));
     QVERIFY(parts.last().body.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"));
     QVERIFY(!_log.lines().join('\n').contains(QLatin1String("smtp pass")));
+}
+
+void tst_vxReportEmail::realMailerHeaders_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QByteArray>("expected"); // the header's value as received
+
+    QTest::newRow("line breaks in the subject")
+        << "subject"
+        << "Ranks\r\nBcc: evil@attacker.test\r\nX-Injected: yes" << QByteArray("Subject")
+        << QByteArray("Ranks  Bcc: evil@attacker.test  X-Injected: yes");
+    QTest::newRow("other control characters")
+        << "subject"
+        << QStringLiteral("a") + QChar(0x01) + QStringLiteral("b\tc") + QChar(0x2028) + QStringLiteral("d")
+        << QByteArray("Subject") << QByteArray("a b c d");
+    QTest::newRow("a subject starting with a dash")
+        << "subject"
+        << "-weekly ranks" << QByteArray("Subject") << QByteArray("-weekly ranks");
+    QTest::newRow("quotes in the file name")
+        << "filename"
+        << "a b \"c\" -x" << QByteArray("filename") << QByteArray("a b 'c' -x.csv");
+}
+
+// Texts of a schedule or a report's settings are outside text for the mail's
+// header: through the real sendemail, a line break never starts a header line
+// of its own (a Bcc, say), a subject starting with a dash is no option, and a
+// quote does not end the attachment's quoted name.
+void tst_vxReportEmail::realMailerHeaders()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, header);
+    QFETCH(QByteArray, expected);
+    if (QStandardPaths::findExecutable(QStringLiteral("sendemail")).isEmpty())
+        QSKIP("the sendemail program is not installed");
+    QFile::remove(stubPath());
+    cvTestSmtpSink sink;
+    QVERIFY2(sink.start(), qPrintable(sink.errorString()));
+    setPreferences(QStringLiteral("127.0.0.1"), QString::number(sink.port()));
+
+    QCOMPARE(_host->manager->runBatchReport(
+                 reportOption({ { "group_id", "1" }, { "standard_id", "1" }, { "action", "email" },
+                     { "format", "csv" }, { "from", "batch@example.org" }, { "to", "team@example.org" },
+                     { key, value } }),
+                 QStringLiteral("rk_")),
+        0);
+    QVERIFY(sink.waitForMessages(1, 30000));
+    const cvTestSmtpSink::Message mail = sink.messages().at(0);
+    const QByteArray headers = mail.data.left(mail.data.indexOf("\r\n\r\n"));
+    for (const QByteArray &line : headers.split('\n'))
+        QVERIFY2(!line.startsWith("X-Injected") && !line.startsWith("Bcc"), headers.constData());
+    QCOMPARE(mail.recipients, QList<QByteArray> { "team@example.org" });
+    const QByteArray received = header == "filename"
+        ? mail.parts().last().parameter("Content-Disposition", "filename")
+        : mail.header(header).trimmed();
+    QCOMPARE(received, expected);
+    QCOMPARE(_log.lines().size(), 1);
 }
 
 // A report whose run failed shows its error page: that page is no report

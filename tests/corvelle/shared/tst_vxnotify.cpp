@@ -169,6 +169,12 @@ void tst_vxNotify::arguments_data()
                "Site Ranks for Ada Lovelace", "-o", "message-file=/cache/x/msg.txt", "-o",
                "message-charset=utf-8", "-s",
                "mail.example.org:2525" };
+    // Outside text for the mail's header: no header line of its own, no option.
+    QTest::newRow("line breaks and leading dashes")
+        << with({ { "to", "-you@example.org" }, { "subject", "Ranks\r\nBcc: evil@attacker.test" } })
+        << prefsServer << QString()
+        << QStringList { "-f", "me@example.org", "-t", " -you@example.org", "-u",
+               "Ranks  Bcc: evil@attacker.test", "-s", "mail.example.org:2525" };
     QTest::newRow("empty cc and subject")
         << with({ { "cc", "" }, { "subject", "" } }) << prefsServer << QString()
         << base + QStringList { "-s", "mail.example.org:2525" };
