@@ -20,6 +20,7 @@
 #include "vxoldprojectimport.h"
 #include "vxprocessfolder.h"
 #include "vxprogress.h"
+#include "vxsqlsession.h"
 
 namespace {
 
@@ -120,6 +121,15 @@ bool vxMainWindow::importIntoNewProject(
 {
     const QString projectFile = importedProjectPath(fileName);
     const QFileInfo target(projectFile);
+    // The new project opens under that name at the end, which such a file
+    // would refuse only after the import had replaced the old project.
+    if (const QString culprit = vxSqlSession::irregularFile(projectFile); !culprit.isEmpty()) {
+        failedBox(this, culprit,
+            culprit == target.absoluteFilePath() ? tr("The project file is not a regular file.")
+                                                 : tr("A file that the project's database keeps beside the "
+                                                      "project file is not a regular file."));
+        return false;
+    }
     // The messages name the file without its folder.
     const QString shownName = target.fileName();
     if (target.exists()) {

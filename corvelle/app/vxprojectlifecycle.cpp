@@ -30,6 +30,7 @@
 #include "vxprogress.h"
 #include "vxsqldialect.h"
 #include "vxsqlscript.h"
+#include "vxsqlsession.h"
 #include "vxtoolboxaction.h"
 
 namespace {
@@ -215,18 +216,28 @@ bool vxMainWindow::openFileProject(const QString &fileName)
     if (fileName.isEmpty())
         return false;
     // SQLite would make an empty file of a missing one, which the next open
-    // then takes for a project, and would wait forever on a FIFO.
+    // then takes for a project, and would wait forever on a FIFO, there or
+    // in the place of a file it opens beside the project.
     const QString path = absoluteProjectPath(fileName);
     const QFileInfo info(path);
+    QString why;
+    QString culprit = path;
     if (!info.isFile()) {
+        why = info.exists() ? tr("The project file is not a regular file.")
+                            : tr("The project file does not exist.");
+    } else {
+        culprit = vxSqlSession::irregularFile(path);
+        if (!culprit.isEmpty())
+            why = tr("A file that the project's database keeps beside the project file is not a "
+                     "regular file.");
+    }
+    if (!why.isEmpty()) {
         currentProject.clear();
-        const QString why = info.exists() ? tr("The project file is not a regular file.")
-                                          : tr("The project file does not exist.");
         if (isAutoMode())
-            autoLog->write(tr("Failed opening project. %1 (%2)").arg(why, path));
+            autoLog->write(tr("Failed opening project. %1 (%2)").arg(why, culprit));
         else
             failureBox(this, QT_TR_NOOP("Open Project Failed"),
-                tr("%1<br><br><nobr>%2</nobr>").arg(why, path.toHtmlEscaped()));
+                tr("%1<br><br><nobr>%2</nobr>").arg(why, culprit.toHtmlEscaped()));
         return false;
     }
     currentProject.clear();

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <atomic>
 
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <sqlite3.h>
 
@@ -17,6 +20,20 @@ namespace vxSqlSession {
 namespace {
 
 std::atomic<int> statementLimitSeconds { 0 };
+
+// The file an SQLite database name stands for; empty for a database in memory
+// or a temporary one. uri: the connection reads a "file:" name as a URI.
+QString databaseFile(const QString &name, bool uri)
+{
+    if (name.isEmpty() || name == QLatin1String(":memory:"))
+        return QString();
+    if (!uri || !name.startsWith(QLatin1String("file:")))
+        return name;
+    const QUrl url(name);
+    if (QUrlQuery(url).queryItemValue(QStringLiteral("mode")) == QLatin1String("memory"))
+        return QString();
+    return url.path(QUrl::FullyDecoded);
+}
 
 } // namespace
 
@@ -75,8 +92,32 @@ QString serverAddress(const QSqlDatabase &db)
     return QStringLiteral("%1:%2").arg(host, QString::number(db.port() > 0 ? db.port() : defaultPort));
 }
 
+QString irregularFile(const QString &databaseFile)
+{
+    const QFileInfo info(databaseFile);
+    if (info.exists() && !info.isFile())
+        return info.absoluteFilePath();
+    // SQLite names these after the database file with its links followed.
+    const QString canonical = info.canonicalFilePath();
+    const QString base = canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+    for (const char *suffix : { "-journal", "-wal", "-shm" }) {
+        const QFileInfo side(base + QLatin1String(suffix));
+        if (side.exists() && !side.isFile())
+            return side.absoluteFilePath();
+    }
+    return QString();
+}
+
 QSqlError open(QSqlDatabase &db)
 {
+    if (vxSqlIsNative(db, vxSqlDialect::SQLite)) {
+        const bool uri = db.connectOptions().contains(QLatin1String("QSQLITE_OPEN_URI"));
+        const QString file = databaseFile(db.databaseName(), uri);
+        const QString found = file.isEmpty() ? QString() : irregularFile(file);
+        if (!found.isEmpty())
+            return QSqlError(QStringLiteral("Error opening database"),
+                QStringLiteral("%1 is not a regular file").arg(found), QSqlError::ConnectionError);
+    }
     if (db.open())
         return QSqlError();
     const QSqlError error = db.lastError();

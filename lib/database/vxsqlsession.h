@@ -43,7 +43,17 @@ void boundWaits(QSqlDatabase &db);
 // names none), for messages; empty for SQLite.
 QString serverAddress(const QSqlDatabase &db);
 
-// Opens db. On failure, the driver's error naming the server db reaches.
+// The SQLite database file databaseFile, or a file that SQLite opens or
+// removes beside it as it opens the database (the rollback journal, the
+// write-ahead log and that log's shared-memory index), that is there and is
+// not a regular file; empty when there is none. SQLite would wait for good for
+// a writer of a FIFO in any of these places, and would remove one it takes for
+// a stale journal or log: such a database must not be opened.
+QString irregularFile(const QString &databaseFile);
+
+// Opens db. On failure, the driver's error naming the server db reaches, or
+// the file that irregularFile() finds for an SQLite database (which is not
+// opened then).
 QSqlError open(QSqlDatabase &db);
 
 // Prepares a connection just opened: MySQL and MariaDB get the sql_mode the

@@ -602,6 +602,23 @@ void tst_ProjectLifecycle::openFailures()
     QVERIFY(!_boxes.at(0).underProgress && !_boxes.at(1).underProgress);
     QCOMPARE(_window->offers, 3);
 
+    // A FIFO where SQLite looks for a project's journal: the box names it,
+    // nothing waits for it, and it stays.
+    QVERIFY(newFileProject(_dir.path(), QStringLiteral("journal")));
+    const QString journal
+        = QFileInfo(currentProject.database()).canonicalFilePath() + QStringLiteral("-journal");
+    _window->fileClose();
+    QCOMPARE(::mkfifo(QFile::encodeName(journal).constData(), 0600), 0);
+    _boxes.clear();
+    _window->shellFileOpenProject(journal.chopped(8));
+    QCOMPARE(boxCaptions(),
+        QStringList {
+            QStringLiteral("Open Project Failed: A file that the project's database keeps beside the "
+                           "project file is not a regular file.<br><br><nobr>")
+            + journal + QStringLiteral("</nobr>") });
+    QVERIFY(currentProject.isEmpty());
+    QVERIFY(QFileInfo::exists(journal) && !QFileInfo(journal).isFile());
+
     // The auto mode's server projects are MySQL ones; another driver is
     // refused without touching the open project.
     QVERIFY(newFileProject(_dir.path(), QStringLiteral("kept")));

@@ -142,6 +142,8 @@ private slots:
     void silentServer();
     void fifoLog_data();
     void fifoLog();
+    void fifoBesideProject_data();
+    void fifoBesideProject();
     void settingsLockTaken();
     void settingsCopyOfKilledRun();
     void settingsFileIsAFolder();
@@ -457,6 +459,47 @@ void tst_AutoMode::fifoLog()
         QVERIFY(info.isFile() && !info.isSymLink());
         QCOMPARE(autoRunLines(log), (QStringList { "Batch Started", "Batch Ended" }));
     }
+}
+
+void tst_AutoMode::fifoBesideProject_data()
+{
+    QTest::addColumn<QString>("suffix"); // appended to the project file's name
+    QTest::newRow("journal") << QStringLiteral("-journal");
+    QTest::newRow("write-ahead log") << QStringLiteral("-wal");
+    QTest::newRow("write-ahead log index") << QStringLiteral("-shm");
+}
+
+// A FIFO stands where SQLite looks beside the project file for a journal or
+// a write-ahead log: opening the project would wait for good for a writer, or
+// take the FIFO for a stale log and remove it. The batch fails at once and
+// its log names the FIFO; the FIFO and the project file stay as they were.
+void tst_AutoMode::fifoBesideProject()
+{
+    QFETCH(QString, suffix);
+    tUnattendedHome home;
+    ProjectFile project;
+    QVERIFY(makeProject(home.path("pj.cvl"), true, project));
+    const QString fifo = project.path + suffix;
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    const QByteArray before = tReadFile(project.path);
+    aAutoOptions schedule;
+    schedule._LogFile = home.path("auto.log");
+    schedule.aBatches.push_back(batch(project.path, {}));
+    QVERIFY(tUnattendedHome::save(schedule, home.path("schedule.xml")));
+
+    const cvRunResult result = home.run({ "-debug", "-auto", home.path("schedule.xml") },
+        QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 60000);
+    CV_VERIFY_EXIT(result, 1);
+    const QStringList lines = tUnattendedHome::logMessages(home.path("auto.log"));
+    QVERIFY2(lines.contains(QStringLiteral("Failed opening project. A file that the project's database keeps "
+                                           "beside the project file is not a regular file. (%1)")
+                                .arg(fifo)),
+        qPrintable(lines.join('\n')));
+    QCOMPARE(autoRunLines(home.path("auto.log")),
+        (QStringList { "Batch Started", "Failed to Open Project: " + project.path, "Batch Ended" }));
+    struct stat status;
+    QVERIFY(::lstat(QFile::encodeName(fifo).constData(), &status) == 0 && S_ISFIFO(status.st_mode));
+    QCOMPARE(tReadFile(project.path), before);
 }
 
 // A folder stands in the place of the settings lock: the run waits for it a
