@@ -152,6 +152,60 @@ bool reportResult(bool ok, const QString &error, int line, int column, const cha
     return ok;
 }
 
+// Qt's parser takes time that grows with the square of how deep elements
+// nest and of how many attributes one element has: a request or schedule of
+// a few megabytes kept a run busy for hours. No document the programs read
+// comes near these bounds.
+constexpr int maxParseDepth = 256;
+constexpr int maxParseAttributes = 1024;
+
+// Why the text is not for the parser, or empty when it is; one pass over its
+// tags (entities a document type declares count as the text shows them).
+QString beyondParseBounds(const QString &text)
+{
+    struct Bounds
+    {
+        int depth = 0;
+        QString why;
+
+        bool tooMany(int attributes)
+        {
+            if (attributes <= maxParseAttributes)
+                return false;
+            why = QStringLiteral("More than %1 attributes in one element").arg(maxParseAttributes);
+            return true;
+        }
+        void markup(qsizetype) { }
+        bool declaration(bool, int attributes) { return !tooMany(attributes); }
+        bool tag(const vxXml::MarkupScanner::Tag &tag)
+        {
+            if (tooMany(tag.attributes))
+                return false;
+            if (tag.closing) {
+                depth = std::max(depth - 1, 0);
+                return true;
+            }
+            if (depth + 1 > maxParseDepth) {
+                why = QStringLiteral("Elements nested deeper than %1 levels").arg(maxParseDepth);
+                return false;
+            }
+            if (!tag.empty)
+                ++depth;
+            return true;
+        }
+    } bounds;
+    vxXml::MarkupScanner().scan(text, true, bounds);
+    return bounds.why;
+}
+
+bool withinParseBounds(const QString &text, const char *className)
+{
+    const QString why = beyondParseBounds(text);
+    if (!why.isEmpty())
+        qDebug().noquote() << QStringLiteral("%1 in %2").arg(why, QLatin1String(className));
+    return why.isEmpty();
+}
+
 bool parseText(QDomDocument &document, const QString &text, const char *className)
 {
     QString error;
@@ -361,6 +415,8 @@ QString cleanText(const QString &text)
 
 bool parse(QDomDocument &document, const QString &text, const char *className)
 {
+    if (!withinParseBounds(text, className))
+        return false;
     if (!hasColonInElementName(reinterpret_cast<const char16_t *>(text.constData()), text.size()))
         return parseText(document, text, className);
     QString spelt = text;
@@ -370,6 +426,8 @@ bool parse(QDomDocument &document, const QString &text, const char *className)
 
 bool parses(const QString &text, QString *rootName)
 {
+    if (!beyondParseBounds(text).isEmpty())
+        return false;
     // The reader the document's own parse runs on, set as it sets it, over
     // the same text.
     QString spelt;
@@ -427,6 +485,9 @@ bool parses(const QString &text, QString *rootName)
 
 bool parse(QDomDocument &document, const QByteArray &bytes, const char *className)
 {
+    QString text = decodeDocument(bytes);
+    if (!withinParseBounds(text, className))
+        return false;
     if (!hasColonInElementName(bytes.constData(), bytes.size())) {
         QString error;
         int line = 0;
@@ -434,7 +495,6 @@ bool parse(QDomDocument &document, const QByteArray &bytes, const char *classNam
         const bool ok = document.setContent(bytes, &error, &line, &column);
         return reportResult(ok, error, line, column, className);
     }
-    QString text = decodeDocument(bytes);
     respellColonNames(text);
     return parseText(document, text, className);
 }
