@@ -78,7 +78,8 @@ public:
     // The option's "name", else "Untitled".
     QString batchRankingName(const aOption &option) const;
     // The option's category id, else the one last chosen in the New Query
-    // dialog; -1 (logged) when neither gives one.
+    // dialog; -1 (logged) when neither gives one, -2 (logged) when the last
+    // choice could not be read.
     int batchEngineCategoryId(const aOption &option);
     int batchKeywordCategoryId(const aOption &option);
     // Arms the automatic retries: /app/retry/ further runs over failed jobs.

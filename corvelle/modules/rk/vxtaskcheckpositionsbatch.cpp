@@ -3,6 +3,7 @@
 
 #include "vxtaskcheckpositions.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QToolButton>
 #include <QVariant>
@@ -13,24 +14,37 @@
 #include "vxlog.h"
 #include "vxnotify.h"
 #include "vxrunprogram.h"
+#include "vxsqlrows.h"
 
 namespace {
 
 // A category id from the option, else from the dialog's last choice; -1
-// when neither has one.
-int categoryId(const aOption &option, const QString &key, const QString &statement)
+// when neither has one. A choice that could not be read (the project held by
+// another program past the busy time-out, say) is no missing one: -2, with
+// the database's error in readError.
+int categoryId(const aOption &option, const QString &key, const QString &statement, QString &readError)
 {
     const auto found = option.aParams.find(key);
     if (found != option.aParams.end())
         return found->second.trimmed().toInt();
     vxDatabaseLocker locker;
-    if (!locker)
-        return -1;
+    if (!locker) {
+        readError = QStringLiteral("the project is not open");
+        return -2;
+    }
     QSqlQuery query(*locker.database());
     query.setForwardOnly(true);
-    if (!query.exec(statement) || !query.next())
-        return -1;
-    return query.value(0).toInt();
+    if (!query.exec(statement)) {
+        readError = query.lastError().text();
+        return -2;
+    }
+    if (query.next())
+        return query.value(0).toInt();
+    if (vxSqlRows::readFailed(query)) {
+        readError = query.lastError().text();
+        return -2;
+    }
+    return -1;
 }
 
 } // namespace
@@ -44,8 +58,13 @@ void vxTaskCheckPositions::runBatch(const aOptions &options)
             // Both are looked up, so both missing ones are logged.
             const int se = batchEngineCategoryId(option);
             const int kw = batchKeywordCategoryId(option);
-            if (se == -1 || kw == -1)
+            if (se < 0 || kw < 0) {
+                // A choice that could not be read leaves the scheduled query
+                // undone; a missing one is the schedule's to give.
+                if (se == -2 || kw == -2)
+                    noteBatchFailure();
                 continue;
+            }
             _failedJobs.clear();
             // Both already logged why: nothing stored, or no run started.
             if (!createRanking(name, se, kw)) {
@@ -84,18 +103,24 @@ QString vxTaskCheckPositions::batchRankingName(const aOption &option) const
 
 int vxTaskCheckPositions::batchEngineCategoryId(const aOption &option)
 {
+    QString readError;
     const int id = categoryId(option, QStringLiteral("se_category_id"),
-        QStringLiteral("SELECT se_category_id FROM engine_selections"));
+        QStringLiteral("SELECT se_category_id FROM engine_selections"), readError);
     if (id == -1)
         autoLog->write(tr("Missing engine category id."));
+    else if (id == -2)
+        autoLog->write(tr("Failed reading the engine category id: %1").arg(readError));
     return id;
 }
 
 int vxTaskCheckPositions::batchKeywordCategoryId(const aOption &option)
 {
+    QString readError;
     const int id = categoryId(option, QStringLiteral("keywords_category_id"),
-        QStringLiteral("SELECT keywords_category_id FROM engine_selections"));
+        QStringLiteral("SELECT keywords_category_id FROM engine_selections"), readError);
     if (id == -1)
         autoLog->write(tr("Missing keyword category id."));
+    else if (id == -2)
+        autoLog->write(tr("Failed reading the keyword category id: %1").arg(readError));
     return id;
 }

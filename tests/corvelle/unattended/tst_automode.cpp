@@ -137,6 +137,7 @@ private slots:
     void twoBatches();
     void failedSearches();
     void lockedProject();
+    void lastChoiceUnreadable();
     void badInput_data();
     void badInput();
     void silentServer();
@@ -350,6 +351,45 @@ void tst_AutoMode::lockedProject()
     QVERIFY2(lines.contains("Failed to Open Project: " + held.path), qPrintable(lines.join('\n')));
     QCOMPARE(lines.last(), QStringLiteral("Batch Ended"));
     QVERIFY(!QFile::exists(runs[1].output));
+}
+
+// The project's last choice of categories cannot be read (here a value the
+// database cannot compute; as well another program holding the project past
+// the busy time-out): that is no missing choice, the scheduled query is
+// undone and the run says so with exit code 1.
+void tst_AutoMode::lastChoiceUnreadable()
+{
+    tUnattendedHome home;
+    QVERIFY(home.installDemoEngine(_server.port()));
+    ProjectFile project;
+    QVERIFY(makeProject(home.path("unreadable.cvl"), true, project));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("view"));
+        db.setDatabaseName(project.path);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("ALTER TABLE engine_selections RENAME TO stored_selections")));
+        QVERIFY(query.exec(QStringLiteral("CREATE VIEW engine_selections AS SELECT "
+                                          "abs(-9223372036854775807 - 1) AS se_category_id, "
+                                          "abs(-9223372036854775807 - 1) AS keywords_category_id")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("view"));
+    aAutoOptions schedule;
+    schedule._LogFile = home.path("auto.log");
+    schedule.aBatches.push_back(batch(project.path,
+        { module(QStringLiteral("1000"),
+            { task(QStringLiteral("1100"), { option(QStringLiteral("nr"), { { "name", "Held" } }) }) }) }));
+    QVERIFY(tUnattendedHome::save(schedule, home.path("schedule.xml")));
+
+    const cvRunResult result = home.run({ "-auto", home.path("schedule.xml") });
+    CV_VERIFY_EXIT(result, 1);
+    const QStringList lines = autoRunLines(home.path("auto.log"));
+    QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^Failed reading the engine category id: .*overflow"))).size(), 1);
+    QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^Failed reading the keyword category id: .*overflow"))).size(), 1);
+    QVERIFY2(lines.filter(QStringLiteral("Missing")).isEmpty(), qPrintable(lines.join('\n')));
+    QCOMPARE(lines.last(), QStringLiteral("Batch Ended"));
+    QCOMPARE(storedQueries(project.path), QStringList());
 }
 
 void tst_AutoMode::badInput_data()
