@@ -567,16 +567,17 @@ void Tst_vxxmlbinding::parseErrors_data()
     QTest::newRow("colon item, truncated") << "<tDoc><tTexts><std::map first=\"a\">"
                                            << "Premature end of document. in tDoc at line=1 and column=34";
     // The parser's time grows with the square of these: refused before it.
-    QTest::newRow("nested past the bound")
-        << "<tDoc>" + QStringLiteral("<a>").repeated(255) + "<b/>" + QStringLiteral("</a>").repeated(255) + "</tDoc>"
-        << "Elements nested deeper than 256 levels in tDoc";
+    QTest::newRow("nested past the bound") << "<tDoc>" + QStringLiteral("<a>").repeated(255) + "<b/>"
+            + QStringLiteral("</a>").repeated(255) + "</tDoc>"
+                                           << "Elements nested deeper than 256 levels in tDoc";
     QString attributes;
     for (int i = 0; i <= 1024; ++i)
         attributes += QStringLiteral(" a%1=\"\"").arg(i);
-    QTest::newRow("attributes past the bound")
-        << "<tDoc" + attributes + "/>" << "More than 1024 attributes in one element in tDoc";
+    QTest::newRow("attributes past the bound") << "<tDoc" + attributes + "/>"
+                                               << "More than 1024 attributes in one element in tDoc";
     QTest::newRow("attributes past the bound, in a document type")
-        << "<!DOCTYPE tDoc" + attributes + "><tDoc/>" << "More than 1024 attributes in one element in tDoc";
+        << "<!DOCTYPE tDoc" + attributes + "><tDoc/>"
+        << "More than 1024 attributes in one element in tDoc";
 }
 
 // Up to the bounds, a document parses as ever: 256 levels, 1024 attributes.
@@ -585,8 +586,8 @@ void Tst_vxxmlbinding::parseBoundsReached()
     QString attributes;
     for (int i = 0; i < 1024; ++i)
         attributes += QStringLiteral(" a%1=\"\"").arg(i);
-    const QString text = "<tDoc" + attributes + "><_Name>n</_Name>" + QStringLiteral("<a>").repeated(254) + "<b/>"
-        + QStringLiteral("</a>").repeated(254) + "</tDoc>";
+    const QString text = "<tDoc" + attributes + "><_Name>n</_Name>" + QStringLiteral("<a>").repeated(254)
+        + "<b/>" + QStringLiteral("</a>").repeated(254) + "</tDoc>";
     tDoc doc;
     QVERIFY(doc.fromString(text));
     QCOMPARE(doc._Name, QStringLiteral("n"));

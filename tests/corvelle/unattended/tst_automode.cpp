@@ -385,8 +385,15 @@ void tst_AutoMode::lastChoiceUnreadable()
     const cvRunResult result = home.run({ "-auto", home.path("schedule.xml") });
     CV_VERIFY_EXIT(result, 1);
     const QStringList lines = autoRunLines(home.path("auto.log"));
-    QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^Failed reading the engine category id: .*overflow"))).size(), 1);
-    QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^Failed reading the keyword category id: .*overflow"))).size(), 1);
+    QCOMPARE(
+        lines.filter(QRegularExpression(QStringLiteral("^Failed reading the engine category id: .*overflow")))
+            .size(),
+        1);
+    QCOMPARE(
+        lines
+            .filter(QRegularExpression(QStringLiteral("^Failed reading the keyword category id: .*overflow")))
+            .size(),
+        1);
     QVERIFY2(lines.filter(QStringLiteral("Missing")).isEmpty(), qPrintable(lines.join('\n')));
     QCOMPARE(lines.last(), QStringLiteral("Batch Ended"));
     QCOMPARE(storedQueries(project.path), QStringList());

@@ -201,10 +201,9 @@ void tst_ServiceMode::exitCodes_data()
         << QByteArray("<?xml version=\"1.0\"?><rRequest><rPressRelease") << false << false << 0 << false << 0;
     QTest::newRow("request file missing") << QByteArray() << false << false << 0 << false << 0;
     // A few megabytes nested a million deep kept the parser busy for hours.
-    QTest::newRow("request nested a million deep")
-        << "<?xml version=\"1.0\"?><rRequest><_GUID>G-1</_GUID>" + QByteArray("<a>").repeated(1000000)
-            + QByteArray("</a>").repeated(1000000) + "</rRequest>"
-        << false << false << 0 << false << 0;
+    QTest::newRow("request nested a million deep") << "<?xml version=\"1.0\"?><rRequest><_GUID>G-1</_GUID>"
+            + QByteArray("<a>").repeated(1000000) + QByteArray("</a>").repeated(1000000) + "</rRequest>"
+                                                   << false << false << 0 << false << 0;
     QTest::newRow("no keywords") << bytesOf(demoRequest({}, { 100 })) << false << false << 3 << false << 0;
     QTest::newRow("no engines") << bytesOf(demoRequest({ "alpha" }, {})) << false << false << 5 << false << 0;
     // No job: the answer is written, without any entry, and the exit code
