@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include <QEvent>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -27,8 +29,11 @@ qreal validScale(qreal scale)
 const char kFrameCheck[] = "vxWindowPlaceFrameCheck";
 
 // A window manager frames a window only once it is shown: before that
-// nobody knows how far its title bar reaches. Once the window is exposed,
-// its frame is known, and the window is kept on the screen again.
+// nobody knows how far its title bar reaches, and the window system may put
+// the client area where the frame was to go. Once the window is exposed and
+// its frame known, it is kept on the screen again. The frame's extents come
+// a little after the exposure, later still on a busy machine; a window that
+// gets no frame (no window manager) is looked at once they would have come.
 class FrameCheck : public QObject
 {
 public:
@@ -44,14 +49,29 @@ protected:
     {
         if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
             watched->removeEventFilter(this);
-            deleteLater();
-            vxWindowPlace::keepOnScreen(_window);
+            _waited.start();
+            check();
         }
         return false;
     }
 
 private:
+    static constexpr int kFrameWaitMs = 10000;
+    static constexpr int kLookEveryMs = 50;
+
+    void check()
+    {
+        const QWindow *handle = _window->windowHandle();
+        if (handle && handle->frameGeometry() == handle->geometry() && _waited.elapsed() < kFrameWaitMs) {
+            QTimer::singleShot(kLookEveryMs, this, [this] { check(); });
+            return;
+        }
+        deleteLater();
+        vxWindowPlace::keepOnScreen(_window);
+    }
+
     QWidget *_window;
+    QElapsedTimer _waited;
 };
 
 } // namespace
@@ -132,8 +152,12 @@ void vxWindowPlace::keepOnScreen(QWidget *window)
 {
     if (!window || !window->isWindow() || window->isMaximized() || window->isFullScreen())
         return;
-    const QRect frame = window->frameGeometry();
-    const QRect client = window->geometry();
+    // The widget's idea of its frame is brought up to date only when the
+    // window moves (a window framed where it stands never is); the window
+    // system's is current.
+    QWindow *handle = window->windowHandle();
+    const QRect frame = handle ? handle->frameGeometry() : window->frameGeometry();
+    const QRect client = handle ? handle->geometry() : window->geometry();
     const QScreen *screen = QGuiApplication::screenAt(frame.center());
     if (!screen)
         screen = window->screen();
@@ -146,7 +170,6 @@ void vxWindowPlace::keepOnScreen(QWidget *window)
     const QRect place = fitted(frame.topLeft(), size + border, area);
     if (size != client.size())
         window->resize(size);
-    QWindow *handle = window->windowHandle();
     if (handle && !handle->isExposed()) {
         // Not framed yet: the window system is told where the frame's corner
         // goes, not the client area's, which it would put there with the
@@ -155,6 +178,10 @@ void vxWindowPlace::keepOnScreen(QWidget *window)
         if (!window->findChild<QObject *>(QLatin1String(kFrameCheck), Qt::FindDirectChildrenOnly))
             handle->installEventFilter(new FrameCheck(window));
     } else if (place.topLeft() != frame.topLeft()) {
-        window->move(place.topLeft());
+        // The client area goes where the frame's corner then leaves it.
+        if (handle)
+            handle->setPosition(place.topLeft() + (client.topLeft() - frame.topLeft()));
+        else
+            window->move(place.topLeft());
     }
 }

@@ -43,10 +43,13 @@ int startOnce(int argc, char *argv[])
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 2;
-    // The window manager frames the window a little after it shows; the
-    // frame's place then settles.
+    // The window manager frames the window a little after it shows (later
+    // on a busy machine); the frame's place then settles, within the screen
+    // unless the program left it outside.
     QWindow *handle = window.windowHandle();
-    (void)QTest::qWaitFor([handle] { return handle->frameGeometry() != handle->geometry(); }, 5000);
+    (void)QTest::qWaitFor([handle] { return handle->frameGeometry() != handle->geometry(); }, 10000);
+    const QRect available = window.screen()->availableGeometry();
+    (void)QTest::qWaitFor([handle, available] { return available.contains(handle->frameGeometry()); }, 10000);
     QTest::qWait(500);
     const QString shot = qEnvironmentVariable("CV_WINDOWFRAME_SHOT");
     if (!shot.isEmpty())
@@ -122,18 +125,22 @@ void tst_WindowFrame::initTestCase()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), _display);
     _windowManager.setProcessEnvironment(environment);
-    _windowManager.start(QStringLiteral("openbox"), {});
-    QVERIFY(_windowManager.waitForStarted(10000));
-    // The window manager is there once it has named its check window.
+    // The window manager is there once it has named its check window. One
+    // started before the server takes connections gives up: it is started
+    // again.
     const bool managing = QTest::qWaitFor(
-        [&environment] {
+        [this, &environment] {
+            if (_windowManager.state() == QProcess::NotRunning) {
+                _windowManager.start(QStringLiteral("openbox"), {});
+                _windowManager.waitForStarted(10000);
+            }
             QProcess xprop;
             xprop.setProcessEnvironment(environment);
             xprop.start(QStringLiteral("xprop"),
                 { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") });
             return xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains("window id");
         },
-        20000);
+        60000);
     QVERIFY2(managing, "openbox did not start managing the display");
 }
 
