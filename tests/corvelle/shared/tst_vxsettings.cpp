@@ -152,6 +152,10 @@ private slots:
     void fileModes();
 
 private:
+    // Runs a settings child (key "a") with the configuration folder of the
+    // test and more environment, until it ends; fails the test when it waits
+    // for good or does not end well. said: its standard error.
+    void runSettingsChild(const QList<QPair<QString, QString>> &more, const QString &goFile, QString &said);
     std::unique_ptr<QTemporaryDir> _config;
     QString _file;
 };
@@ -393,22 +397,10 @@ void tst_vxSettings::linkInTheFilesPlace()
     const QString goFile = _config->filePath(QStringLiteral("go"));
     writeFile(goFile, "go");
 
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), _config->path());
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-        { QStringLiteral("-settings-child"), goFile, QStringLiteral("a") });
-    QVERIFY(child.waitForStarted());
-    const bool finished = child.waitForFinished(30000);
-    if (!finished) {
-        child.kill();
-        child.waitForFinished();
-    }
-    const QString said = QString::fromLocal8Bit(child.readAllStandardError());
-    QVERIFY2(finished, "the program waited for good");
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 0);
+    QString said;
+    runSettingsChild({}, goFile, said);
+    if (QTest::currentTestFailed())
+        return;
 
     QVERIFY2(link.untouched().isEmpty(), qPrintable(link.untouched()));
     QVERIFY2(said.contains(link.name() + QStringLiteral(" was a symbolic link")), qPrintable(said));
@@ -479,23 +471,11 @@ void tst_vxSettings::filesQtReadsBeside()
     const QString goFile = _config->filePath(QStringLiteral("go"));
     writeFile(goFile, "go");
 
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), _config->path());
-    env.insert(QStringLiteral("XDG_CONFIG_DIRS"), _config->filePath(QStringLiteral("sys")));
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-        { QStringLiteral("-settings-child"), goFile, QStringLiteral("a") });
-    QVERIFY(child.waitForStarted());
-    const bool finished = child.waitForFinished(30000);
-    if (!finished) {
-        child.kill();
-        child.waitForFinished();
-    }
-    const QString saidText = QString::fromLocal8Bit(child.readAllStandardError());
-    QVERIFY2(finished, "the program waited for good");
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 0);
+    QString saidText;
+    runSettingsChild({ { QStringLiteral("XDG_CONFIG_DIRS"), _config->filePath(QStringLiteral("sys")) } },
+        goFile, saidText);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(saidText.contains(said), qPrintable(saidText));
     QCOMPARE(cvPlantedLink::entryKind(path), left);
     if (planted == QLatin1String("large") && !file.startsWith(QLatin1String("sys/")))
@@ -507,6 +487,29 @@ void tst_vxSettings::filesQtReadsBeside()
         QStringList());
     QSettings saved(_file, QSettings::IniFormat);
     QCOMPARE(saved.value(QStringLiteral("children/a")).toString(), QStringLiteral("a"));
+}
+
+void tst_vxSettings::runSettingsChild(
+    const QList<QPair<QString, QString>> &more, const QString &goFile, QString &said)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), _config->path());
+    for (const auto &[name, value] : more)
+        env.insert(name, value);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("-settings-child"), goFile, QStringLiteral("a") });
+    QVERIFY(child.waitForStarted());
+    const bool finished = child.waitForFinished(30000);
+    if (!finished) {
+        child.kill();
+        child.waitForFinished();
+    }
+    said = QString::fromLocal8Bit(child.readAllStandardError());
+    QVERIFY2(finished, "the program waited for good");
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
 }
 
 void tst_vxSettings::lockThatCannotBeTaken_data()
