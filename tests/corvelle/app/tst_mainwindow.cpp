@@ -1341,7 +1341,8 @@ void tst_MainWindow::cacheCleanerAtExit()
         QCOMPARE(descriptors[fd], QByteArray(target, int(size)));
     }
     for (const auto &[fd, target] : descriptors) {
-        if (fd > 2) {
+        // One the shell closed between listing and reading it leads nowhere.
+        if (fd > 2 && !target.isEmpty()) {
             QVERIFY2(target == QFile::encodeName(stub) || target.startsWith("pipe:"),
                 qPrintable(QStringLiteral("descriptor %1 leads to %2").arg(fd).arg(QString::fromLocal8Bit(target))));
         }
