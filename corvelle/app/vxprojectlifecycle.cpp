@@ -28,6 +28,7 @@
 #include "vxnewfileprojectdialog.h"
 #include "vxnewserverprojectdialog.h"
 #include "vxprogress.h"
+#include "vxsqldeadline.h"
 #include "vxsqldialect.h"
 #include "vxsqlscript.h"
 #include "vxsqlsession.h"
@@ -111,6 +112,14 @@ void projectInUseBox(QWidget *parent, const vxProject &project)
             .arg(project.database().toHtmlEscaped()));
 }
 
+// What was given up on which server when the open's server did not answer
+// in time; empty otherwise.
+QString givenUpNote(const vxSqlDeadline &deadline)
+{
+    const QString givenUp = deadline.givenUp();
+    return givenUp.isEmpty() ? QString() : QStringLiteral(": ") + givenUp;
+}
+
 QString moduleName(const ivxModule *module)
 {
     return tr(module->name().toUtf8().constData());
@@ -125,8 +134,8 @@ void dropNewTables(QSqlDatabase &db, const QStringList &before)
     for (const QString &table : now) {
         if (before.contains(table))
             continue;
-        const QString statement = QStringLiteral("DROP TABLE ")
-            + db.driver()->escapeIdentifier(table, QSqlDriver::TableName);
+        const QString statement
+            = QStringLiteral("DROP TABLE ") + db.driver()->escapeIdentifier(table, QSqlDriver::TableName);
         if (!query.exec(statement))
             checkSqlError(query, statement);
     }
@@ -194,13 +203,15 @@ bool vxMainWindow::openCurrentProject(bool server)
         return true;
     }
     if (isAutoMode()) {
-        autoLog->write((server ? tr("Failed opening server-based project. Driver Error: '%1' Database Error: '%2'")
-                               : tr("Failed opening project. Driver Error: '%1' Database Error: '%2'"))
-                           .arg(error.driverText(), error.databaseText()));
+        autoLog->write(
+            (server ? tr("Failed opening server-based project. Driver Error: '%1' Database Error: '%2'")
+                    : tr("Failed opening project. Driver Error: '%1' Database Error: '%2'"))
+                .arg(error.driverText(), error.databaseText()));
     } else if (server) {
         failureBox(this, QT_TR_NOOP("Open Server-based Project Failed"),
-            errorText(QT_TR_NOOP("Failed opening server-based project.<br><br><nobr>Driver Error: \"%1\"</nobr>"
-                                 "<br><nobr>Database Error: \"%2\"</nobr>"),
+            errorText(
+                QT_TR_NOOP("Failed opening server-based project.<br><br><nobr>Driver Error: \"%1\"</nobr>"
+                           "<br><nobr>Database Error: \"%2\"</nobr>"),
                 error));
     } else {
         failureBox(this, QT_TR_NOOP("Open Project Failed"),
@@ -293,7 +304,8 @@ const ivxModule *vxMainWindow::runModuleTables(bool add, bool &cancelled)
     for (const auto &entry : _modulesById) {
         ivxModule *module = entry.second;
         setProgress(step++, 0);
-        setProgressText((add ? tr("%1: Adding tables...") : tr("%1: Opening tables...")).arg(moduleName(module)));
+        setProgressText(
+            (add ? tr("%1: Adding tables...") : tr("%1: Opening tables...")).arg(moduleName(module)));
         if (progressCancelled()) {
             cancelled = true;
             return nullptr;
@@ -348,6 +360,10 @@ bool vxMainWindow::openTables(vxProject &project)
     QSqlDatabase db;
     if (!openedConnection(project, db))
         return false;
+    // Nobody waits for an unattended open: a server that answers a byte now
+    // and then must not hold it.
+    const vxSqlDeadline deadline(vxSqlDeadline::Kind::Statements, db, vxSqlSession::statementDeadlineMs(),
+        QStringLiteral("opening the project's tables"));
     if (isProjectInUse(db, project)) {
         projectInUseBox(this, project);
         discardProject(db, project, std::nullopt, QStringLiteral("vxMainWindow::openTables"), false);
@@ -371,15 +387,16 @@ bool vxMainWindow::openTables(vxProject &project)
             projectInUseBox(this, project);
         else
             failureBox(this, QT_TR_NOOP("Open Project Failed"),
-                errorText(QT_TR_NOOP("Failed opening project.<br><br><nobr>Driver Error: \"%1</nobr><nobr>\"<br>"
-                                     "Database Error: \"%2\"</nobr>"),
+                errorText(
+                    QT_TR_NOOP("Failed opening project.<br><br><nobr>Driver Error: \"%1</nobr><nobr>\"<br>"
+                               "Database Error: \"%2\"</nobr>"),
                     error));
     } else {
         // Not every caller has a progress dialog whose end would restore it.
         QApplication::restoreOverrideCursor();
         if (failed && !progressCancelled())
             failureBox(this, QT_TR_NOOP("Open Project Failed"),
-                tr("Failed opening tables for module %1").arg(moduleName(failed)));
+                tr("Failed opening tables for module %1").arg(moduleName(failed)) + givenUpNote(deadline));
     }
     discardProject(db, project, std::nullopt, QStringLiteral("vxMainWindow::openTables"));
     return false;
@@ -535,7 +552,8 @@ void vxMainWindow::openRecentProject(vxProject *project)
     const vxProject chosen = *project;
     if (chosen.isFile() && !chosen.isTemporary() && !QFileInfo::exists(chosen.database())) {
         failureBox(this, QT_TR_NOOP("Open Recent Failed"),
-            tr("The project file no longer exists.<br><br><nobr>%1<nobr>").arg(chosen.database().toHtmlEscaped()));
+            tr("The project file no longer exists.<br><br><nobr>%1<nobr>")
+                .arg(chosen.database().toHtmlEscaped()));
         offerWelcomeDialog();
         return;
     }

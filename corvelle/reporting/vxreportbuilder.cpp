@@ -430,6 +430,7 @@ QString vxReportBuilder::run(int outputType, reProgress *progress, QIODevice *de
         printReport(outputType, device, progress);
     };
     _control.start(_timeLimitMs);
+    (void)vxReportStatements::takeGivenUp();
     progressPass1();
     if (!_report || _stale) {
         _failed = false;
@@ -465,9 +466,15 @@ QString vxReportBuilder::run(int outputType, reProgress *progress, QIODevice *de
         print();
     }
     _control.end();
+    // Its server did not answer the stop either.
+    const QString givenUp = vxReportStatements::takeGivenUp();
+    const QString server = givenUp.isEmpty() ? QString() : QStringLiteral(" ") + tr("Then %1.").arg(givenUp);
     if (_control.timedOut())
         setRunFailed(tr("The report did not end within its time limit of %1 seconds and was stopped.")
-                         .arg((_control.timeLimit() + 999) / 1000));
+                         .arg((_control.timeLimit() + 999) / 1000)
+            + server);
+    else if (_failed && !server.isEmpty())
+        setRunFailed(_failureText + server);
     // Printed into a device, output() holds no print of any type.
     _lastOutputType = device ? -1 : outputType;
     progressPass4();
@@ -477,7 +484,8 @@ QString vxReportBuilder::run(int outputType, reProgress *progress, QIODevice *de
 QString vxReportBuilder::damagedPage() const
 {
     return QStringLiteral("<p><font size=+3><b>%1</b></font><br>%2</p>")
-        .arg(tr("Failed Creating Report"), tr("The custom report could not be read: %1").arg(_damage).toHtmlEscaped());
+        .arg(tr("Failed Creating Report"),
+            tr("The custom report could not be read: %1").arg(_damage).toHtmlEscaped());
 }
 
 bool vxReportBuilder::generateReport()

@@ -4,6 +4,8 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,6 +18,7 @@
 #include "vxproject.h"
 #include "vxquerycontrol.h"
 #include "vxreportbuilder.h"
+#include "vxsqldeadline.h"
 #include "vxsqlerror.h"
 #include "vxsqlsession.h"
 
@@ -34,6 +37,7 @@ struct Job
     const std::function<void(vxDatabaseLocker &locker)> *work;
     qint64 timeLeft; // ms of the run's time limit, -1: none
     bool done = false; // guarded by State::jobMutex
+    QString givenUp {}; // guarded by State::jobMutex: what the job gave up on its server
 };
 
 struct State
@@ -56,6 +60,8 @@ struct State
     QString idConnection;
     qint64 serverId = 0;
     bool serverLimits = true;
+    // Window thread: what runs gave up on their server since takeGivenUp().
+    QString givenUp;
 };
 
 State &state()
@@ -125,10 +131,19 @@ void runNextJob()
         job = s.jobs.front();
         s.jobs.pop_front();
     }
+    QString givenUp;
     {
         vxDatabaseLocker locker;
         QSqlDatabase *db = locker.database();
+        // The stop at the time limit reaches no server that answers a byte
+        // now and then, nor does the server's own limit: the read is given
+        // up once the server has had its margin beyond the limit.
+        std::optional<vxSqlDeadline> deadline;
         if (db && db->isOpen()) {
+            if (job->timeLeft >= 0)
+                deadline.emplace(vxSqlDeadline::Kind::Statements, *db,
+                    job->timeLeft + qint64(vxSqlSession::silenceMarginSeconds) * 1000,
+                    QStringLiteral("the report's statements"));
             prepareSession(s, *db, job->timeLeft);
             s.control.attach(*db, s.serverId);
         }
@@ -138,9 +153,12 @@ void runNextJob()
             insideRun = nullptr;
         }
         s.control.detach();
+        if (deadline)
+            givenUp = deadline->givenUp();
     }
     s.control.finish();
     const std::lock_guard<std::mutex> guard(s.jobMutex);
+    job->givenUp = givenUp;
     job->done = true;
     s.jobEnded.notify_all();
 }
@@ -193,12 +211,19 @@ bool vxReportStatements::run(
         }
         guard.lock();
     }
+    if (!job.givenUp.isEmpty())
+        s.givenUp = job.givenUp;
     guard.unlock();
     // The server may have ended the statement at the time limit before the
     // wait above saw the time was up: that run was stopped too.
     if (!stopped && job.timeLeft >= 0 && report.processPendingEvents())
         stopped = true;
     return !stopped && !s.control.isCancelled();
+}
+
+QString vxReportStatements::takeGivenUp()
+{
+    return std::exchange(state().givenUp, QString());
 }
 
 bool vxReportStatements::stopRequested()

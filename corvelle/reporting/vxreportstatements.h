@@ -47,6 +47,11 @@ public:
     // interrupt of its statement); checked between statements and rows,
     // where no statement is there to interrupt. False on any other thread.
     static bool stopRequested();
+    // What the runs since the last call gave up on their server (a statement
+    // that had no whole answer when the run's time limit and
+    // vxSqlSession::silenceMarginSeconds more had passed), empty when
+    // nothing; clears it. Window thread.
+    static QString takeGivenUp();
 
     // One statement from its start to its end, as every statement of a report
     // runs (vxReportSql::execOne, vxSqliteRows::read). Inside work start()

@@ -1,6 +1,7 @@
 #include "vxdatabaselock.h"
 
 #include <atomic>
+#include <memory>
 
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <QThread>
 
 #include "vxproject.h"
+#include "vxsqldeadline.h"
 #include "vxsqlsession.h"
 #include "vxsqlscript.h"
 
@@ -21,7 +23,7 @@ namespace {
 
 const QString kProject = QStringLiteral("project");
 
-std::atomic<quint64> connectionSerial{0};
+std::atomic<quint64> connectionSerial { 0 };
 
 } // namespace
 
@@ -30,10 +32,10 @@ std::atomic<quint64> connectionSerial{0};
 struct vxDatabaseLock::Registry
 {
     QMutex mutex;
-    std::atomic<int> generation{0};
+    std::atomic<int> generation { 0 };
     Qt::HANDLE owner = nullptr; // guarded by mutex: the thread that added "project"
-    QString keeper;             // guarded by mutex: keeps a shared in-memory project alive
-    QSet<QString> clones;       // guarded by mutex
+    QString keeper; // guarded by mutex: keeps a shared in-memory project alive
+    QSet<QString> clones; // guarded by mutex
 
     static Registry &instance()
     {
@@ -58,6 +60,9 @@ struct ThreadSlot
     QString clone; // empty in the thread that added "project" or before the first use
     int generation = -1;
     QSqlDatabase current; // set only inside a critical section
+    // Under a statement limit, the deadline of the section's statements on a
+    // server connection; only inside a critical section.
+    std::unique_ptr<vxSqlDeadline> deadline;
 
     ~ThreadSlot()
     {
@@ -74,15 +79,16 @@ thread_local ThreadSlot slot;
 
 } // namespace
 
-vxDatabaseLock::vxDatabaseLock() : _registry(&Registry::instance()) {}
+vxDatabaseLock::vxDatabaseLock()
+    : _registry(&Registry::instance())
+{ }
 
 vxDatabaseLock::~vxDatabaseLock() = default;
 
 QSqlDatabase *vxDatabaseLock::database()
 {
     // A waiting thread processes no events; there is no time-out.
-    while (!tryLock(10)) {
-    }
+    while (!tryLock(10)) { }
 
     ThreadSlot &own = slot;
     {
@@ -98,7 +104,8 @@ QSqlDatabase *vxDatabaseLock::database()
             own.current = QSqlDatabase::database(kProject, false);
         } else {
             const int generation = _registry->generation;
-            if (own.clone.isEmpty() || own.generation != generation || !_registry->clones.contains(own.clone)) {
+            if (own.clone.isEmpty() || own.generation != generation
+                || !_registry->clones.contains(own.clone)) {
                 if (!own.clone.isEmpty())
                     _registry->dropClone(own.clone);
                 own.clone = QStringLiteral("project#%1#%2").arg(generation).arg(++connectionSerial);
@@ -111,11 +118,17 @@ QSqlDatabase *vxDatabaseLock::database()
     }
     if (!own.current.isOpen())
         openConnection(own.current);
+    // Nobody waits for an unattended run: a server that answers a byte now
+    // and then must not hold it (vxSqlDeadline).
+    if (const qint64 ms = vxSqlSession::statementDeadlineMs(); ms > 0 && own.current.isOpen())
+        own.deadline = std::make_unique<vxSqlDeadline>(
+            vxSqlDeadline::Kind::Statements, own.current, ms, QStringLiteral("a statement on the project"));
     return &own.current;
 }
 
 void vxDatabaseLock::unlock() noexcept
 {
+    slot.deadline.reset();
     slot.current = QSqlDatabase();
     QMutex::unlock();
 }
@@ -219,10 +232,10 @@ bool vxDatabaseLock::openConnection(QSqlDatabase &db, QSqlError *error)
 namespace {
 
 const std::pair<const char *, const char *> kDriverMap[] = {
-    {"QMYSQL3", "QMYSQL"},
-    {"QPSQL7", "QPSQL"},
-    {"QODBC3", "QODBC"},
-    {"QOCI8", "QOCI"},
+    { "QMYSQL3", "QMYSQL" },
+    { "QPSQL7", "QPSQL" },
+    { "QODBC3", "QODBC" },
+    { "QOCI8", "QOCI" },
 };
 
 } // namespace

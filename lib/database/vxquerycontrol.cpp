@@ -13,10 +13,12 @@
 #include <sqlite3.h>
 
 #include "vxsqlclient.h"
+#include "vxsqldeadline.h"
 #include "vxsqldialect.h"
 #include "vxsqlerror.h"
 #include "vxsqlnative.h"
 #include "vxsqlrows.h"
+#include "vxsqlsession.h"
 
 namespace {
 
@@ -24,6 +26,10 @@ namespace {
 const vxSqlClient::Pq &libpq = vxSqlClient::pq();
 
 const QString kContext = QStringLiteral("vxQueryControl");
+
+// The longest a step of a MySQL/MariaDB stop (its login, its KILL QUERY)
+// waits for the server, in seconds.
+constexpr int kKillStepSeconds = 5;
 
 // While a connection is attached, SQLite's wait for a lock of another
 // program (the driver's busy time-out) gives up once the control is
@@ -68,11 +74,13 @@ void vxQueryControl::kill(const Login &login)
         db.setPassword(login.password);
         db.setHostName(login.host);
         db.setPort(login.port);
-        // A server that takes the connection but never answers holds this
-        // thread a few seconds per step, and nothing else.
+        // A server that takes the connection but never answers, or answers
+        // a byte now and then, holds this thread a few seconds per step, and
+        // nothing else.
         db.setConnectOptions(
             QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5;MYSQL_OPT_READ_TIMEOUT=5;MYSQL_OPT_WRITE_TIMEOUT=5"));
-        if (db.open()) {
+        const QSqlError failed = vxSqlSession::open(db, kKillStepSeconds * 2);
+        if (!failed.isValid()) {
             const QMutexLocker killing(&_killMutex);
             // The statement to stop is the one attached now, if it is still
             // on that server and still to be stopped (arm() starts a new job).
@@ -83,6 +91,8 @@ void vxQueryControl::kill(const Login &login)
                     id = _serverId;
             }
             if (id > 0) {
+                const vxSqlDeadline deadline(vxSqlDeadline::Kind::Statements, db, kKillStepSeconds * 1000,
+                    QStringLiteral("a stop (KILL QUERY)"));
                 QSqlQuery query(db);
                 // KILL takes no bound value; the id is a number the server gave.
                 query.exec(QStringLiteral("KILL QUERY %1").arg(id));
@@ -90,7 +100,7 @@ void vxQueryControl::kill(const Login &login)
                 query.finish();
             }
         } else {
-            checkSqlError(db.lastError(), QStringLiteral("vxProjectBrowserManager::cancel"));
+            checkSqlError(failed, QStringLiteral("vxProjectBrowserManager::cancel"));
         }
         db.close();
     }
@@ -176,7 +186,8 @@ void vxQueryControl::attach(const QSqlDatabase &db, qint64 serverId)
         }
     } else if (vxSqlIsNative(db, vxSqlDialect::MySql)) {
         _kind = MySQL;
-        _login = { db.driverName(), db.databaseName(), db.userName(), db.password(), db.hostName(), db.port() };
+        _login
+            = { db.driverName(), db.databaseName(), db.userName(), db.password(), db.hostName(), db.port() };
     }
 }
 

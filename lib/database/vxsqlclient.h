@@ -48,6 +48,7 @@
     F(mysql_free_result)                                                                                     \
     F(mysql_get_server_info)                                                                                 \
     F(mysql_get_server_version)                                                                              \
+    F(mysql_get_socket)                                                                                      \
     F(mysql_more_results)                                                                                    \
     F(mysql_next_result)                                                                                     \
     F(mysql_num_fields)                                                                                      \

@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include "vxsqldeadline.h"
 #include "vxsqldialect.h"
 
 namespace vxSqlSession {
@@ -45,6 +46,12 @@ void setStatementLimit(int seconds)
 int statementLimit()
 {
     return statementLimitSeconds;
+}
+
+qint64 statementDeadlineMs()
+{
+    const int limit = statementLimit();
+    return limit > 0 ? (qint64(limit) + silenceMarginSeconds) * 1000 : 0;
 }
 
 void boundWaits(QSqlDatabase &db)
@@ -108,7 +115,7 @@ QString irregularFile(const QString &databaseFile)
     return QString();
 }
 
-QSqlError open(QSqlDatabase &db)
+QSqlError open(QSqlDatabase &db, int deadlineSeconds)
 {
     if (vxSqlIsNative(db, vxSqlDialect::SQLite)) {
         const bool uri = db.connectOptions().contains(QLatin1String("QSQLITE_OPEN_URI"));
@@ -118,14 +125,31 @@ QSqlError open(QSqlDatabase &db)
             return QSqlError(QStringLiteral("Error opening database"),
                 QStringLiteral("%1 is not a regular file").arg(found), QSqlError::ConnectionError);
     }
-    if (db.open())
+    bool opened = false;
+    QString givenUp;
+    {
+        const vxSqlDeadline deadline(
+            vxSqlDeadline::Kind::Connect, db, qint64(deadlineSeconds) * 1000, QString());
+        // The turn of the logins may not have come in time.
+        opened = deadline.givenUp().isEmpty() && db.open();
+        givenUp = deadline.givenUp();
+    }
+    if (opened && givenUp.isEmpty())
         return QSqlError();
-    const QSqlError error = db.lastError();
+    // A login given up as it ended has lost its socket all the same.
+    const QSqlError error = !opened && db.lastError().isValid()
+        ? db.lastError()
+        : QSqlError(QStringLiteral("Unable to connect"), QString(), QSqlError::ConnectionError);
+    if (opened)
+        db.close();
     const QString server = serverAddress(db);
     if (server.isEmpty())
         return error;
-    // The client library's text often does not say which server it tried.
-    return QSqlError(error.driverText(), QStringLiteral("%1 (server %2)").arg(error.databaseText(), server),
+    // The client library's text often does not say which server it tried,
+    // and never that the login was given up.
+    const QString where = givenUp.isEmpty() ? QStringLiteral("server %1").arg(server) : givenUp;
+    return QSqlError(error.driverText(),
+        error.databaseText().isEmpty() ? where : QStringLiteral("%1 (%2)").arg(error.databaseText(), where),
         error.type(), error.nativeErrorCode());
 }
 
@@ -142,6 +166,8 @@ QSqlError setUp(QSqlDatabase &db)
     if (!vxSqlIsNative(db, vxSqlDialect::MySql))
         return QSqlError();
     // The project's MySQL statements rely on zero dates and lenient comparisons.
+    const vxSqlDeadline deadline(
+        vxSqlDeadline::Kind::Statements, db, statementDeadlineMs(), QStringLiteral("the session's set-up"));
     QSqlQuery query(db);
     query.exec(QStringLiteral("SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'"));
     return query.lastError();

@@ -17,6 +17,10 @@ void setUpProcess();
 // connection and answer, in seconds: a server that takes it and never says a
 // word (hung, or not a database server at all) fails the open.
 inline constexpr int connectTimeoutSeconds = 15;
+// The longest opening a MySQL or MariaDB connection may take in all, in
+// seconds: the login and the session set-up of Qt's driver (its SET NAMES),
+// however slowly the server answers (vxSqlDeadline).
+inline constexpr int openDeadlineSeconds = 30;
 // What a MySQL or MariaDB connection waits beyond the statement limit for its
 // server: the server's own end of a statement at the limit comes first.
 inline constexpr int silenceMarginSeconds = 60;
@@ -29,6 +33,10 @@ inline constexpr int silenceMarginSeconds = 60;
 // a limit a statement may run as long as the person waiting for it lets it.
 void setStatementLimit(int seconds);
 int statementLimit();
+// Under a statement limit, the overall deadline of a span of statements on a
+// MySQL or MariaDB connection (vxSqlDeadline), in milliseconds: the limit
+// plus silenceMarginSeconds. 0 without a limit.
+qint64 statementDeadlineMs();
 
 // Sets the connect options that bound db's waits on its server, before db
 // opens (the options db has are kept): the connect time-out and, under a
@@ -51,10 +59,11 @@ QString serverAddress(const QSqlDatabase &db);
 // a stale journal or log: such a database must not be opened.
 QString irregularFile(const QString &databaseFile);
 
-// Opens db. On failure, the driver's error naming the server db reaches, or
-// the file that irregularFile() finds for an SQLite database (which is not
-// opened then).
-QSqlError open(QSqlDatabase &db);
+// Opens db; a MySQL or MariaDB login that has not ended after deadlineSeconds
+// in all is given up (vxSqlDeadline). On failure, the driver's error naming
+// the server db reaches (and what was given up), or the file that
+// irregularFile() finds for an SQLite database (which is not opened then).
+QSqlError open(QSqlDatabase &db, int deadlineSeconds = openDeadlineSeconds);
 
 // Prepares a connection just opened: MySQL and MariaDB get the sql_mode the
 // project's statements are written for. The server's error when it refused.

@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 
 #include <QSqlDatabase>
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTest>
 
 #include "aautooptions.h"
 #include "cvtestsmtpsink.h"
+#include "cvtrickleproxy.h"
 #include "trkproject.h"
 #include "vxdatabaselock.h"
 #include "tunattendedhome.h"
@@ -141,6 +143,8 @@ private slots:
     void badInput_data();
     void badInput();
     void silentServer();
+    void tricklingServer_data();
+    void tricklingServer();
     void fifoLog_data();
     void fifoLog();
     void fifoBesideProject_data();
@@ -341,8 +345,9 @@ void tst_AutoMode::lockedProject()
 
     QCOMPARE(runs[0].process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(runs[0].process.exitCode(), 0);
-    QCOMPARE(autoRunLines(runs[0].log), (QStringList { "Batch Started", "Project Opened: " + brief.path,
-                                            "Running Batch: report", "Batch Ended" }));
+    QCOMPARE(autoRunLines(runs[0].log),
+        (QStringList {
+            "Batch Started", "Project Opened: " + brief.path, "Running Batch: report", "Batch Ended" }));
     QVERIFY(tReadFile(runs[0].output).startsWith("\"Engine\""));
 
     QCOMPARE(runs[1].process.exitStatus(), QProcess::NormalExit);
@@ -470,6 +475,96 @@ void tst_AutoMode::silentServer()
         (QStringList { "Batch Started", "Failed to Open Server-based Project: quiet", "Batch Ended" }));
     const QString address = QStringLiteral("127.0.0.1:%1").arg(server.serverPort());
     QVERIFY2(lines.filter(address).size() == 1, qPrintable(lines.join('\n')));
+}
+
+void tst_AutoMode::tricklingServer_data()
+{
+    QTest::addColumn<QByteArray>("trigger"); // what the run sends before its server slows down
+    QTest::addColumn<QString>("failure"); // the auto-run log's line of the failure, %1 the server
+    QTest::addColumn<QString>("batchLine"); // the batch's own line of its project, %1 the database
+
+    QTest::newRow("handshake") << QByteArray()
+                               << QStringLiteral(
+                                      "the server %1 did not complete the login within 30 s, which was "
+                                      "given up")
+                               << QStringLiteral("Failed to Open Server-based Project: %1");
+    QTest::newRow("SET NAMES") << QByteArray("SET NAMES")
+                               << QStringLiteral(
+                                      "the server %1 did not complete the login within 30 s, which was "
+                                      "given up")
+                               << QStringLiteral("Failed to Open Server-based Project: %1");
+    QTest::newRow("the open's BEGIN")
+        << QByteArray("BEGIN WORK")
+        << QStringLiteral(
+               "Failed opening tables for module Website Ranking: the server %1 "
+               "gave no whole answer within 61 s (opening the project's tables), and the connection "
+               "was given up")
+        << QStringLiteral("Failed to Open Server-based Project: %1");
+    QTest::newRow("the report's SELECT")
+        << QByteArray("FROM rankings")
+        << QStringLiteral(
+               "Report failed: group_id=1, standard_id=1, custom_id=0: The report did not end within its "
+               "time limit of 1 seconds and was stopped. Then the server %1 gave no whole answer within "
+               "61 s (the report's statements), and the connection was given up.")
+        << QStringLiteral("Server-based Project Opened: %1");
+}
+
+// The MariaDB server of a batch's project sends a byte every 5 s from a point
+// on: from its greeting, from the answer to the login's SET NAMES, to the
+// BEGIN of the open, or to the report's statement (the time limit of reports
+// at its least, 1 s). However long the server goes on, the run gives up on it
+// once the login has taken 30 s, or the statements the report's time limit
+// and 60 s more: it logs which server it gave up on and what it was doing,
+// and ends with exit code 1.
+void tst_AutoMode::tricklingServer()
+{
+    QFETCH(QByteArray, trigger);
+    QFETCH(QString, failure);
+    QFETCH(QString, batchLine);
+
+    tUnattendedHome home;
+    home.setSetting("reports/timeLimit", 0);
+    QVERIFY(QDir().mkpath(home.path(QStringLiteral("project"))));
+    tRkProject project;
+    if (!project.open(QStringLiteral("mariadb"), home.path(QStringLiteral("project")))) {
+        if (!project.skipReason().isEmpty() && !tRkProject::serversRequired())
+            QSKIP(qPrintable(project.skipReason()));
+        QFAIL(qPrintable(project.error() + project.skipReason()));
+    }
+    const vxProject server = currentProject;
+    cvTrickleProxy proxy;
+    QVERIFY(proxy.start(server.host(), quint16(server.port().toUInt()), trigger, 5000));
+
+    aTask report = task(QStringLiteral("1200"),
+        { option(QStringLiteral("report"),
+            { { "group_id", "1" }, { "standard_id", "1" }, { "action", "save" }, { "format", "csv" },
+                { "filename", home.path("summary") } }) });
+    aBatch onServer = batch(QString(), { module(QStringLiteral("1000"), { report }) });
+    onServer._DatabaseDriver = server.driver();
+    onServer._DatabaseName = server.database();
+    onServer._UserName = server.user();
+    onServer._Password = server.password();
+    onServer._HostName = QStringLiteral("127.0.0.1");
+    onServer._HostPort = QString::number(proxy.port());
+    aAutoOptions schedule;
+    schedule._LogFile = home.path("auto.log");
+    schedule.aBatches.push_back(onServer);
+    QVERIFY(tUnattendedHome::save(schedule, home.path("schedule.xml")));
+
+    QElapsedTimer took;
+    took.start();
+    const cvRunResult result = home.run({ "-debug", "-auto", home.path("schedule.xml") },
+        QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 150000);
+    qInfo("the run ended after %lld ms (finished: %d)", took.elapsed(), int(result.finished));
+    QVERIFY2(proxy.trickling() > 0, "the server never slowed down");
+    CV_VERIFY_EXIT(result, 1);
+    const QString address = QStringLiteral("127.0.0.1:%1").arg(proxy.port());
+    const QStringList lines = tUnattendedHome::logMessages(home.path("auto.log"));
+    const QStringList named = lines.filter(address);
+    QVERIFY2(named.size() == 1 && named.first().contains(failure.arg(address)), qPrintable(lines.join('\n')));
+    QVERIFY2(lines.contains(batchLine.arg(server.database())), qPrintable(lines.join('\n')));
+    QCOMPARE(lines.last(), QStringLiteral("Batch Ended"));
+    QVERIFY(!QFile::exists(home.path("summary.csv")));
 }
 
 void tst_AutoMode::fifoLog_data()
