@@ -137,7 +137,8 @@ public:
     static QString mailerProgram();
     // Whether a finished mailer failed: "error" in its output in any letter
     // case, a crash, or an exit code other than 0. output: what it said
-    // (standard output, else its errors, else the exit).
+    // (standard output without the prompt for the password it read, else
+    // its errors, else the exit).
     static bool mailFailed(QProcess *mailer, QString *output);
     // The size check of the current report; true means do not run.
     bool checkReportSize();

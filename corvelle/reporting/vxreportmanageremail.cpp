@@ -26,7 +26,6 @@
 #include "vxnotify.h"
 #include "vxplaceholders.h"
 #include "vxpreferenceskeys.h"
-#include "vxprogram.h"
 #include "vxreportbuilder.h"
 
 namespace {
@@ -47,15 +46,11 @@ QString param(const aParams &params, const char *key)
     return it == params.end() ? QString() : it->second;
 }
 
-// "-o message-file=<folder>/msg.txt" when the message could be written. The
-// file is UTF-8; without the label the mailer calls it ISO-8859-1.
-QStringList messageArguments(const QString &folder, const QString &message)
+// The message written as "msg.txt" into the mail's folder; empty (no
+// message file) when it could not be written.
+QString messageFile(const QString &folder, const QString &message)
 {
-    const QString path = folder.isEmpty() ? QString() : writeMailFile(folder, kMessageFileName, message);
-    if (path.isEmpty())
-        return {};
-    return { QStringLiteral("-o"), QStringLiteral("message-file=") + path, QStringLiteral("-o"),
-        QStringLiteral("message-charset=utf-8") };
+    return folder.isEmpty() ? QString() : writeMailFile(folder, kMessageFileName, message);
 }
 
 // The attachment's path in the mail's folder: only the file name part of
@@ -91,32 +86,21 @@ QString senderText(QString text)
     return text.trimmed();
 }
 
-QStringList loginArguments(const QString &user, const QString &password)
-{
-    if (user.isEmpty() || password.isEmpty())
-        return {};
-    return { QStringLiteral("-xu"), user, QStringLiteral("-xp"), password };
-}
-
-// The arguments as a log shows them: the password masked.
-QString shownArguments(const QString &program, QStringList arguments)
-{
-    const int at = arguments.indexOf(QStringLiteral("-xp"));
-    if (at >= 0 && at + 1 < arguments.size())
-        arguments[at + 1] = QStringLiteral("********");
-    return QStringList(program).join(QString()) + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
-}
-
 } // namespace
 
 QString vxReportManager::mailerProgram()
 {
-    return findProgram(QStringLiteral("sendemail.exe"));
+    return ::mailerProgram();
 }
 
 bool vxReportManager::mailFailed(QProcess *mailer, QString *output)
 {
-    const QString out = QString::fromLocal8Bit(mailer->readAllStandardOutput());
+    QString out = QString::fromLocal8Bit(mailer->readAllStandardOutput());
+    // What the mailer says first when it reads a password, on no line of
+    // its own: not part of the outcome.
+    static const QLatin1String prompt("Password: ");
+    if (out.startsWith(prompt))
+        out.remove(0, prompt.size());
     const QString err = QString::fromLocal8Bit(mailer->readAllStandardError());
     const bool failed = out.contains(QLatin1String("error"), Qt::CaseInsensitive)
         || mailer->exitStatus() != QProcess::NormalExit || mailer->exitCode() != 0;
@@ -187,16 +171,15 @@ void vxReportManager::email()
     if (_displayedReport != report)
         return;
 
-    QStringList arguments;
-    arguments << QStringLiteral("-f") << mailerHeaderText(dialog.fromEdit->text()) << QStringLiteral("-t")
-              << mailerHeaderText(dialog.toEdit->text());
-    if (!dialog.ccEdit->text().isEmpty())
-        arguments << QStringLiteral("-cc") << mailerHeaderText(dialog.ccEdit->text());
-    if (!dialog.subjectEdit->text().isEmpty())
-        arguments << QStringLiteral("-u") << mailerHeaderText(dialog.subjectEdit->text());
+    // The server and the login as stored now.
+    vxMail message = preferencesMail();
+    message.from = dialog.fromEdit->text();
+    message.to = dialog.toEdit->text();
+    message.cc = dialog.ccEdit->text();
+    message.subject = dialog.subjectEdit->text();
     // Files of their own for this mail: one still being sent keeps its report.
     const QString folder = newMailFolder();
-    arguments << messageArguments(folder, dialog.messageEdit->toPlainText());
+    message.messageFile = messageFile(folder, dialog.messageEdit->toPlainText());
 
     const QString attachment
         = attachmentPath(folder, dialog.filenameEdit->text(), QStringLiteral("report") + extension);
@@ -209,25 +192,16 @@ void vxReportManager::email()
             qWarning("Send Email: the attachment could not be written: %s", qUtf8Printable(attachment));
         }
     }
-    arguments << QStringLiteral("-a") << attachment;
-    arguments << QStringLiteral("-s") << vxPrefKeys::emailServer.value() + QLatin1Char(':') + vxPrefKeys::emailPort.value();
-    if (vxPrefKeys::emailAuthentication.value())
-        arguments << loginArguments(vxPrefKeys::emailUser.value(), vxPrefKeys::smtpPassword());
+    message.attachments << attachment;
 
-    const QString program = mailerProgram();
     _emailer = new QProcess(this);
-    _emailer->setStandardInputFile(QProcess::nullDevice());
     connect(_emailer, &QProcess::finished, this, &vxReportManager::emailDone);
-    bool started = false;
-    if (!program.isEmpty()) {
-        _emailer->start(program, arguments);
-        started = _emailer->waitForStarted(kStartTimeoutMs);
-    }
-    if (!started) {
+    QString why = tr("The e-mail program could not be started.");
+    if (!startMailer(*_emailer, message, vxMailerRun::Waited, &why)
+        || !_emailer->waitForStarted(kStartTimeoutMs)) {
         delete _emailer;
         _emailer = nullptr;
-        vxMessageBox::warning(
-            dialogParent(), tr("Send Email"), tr("The e-mail program could not be started."), tr("OK"));
+        vxMessageBox::warning(dialogParent(), tr("Send Email"), why, tr("OK"));
     }
 }
 
@@ -254,18 +228,14 @@ int vxReportManager::batchEmail(vxReportBuilder *report, int outputType, const a
         const QString given = param(params, key);
         return report->substitutePlaceholders(given.isEmpty() ? fallback : given);
     };
-    QStringList arguments;
-    arguments << QStringLiteral("-f") << mailerHeaderText(senderText(text("from", mail._SentFrom)))
-              << QStringLiteral("-t") << mailerHeaderText(text("to", mail._SentTo));
-    const QString cc = text("cc", mail._CarbonCopy);
-    if (!cc.isEmpty())
-        arguments << QStringLiteral("-cc") << mailerHeaderText(cc);
-    const QString subject = text("subject", mail._Subject);
-    if (!subject.isEmpty())
-        arguments << QStringLiteral("-u") << mailerHeaderText(subject);
+    vxMail message;
+    message.from = senderText(text("from", mail._SentFrom));
+    message.to = text("to", mail._SentTo);
+    message.cc = text("cc", mail._CarbonCopy);
+    message.subject = text("subject", mail._Subject);
     // Files of their own for this mail: a mail of another run keeps its report.
     const QString folder = newMailFolder();
-    arguments << messageArguments(folder, text("message", mail._MessageBody));
+    message.messageFile = messageFile(folder, text("message", mail._MessageBody));
 
     const QString extension = extensionForType(outputType);
     QString name = QFileInfo(expandPlaceholders(param(params, "filename"))).fileName();
@@ -275,13 +245,13 @@ int vxReportManager::batchEmail(vxReportBuilder *report, int outputType, const a
     const QString attachment = attachmentPath(folder, name, fallback);
     if (outputType == 6) {
         if (!attachment.isEmpty() && writeChartAttachment(_chartWidget, attachment, chartSize, report))
-            arguments << QStringLiteral("-a") << attachment;
+            message.attachments << attachment;
         else
             autoLog->write(tr("Failed saving chart attachment: '%1'").arg(attachment));
     } else {
         if (!attachment.isEmpty()
             && !writeMailFile(folder, QFileInfo(attachment).fileName(), report->canceledOutput()).isEmpty())
-            arguments << QStringLiteral("-a") << attachment;
+            message.attachments << attachment;
         else
             autoLog->write(tr("Failed saving report attachment: '%1'").arg(attachment));
     }
@@ -293,33 +263,36 @@ int vxReportManager::batchEmail(vxReportBuilder *report, int outputType, const a
         server
             = QStringLiteral("%1:%2").arg(givenServer, QString::number(port.isEmpty() ? 25 : port.toInt()));
     }
-    arguments << QStringLiteral("-s") << server;
+    message.server = server;
 
-    QString user, password;
-    if (vxPrefKeys::emailAuthentication.value()) {
-        user = vxPrefKeys::emailUser.value();
-        password = vxPrefKeys::smtpPassword();
-    }
+    const vxMail preferences = preferencesMail();
+    message.user = preferences.user;
+    message.password = preferences.password;
     const QString givenUser = param(params, "username");
     const QString givenPassword = param(params, "password");
     if (!givenUser.isEmpty() && !givenPassword.isEmpty()) {
-        user = givenUser;
-        password = givenPassword;
+        message.user = givenUser;
+        message.password = givenPassword;
     }
-    arguments << loginArguments(user, password);
 
     // Waited for, within a limit: the auto mode quits after its last batch,
     // and a mailer cut off then would lose the mail.
-    const QString program = mailerProgram();
-    QProcess mailer;
-    mailer.setStandardInputFile(QProcess::nullDevice());
-    if (!program.isEmpty())
-        mailer.start(program, arguments);
-    if (program.isEmpty() || !mailer.waitForStarted(kStartTimeoutMs)) {
+    if (mailerProgram().isEmpty()) {
         autoLog->write(tr("Failed starting sendEmail.exe"));
         return BatchMailFailed;
     }
-    autoLog->write(tr("Email Sent: '%1'").arg(shownArguments(QStringLiteral("sendemail.exe"), arguments)));
+    QProcess mailer;
+    QString why;
+    if (!startMailer(mailer, message, vxMailerRun::Waited, &why)) {
+        autoLog->write(tr("Email failed: %1").arg(why));
+        return BatchMailFailed;
+    }
+    if (!mailer.waitForStarted(kStartTimeoutMs)) {
+        autoLog->write(tr("Failed starting sendEmail.exe"));
+        return BatchMailFailed;
+    }
+    autoLog->write(
+        tr("Email Sent: '%1'").arg(mailerCommandLine(QStringLiteral("sendemail.exe"), mailer.arguments())));
 
     QEventLoop loop;
     QTimer limit;

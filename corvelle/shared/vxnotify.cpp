@@ -1,7 +1,12 @@
 #include "vxnotify.h"
 
-#include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -23,45 +28,37 @@ QString param(const aParams &params, const char *key)
     return it == params.end() ? QString() : it->second;
 }
 
-struct MailerCommand
+bool hasLogin(const vxMail &mail)
 {
-    QStringList arguments;
-    bool hasLogin = false; // the last argument is the password
-};
+    return !mail.user.isEmpty() && !mail.password.isEmpty();
+}
 
-MailerCommand mailerCommand(const aParams &params, const QString &messageFile)
+// The read end of a pipe that holds text and ends there (its write end is
+// closed), or -1. The pipe is filled before the mailer starts, so nothing
+// has to feed a mailer that runs on its own.
+int pipeHolding(const QByteArray &text)
 {
-    vxMail mail;
-    mail.from = expandPlaceholders(param(params, "from"));
-    mail.to = expandPlaceholders(param(params, "to"));
-    mail.cc = expandPlaceholders(param(params, "cc"));
-    mail.subject = expandPlaceholders(param(params, "subject"));
-    mail.messageFile = messageFile;
-
-    QString server = vxPrefKeys::emailServer.value() + QLatin1Char(':') + vxPrefKeys::emailPort.value();
-    const QString actionServer = param(params, "smtpserver");
-    if (!actionServer.isEmpty()) {
-        bool ok = false;
-        int port = param(params, "port").trimmed().toInt(&ok);
-        if (!ok)
-            port = 25;
-        server = actionServer + QLatin1Char(':') + QString::number(port);
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return -1;
+    // A text longer than the pipe holds fails here instead of waiting for a
+    // reader that has not started yet.
+    ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    ssize_t written;
+    do
+        written = ::write(ends[1], text.constData(), size_t(text.size()));
+    while (written < 0 && errno == EINTR);
+    ::close(ends[1]);
+    if (written != text.size()) {
+        ::close(ends[0]);
+        return -1;
     }
-    mail.server = server;
+    return ends[0];
+}
 
-    const vxMail preferences = preferencesMail();
-    mail.user = preferences.user;
-    mail.password = preferences.password;
-    const QString actionUser = param(params, "username");
-    const QString actionPassword = param(params, "password");
-    if (!actionUser.isEmpty() && !actionPassword.isEmpty()) {
-        mail.user = actionUser;
-        mail.password = actionPassword;
-    }
-    MailerCommand command;
-    command.arguments = mailerArguments(mail);
-    command.hasLogin = !mail.user.isEmpty() && !mail.password.isEmpty();
-    return command;
+QString mailText(const char *text)
+{
+    return QCoreApplication::translate("vxMail", text);
 }
 
 // The message file's path, or empty when it could not be written.
@@ -102,10 +99,48 @@ QStringList mailerArguments(const vxMail &mail)
                   << QStringLiteral("-o") << QStringLiteral("message-charset=utf-8");
     for (const QString &attachment : mail.attachments)
         arguments << QStringLiteral("-a") << attachment;
-    arguments << QStringLiteral("-s") << mail.server;
-    if (!mail.user.isEmpty() && !mail.password.isEmpty())
-        arguments << QStringLiteral("-xu") << mail.user << QStringLiteral("-xp") << mail.password;
+    arguments << QStringLiteral("-s") << mailerHeaderText(mail.server);
+    if (hasLogin(mail))
+        arguments << QStringLiteral("-xu") << mailerHeaderText(mail.user);
     return arguments;
+}
+
+bool startMailer(QProcess &mailer, const vxMail &mail, vxMailerRun run, QString *why)
+{
+    const auto fail = [why](const QString &text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    const QString program = mailerProgram();
+    if (program.isEmpty())
+        return fail(mailText("The e-mail program could not be started."));
+    // The mailer reads a password on its standard input when "-xu" comes
+    // without "-xp": one line, its line break taken off.
+    int input = -1;
+    if (hasLogin(mail)) {
+        if (mail.password.contains(QLatin1Char('\n')))
+            return fail(
+                mailText("The SMTP password holds a line break, which the e-mail program cannot take: "
+                         "the mail was not sent."));
+        input = pipeHolding(mail.password.toUtf8() + '\n');
+        if (input < 0)
+            return fail(mailText("The SMTP password could not be handed to the e-mail program: the mail was "
+                                 "not sent."));
+    }
+    mailer.setProgram(program);
+    mailer.setArguments(mailerArguments(mail));
+    // The pipe's read end by its name in /dev/fd: QProcess opens it while it
+    // starts, for a detached mailer too.
+    mailer.setStandardInputFile(input < 0 ? QProcess::nullDevice() : QStringLiteral("/dev/fd/%1").arg(input));
+    bool started = true;
+    if (run == vxMailerRun::Detached)
+        started = mailer.startDetached();
+    else
+        mailer.start();
+    if (input >= 0)
+        ::close(input);
+    return started || fail(mailText("The e-mail program could not be started."));
 }
 
 vxMail preferencesMail()
@@ -181,9 +216,36 @@ QString mailerCommandLine(const QString &program, const QStringList &arguments)
     return program + QLatin1Char(' ') + shown.join(QLatin1Char(' '));
 }
 
-QStringList notifyMailerArguments(const aParams &params, const QString &messageFile)
+vxMail notifyMail(const aParams &params, const QString &messageFile)
 {
-    return mailerCommand(params, messageFile).arguments;
+    vxMail mail;
+    mail.from = expandPlaceholders(param(params, "from"));
+    mail.to = expandPlaceholders(param(params, "to"));
+    mail.cc = expandPlaceholders(param(params, "cc"));
+    mail.subject = expandPlaceholders(param(params, "subject"));
+    mail.messageFile = messageFile;
+
+    QString server = vxPrefKeys::emailServer.value() + QLatin1Char(':') + vxPrefKeys::emailPort.value();
+    const QString actionServer = param(params, "smtpserver");
+    if (!actionServer.isEmpty()) {
+        bool ok = false;
+        int port = param(params, "port").trimmed().toInt(&ok);
+        if (!ok)
+            port = 25;
+        server = actionServer + QLatin1Char(':') + QString::number(port);
+    }
+    mail.server = server;
+
+    const vxMail preferences = preferencesMail();
+    mail.user = preferences.user;
+    mail.password = preferences.password;
+    const QString actionUser = param(params, "username");
+    const QString actionPassword = param(params, "password");
+    if (!actionUser.isEmpty() && !actionPassword.isEmpty()) {
+        mail.user = actionUser;
+        mail.password = actionPassword;
+    }
+    return mail;
 }
 
 bool notifyByEmail(const aOption &option)
@@ -193,22 +255,19 @@ bool notifyByEmail(const aOption &option)
     const QString message = param(params, "message");
     if (!message.isEmpty())
         messageFile = writeMessageFile(expandPlaceholders(message));
-    const MailerCommand command = mailerCommand(params, messageFile);
+    const vxMail mail = notifyMail(params, messageFile);
 
-    const QString program = mailerProgram();
     QProcess mailer;
-    mailer.setProgram(program);
-    mailer.setArguments(command.arguments);
-    // Run hidden: no terminal input or output.
-    mailer.setStandardInputFile(QProcess::nullDevice());
+    // Run hidden: no terminal output.
     mailer.setStandardOutputFile(QProcess::nullDevice());
     mailer.setStandardErrorFile(QProcess::nullDevice());
-    if (program.isEmpty() || !mailer.startDetached()) {
-        qWarning("The e-mail program could not be started.");
+    QString why;
+    if (!startMailer(mailer, mail, vxMailerRun::Detached, &why)) {
+        qWarning("%s", qUtf8Printable(why));
         return false;
     }
 
     qDebug("Notice handed to the e-mail program: %s",
-        qUtf8Printable(mailerCommandLine(program, command.arguments)));
+        qUtf8Printable(mailerCommandLine(mailer.program(), mailer.arguments())));
     return true;
 }

@@ -5,6 +5,8 @@
 
 #include "aautooptions.h"
 
+class QProcess;
+
 // The batch action "notify": a mail through the outside mailer "sendemail"
 // (found by findProgram, so a program of that name in the program folder
 // wins). The action's keys: "from", "to", "cc", "subject", "message" (each
@@ -12,8 +14,9 @@
 // preferences), "username" and "password" (both, else the login of the
 // preferences when authentication is on).
 //
-// The mailer gets the SMTP password as "-xp <password>", the only way it takes
-// one: the password never goes to a log, a debug line or a message.
+// The mailer gets the SMTP password on its standard input (startMailer), never
+// on its command line, which any local user can read while it runs; the
+// password never goes to a log, a debug line or a message either.
 
 // One mail as the mailer takes it.
 struct vxMail
@@ -26,7 +29,7 @@ struct vxMail
     QStringList attachments;
     QString server; // "host:port"
     QString user; // the login goes only when both are set
-    QString password;
+    QString password; // never an argument: see startMailer
 };
 
 // A text for the mailer to put into a mail's header (a sender, recipients, a
@@ -38,8 +41,25 @@ QString mailerHeaderText(const QString &text);
 // The mailer's arguments (the program not included): "-f" from, "-t" to,
 // ["-cc" cc], ["-u" subject], ["-o" "message-file=<file>" "-o"
 // "message-charset=utf-8"], ["-a" file] per attachment, "-s" server, ["-xu"
-// user "-xp" password].
+// user] when there is a login. The server and the user are outside text as
+// the header's texts are, and go through mailerHeaderText as those do.
 QStringList mailerArguments(const vxMail &mail);
+// How the mailer of a mail runs: as the QProcess's child, which its caller
+// waits for and reads, or on its own (startDetached), which nothing waits for.
+enum class vxMailerRun
+{
+    Waited,
+    Detached
+};
+// Starts mailerProgram() with mailerArguments(mail) in mailer, whose output
+// channels and signals the caller sets. The login's password is the one line
+// of the mailer's standard input, which ends after it; without a login the
+// input is empty, so the mailer never waits for one. False, with why (never
+// the password), when the mail cannot go: no mailer, a password holding a
+// line break (the mailer reads one line for it, and the rest could become
+// the mail's text), or a detached start that failed; a waited start's
+// failure comes as QProcess reports it.
+bool startMailer(QProcess &mailer, const vxMail &mail, vxMailerRun run, QString *why = nullptr);
 // The server of the preferences ("host:port") and, when authentication is
 // on, their login.
 vxMail preferencesMail();
@@ -58,18 +78,21 @@ QString writeMailFile(const QString &folder, const QString &name, const QString 
 QString mailFileName(const QString &name, const QString &fallback);
 // The mailer program, null when it is missing.
 QString mailerProgram();
-// The mailer's command for a log line, any password replaced by "********".
+// The mailer's command for a log line, any value after "-xp" replaced by
+// "********".
 QString mailerCommandLine(const QString &program, const QStringList &arguments);
 
-// The notice's arguments (the program not included): "-f" from, "-t" to,
-// ["-cc" cc], ["-u" subject], ["-o" "message-file=<messageFile>"], "-s"
-// server:port, ["-xu" user "-xp" password]. messageFile is passed when not empty.
-QStringList notifyMailerArguments(const aParams &params, const QString &messageFile);
+// The notice's mail: from, to, cc and subject expanded, the server
+// "smtpserver:port" (port 25 when it is no number) or the preferences', the
+// login of "username" and "password" when both are set, else the
+// preferences'. messageFile is the mail's message file (none when empty).
+vxMail notifyMail(const aParams &params, const QString &messageFile);
 
 // Writes the expanded message (when there is one) as UTF-8 to "msg.txt" in a
 // fresh folder of the cache, so a mail still being sent keeps its text, and
 // starts the mailer without waiting for it; a message file that cannot be
 // written leaves the mail without text. Shows nothing. Returns whether the
 // mailer started (false, with the warning "The e-mail program could not be
-// started." in the debug log, when it is missing or cannot be run).
+// started." in the debug log, when it is missing or cannot be run, or the
+// reason of startMailer when the mail cannot go).
 bool notifyByEmail(const aOption &option);

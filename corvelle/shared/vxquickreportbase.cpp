@@ -300,7 +300,7 @@ void vxQuickReportBase::emailClicked()
             mail.attachments << attachment;
     }
 
-    switch (runMailer(mailerArguments(mail))) {
+    switch (runMailer(mail)) {
     case MailResult::Sent:
         vxMessageBox::information(this, tr("Quick Report"), tr("You report has been sent."), tr("OK"));
         break;
@@ -315,19 +315,15 @@ void vxQuickReportBase::emailClicked()
     }
 }
 
-vxQuickReportBase::MailResult vxQuickReportBase::runMailer(const QStringList &arguments)
+vxQuickReportBase::MailResult vxQuickReportBase::runMailer(const vxMail &mail)
 {
-    const QString program = mailerProgram();
-    if (program.isEmpty()) {
+    if (mailerProgram().isEmpty()) {
         qWarning("The e-mail program could not be started.");
         return MailResult::NotStarted;
     }
     WaitCursor wait;
     emailButton->setEnabled(false);
     QProcess mailer;
-    mailer.setProgram(program);
-    mailer.setArguments(arguments);
-    mailer.setStandardInputFile(QProcess::nullDevice());
     mailer.setStandardOutputFile(QProcess::nullDevice());
     mailer.setStandardErrorFile(QProcess::nullDevice());
 
@@ -340,7 +336,12 @@ vxQuickReportBase::MailResult vxQuickReportBase::runMailer(const QStringList &ar
         if (error == QProcess::FailedToStart || mailer.state() == QProcess::NotRunning)
             loop.quit();
     });
-    mailer.start();
+    QString why;
+    if (!startMailer(mailer, mail, vxMailerRun::Waited, &why)) {
+        emailButton->setEnabled(true);
+        qWarning("%s", qUtf8Printable(why));
+        return MailResult::Failed;
+    }
     limit.start(_mailerTimeout);
     // The report stays on screen while the mailer talks to the server.
     if (mailer.state() != QProcess::NotRunning)
@@ -358,7 +359,7 @@ vxQuickReportBase::MailResult vxQuickReportBase::runMailer(const QStringList &ar
         return MailResult::Failed;
     }
     qDebug("Quick report handed to the e-mail program: %s",
-        qUtf8Printable(mailerCommandLine(program, arguments)));
+        qUtf8Printable(mailerCommandLine(mailer.program(), mailer.arguments())));
     if (mailer.exitStatus() != QProcess::NormalExit || mailer.exitCode() != 0) {
         qWarning("The e-mail program failed (exit code %d).", mailer.exitCode());
         return MailResult::Failed;

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 
+struct vxMail;
+
 class QEvent;
 class QFrame;
 class QHBoxLayout;
@@ -78,7 +80,7 @@ private:
         Failed,
         Sent
     };
-    MailResult runMailer(const QStringList &arguments);
+    MailResult runMailer(const vxMail &mail);
 
     QString _html;
     QString _title;

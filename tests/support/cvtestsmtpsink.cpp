@@ -1,6 +1,10 @@
 #include "cvtestsmtpsink.h"
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -130,6 +134,68 @@ void collectParts(const QByteArray &block, QList<cvTestSmtpSink::Part> &parts, i
     parts << part;
 }
 
+// The command line of the process that holds the TCP connection from
+// 127.0.0.1:clientPort to serverPort: the socket's inode from /proc/net/tcp,
+// then the process with a descriptor of that socket (only processes of this
+// user can be looked into, which the clients of a test are).
+QByteArray clientCommandLine(quint16 clientPort, quint16 serverPort)
+{
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const auto port = [](quint16 number) {
+        return ':' + QByteArray::number(number, 16).toUpper().rightJustified(4, '0');
+    };
+    QByteArray inode;
+    // A file of /proc tells no size: read to its end.
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        // sl local_address rem_address st queues timer retransmits uid timeout inode
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 9 && fields.at(1).endsWith(port(clientPort))
+            && fields.at(2).endsWith(port(serverPort))) {
+            inode = fields.at(9);
+            break;
+        }
+    }
+    if (inode.isEmpty() || inode == "0")
+        return QByteArray();
+    const QByteArray socket = "socket:[" + inode + "]";
+    DIR *processes = ::opendir("/proc");
+    if (!processes)
+        return QByteArray();
+    QByteArray found;
+    while (dirent *process = ::readdir(processes)) {
+        const QByteArray pid(process->d_name);
+        bool numeric = false;
+        pid.toLong(&numeric);
+        if (!numeric)
+            continue;
+        const QByteArray fdFolder = "/proc/" + pid + "/fd";
+        DIR *descriptors = ::opendir(fdFolder.constData());
+        if (!descriptors)
+            continue;
+        bool holds = false;
+        while (!holds) {
+            dirent *fd = ::readdir(descriptors);
+            if (!fd)
+                break;
+            char target[64];
+            const ssize_t length
+                = ::readlink((fdFolder + '/' + fd->d_name).constData(), target, sizeof target);
+            holds = length > 0 && QByteArray(target, int(length)) == socket;
+        }
+        ::closedir(descriptors);
+        if (holds) {
+            QFile commandLine(QString::fromLatin1("/proc/" + pid + "/cmdline"));
+            if (commandLine.open(QIODevice::ReadOnly))
+                found = commandLine.readAll();
+            break;
+        }
+    }
+    ::closedir(processes);
+    return found;
+}
+
 struct Session
 {
     enum class State
@@ -145,6 +211,8 @@ struct Session
     State state = State::Command;
     QByteArray authUser;
     QByteArray authPassword;
+    QByteArray clientCommandLine;
+    bool loggedIn = false;
     cvTestSmtpSink::Message message;
 };
 
@@ -188,6 +256,9 @@ struct cvTestSmtpSink::Private
     mutable QWaitCondition arrived;
     QList<Message> messages; // guarded by mutex
     QString error; // guarded by mutex
+    bool loginRequired = false; // guarded by mutex, as the two below
+    QByteArray requiredUser;
+    QByteArray requiredPassword;
 
     QThread thread;
     QObject *worker = nullptr; // lives in thread
@@ -200,6 +271,7 @@ struct cvTestSmtpSink::Private
     void read(QTcpSocket *socket);
     void handleLine(Session &s, const QByteArray &line);
     void command(Session &s, const QByteArray &line);
+    void login(Session &s);
     static void reply(Session &s, const QByteArray &text) { s.socket->write(text + "\r\n"); }
 };
 
@@ -257,6 +329,7 @@ void cvTestSmtpSink::Private::handleLine(Session &s, const QByteArray &line)
         if (line == ".") {
             s.message.authUser = s.authUser;
             s.message.authPassword = s.authPassword;
+            s.message.clientCommandLine = s.clientCommandLine;
             {
                 QMutexLocker lock(&mutex);
                 messages << s.message;
@@ -276,22 +349,34 @@ void cvTestSmtpSink::Private::handleLine(Session &s, const QByteArray &line)
         return;
     case Session::State::AuthLoginPassword:
         s.authPassword = QByteArray::fromBase64(line);
-        s.state = Session::State::Command;
-        reply(s, "235 2.7.0 Authentication successful");
+        login(s);
         return;
     case Session::State::AuthPlain: {
         // authorization id NUL user NUL password
         const QList<QByteArray> fields = QByteArray::fromBase64(line).split('\0');
         s.authUser = fields.value(1);
         s.authPassword = fields.value(2);
-        s.state = Session::State::Command;
-        reply(s, "235 2.7.0 Authentication successful");
+        login(s);
         return;
     }
     case Session::State::Command:
         command(s, line);
         return;
     }
+}
+
+void cvTestSmtpSink::Private::login(Session &s)
+{
+    // The client waits for the answer meanwhile: its command line is the
+    // one it runs with.
+    s.clientCommandLine = clientCommandLine(s.socket->peerPort(), s.socket->localPort());
+    s.state = Session::State::Command;
+    {
+        QMutexLocker lock(&mutex);
+        s.loggedIn = !loginRequired || (s.authUser == requiredUser && s.authPassword == requiredPassword);
+    }
+    reply(s,
+        s.loggedIn ? "235 2.7.0 Authentication successful" : "535 5.7.8 Authentication credentials invalid");
 }
 
 void cvTestSmtpSink::Private::command(Session &s, const QByteArray &line)
@@ -334,6 +419,15 @@ void cvTestSmtpSink::Private::command(Session &s, const QByteArray &line)
             reply(s, "504 5.5.4 Unrecognized authentication type");
         }
     } else if (verb == "MAIL") {
+        bool refused;
+        {
+            QMutexLocker lock(&mutex);
+            refused = loginRequired && !s.loggedIn;
+        }
+        if (refused) {
+            reply(s, "530 5.7.0 Authentication required");
+            return;
+        }
         s.message = Message();
         s.message.mailFrom = address();
         reply(s, "250 2.1.0 OK");
@@ -414,6 +508,14 @@ QString cvTestSmtpSink::errorString() const
 quint16 cvTestSmtpSink::port() const
 {
     return d->port;
+}
+
+void cvTestSmtpSink::requireLogin(const QByteArray &user, const QByteArray &password)
+{
+    QMutexLocker lock(&d->mutex);
+    d->loginRequired = true;
+    d->requiredUser = user;
+    d->requiredPassword = password;
 }
 
 QList<cvTestSmtpSink::Message> cvTestSmtpSink::messages() const

@@ -9,10 +9,9 @@
 // An SMTP server on 127.0.0.1 for tests that keeps every message it is given.
 //
 // It speaks enough ESMTP for a mailer such as sendemail: EHLO/HELO, AUTH LOGIN
-// and AUTH PLAIN (any login is accepted and recorded), MAIL, RCPT, DATA, RSET,
-// NOOP, QUIT; no STARTTLS. It runs in a thread of its own, so a client that
-// blocks the test's thread is still served. Every public member may be called
-// from any thread.
+// and AUTH PLAIN (any login is accepted and recorded, unless requireLogin
+// names the one to take), MAIL, RCPT, DATA, RSET, NOOP, QUIT; no STARTTLS. It runs in a thread of its own, so
+// a client that blocks the test's thread is still served. Every public member may be called from any thread.
 //
 //     cvTestSmtpSink sink;
 //     QVERIFY(sink.start());
@@ -41,6 +40,11 @@ public:
         QList<QByteArray> recipients; // the RCPT TO addresses, in order
         QByteArray authUser; // the login given by AUTH, empty without one
         QByteArray authPassword;
+        // The command line of the process at the other end, its arguments
+        // each ended by a NUL as /proc gives them, read when its login came
+        // and while it waited for the answer: what any local user could read
+        // of the running client. Empty without a login or when not found.
+        QByteArray clientCommandLine;
         QByteArray data; // what DATA carried, dot-unstuffed, without the final "."
 
         QByteArray header(const QByteArray &name) const; // of the message's own header
@@ -59,6 +63,10 @@ public:
     void stop(); // closes every connection; the destructor calls it
     QString errorString() const;
     quint16 port() const;
+
+    // From now on only this login is taken: another one is refused (535),
+    // and so is a MAIL without it (530).
+    void requireLogin(const QByteArray &user, const QByteArray &password);
 
     QList<Message> messages() const;
     // Waits until at least count messages have arrived; false on timeout.

@@ -36,9 +36,11 @@ namespace {
 
 const vxRankingReportFactory kFactory;
 
-// Writes its arguments, NUL-terminated, to $CV_STUB_OUT, prints $CV_STUB_SAY
-// and exits with $CV_STUB_EXIT.
+// Writes its standard input (read to its end) to $CV_STUB_OUT.in, its
+// arguments, NUL-terminated, to $CV_STUB_OUT, prints $CV_STUB_SAY and exits
+// with $CV_STUB_EXIT.
 const char kStubMailer[] = "#!/bin/sh\n"
+                           "cat > \"$CV_STUB_OUT.in\"\n"
                            "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$CV_STUB_OUT\"\n"
                            "printf '%s\\n' \"$CV_STUB_SAY\"\n"
                            "exit \"${CV_STUB_EXIT:-0}\"\n";
@@ -110,6 +112,8 @@ private slots:
     void realMailer();
     void realMailerHeaders_data();
     void realMailerHeaders();
+    void realMailerLogin_data();
+    void realMailerLogin();
     void failedReportNotSent();
 
 private:
@@ -306,8 +310,9 @@ void tst_vxReportEmail::dialogAndArguments()
     QCOMPARE(shownName, QStringLiteral("report.xml"));
     QCOMPARE(shownFrom, QString());
     QCOMPARE(_answerer->dialogNames, QStringList { "email_message" });
-    // Authentication on without a password: no login.
+    // Authentication on without a password: no login, an empty input.
     QStringList argv = readArgv(_argvFile);
+    QCOMPARE(readAll(_argvFile + ".in"), QByteArray());
     const QString first = mailFolder(argv);
     QCOMPARE(argv,
         (QStringList { "-f", "me@example.org", "-t", "you@example.org", "-o",
@@ -342,8 +347,9 @@ void tst_vxReportEmail::dialogAndArguments()
     argv = readArgv(_argvFile);
     QCOMPARE(argv.mid(4, 4), (QStringList { "-cc", "cc@example.org", "-u", "The ranks" }));
     QCOMPARE(argv.mid(argv.indexOf("-a"), 2), (QStringList { "-a", mailFolder(argv) + "outside.xml" }));
-    QCOMPARE(argv.mid(argv.size() - 6),
-        (QStringList { "-s", "mail.example.org:2525", "-xu", "user", "-xp", "pass word" }));
+    // The password is the one line of the mailer's input, never an argument.
+    QCOMPARE(argv.mid(argv.size() - 4), (QStringList { "-s", "mail.example.org:2525", "-xu", "user" }));
+    QCOMPARE(readAll(_argvFile + ".in"), QByteArray("pass word\n"));
     QVERIFY(!QFile::exists(_dir.filePath(QStringLiteral("../../outside.xml"))));
 }
 
@@ -358,6 +364,9 @@ void tst_vxReportEmail::outcome_data()
     QTest::newRow("ERROR in capitals") << "ERROR => Connection refused" << 1 << true << "ERROR => Connection refused";
     QTest::newRow("error, exit code 0") << "an error happened" << 0 << true << "an error happened";
     QTest::newRow("silent exit code 1") << "" << 1 << true << "The email program ended with exit code 1.";
+    // The mailer asks for the password it reads before it says anything.
+    QTest::newRow("after the password prompt") << "Password: ERROR => SMTP-AUTH: Authentication failed." << 1
+                                               << true << "ERROR => SMTP-AUTH: Authentication failed.";
 }
 
 // The outcome box: "error" in the output in any case, or an exit code other
@@ -409,9 +418,10 @@ void tst_vxReportEmail::chartAttachment()
 }
 
 // Batch e-mail: parameters over the report's texts, the server of
-// "smtpserver" with port 25 when none is given, the login only as a pair,
-// the attachment's name without folders, and the log line with the
-// password masked; the mailer is waited for.
+// "smtpserver" with port 25 when none is given, the login only as a pair
+// (its password the one line of the mailer's input), the attachment's name
+// without folders, and the log line without the password; the mailer is
+// waited for.
 void tst_vxReportEmail::batchArguments()
 {
     vxReportManager &manager = *_host->manager;
@@ -432,13 +442,14 @@ void tst_vxReportEmail::batchArguments()
     QCOMPARE(argv.mid(0, 4), (QStringList { "-f", "", "-t", project + "@example.org" }));
     QString folder = mailFolder(argv);
     QCOMPARE(argv.mid(argv.indexOf("-a")),
-        (QStringList {
-            "-a", folder + "ranks.csv", "-s", "127.0.0.2:25", "-xu", "prefuser", "-xp", "prefpass" }));
+        (QStringList { "-a", folder + "ranks.csv", "-s", "127.0.0.2:25", "-xu", "prefuser" }));
+    QCOMPARE(readAll(_argvFile + ".in"), QByteArray("prefpass\n"));
     QCOMPARE(readAll(folder + "ranks.csv").left(9), QByteArray("\"Engine\","));
     QCOMPARE(_log.lines().size(), 1);
-    QVERIFY2(_log.lines().at(0).startsWith(QStringLiteral("Email Sent: 'sendemail.exe -f ")), qPrintable(_log.lines().at(0)));
-    QVERIFY2(_log.lines().at(0).endsWith(QStringLiteral(" -a ") + folder
-                 + QStringLiteral("ranks.csv -s 127.0.0.2:25 -xu prefuser -xp ********'")),
+    QVERIFY2(_log.lines().at(0).startsWith(QStringLiteral("Email Sent: 'sendemail.exe -f ")),
+        qPrintable(_log.lines().at(0)));
+    QVERIFY2(_log.lines().at(0).endsWith(
+                 QStringLiteral(" -a ") + folder + QStringLiteral("ranks.csv -s 127.0.0.2:25 -xu prefuser'")),
         qPrintable(_log.lines().at(0)));
 
     // The chart of a custom report with the report's own texts, the default
@@ -455,7 +466,8 @@ void tst_vxReportEmail::batchArguments()
     const QString chartFolder = mailFolder(argv);
     QVERIFY(chartFolder != folder);
     QCOMPARE(argv.mid(argv.indexOf("-a"), 2), (QStringList { "-a", chartFolder + "chart.png" }));
-    QCOMPARE(argv.mid(argv.size() - 4), (QStringList { "-xu", "u", "-xp", "secret" }));
+    QCOMPARE(argv.mid(argv.size() - 2), (QStringList { "-xu", "u" }));
+    QCOMPARE(readAll(_argvFile + ".in"), QByteArray("secret\n"));
     QCOMPARE(QString::fromUtf8(readAll(chartFolder + "msg.txt")), "See " + project);
     QCOMPARE(QImage(chartFolder + "chart.png").size(), QSize(800, 600));
     QVERIFY(!_log.lines().join('\n').contains(QLatin1String("secret")));
@@ -517,8 +529,9 @@ void tst_vxReportEmail::realMailer()
     QFile::remove(stubPath());
     cvTestSmtpSink sink;
     QVERIFY2(sink.start(), qPrintable(sink.errorString()));
-    setPreferences(QStringLiteral("127.0.0.1"), QString::number(sink.port()), true, QStringLiteral("smtpuser"),
-        QStringLiteral("smtp pass"));
+    sink.requireLogin("smtpuser", "smtp pass");
+    setPreferences(QStringLiteral("127.0.0.1"), QString::number(sink.port()), true,
+        QStringLiteral("smtpuser"), QStringLiteral("smtp pass"));
 
     select(0);
     _host->manager->runAsCSV();
@@ -532,6 +545,11 @@ void tst_vxReportEmail::realMailer()
     cvTestSmtpSink::Message mail = sink.messages().at(0);
     QCOMPARE(mail.recipients, QList<QByteArray> { "you@example.org" });
     QCOMPARE(mail.authUser, QByteArray("smtpuser"));
+    QCOMPARE(mail.authPassword, QByteArray("smtp pass"));
+    // What the running mailer showed every local user: no password.
+    QVERIFY2(mail.clientCommandLine.contains("sendemail"), mail.clientCommandLine.constData());
+    QVERIFY2(!mail.clientCommandLine.contains("smtp pass"),
+        QByteArray(mail.clientCommandLine).replace('\0', ' ').constData());
     QCOMPARE(mail.header("Subject"), QByteArray("Position Summary"));
     QList<cvTestSmtpSink::Part> parts = mail.parts();
     QCOMPARE(parts.size(), 2);
@@ -549,6 +567,10 @@ void tst_vxReportEmail::realMailer()
     QVERIFY(sink.waitForMessages(2, 30000));
     mail = sink.messages().at(1);
     QCOMPARE(mail.mailFrom, QByteArray("batch@example.org"));
+    QCOMPARE(mail.authPassword, QByteArray("smtp pass"));
+    QVERIFY2(mail.clientCommandLine.contains("sendemail"), mail.clientCommandLine.constData());
+    QVERIFY2(!mail.clientCommandLine.contains("smtp pass"),
+        QByteArray(mail.clientCommandLine).replace('\0', ' ').constData());
     parts = mail.parts();
     QCOMPARE(parts.last().parameter("Content-Disposition", "filename"), QByteArray("top.xml"));
     QVERIFY(parts.last().body.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"));
@@ -612,6 +634,83 @@ void tst_vxReportEmail::realMailerHeaders()
         : mail.header(header).trimmed();
     QCOMPARE(received, expected);
     QCOMPARE(_log.lines().size(), 1);
+}
+
+void tst_vxReportEmail::realMailerLogin_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QByteArray>("sinkUser"); // the one login the sink takes
+    QTest::addColumn<QByteArray>("sinkPassword");
+    QTest::addColumn<QString>("failure"); // in the log's last line; empty: sent
+
+    QTest::newRow("a login") << "smtpuser"
+                             << "smtp pass" << QByteArray("smtpuser") << QByteArray("smtp pass") << QString();
+    QTest::newRow("a password starting with a dash")
+        << "smtpuser"
+        << "-smtp pass" << QByteArray("smtpuser") << QByteArray("-smtp pass") << QString();
+    QTest::newRow("a user name with a line break and a leading dash")
+        << "-smtp\r\nuser"
+        << "smtp pass" << QByteArray(" -smtp  user") << QByteArray("smtp pass") << QString();
+    // The mailer reads one line: the rest would be sent as the message.
+    QTest::newRow("a password with a line break")
+        << "smtpuser"
+        << "smtp\npass" << QByteArray("smtpuser") << QByteArray("smtp\npass")
+        << "Email failed: The SMTP password holds a line break, which the e-mail program cannot take: the "
+           "mail "
+           "was not sent.";
+    QTest::newRow("a password the server refuses")
+        << "smtpuser"
+        << "smtp pass" << QByteArray("smtpuser") << QByteArray("other pass")
+        << "SMTP-AUTH: Authentication to 127.0.0.1:";
+}
+
+// The schedule's login through the real sendemail to a sink that takes only
+// the one expected: the password goes on the mailer's input (a leading dash
+// there is no option), the user name is outside text as the header's texts
+// are, and the mailer's command line, read while it waited for the answer
+// to its login, holds no password. A password that cannot go as one line
+// sends nothing; a refused login is a failed mail with what the mailer said.
+void tst_vxReportEmail::realMailerLogin()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QByteArray, sinkUser);
+    QFETCH(QByteArray, sinkPassword);
+    QFETCH(QString, failure);
+    if (QStandardPaths::findExecutable(QStringLiteral("sendemail")).isEmpty())
+        QSKIP("the sendemail program is not installed");
+    QFile::remove(stubPath());
+    cvTestSmtpSink sink;
+    QVERIFY2(sink.start(), qPrintable(sink.errorString()));
+    sink.requireLogin(sinkUser, sinkPassword);
+    setPreferences(QStringLiteral("127.0.0.1"), QString::number(sink.port()));
+
+    const int result = _host->manager->runBatchReport(
+        reportOption({ { "group_id", "1" }, { "standard_id", "1" }, { "action", "email" },
+            { "format", "csv" }, { "from", "batch@example.org" }, { "to", "team@example.org" },
+            { "username", user }, { "password", password } }),
+        QStringLiteral("rk_"));
+    const QString log = _log.lines().join('\n');
+    QVERIFY2(!log.contains(password) && !log.contains(QLatin1String("smtp pass")), qPrintable(log));
+    if (!failure.isEmpty()) {
+        QCOMPARE(result, int(vxReportManager::BatchMailFailed));
+        const QString last = _log.lines().value(_log.lines().size() - 1);
+        QVERIFY2(last.startsWith(QLatin1String("Email failed: ")) && last.contains(failure)
+                && !last.contains(QLatin1String("Password:")),
+            qPrintable(log));
+        QVERIFY(sink.messages().isEmpty());
+        return;
+    }
+    QCOMPARE(result, 0);
+    QVERIFY(sink.waitForMessages(1, 30000));
+    const cvTestSmtpSink::Message mail = sink.messages().at(0);
+    QCOMPARE(mail.authUser, sinkUser);
+    QCOMPARE(mail.authPassword, sinkPassword);
+    QCOMPARE(mail.recipients, QList<QByteArray> { "team@example.org" });
+    QVERIFY2(mail.clientCommandLine.contains("sendemail"), mail.clientCommandLine.constData());
+    QVERIFY2(!mail.clientCommandLine.contains(sinkPassword),
+        QByteArray(mail.clientCommandLine).replace('\0', ' ').constData());
 }
 
 // A report whose run failed shows its error page: that page is no report

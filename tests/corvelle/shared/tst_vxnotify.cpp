@@ -43,8 +43,11 @@ aParams toParams(const Params &params)
     return notifyOption(params).aParams;
 }
 
-// Records its arguments, NUL-terminated each, into $CV_STUB_OUT once complete.
+// Records its standard input into $CV_STUB_OUT.in (to its end, so an input
+// left open holds it), then its arguments, NUL-terminated each, into
+// $CV_STUB_OUT once complete.
 const char kStubMailer[] = "#!/bin/sh\n"
+                           "cat > \"$CV_STUB_OUT.in\"\n"
                            "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$CV_STUB_OUT.part\"\n"
                            "mv \"$CV_STUB_OUT.part\" \"$CV_STUB_OUT\"\n";
 
@@ -59,6 +62,12 @@ QStringList readArgv(const QString &path)
     for (const QByteArray &item : items)
         argv << QString::fromUtf8(item);
     return argv;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
 }
 
 void setPreferences(const QString &server, const QString &port, bool authentication, const QString &user,
@@ -94,6 +103,7 @@ private slots:
     void stubMailer();
     void messageFolders();
     void missingMailer();
+    void realMailer_data();
     void realMailer();
 
 private:
@@ -143,6 +153,7 @@ void tst_vxNotify::arguments_data()
     QTest::addColumn<QStringList>("preferences"); // server, port, authentication, user, clear password
     QTest::addColumn<QString>("messageFile");
     QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("password"); // what the mailer reads on its standard input
 
     const QStringList noPrefs { "", "25", "false", "", "" };
     const QStringList prefsServer { "mail.example.org", "2525", "false", "", "" };
@@ -158,59 +169,70 @@ void tst_vxNotify::arguments_data()
     const QStringList base { "-f", "me@example.org", "-t", "you@example.org" };
 
     QTest::newRow("nothing set") << Params() << noPrefs << QString()
-                                 << QStringList { "-f", "", "-t", "", "-s", ":25" };
-    QTest::newRow("preferences' server")
-        << fromTo << prefsServer << QString() << base + QStringList { "-s", "mail.example.org:2525" };
+                                 << QStringList { "-f", "", "-t", "", "-s", ":25" } << QString();
+    QTest::newRow("preferences' server") << fromTo << prefsServer << QString()
+                                         << base + QStringList { "-s", "mail.example.org:2525" } << QString();
     QTest::newRow("all parts, expanded")
         << with({ { "from", "[[email]]" }, { "cc", "boss@example.org" },
                { "subject", "[[project]] for [[CONTACT]]" }, { "message", "text" } })
         << prefsServer << "/cache/x/msg.txt"
         << QStringList { "-f", "ada@example.org", "-t", "you@example.org", "-cc", "boss@example.org", "-u",
                "Site Ranks for Ada Lovelace", "-o", "message-file=/cache/x/msg.txt", "-o",
-               "message-charset=utf-8", "-s",
-               "mail.example.org:2525" };
+               "message-charset=utf-8", "-s", "mail.example.org:2525" }
+        << QString();
     // Outside text for the mail's header: no header line of its own, no option.
     QTest::newRow("line breaks and leading dashes")
         << with({ { "to", "-you@example.org" }, { "subject", "Ranks\r\nBcc: evil@attacker.test" } })
         << prefsServer << QString()
         << QStringList { "-f", "me@example.org", "-t", " -you@example.org", "-u",
-               "Ranks  Bcc: evil@attacker.test", "-s", "mail.example.org:2525" };
+               "Ranks  Bcc: evil@attacker.test", "-s", "mail.example.org:2525" }
+        << QString();
     QTest::newRow("empty cc and subject")
         << with({ { "cc", "" }, { "subject", "" } }) << prefsServer << QString()
-        << base + QStringList { "-s", "mail.example.org:2525" };
+        << base + QStringList { "-s", "mail.example.org:2525" } << QString();
     QTest::newRow("action server, empty port")
         << with({ { "smtpserver", "smtp.local" }, { "port", "" } }) << prefsServer << QString()
-        << base + QStringList { "-s", "smtp.local:25" };
-    QTest::newRow("action server, no port") << with({ { "smtpserver", "smtp.local" } }) << prefsServer
-                                            << QString() << base + QStringList { "-s", "smtp.local:25" };
+        << base + QStringList { "-s", "smtp.local:25" } << QString();
+    QTest::newRow("action server, no port")
+        << with({ { "smtpserver", "smtp.local" } }) << prefsServer << QString()
+        << base + QStringList { "-s", "smtp.local:25" } << QString();
     QTest::newRow("action server and port")
         << with({ { "smtpserver", "smtp.local" }, { "port", "587" } }) << prefsServer << QString()
-        << base + QStringList { "-s", "smtp.local:587" };
+        << base + QStringList { "-s", "smtp.local:587" } << QString();
     QTest::newRow("action server holding %2")
         << with({ { "smtpserver", "smtp%2.local" }, { "port", "587" } }) << prefsServer << QString()
-        << base + QStringList { "-s", "smtp%2.local:587" };
-    QTest::newRow("action port without server") << with({ { "port", "587" } }) << prefsServer << QString()
-                                                << base + QStringList { "-s", "mail.example.org:2525" };
+        << base + QStringList { "-s", "smtp%2.local:587" } << QString();
+    QTest::newRow("action port without server")
+        << with({ { "port", "587" } }) << prefsServer << QString()
+        << base + QStringList { "-s", "mail.example.org:2525" } << QString();
     QTest::newRow("preferences' login")
         << fromTo << prefsLogin << QString()
-        << base + QStringList { "-s", "mail.example.org:2525", "-xu", "prefuser", "-xp", "pref secret" };
+        << base + QStringList { "-s", "mail.example.org:2525", "-xu", "prefuser" } << "pref secret";
     QTest::newRow("preferences' login, authentication off")
-        << fromTo << prefsLoginOff << QString() << base + QStringList { "-s", "mail.example.org:2525" };
+        << fromTo << prefsLoginOff << QString() << base + QStringList { "-s", "mail.example.org:2525" }
+        << QString();
     QTest::newRow("preferences' login without password")
         << fromTo << QStringList { "mail.example.org", "2525", "true", "prefuser", "" } << QString()
-        << base + QStringList { "-s", "mail.example.org:2525" };
+        << base + QStringList { "-s", "mail.example.org:2525" } << QString();
     QTest::newRow("action login replaces preferences'")
         << with({ { "username", "act" }, { "password", "act pw" } }) << prefsLogin << QString()
-        << base + QStringList { "-s", "mail.example.org:2525", "-xu", "act", "-xp", "act pw" };
+        << base + QStringList { "-s", "mail.example.org:2525", "-xu", "act" } << "act pw";
     QTest::newRow("action login, authentication off")
         << with({ { "username", "act" }, { "password", "act pw" } }) << prefsLoginOff << QString()
-        << base + QStringList { "-s", "mail.example.org:2525", "-xu", "act", "-xp", "act pw" };
+        << base + QStringList { "-s", "mail.example.org:2525", "-xu", "act" } << "act pw";
     QTest::newRow("action user only, authentication on")
         << with({ { "username", "act" }, { "password", "" } }) << prefsLogin << QString()
-        << base + QStringList { "-s", "mail.example.org:2525", "-xu", "prefuser", "-xp", "pref secret" };
+        << base + QStringList { "-s", "mail.example.org:2525", "-xu", "prefuser" } << "pref secret";
     QTest::newRow("action user only, authentication off")
         << with({ { "username", "act" } }) << prefsLoginOff << QString()
-        << base + QStringList { "-s", "mail.example.org:2525" };
+        << base + QStringList { "-s", "mail.example.org:2525" } << QString();
+    // The schedule's server and login are outside text too; the password
+    // goes as it is, on the mailer's standard input, where a dash is no option.
+    QTest::newRow("schedule's server and login: line breaks and leading dashes")
+        << with({ { "smtpserver", "-smtp.local\r\nBcc" }, { "port", "587" }, { "username", "-act\nuser" },
+               { "password", "-act pw" } })
+        << prefsLogin << QString()
+        << base + QStringList { "-s", " -smtp.local  Bcc:587", "-xu", " -act user" } << "-act pw";
 }
 
 void tst_vxNotify::arguments()
@@ -219,9 +241,13 @@ void tst_vxNotify::arguments()
     QFETCH(QStringList, preferences);
     QFETCH(QString, messageFile);
     QFETCH(QStringList, expected);
+    QFETCH(QString, password);
     setPreferences(preferences.at(0), preferences.at(1), preferences.at(2) == QLatin1String("true"),
         preferences.at(3), vxProtect::protect(preferences.at(4)));
-    QCOMPARE(notifyMailerArguments(toParams(params), messageFile), expected);
+    const vxMail mail = notifyMail(toParams(params), messageFile);
+    QCOMPARE(mailerArguments(mail), expected);
+    if (expected.contains(QStringLiteral("-xu")))
+        QCOMPARE(mail.password, password);
 }
 
 void tst_vxNotify::stubMailer()
@@ -241,12 +267,15 @@ void tst_vxNotify::stubMailer()
     QTRY_VERIFY(QFile::exists(argvFile));
     const QStringList argv = readArgv(argvFile);
 
-    QCOMPARE(argv.size(), 16);
+    QCOMPARE(argv.size(), 14);
     const QString messageFile = argv.at(7).mid(int(qstrlen("message-file=")));
     QCOMPARE(argv,
         QStringList({ "-f", "ada@example.org", "-t", "a@example.org, b@example.org", "-u", "Done: Site Ranks",
             "-o", "message-file=" + messageFile, "-o", "message-charset=utf-8", "-s", "127.0.0.1:2525", "-xu",
-            "mailer", "-xp", password }));
+            "mailer" }));
+    // The password is the one line of the mailer's standard input, which
+    // ends there (the stub read to its end).
+    QCOMPARE(readFile(argvFile + ".in"), password.toUtf8() + '\n');
 
     // msg.txt, UTF-8, in a folder of its own inside the cache.
     const QFileInfo info(messageFile);
@@ -260,7 +289,7 @@ void tst_vxNotify::stubMailer()
 
     // The debug log names the command line, never the password.
     const QString all = messages.join(QLatin1Char('\n'));
-    QVERIFY2(all.contains(QLatin1String("-xu mailer -xp ********")), qPrintable(all));
+    QVERIFY2(all.contains(QLatin1String("-s 127.0.0.1:2525 -xu mailer")), qPrintable(all));
     QVERIFY(!all.contains(password));
     QVERIFY(!all.contains(QStringLiteral("s3cr")));
 }
@@ -318,6 +347,8 @@ void tst_vxNotify::messageFolders()
     QVERIFY(notifyByEmail(notifyOption({ { "to", "a@example.org" }, { "message", "" } })));
     QTRY_VERIFY(QFile::exists(argvFile));
     QVERIFY(!readArgv(argvFile).contains(QStringLiteral("-o")));
+    // Without a login the mailer's input is empty: it never waits for one.
+    QCOMPARE(readFile(argvFile + ".in"), QByteArray());
 }
 
 void tst_vxNotify::missingMailer()
@@ -333,29 +364,59 @@ void tst_vxNotify::missingMailer()
     QVERIFY(!messages.join('\n').contains(QLatin1String("pw")));
 }
 
+void tst_vxNotify::realMailer_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("sent");
+
+    QTest::newRow("a password with a blank") << "smtp secret" << true;
+    QTest::newRow("a password starting with a dash") << "-smtp secret" << true;
+    // One line is all the mailer reads: the rest would be the message.
+    QTest::newRow("a password with a line break") << "smtp\nsecret" << false;
+}
+
+// The real sendemail to the SMTP sink, which takes only the schedule's
+// login: the mail arrives with it, and the mailer's command line, read
+// while it waited for the answer to its login, holds no password.
 void tst_vxNotify::realMailer()
 {
+    QFETCH(QString, password);
+    QFETCH(bool, sent);
     if (QStandardPaths::findExecutable(QStringLiteral("sendemail")).isEmpty())
         QSKIP("the sendemail program is not installed");
     cvTestSmtpSink sink;
     QVERIFY2(sink.start(), qPrintable(sink.errorString()));
+    sink.requireLogin("smtpuser", password.toUtf8());
     // The preferences name another server and login; the action's win.
     setPreferences(QStringLiteral("127.0.0.1"), QStringLiteral("1"), true, QStringLiteral("prefuser"),
         vxProtect::protect(QStringLiteral("pref secret")));
 
     const QString message
         = QStringLiteral("Dear [[contact]],\nthe ranking of [[project]] is done.\n.\nBye \u00e9\n");
-    QVERIFY(notifyByEmail(notifyOption({ { "from", "[[email]]" }, { "to", "you@example.org" },
+    const bool started = notifyByEmail(notifyOption({ { "from", "[[email]]" }, { "to", "you@example.org" },
         { "cc", "boss@example.org" }, { "subject", "Done: [[project]]" }, { "message", message },
         { "smtpserver", "127.0.0.1" }, { "port", QString::number(sink.port()) }, { "username", "smtpuser" },
-        { "password", "smtp secret" } })));
+        { "password", password } }));
+    QVERIFY(!messages.join('\n').contains(password));
+    QVERIFY(!messages.join('\n').contains(QLatin1String("secret")));
+    if (!sent) {
+        QVERIFY(!started);
+        QVERIFY2(messages.contains(QStringLiteral("The SMTP password holds a line break, which the e-mail "
+                                                  "program cannot take: the mail was not sent.")),
+            qPrintable(messages.join('\n')));
+        return;
+    }
+    QVERIFY(started);
     QVERIFY(sink.waitForMessages(1, 60000));
 
     const cvTestSmtpSink::Message mail = sink.messages().at(0);
+    QCOMPARE(mail.authUser, QByteArray("smtpuser"));
+    QCOMPARE(mail.authPassword, password.toUtf8());
+    QVERIFY2(mail.clientCommandLine.contains("sendemail"), mail.clientCommandLine.constData());
+    QVERIFY2(!mail.clientCommandLine.contains("secret"),
+        QByteArray(mail.clientCommandLine).replace('\0', ' ').constData());
     QCOMPARE(mail.mailFrom, QByteArray("ada@example.org"));
     QCOMPARE(mail.recipients, QList<QByteArray>({ "you@example.org", "boss@example.org" }));
-    QCOMPARE(mail.authUser, QByteArray("smtpuser"));
-    QCOMPARE(mail.authPassword, QByteArray("smtp secret"));
     // The mailer writes each address as "name" <address>, the name being the address.
     QCOMPARE(mail.header("From"), QByteArray("\"ada@example.org\" <ada@example.org>"));
     QCOMPARE(mail.header("To"), QByteArray("\"you@example.org\" <you@example.org>"));
@@ -371,7 +432,6 @@ void tst_vxNotify::realMailer()
     body.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     QCOMPARE(body.trimmed(),
         QStringLiteral("Dear Ada Lovelace,\nthe ranking of Site Ranks is done.\n.\nBye \u00e9"));
-    QVERIFY(!messages.join('\n').contains(QLatin1String("smtp secret")));
 }
 
 QTEST_GUILESS_MAIN(tst_vxNotify)

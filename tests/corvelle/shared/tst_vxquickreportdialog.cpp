@@ -47,9 +47,11 @@ void recordMessage(QtMsgType type, const QMessageLogContext &context, const QStr
         previousHandler(type, context, text);
 }
 
-// Records its arguments, NUL-terminated each, into $CV_STUB_OUT, then ends
-// with $CV_STUB_EXIT (0 when unset).
+// Records its standard input (read to its end) into $CV_STUB_OUT.in, its
+// arguments, NUL-terminated each, into $CV_STUB_OUT, then ends with
+// $CV_STUB_EXIT (0 when unset).
 const char kStubMailer[] = "#!/bin/sh\n"
+                           "cat > \"$CV_STUB_OUT.in\"\n"
                            "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$CV_STUB_OUT\"\n"
                            "exit ${CV_STUB_EXIT:-0}\n";
 
@@ -352,11 +354,13 @@ void tst_vxQuickReportDialog::mailerArguments_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("withPort");
     QTest::addColumn<QStringList>("expected"); // "<attachment>" and "<message>" stand for the files
+    QTest::addColumn<QByteArray>("input"); // the mailer's standard input
 
     QTest::newRow("only what is needed; no port stored")
         << QString() << QString() << QString() << false << QString() << QString() << false
         << QStringList { "-f", "me@example.org", "-t", "you@example.org", "-a", "<attachment>", "-s",
-               "smtp.example.org:25" };
+               "smtp.example.org:25" }
+        << QByteArray();
     QTest::newRow("everything, with a login")
         << "boss@example.org"
         << "Keywords \u00e9"
@@ -364,15 +368,18 @@ void tst_vxQuickReportDialog::mailerArguments_data()
         << "s3cret pass" << true
         << QStringList { "-f", "me@example.org", "-t", "you@example.org", "-cc", "boss@example.org", "-u",
                "Keywords \u00e9", "-o", "message-file=<message>", "-o", "message-charset=utf-8", "-a",
-               "<attachment>", "-s", "smtp.example.org:2525", "-xu", "smtpuser", "-xp", "s3cret pass" };
+               "<attachment>", "-s", "smtp.example.org:2525", "-xu", "smtpuser" }
+        << QByteArray("s3cret pass\n");
     QTest::newRow("authentication without a user name")
         << QString() << QString() << QString() << true << QString() << "s3cret" << true
         << QStringList { "-f", "me@example.org", "-t", "you@example.org", "-a", "<attachment>", "-s",
-               "smtp.example.org:2525" };
+               "smtp.example.org:2525" }
+        << QByteArray();
     QTest::newRow("authentication without a password")
         << QString() << QString() << QString() << true << "smtpuser" << QString() << true
         << QStringList { "-f", "me@example.org", "-t", "you@example.org", "-a", "<attachment>", "-s",
-               "smtp.example.org:2525" };
+               "smtp.example.org:2525" }
+        << QByteArray();
 }
 
 void tst_vxQuickReportDialog::mailerArguments()
@@ -385,6 +392,7 @@ void tst_vxQuickReportDialog::mailerArguments()
     QFETCH(QString, password);
     QFETCH(bool, withPort);
     QFETCH(QStringList, expected);
+    QFETCH(QByteArray, input);
 
     installStub();
     if (!withPort)
@@ -416,6 +424,7 @@ void tst_vxQuickReportDialog::mailerArguments()
         }
     }
     QCOMPARE(argv, expected);
+    QCOMPARE(readFile(_work.filePath(QStringLiteral("argv.in"))), input);
     // The password goes to the mailer only.
     if (!password.isEmpty())
         QVERIFY(!messages.join(QLatin1Char('\n')).contains(password));
@@ -447,8 +456,8 @@ void tst_vxQuickReportDialog::storedPasswordForms()
     viewer.setText(kReport);
     send(viewer, { "me@example.org", "you@example.org" });
     const QStringList argv = readArgv(_work.filePath(QStringLiteral("argv")));
-    QCOMPARE(argv.mid(argv.size() - 4),
-        QStringList({ QStringLiteral("-xu"), QStringLiteral("smtpuser"), QStringLiteral("-xp"), password }));
+    QCOMPARE(argv.mid(argv.size() - 2), QStringList({ QStringLiteral("-xu"), QStringLiteral("smtpuser") }));
+    QCOMPARE(readFile(_work.filePath(QStringLiteral("argv.in"))), password.toUtf8() + '\n');
 }
 
 void tst_vxQuickReportDialog::noServerAsksForOne_data()
@@ -538,6 +547,22 @@ void tst_vxQuickReportDialog::mailerMissingOrFailing()
         QStringList { QStringLiteral("The e-mail program could not send your report.") });
     QVERIFY(viewer.emailButton->isEnabled());
     QVERIFY(!QApplication::overrideCursor());
+
+    // A password the mailer cannot read as one line: no mailer, and the log
+    // says why.
+    QFile::remove(_work.filePath(QStringLiteral("argv")));
+    vxPrefKeys::emailAuthentication.setValue(true);
+    vxPrefKeys::emailUser.setValue(QStringLiteral("smtpuser"));
+    vxPrefKeys::emailPassword.setValue(vxProtect::protect(QStringLiteral("two\nlines")));
+    messages.clear();
+    QCOMPARE(send(viewer, { "me@example.org", "you@example.org" }),
+        QStringList { QStringLiteral("The e-mail program could not send your report.") });
+    QVERIFY(!QFile::exists(_work.filePath(QStringLiteral("argv"))));
+    QVERIFY2(
+        messages.contains(QStringLiteral("The SMTP password holds a line break, which the e-mail program "
+                                         "cannot take: the mail was not sent.")),
+        qPrintable(messages.join('\n')));
+    QVERIFY(viewer.emailButton->isEnabled());
 }
 
 void tst_vxQuickReportDialog::eachMailHasItsFolder()
@@ -611,6 +636,7 @@ void tst_vxQuickReportDialog::realMailer()
     vxPrefKeys::emailAuthentication.setValue(true);
     vxPrefKeys::emailUser.setValue(QStringLiteral("smtpuser"));
     vxPrefKeys::emailPassword.setValue(vxProtect::protect(QStringLiteral("smtp \u00e9 secret")));
+    sink.requireLogin("smtpuser", QStringLiteral("smtp \u00e9 secret").toUtf8());
 
     vxQuickReportDialog viewer;
     viewer.setText(kReport);
@@ -625,6 +651,10 @@ void tst_vxQuickReportDialog::realMailer()
     QCOMPARE(mail.recipients, QList<QByteArray>({ "you@example.org", "boss@example.org" }));
     QCOMPARE(mail.authUser, QByteArray("smtpuser"));
     QCOMPARE(mail.authPassword, QString(QStringLiteral("smtp \u00e9 secret")).toUtf8());
+    // What the running mailer showed every local user: no password.
+    QVERIFY2(mail.clientCommandLine.contains("sendemail"), mail.clientCommandLine.constData());
+    QVERIFY2(!mail.clientCommandLine.contains("secret"),
+        QByteArray(mail.clientCommandLine).replace('\0', ' ').constData());
     QCOMPARE(mail.header("Subject"), QByteArray("Keywords report"));
     const QList<cvTestSmtpSink::Part> parts = mail.parts();
     QCOMPARE(parts.size(), 2);

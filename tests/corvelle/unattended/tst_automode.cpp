@@ -168,6 +168,7 @@ void tst_AutoMode::twoBatches()
 {
     cvTestSmtpSink sink;
     QVERIFY2(sink.start(), qPrintable(sink.errorString()));
+    sink.requireLogin("mailer", "s3cret-pass");
     tUnattendedHome home;
     QVERIFY(home.installDemoEngine(_server.port()));
     ProjectFile alpha;
@@ -235,6 +236,11 @@ void tst_AutoMode::twoBatches()
     QCOMPARE(mail.recipients, (QList<QByteArray> { "team@corvelle.test" }));
     QCOMPARE(mail.authUser, QByteArray("mailer"));
     QCOMPARE(mail.authPassword, QByteArray("s3cret-pass"));
+    // The notice's mailer runs on its own; what it showed every local user
+    // while it ran holds no password.
+    QVERIFY2(mail.clientCommandLine.contains("sendemail"), mail.clientCommandLine.constData());
+    QVERIFY2(!mail.clientCommandLine.contains("s3cret"),
+        QByteArray(mail.clientCommandLine).replace('\0', ' ').constData());
     QCOMPARE(mail.header("Subject"), QByteArray("Query of alpha done"));
     const QList<cvTestSmtpSink::Part> parts = mail.parts();
     QVERIFY(!parts.isEmpty());

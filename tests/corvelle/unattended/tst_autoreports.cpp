@@ -178,6 +178,7 @@ void tst_AutoReports::saveMailAndFail()
     QVERIFY(QFile::exists(projectFile));
     cvTestSmtpSink sink;
     QVERIFY2(sink.start(), qPrintable(sink.errorString()));
+    sink.requireLogin("batch", "-batch secret");
 
     const QString out = home.path(QStringLiteral("out/"));
     QDir().mkpath(out);
@@ -194,7 +195,8 @@ void tst_AutoReports::saveMailAndFail()
         task.aOptions.push_back(report({ { "standard_id", "1" }, { "action", "email" }, { "format", "csv" },
             { "from", "batch@corvelle.test" }, { "to", "team@corvelle.test" },
             { "subject", "Ranks of [[project]]" }, { "filename", "ranks" }, { "smtpserver", "127.0.0.1" },
-            { "port", QString::number(sink.port()) } }));
+            { "port", QString::number(sink.port()) }, { "username", "batch" },
+            { "password", "-batch secret" } }));
     task.aOptions.push_back(
         report({ { "custom_id", "9999" }, { "action", "save" }, { "filename", out + "none" } }));
     QVERIFY(!tSaveOneTaskSchedule(home, task, projectFile).isEmpty());
@@ -226,6 +228,15 @@ void tst_AutoReports::saveMailAndFail()
     QVERIFY(sink.waitForMessages(1, 30000));
     const cvTestSmtpSink::Message mail = sink.messages().at(0);
     QCOMPARE(mail.recipients, QList<QByteArray> { "team@corvelle.test" });
+    // The login went, its password on the mailer's input (a leading dash is
+    // no option there); the running mailer's command line and the logs hold
+    // no password.
+    QCOMPARE(mail.authPassword, QByteArray("-batch secret"));
+    QVERIFY2(mail.clientCommandLine.contains("sendemail"), mail.clientCommandLine.constData());
+    QVERIFY2(!mail.clientCommandLine.contains("secret"),
+        QByteArray(mail.clientCommandLine).replace('\0', ' ').constData());
+    for (const QString &log : { home.path(QStringLiteral("auto.log")), home.debugLog() })
+        QVERIFY2(!tReadFile(log).contains("secret"), qPrintable(log));
     QVERIFY(mail.header("Subject").startsWith("Ranks of "));
     const QList<cvTestSmtpSink::Part> parts = mail.parts();
     QCOMPARE(parts.last().parameter("Content-Disposition", "filename"), QByteArray("ranks.csv"));
