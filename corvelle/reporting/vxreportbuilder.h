@@ -122,7 +122,7 @@ public:
     // The run: see the class comment. Returns output(). With a device, the
     // report is printed into it instead (UTF-8, written as it goes) and
     // output() stays empty unless the run failed; a failed write shows in
-    // the device's own state (QSaveFile::commit() refuses). A report that
+    // the device's own state (vxSaveFile::commit() refuses). A report that
     // prints its rows as it reads them (doReportInto) does so for a device
     // when no progress sink is given: no tree is kept then, and the next run
     // builds one.

@@ -1017,7 +1017,7 @@ bool vxReportManager::writeOutputFile(const QString &path, const QString &text)
         file.cancelWriting();
         return false;
     }
-    return commitWhole(file);
+    return file.commit();
 }
 
 void vxReportManager::save()

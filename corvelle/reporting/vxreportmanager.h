@@ -18,7 +18,6 @@
 class QAction;
 class QMenu;
 class QProcess;
-class QSaveFile;
 class QStackedWidget;
 class QTextBrowser;
 class QTreeWidget;
@@ -249,10 +248,6 @@ private:
     void finishDeferredFill();
     // Writes text (UTF-8) or the chart as PNG; false when it could not.
     bool writeOutputFile(const QString &path, const QString &text);
-    // Commits a file only when every byte given to it reached it (a short
-    // write, such as a full disk's, reports no error of its own); otherwise
-    // discards it and gives false, the old file left in place.
-    static bool commitWhole(QSaveFile &file);
     bool writeChartFile(const QString &path, const QSize &size, vxReportBuilder *report);
     int batchSave(vxReportBuilder *report, int outputType, const QString &fileName, const QSize &chartSize);
     int batchEmail(vxReportBuilder *report, int outputType, const aOption &option, const QSize &chartSize);

@@ -62,15 +62,6 @@ QString vxReportManager::withExtension(const QString &fileName, const QString &e
 
 int vxReportManager::batchMailTimeoutMs = 120000;
 
-bool vxReportManager::commitWhole(QSaveFile &file)
-{
-    if (!file.flush() || file.size() != file.pos()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
 int vxReportManager::runBatchReport(const aOption &option, const QString &prefix)
 {
     const aParams params = option.aParams;
@@ -149,8 +140,14 @@ int vxReportManager::runBatchReport(const aOption &option, const QString &prefix
     const QSize chartSize(chartSide(intParam(params, "chart_width"), kDefaultChartWidth),
         chartSide(intParam(params, "chart_height"), kDefaultChartHeight));
     if (saveText) {
-        if (!file || !commitWhole(*file)) {
+        if (!file) {
             autoLog->write(tr("Failed saving report: '%1'").arg(savePath));
+            return BatchSaveFailed;
+        }
+        // A write that failed on the way keeps the old file; the line says
+        // what stopped it (no space left, the file too large).
+        if (!file->commit()) {
+            autoLog->write(tr("Failed saving report: '%1': %2").arg(savePath, file->errorString()));
             return BatchSaveFailed;
         }
         return BatchOk;

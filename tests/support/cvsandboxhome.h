@@ -6,6 +6,8 @@
 // browser, so that a run never touches the user's settings, projects or
 // screen.
 
+#include <functional>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -59,6 +61,9 @@ public:
     QString debugLog() const { return dataPath() + QStringLiteral("debug.log"); }
     QString settingsFile() const { return path("config") + QStringLiteral("/Bexmoor/Corvelle/6.ini"); }
     QProcessEnvironment &environment() { return _environment; }
+    // Runs in each child of run() before the program starts (a
+    // QProcess::setChildProcessModifier, so only calls safe after fork).
+    void setChildSetup(std::function<void()> setup) { _childSetup = std::move(setup); }
 
     // A "/pref" preference, key as in the settings file ("app/threads").
     void setSetting(const char *key, const QVariant &value)
@@ -83,6 +88,8 @@ public:
         QProcess process;
         process.setProcessEnvironment(_environment);
         process.setWorkingDirectory(_dir.path());
+        if (_childSetup)
+            process.setChildProcessModifier(_childSetup);
         process.start(program, arguments);
         cvRunResult result;
         if (!process.waitForStarted(timeoutMs))
@@ -114,5 +121,6 @@ public:
 private:
     QTemporaryDir _dir;
     QProcessEnvironment _environment;
+    std::function<void()> _childSetup;
     int _runTimeoutMs;
 };

@@ -350,7 +350,8 @@ void tst_vxReportBatch::failures()
     setrlimit(RLIMIT_FSIZE, &limit);
     signal(SIGXFSZ, previous);
     QCOMPARE(written, int(vxReportManager::BatchSaveFailed));
-    QCOMPARE(_log.lines(), QStringList { QStringLiteral("Failed saving report: '%1'").arg(kept) });
+    QCOMPARE(
+        _log.lines(), QStringList { QStringLiteral("Failed saving report: '%1': File too large").arg(kept) });
     QCOMPARE(readAll(kept), QByteArray("the old page"));
     QCOMPARE(QDir(_dir.path()).entryList({ QStringLiteral("kept.html*") }, QDir::Files | QDir::Hidden),
         QStringList { QStringLiteral("kept.html") });

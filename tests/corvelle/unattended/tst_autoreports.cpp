@@ -24,9 +24,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
 #include "aautooptions.h"
 #include "crcustomreport.h"
+#include "cvfilesizelimit.h"
 #include "cvopenwatch.h"
 #include "cvsqlclients.h"
 #include "cvtestsmtpsink.h"
@@ -140,6 +142,58 @@ QString typesFolder()
     return QDir::temp().filePath(QStringLiteral("cv_autoreports_%1").arg(QCoreApplication::applicationPid()));
 }
 
+// Saves the scheduling file that runs task on project (a SQLite file or a
+// server's database), logging into log, as home.path("schedule.xml"); its
+// path, empty when it could not be saved.
+QString scheduleOn(
+    const tUnattendedHome &home, const vxProject &project, const aTask &task, const QString &log)
+{
+    aModule module;
+    module._Name = QStringLiteral("1000");
+    module.aTasks.push_back(task);
+    aBatch batch;
+    if (project.driver() == QLatin1String("QSQLITE")) {
+        batch._ProjectName = project.database();
+    } else {
+        batch._DatabaseDriver = project.driver();
+        batch._DatabaseName = project.database();
+        batch._UserName = project.user();
+        batch._Password = project.password();
+        batch._HostName = project.host();
+        batch._HostPort = project.port();
+    }
+    batch.aModules.push_back(module);
+    aAutoOptions options;
+    options._LogFile = log;
+    options.aBatches._StartTime = QStringLiteral("00:00:00");
+    options.aBatches.push_back(batch);
+    const QString schedule = home.path(QStringLiteral("schedule.xml"));
+    return tUnattendedHome::save(options, schedule) ? schedule : QString();
+}
+
+// count result items more (ranking 2, engine 10, keyword "cheap widgets",
+// host example.com), the n-th with the URL http://example.com/t<n> and the
+// title "T<n> of the added rows".
+bool addManyItems(tRkProject &project, int count)
+{
+    constexpr int kPerStatement = 500;
+    for (int first = 0; first < count; first += kPerStatement) {
+        QStringList values;
+        for (int n = first; n < std::min(count, first + kPerStatement); ++n)
+            values << QStringLiteral(
+                "(2, 10, 5, 0, %1, %2, %1, 'http://example.com/t%3', 'T%3 of the added rows', "
+                "'example.com')")
+                          .arg(QString::number(1000 + n), QString::number(1 + n / 10), QString::number(n));
+        if (!project.exec(
+                QStringLiteral("INSERT INTO result_items (ranking_id, engine_id, ranking_keyword_id, "
+                               "set_type, item_rank, item_page, item_position, item_url, item_title, "
+                               "item_host) VALUES ")
+                + values.join(QStringLiteral(", "))))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class tst_AutoReports : public QObject
@@ -162,6 +216,8 @@ private slots:
     void connectionKilledWhileRead();
     void columnTypesChecked_data();
     void columnTypesChecked();
+    void fullDiskKeepsOldReports_data();
+    void fullDiskKeepsOldReports();
 
 private:
     cvSqlClients::ServerDatabases _servers {
@@ -1053,6 +1109,164 @@ void tst_AutoReports::columnTypesChecked()
     QVERIFY(!QFile::exists(out + "columnar.sql"));
     QVERIFY(!QFile::exists(out + "chart.sql"));
     QVERIFY(QFile::exists(out + "sound.sql"));
+}
+
+void tst_AutoReports::fullDiskKeepsOldReports_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("mariadb") << QStringLiteral("mariadb");
+}
+
+// Reports saved by the real corvelle -auto, first whole, then onto a disk
+// that fills up: the child gets a file size limit of 256 KiB (SIGXFSZ
+// ignored), past which a write fails as on a full disk. A stock report
+// (Position Summary) and a custom one (keyword, engine, rank, title) of
+// 12,000 result items, each as HTML, CSV, XML and SQL, each well over the
+// limit, and the custom one mailed as CSV. The first run saves them whole,
+// each file read to its end, and mails the CSV. In the second every save
+// fails with its reason in the log, each file stays as the first run left
+// it, byte for byte, no new file is left beside them, the mail goes without
+// its attachment with the log line that says so, and the run ends with 1.
+void tst_AutoReports::fullDiskKeepsOldReports()
+{
+    QFETCH(QString, backend);
+    constexpr int kItems = 12000;
+    constexpr rlim_t kLimit = 256 * 1024;
+    tUnattendedHome home;
+    QVERIFY(QDir().mkpath(home.path(QStringLiteral("project"))));
+    tRkProject project;
+    if (!project.open(backend, home.path(QStringLiteral("project")))) {
+        if (!project.skipReason().isEmpty() && !tRkProject::serversRequired())
+            QSKIP(qPrintable(project.skipReason()));
+        QFAIL(qPrintable(project.error() + project.skipReason()));
+    }
+    QVERIFY2(tFillReportProject(project), qPrintable(project.error()));
+    QVERIFY2(addManyItems(project, kItems), qPrintable(project.error()));
+    std::unique_ptr<vxReportBuilder> stock(vxRankingReportFactory().create(1, 1));
+    crPositionSummary columns;
+    columns.crColumns.push_back(tKeyword());
+    columns.crColumns.push_back(tEngine());
+    columns.crColumns.push_back(tRank());
+    columns.crColumns.push_back(
+        tResultField(QStringLiteral("Title"), QStringLiteral("item_title"), QStringLiteral("ri_t")));
+    QVERIFY2(
+        project.exec(QStringLiteral("INSERT INTO rk_custom_reports (custom_report_id, standard_report_id, "
+                                    "name, display_order, rs, rf, rc) VALUES (78, 1, 'Titles', 0, ?, ?, ?)"),
+            { stock->reportSettingsXml(), stock->reportFiltersXml(), columns.toString() }),
+        qPrintable(project.error()));
+
+    const QString out = home.path(QStringLiteral("out/"));
+    QVERIFY(QDir().mkpath(out));
+    QStringList names;
+    aTask task;
+    task._Name = QStringLiteral("1200");
+    // In the order of their names.
+    for (const auto &[custom, kind] : { std::pair { "78", "custom" }, std::pair { "0", "stock" } }) {
+        for (const char *format : { "csv", "html", "sql", "xml" }) {
+            names << QStringLiteral("%1.%2").arg(QLatin1String(kind), QLatin1String(format));
+            task.aOptions.push_back(report({ { "standard_id", "1" }, { "custom_id", custom },
+                { "action", "save" }, { "format", format }, { "filename", out + names.last() } }));
+        }
+    }
+    const bool mailer = !QStandardPaths::findExecutable(QStringLiteral("sendemail")).isEmpty();
+    cvTestSmtpSink sink;
+    QVERIFY2(sink.start(), qPrintable(sink.errorString()));
+    if (mailer)
+        task.aOptions.push_back(report({ { "standard_id", "1" }, { "custom_id", "78" }, { "action", "email" },
+            { "format", "csv" }, { "from", "batch@corvelle.test" }, { "to", "team@corvelle.test" },
+            { "subject", "Titles" }, { "filename", "titles" }, { "smtpserver", "127.0.0.1" },
+            { "port", QString::number(sink.port()) } }));
+    const QString log = home.path(QStringLiteral("auto.log"));
+    const QString schedule = scheduleOn(home, currentProject, task, log);
+    QVERIFY(!schedule.isEmpty());
+    // The attachment of the one mail that came; empty when it came without.
+    const auto mailedAttachment = [&sink]() -> QByteArray {
+        if (!sink.waitForMessages(1, 30000) || sink.messages().size() != 1)
+            return "no mail or more than one";
+        const cvTestSmtpSink::Part last = sink.messages().at(0).parts().last();
+        const QByteArray name = last.parameter("Content-Disposition", "filename");
+        return name.isEmpty() ? QByteArray() : name + ": " + last.body;
+    };
+
+    const cvRunResult whole
+        = home.run({ "-auto", schedule }, QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 300000);
+    CV_VERIFY_EXIT(whole, 0);
+    QMap<QString, QByteArray> saved;
+    for (const QString &name : std::as_const(names)) {
+        const QByteArray text = tReadFile(out + name);
+        saved.insert(name, text);
+        QVERIFY2(text.size() > qint64(2 * kLimit), qPrintable(name));
+        // Whole: every added row there (by its title in the custom report,
+        // its URL in the stock one), and each format read to its end.
+        const bool custom = name.startsWith(QLatin1String("custom"));
+        QVERIFY2(
+            text.count(custom ? " of the added rows" : "http://example.com/t") == kItems, qPrintable(name));
+        if (name.endsWith(QLatin1String(".html"))) {
+            QVERIFY2(text.trimmed().endsWith("</html>"), qPrintable(name));
+        } else if (name.endsWith(QLatin1String(".xml"))) {
+            QXmlStreamReader reader(text);
+            while (!reader.atEnd())
+                reader.readNext();
+            QVERIFY2(!reader.hasError(), qPrintable(name + QStringLiteral(": ") + reader.errorString()));
+        } else if (name.endsWith(QLatin1String(".sql"))) {
+            // In one transaction: row by row the load takes minutes.
+            const QString db = home.path(name + QStringLiteral(".sqlite"));
+            bool loaded = false;
+            cvSqlClients::loadInSqlite(db, "BEGIN;\n" + text + "\nCOMMIT;\n", &loaded);
+            QVERIFY2(loaded, qPrintable(name));
+            const QByteArray rows = cvSqlClients::run(QStringLiteral("sqlite3"),
+                { db,
+                    custom ? QStringLiteral(
+                        "SELECT COUNT(*) FROM Position_Summary WHERE Title LIKE '% of the added rows'")
+                           : QStringLiteral("SELECT COUNT(*) FROM Position_Summary WHERE URL LIKE "
+                                            "'http://example.com/t%'") });
+            QCOMPARE(rows.trimmed(), QByteArray::number(kItems));
+        }
+    }
+    if (mailer) {
+        QVERIFY(mailedAttachment() == "titles.csv: " + saved.value(QStringLiteral("custom.csv")));
+        sink.clear();
+    }
+
+    QVERIFY(QFile::remove(log));
+    home.setChildSetup(cvFileSizeLimit::inChild(kLimit));
+    const cvRunResult cut
+        = home.run({ "-auto", schedule }, QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 300000);
+    QVERIFY2(cut.finished && cut.exitStatus == QProcess::NormalExit, qPrintable(cut.standardError));
+    // Every fault of the run at once.
+    QStringList faults;
+    if (cut.exitCode != 1)
+        faults << QStringLiteral("exit code %1").arg(cut.exitCode);
+    const QStringList lines = tUnattendedHome::logMessages(log);
+    for (const QString &name : std::as_const(names)) {
+        const QByteArray now = tReadFile(out + name);
+        if (now != saved.value(name))
+            faults << QStringLiteral("%1 replaced: %2 bytes, were %3")
+                          .arg(name, QString::number(now.size()), QString::number(saved.value(name).size()));
+        if (!lines.contains(QStringLiteral("Failed saving report: '%1': File too large").arg(out + name)))
+            faults << QStringLiteral("%1: no log line of the failed save").arg(name);
+    }
+    const QStringList files = QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    if (files != names)
+        faults << QStringLiteral("files left: %1").arg(files.join(QStringLiteral(", ")));
+    if (mailer) {
+        if (lines
+                .filter(QRegularExpression(
+                    QStringLiteral("^Failed saving report attachment: '.+/titles\\.csv'$")))
+                .size()
+            != 1)
+            faults << QStringLiteral("no log line of the attachment not written");
+        const QByteArray attachment = mailedAttachment();
+        if (!attachment.isEmpty())
+            faults << QStringLiteral("mailed with an attachment: %1")
+                          .arg(QString::fromUtf8(attachment.left(80)));
+    }
+    QVERIFY2(faults.isEmpty(),
+        qPrintable(
+            faults.join(QLatin1Char('\n')) + QStringLiteral("\nlog:\n") + lines.join(QLatin1Char('\n'))));
+    if (!mailer)
+        QSKIP("the sendemail program is not installed: the mail was not tried");
 }
 
 QTEST_MAIN(tst_AutoReports)
