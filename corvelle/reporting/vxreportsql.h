@@ -114,12 +114,13 @@ bool isAggregateName(const QString &name);
 // not even with the ";" last.
 bool hasStatementSeparator(const QString &statement, Dialect dialect);
 
-// Runs statement on query as exactly one statement, whatever its text holds:
-// SQLite and MySQL prepare it (neither prepares more than one statement);
-// PostgreSQL first parses it as a prepared statement of the protocol, which
-// takes one statement only, and then runs that very text. False with *error
-// set when it was refused or failed, or when it is a report's statement and
-// the report was told to stop (vxReportStatements::Statement).
+// Runs statement on query as exactly one statement, whatever its text holds,
+// its values read whole (vxSqlStatement::execOne): SQLite prepares it (it
+// prepares no more than one statement); MySQL runs it with multi-statements
+// off; PostgreSQL first parses it as a prepared statement of the protocol,
+// which takes one statement only, and then runs that very text. False with
+// *error set when it was refused or failed, or when it is a report's
+// statement and the report was told to stop (vxReportStatements::Statement).
 bool execOne(QSqlQuery &query, const QString &statement, QString *error);
 
 } // namespace vxReportSql

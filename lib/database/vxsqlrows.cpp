@@ -2,8 +2,18 @@
 
 #include <QSqlQuery>
 
+#include "vxsqlstatement.h"
+
 bool vxSqlRows::next()
 {
+    if (!_checked) {
+        _checked = true;
+        QString why;
+        if (!vxSqlStatement::readsWhole(_query, &why)) {
+            _error = QSqlError(QString(), why, QSqlError::StatementError);
+            return false;
+        }
+    }
     if (_query.next())
         return true;
     // A successful exec() leaves no error behind, so one present now came

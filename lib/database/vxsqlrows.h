@@ -9,7 +9,10 @@ class QSqlQuery;
 // server that cuts the stream (a value it cannot compute at a later row, a
 // killed connection, a statement time-out) would otherwise look like a
 // shorter result. Read through next() here, then ask readFailed() before
-// taking the rows as all of them.
+// taking the rows as all of them. A result whose values the driver cannot
+// hand whole (vxSqlStatement::readsWhole(): a MySQL or MariaDB prepared
+// statement's with a column it could cut) is a failed read before its first
+// row, never a shorter value.
 //
 //     vxSqlRows rows(query);
 //     while (rows.next())
@@ -36,4 +39,5 @@ public:
 private:
     QSqlQuery &_query;
     QSqlError _error;
+    bool _checked = false; // whether the values come whole was asked
 };

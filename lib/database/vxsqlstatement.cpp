@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -46,6 +47,126 @@ bool isBlank(const char *text)
         if (!std::strchr(" \t\r\n\f\v;", *text))
             return false;
     return true;
+}
+
+// Whether driver's connection is one of Qt's MySQL driver, whatever client
+// library it is built on.
+bool isMysql(const QSqlDriver *driver)
+{
+    return vxSqlNative::mysql(driver)
+        || qstrcmp(vxSqlNative::unboundLibrary(driver), vxSqlClient::kMysqlLibrary) == 0;
+}
+
+// Runs statement through the text protocol, which sends each value with its
+// length. Qt's driver opens the connection with multi-statements on, which
+// would run every statement of the text: off for the run, the server itself
+// refuses a second one, as it does in a prepared statement.
+bool execText(QSqlQuery &query, MYSQL *connection, const QString &statement, QString *error)
+{
+    if (libmysql.mysql_set_server_option(connection, MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0) {
+        *error = QString::fromUtf8(libmysql.mysql_error(connection));
+        if (error->isEmpty())
+            *error = QStringLiteral("The statement could not be kept to one statement.");
+        return false;
+    }
+    const bool ok = query.exec(statement);
+    if (!ok) {
+        *error = query.lastError().text();
+        if (error->isEmpty())
+            *error = QStringLiteral("The statement failed.");
+    }
+    // As the driver opened it (the Project Browser's cursor does the same);
+    // a procedure's further results still unread keep it off until they are.
+    libmysql.mysql_set_server_option(connection, MYSQL_OPTION_MULTI_STATEMENTS_ON);
+    return ok;
+}
+
+// Whether Qt's driver copies every value of a prepared statement's column of
+// that type whole: whole numbers go into 64 bits and dates into a time
+// structure of their own, TEXT and BLOB values into a buffer of the result's
+// longest value; texts and decimals into one of the declared length, which
+// holds every value of a table's own column (storedColumn) but may be short of
+// an expression's; FLOAT and DOUBLE are written by the client library in up
+// to 24 characters, where a DOUBLE column declares 22.
+bool comesWhole(int type, bool storedColumn)
+{
+    switch (type) {
+    case MYSQL_TYPE_NULL:
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_LONGLONG:
+    case MYSQL_TYPE_YEAR:
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_NEWDATE:
+    case MYSQL_TYPE_TIME:
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP:
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_BLOB:
+    case MYSQL_TYPE_JSON:
+        return true;
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL:
+    case MYSQL_TYPE_VARCHAR:
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_STRING:
+    case MYSQL_TYPE_ENUM:
+    case MYSQL_TYPE_SET:
+        return storedColumn;
+    default:
+        return false;
+    }
+}
+
+// The first column of a prepared statement's result on MySQL that Qt's
+// driver may not copy whole, with its declared length; empty when there is
+// none. The client library's fields tell a table's own column (its database,
+// table and name) from an expression's, also through a view or a derived
+// table; without that library only Qt's table name is there.
+QString cutColumn(const QSqlQuery &query, qint64 *length)
+{
+    if (MYSQL_RES *result = vxSqlNative::mysqlResult(query)) {
+        const MYSQL_FIELD *fields = libmysql.mysql_fetch_fields(result);
+        const unsigned count = libmysql.mysql_num_fields(result);
+        for (unsigned i = 0; fields && i < count; ++i) {
+            const MYSQL_FIELD &field = fields[i];
+            const auto named = [](const char *text) { return text && *text; };
+            if (!comesWhole(
+                    int(field.type), named(field.db) && named(field.org_table) && named(field.org_name))) {
+                *length = qint64(field.length);
+                return QString::fromUtf8(field.name);
+            }
+        }
+        return QString();
+    }
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i) {
+        const QSqlField field = record.field(i);
+        if (!comesWhole(field.typeID(), !field.tableName().isEmpty())) {
+            *length = field.length();
+            return field.name();
+        }
+    }
+    return QString();
+}
+
+// False, with *error naming the column, when query's prepared statement has a
+// column that Qt's driver may not read whole.
+bool preparedReadsWhole(const QSqlQuery &query, QString *error)
+{
+    qint64 length = 0;
+    const QString column = cutColumn(query, &length);
+    if (column.isNull())
+        return true;
+    *error = QStringLiteral("The value of column \"%1\" cannot be read whole: Qt's MySQL driver reads a "
+                            "prepared statement's values in the length the server declares for the column "
+                            "(%2), and would cut a longer one.")
+                 .arg(column, QString::number(length));
+    return false;
 }
 
 } // namespace
@@ -86,8 +207,14 @@ bool execOne(QSqlQuery &query, const QString &statement, QString *error, const G
         *error = QStringLiteral("The statement holds a \";\" and was not run: Qt's PostgreSQL driver has not "
                                 "loaded libpq.so.5, which keeps a text to one statement.");
         return false;
+    } else if (MYSQL *connection = vxSqlNative::mysql(query.driver())) {
+        return execText(query, connection, statement, error);
     } else {
         ok = query.prepare(statement) && query.exec();
+        // Qt's driver on another client library: prepared, its values in
+        // buffers of the declared length.
+        if (ok && isMysql(query.driver()) && query.isSelect() && !preparedReadsWhole(query, error))
+            return false;
     }
     if (!ok) {
         *error = query.lastError().text();
@@ -95,6 +222,23 @@ bool execOne(QSqlQuery &query, const QString &statement, QString *error, const G
             *error = QStringLiteral("The statement failed.");
     }
     return ok;
+}
+
+bool readsWhole(const QSqlQuery &query, QString *error)
+{
+    if (!query.isActive() || !query.isSelect() || !isMysql(query.driver()))
+        return true;
+    // Qt's driver hands a prepared statement's result set as its metadata,
+    // which holds no rows; one of the text protocol holds them all (the driver
+    // stores every row first). Without libmariadb the fields are not to be
+    // read: a query given values is a prepared one.
+    if (MYSQL_RES *result = vxSqlNative::mysqlResult(query)) {
+        if (result->data)
+            return true;
+    } else if (query.boundValues().isEmpty()) {
+        return true;
+    }
+    return preparedReadsWhole(query, error);
 }
 
 std::vector<bool> textsGivenAsBytes(const QSqlQuery &query)

@@ -12,8 +12,8 @@ class QSqlDatabase;
 class QSqlQuery;
 
 // Exactly one statement on a connection, whatever its text holds: the
-// back-end itself refuses a second one. The reports run their statements
-// here; the Project Browser reads its rows through vxStatementCursor, which
+// back-end itself refuses a second one; its values read whole. The reports
+// run their statements here; the Project Browser reads its rows through vxStatementCursor, which
 // keeps to the same rule. Use on the connection's thread, under the lock.
 namespace vxSqlStatement {
 
@@ -21,12 +21,31 @@ namespace vxSqlStatement {
 // set, keeps it from starting. Empty: every statement starts.
 using Gate = std::function<bool(QString *error)>;
 
-// Runs statement on query as exactly one statement: SQLite and MySQL prepare
-// it (neither prepares more than one statement); PostgreSQL first parses it
-// as a prepared statement of the protocol, which takes one statement only,
-// and then runs that very text. False with *error set when it was refused,
-// failed or start said no.
+// Runs statement on query as exactly one statement: SQLite prepares it (it
+// prepares no more than one statement); MySQL and MariaDB run it with
+// multi-statements off, so that the server refuses a second one, through the
+// text protocol, which sends every value whole; PostgreSQL first parses it as
+// a prepared statement of the protocol, which takes one statement only, and
+// then runs that very text. Where Qt's MySQL driver has not loaded
+// libmariadb.so.3 the statement is prepared instead, and a result with a
+// column that such a read could cut fails (readsWhole()). False with *error
+// set when it was refused, failed or start said no.
 bool execOne(QSqlQuery &query, const QString &statement, QString *error, const Gate &start = Gate());
+
+// Whether Qt's driver hands every value of query's result whole. Where it
+// reads the rows of a MySQL or MariaDB prepared statement (a query given its
+// values through bindValue()) it copies each value into a buffer of the
+// length the server declares for its column, and writes a FLOAT or DOUBLE
+// into it in the digits that fit: a value longer than the server declared
+// (an expression's length is the server's guess) comes shorter, mostly
+// without a word. False, with *error naming the column, when such a result
+// has a column whose values may not fit: only whole numbers, dates and
+// times, TEXT and BLOB values (read at their longest length) and the texts
+// and decimals of a table's own column (whose declared length holds all it
+// stores) come whole there. True for every other query: the text protocol,
+// which execOne() and the Project Browser read MySQL and MariaDB through,
+// sends each value with its length. vxSqlRows fails a read of such a result.
+bool readsWhole(const QSqlQuery &query, QString *error);
 
 // Per column of an executed query: whether it holds texts that Qt's driver
 // gives as bytes. Qt's MySQL driver gives every text of a binary collation

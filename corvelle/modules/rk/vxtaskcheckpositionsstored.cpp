@@ -154,22 +154,23 @@ void vxTaskCheckPositions::initializeRankingListView()
                                  "|| ranking_keyword_id from engine_rankings) ");
             QSqlQuery query(db);
             query.setForwardOnly(true);
-            query.prepare(
+            // The id as a literal, not bound: MySQL's prepared statement
+            // gives total_time in the digits its declared length holds
+            // (vxSqlStatement::readsWhole), the text protocol whole.
+            query.exec(
                 QStringLiteral(
                     "SELECT e.engine_id, se.name, k.ranking_keyword_id, k.keyword, er.total_pages, er.total_natural, "
                     "er.total_engine, er.total_time, se.engine_type, se.engine_set, se.locale, e.display_order as "
                     "e_display_order, k.display_order as k_display_order, se.date_inactive FROM ranking_engines e, "
-                    "ranking_keywords k, se, engine_rankings er WHERE e.ranking_id = ? AND k.ranking_id = ? AND "
+                    "ranking_keywords k, se, engine_rankings er WHERE e.ranking_id = %1 AND k.ranking_id = %1 AND "
                     "e.engine_id = se.engine_id AND e.engine_id = er.engine_id AND k.ranking_keyword_id = "
                     "er.ranking_keyword_id UNION SELECT e.engine_id, se.name, k.ranking_keyword_id, k.keyword, "
                     "null, null, null, null, se.engine_type, se.engine_set, se.locale, e.display_order as "
                     "e_display_order, k.display_order as k_display_order, se.date_inactive FROM ranking_engines e, "
-                    "ranking_keywords k, se WHERE e.ranking_id = ? AND k.ranking_id = ? AND e.engine_id = "
+                    "ranking_keywords k, se WHERE e.ranking_id = %1 AND k.ranking_id = %1 AND e.engine_id = "
                     "se.engine_id ")
+                    .arg(QString::number(rankingId))
                 + withoutResults + QStringLiteral("ORDER BY e_display_order DESC, k_display_order DESC"));
-            for (int i = 0; i < 4; ++i)
-                query.bindValue(i, rankingId);
-            query.exec();
             checkSqlError(query, QStringLiteral("initializeRankingListView"));
 
             // An engine's rows are built while it stands outside the list, so
@@ -259,11 +260,10 @@ void vxTaskCheckPositions::updateKeywordListViewItem(vxKeywordListViewItem *item
         return;
     QSqlQuery query(*locker.database());
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT total_pages, total_natural, total_engine, total_time FROM engine_rankings "
-                                 "WHERE engine_id = ? AND ranking_keyword_id = ?"));
-    query.addBindValue(item->engineId());
-    query.addBindValue(item->_rankingKeywordId);
-    query.exec();
+    // Literals, not bound: total_time whole (initializeRankingListView()).
+    query.exec(QStringLiteral("SELECT total_pages, total_natural, total_engine, total_time FROM engine_rankings "
+                              "WHERE engine_id = %1 AND ranking_keyword_id = %2")
+                   .arg(QString::number(item->engineId()), QString::number(item->_rankingKeywordId)));
     checkSqlError(query, QStringLiteral("updateKeywordListViewItem"));
     if (query.next())
         item->setResults(textOf(query, 0), textOf(query, 1), textOf(query, 2), query.value(3).toDouble());

@@ -23,6 +23,7 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include "cvsqlclients.h"
 #include "tbackendender.h"
 #include "treportcolumns.h"
 #include "treportfixture.h"
@@ -294,6 +295,8 @@ private slots:
     void caseValueMeanings();
     void caseValueRefusals_data();
     void caseValueRefusals();
+    void caseValuesWhole_data();
+    void caseValuesWhole();
     void filterMeanings_data();
     void filterMeanings();
     void crosstabWorkTables_data() { definitions_data(); }
@@ -1752,6 +1755,84 @@ void tst_vxReportRun::caseValueMeanings()
     const QString page = report.run(1);
     QVERIFY2(!report.runFailed(), qPrintable(report.failureText() + report.sqlLog()));
     QCOMPARE(tDump(report.report()), rows);
+}
+
+void tst_vxReportRun::caseValuesWhole_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("sqlite"); // SQLite's value, on every row
+    // MariaDB declares each a column shorter than its value.
+    QTest::newRow("17 places of a whole number") << "coalesce(NULL + 1, 7) * 100000000000000000"
+                                                 << "700000000000000000";
+    QTest::newRow("largest whole number less one") << "ifnull(NULL + 1, 9223372036854775807) - 1"
+                                                   << "9223372036854775806";
+    QTest::newRow("18 digits beside a fraction") << "coalesce(123456789012345678, 0.2)"
+                                                 << "123456789012345678";
+    QTest::newRow("small fraction made text") << "(0.000123 / 4294967296) || '|end'"
+                                              << "2.8638169169426e-14|end";
+}
+
+// On MariaDB a case value comes whole into the report, and into its SQL export
+// as the mariadb client loads it: the number SQLite gives and the text after
+// it. The number is read as the double it prints: MariaDB computes these
+// values as doubles (what a value means is another matter than its read),
+// and a value cut short or written in fewer digits reads as another.
+void tst_vxReportRun::caseValuesWhole()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, sqlite);
+    const QRegularExpression number(QStringLiteral("^-?[0-9.]+(e[-+]?[0-9]+)?"));
+    const QString sqliteNumber = number.match(sqlite).captured();
+    const auto checkValue = [&](const QString &printed) {
+        const QString printedNumber = number.match(printed).captured();
+        return printedNumber.toDouble() == sqliteNumber.toDouble()
+            && printed.mid(printedNumber.size()) == sqlite.mid(sqliteNumber.size());
+    };
+    tRkProject project;
+    T_OPEN_PROJECT(project, QStringLiteral("mariadb"));
+    crColumn computed = tRank(QStringLiteral("ri_item_rank3"));
+    computed.crCaseFunction._ElseValue = value;
+    const crPositionSummary columns = layout({ sorted(tRank()), tEngine(), tKeyword(), computed });
+
+    tStandardReport shown;
+    shown.initialize();
+    ownDomain(shown.filtersRef());
+    shown.use(columns);
+    shown.run(1);
+    QVERIFY2(!shown.runFailed(), qPrintable(shown.failureText()));
+    const QStringList rows = tDump(shown.report());
+    QCOMPARE(rows.size(), 6);
+    for (const QString &row : rows)
+        QVERIFY2(checkValue(row.section(QLatin1Char('|'), 3)), qPrintable(row));
+
+    // Saved as SQL as the rows are read, as an unattended run saves it.
+    tStandardReport saved;
+    saved.initialize();
+    ownDomain(saved.filtersRef());
+    saved.use(columns);
+    QBuffer file;
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(saved.run(4, nullptr, &file), QString());
+    QVERIFY2(!saved.runFailed(), qPrintable(saved.failureText()));
+    const QStringList client = cvSqlClients::mariadbArguments();
+    const QString database = QStringLiteral("cv_whole_%1").arg(QCoreApplication::applicationPid());
+    const auto server = [&client](const QStringList &arguments, const QByteArray &input = QByteArray()) {
+        bool ok = false;
+        const QByteArray out = cvSqlClients::run(QStringLiteral("mariadb"), client + arguments, input, &ok);
+        return ok ? QString::fromUtf8(out) : QStringLiteral("<the mariadb client failed>");
+    };
+    server({ QStringLiteral("-e"), QStringLiteral("CREATE DATABASE ") + database });
+    const auto drop = qScopeGuard([&] {
+        server({ QStringLiteral("-e"), QStringLiteral("DROP DATABASE IF EXISTS ") + database });
+    });
+    QCOMPARE(server({ database }, file.data()), QString());
+    const QString table = server({ database, QStringLiteral("-e"), QStringLiteral("SHOW TABLES") }).trimmed();
+    QStringList loaded = server({ QStringLiteral("--raw"), database, QStringLiteral("-e"),
+                                    QStringLiteral("SELECT * FROM `%1`").arg(table) })
+                             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(loaded.size(), 6);
+    for (const QString &row : std::as_const(loaded))
+        QVERIFY2(checkValue(row.section(QLatin1Char('\t'), 3)), qPrintable(row));
 }
 
 // A case value that cannot mean the same on the back-end is refused before

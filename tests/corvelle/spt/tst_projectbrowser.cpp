@@ -50,6 +50,7 @@
 
 #include "cvdialogcloser.h"
 #include "cvopenwatch.h"
+#include "cvsqlclients.h"
 #include "cvsplitterdrag.h"
 #include "cvtestdatabase.h"
 #include "trkproject.h"
@@ -146,6 +147,7 @@ private slots:
     void csvExport_data() { backends(true); }
     void csvExport();
     void failedExportKeepsTheOldFile();
+    void valuesWhole();
     void boundedResult_data() { backends(); }
     void boundedResult();
     void printing();
@@ -1085,6 +1087,44 @@ void tst_ProjectBrowser::csvExport()
     QTest::mouseClick(_task->saveResultsButton, Qt::LeftButton);
     QCOMPARE(_boxes.constLast().caption, QStringLiteral("File Already Exists"));
     QCOMPARE(tspReadCsv(chosen), wide);
+}
+
+// On MariaDB the grid and the CSV export hold each value whole, as the server
+// sends it and the mariadb client prints it, however short the length the
+// server declares for it: a DOUBLE column's (22), an expression's.
+void tst_ProjectBrowser::valuesWhole()
+{
+    OPEN_PROJECT(QStringLiteral("mariadb"));
+    QVERIFY(run(QStringLiteral("CREATE TABLE t_whole (d DOUBLE PRECISION, v VARCHAR(20)) DEFAULT "
+                               "CHARSET=utf8mb4 COLLATE=utf8mb4_bin")));
+    QVERIFY(run(QStringLiteral("INSERT INTO t_whole VALUES (-1.2345678901234567e-300, 'Stra\u00dfe')")));
+    const QString statement = QStringLiteral(
+        "SELECT d, coalesce(123456789012345678, 0.2e0) AS c, ifnull(NULL + 1, 9223372036854775807) - 1 AS m, "
+        "CONCAT(v, '|end') AS e FROM t_whole");
+    QVERIFY(run(statement));
+    QCOMPARE(_task->error_message_label->text(), QStringLiteral("No Error"));
+    const QStringList server = QString::fromUtf8(
+        cvSqlClients::run(QStringLiteral("mariadb"),
+            cvSqlClients::mariadbArguments()
+                + QStringList { QStringLiteral("--raw"), _database.name(), QStringLiteral("-e"), statement }))
+                                   .trimmed()
+                                   .split(QLatin1Char('\t'));
+    QCOMPARE(server.size(), 4);
+    QStringList shown;
+    for (int i = 0; i < server.size(); ++i)
+        shown << column(i);
+    QCOMPARE(shown, server);
+
+    const QString file = _dir.filePath(QStringLiteral("whole.csv"));
+    _closer->setHandler([&file](QDialog *dialog) {
+        if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
+            files->selectFile(file);
+            static_cast<QDialog *>(files)->accept();
+        }
+    });
+    QTest::mouseClick(_task->saveResultsButton, Qt::LeftButton);
+    const QList<QStringList> expected { { "d", "c", "m", "e" }, server };
+    QCOMPARE(tspReadCsv(file), expected);
 }
 
 void tst_ProjectBrowser::failedExportKeepsTheOldFile()
