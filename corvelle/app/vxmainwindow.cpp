@@ -27,6 +27,7 @@
 #include <QTranslator>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QWhatsThis>
 
 #include "aanswer.h"
@@ -848,9 +849,12 @@ void vxMainWindow::writeSettings()
         return;
     vxSettings settings;
     // In the screen's own pixels: a start at another scale factor then finds
-    // the window where, and as large as, it was left on the screen.
+    // the window where, and as large as, it was left on the screen. The
+    // frame's corner, as readSettings puts it back; the window system's,
+    // which is current where the widget's idea of its frame may not be.
     const vxWindowPlace::Screen screen = vxWindowPlace::screen(this->screen());
-    const QPoint at = vxWindowPlace::toStored(pos(), screen);
+    const QWindow *handle = windowHandle();
+    const QPoint at = vxWindowPlace::toStored(handle ? handle->frameGeometry().topLeft() : pos(), screen);
     const QSize size = vxWindowPlace::toStored(this->size(), screen);
     xKey.setValue(settings, at.x());
     yKey.setValue(settings, at.y());

@@ -136,7 +136,13 @@ bool loadSchedulingFile(const vxCommandLine &commandLine)
     if (!loadDocument(*document, fileName, QStringLiteral("Scheduling file is missing: %1"), &empty))
         return false;
     autoOptions = document.release();
-    autoLog = new vxEventLog(autoOptions->_LogFile);
+    // The run's own record of what it did: whoever started it learns that
+    // it is not kept, once.
+    autoLog = new vxEventLog(autoOptions->_LogFile, QString(), vxEventLog::File::Named,
+        [fileName = autoOptions->_LogFile](const QString &why) {
+            std::fprintf(stderr, "corvelle: The auto-run log %s cannot be written: %s\n",
+                qUtf8Printable(fileName), qUtf8Printable(why));
+        });
     return !empty;
 }
 

@@ -28,18 +28,24 @@ qreal validScale(qreal scale)
 
 const char kFrameCheck[] = "vxWindowPlaceFrameCheck";
 
+// frameAt: where the frame's corner was to go before the window system
+// framed the window; null: where it is.
+void keepFrameOnScreen(QWidget *window, const QPoint *frameAt);
+
 // A window manager frames a window only once it is shown: before that
 // nobody knows how far its title bar reaches, and the window system may put
-// the client area where the frame was to go. Once the window is exposed and
-// its frame known, it is kept on the screen again. The frame's extents come
-// a little after the exposure, later still on a busy machine; a window that
-// gets no frame (no window manager) is looked at once they would have come.
+// the client area where the frame was to go (X11 does). Once the window is
+// exposed and its frame known, the frame is put where it was to go, kept on
+// the screen. The frame's extents come a little after the exposure, later
+// still on a busy machine; a window that gets no frame (no window manager)
+// is looked at once they would have come.
 class FrameCheck : public QObject
 {
 public:
-    explicit FrameCheck(QWidget *window)
+    FrameCheck(QWidget *window, const QPoint &frameAt)
         : QObject(window)
         , _window(window)
+        , _frameAt(frameAt)
     {
         setObjectName(QLatin1String(kFrameCheck));
     }
@@ -67,12 +73,52 @@ private:
             return;
         }
         deleteLater();
-        vxWindowPlace::keepOnScreen(_window);
+        keepFrameOnScreen(_window, &_frameAt);
     }
 
     QWidget *_window;
+    QPoint _frameAt;
     QElapsedTimer _waited;
 };
+
+void keepFrameOnScreen(QWidget *window, const QPoint *frameAt)
+{
+    if (!window || !window->isWindow() || window->isMaximized() || window->isFullScreen())
+        return;
+    // The widget's idea of its frame is brought up to date only when the
+    // window moves (a window framed where it stands never is); the window
+    // system's is current.
+    QWindow *handle = window->windowHandle();
+    const QRect frame = handle ? handle->frameGeometry() : window->frameGeometry();
+    const QRect client = handle ? handle->geometry() : window->geometry();
+    const QScreen *screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = window->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // The frame a window system draws around the window is part of what must fit.
+    const QSize border = frame.size() - client.size();
+    const QSize size = client.size().boundedTo(area.size() - border).expandedTo(window->minimumSize());
+    const QRect place = vxWindowPlace::fitted(frameAt ? *frameAt : frame.topLeft(), size + border, area);
+    if (size != client.size())
+        window->resize(size);
+    if (handle && !handle->isExposed()) {
+        // Not framed yet: the window system is told where the frame's corner
+        // goes. One that places a window by its client area before it knows
+        // the frame (X11) puts the client area there; once framed, the
+        // frame is put where it was to go.
+        handle->setFramePosition(place.topLeft());
+        if (!window->findChild<QObject *>(QLatin1String(kFrameCheck), Qt::FindDirectChildrenOnly))
+            handle->installEventFilter(new FrameCheck(window, place.topLeft()));
+    } else if (place.topLeft() != frame.topLeft()) {
+        // The client area goes where the frame's corner then leaves it.
+        if (handle)
+            handle->setPosition(place.topLeft() + (client.topLeft() - frame.topLeft()));
+        else
+            window->move(place.topLeft());
+    }
+}
 
 } // namespace
 
@@ -150,38 +196,5 @@ QRect vxWindowPlace::fitted(const QPoint &position, const QSize &size, const QRe
 
 void vxWindowPlace::keepOnScreen(QWidget *window)
 {
-    if (!window || !window->isWindow() || window->isMaximized() || window->isFullScreen())
-        return;
-    // The widget's idea of its frame is brought up to date only when the
-    // window moves (a window framed where it stands never is); the window
-    // system's is current.
-    QWindow *handle = window->windowHandle();
-    const QRect frame = handle ? handle->frameGeometry() : window->frameGeometry();
-    const QRect client = handle ? handle->geometry() : window->geometry();
-    const QScreen *screen = QGuiApplication::screenAt(frame.center());
-    if (!screen)
-        screen = window->screen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    // The frame a window system draws around the window is part of what must fit.
-    const QSize border = frame.size() - client.size();
-    const QSize size = client.size().boundedTo(area.size() - border).expandedTo(window->minimumSize());
-    const QRect place = fitted(frame.topLeft(), size + border, area);
-    if (size != client.size())
-        window->resize(size);
-    if (handle && !handle->isExposed()) {
-        // Not framed yet: the window system is told where the frame's corner
-        // goes, not the client area's, which it would put there with the
-        // title bar above the screen.
-        handle->setFramePosition(place.topLeft());
-        if (!window->findChild<QObject *>(QLatin1String(kFrameCheck), Qt::FindDirectChildrenOnly))
-            handle->installEventFilter(new FrameCheck(window));
-    } else if (place.topLeft() != frame.topLeft()) {
-        // The client area goes where the frame's corner then leaves it.
-        if (handle)
-            handle->setPosition(place.topLeft() + (client.topLeft() - frame.topLeft()));
-        else
-            window->move(place.topLeft());
-    }
+    keepFrameOnScreen(window, nullptr);
 }

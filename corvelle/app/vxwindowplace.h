@@ -46,7 +46,8 @@ public:
     // where it must, so that its frame lies inside the available area of
     // its screen. A window whose minimum size is larger than that keeps its
     // minimum and shows its top-left corner. A window not shown yet is placed
-    // by its frame's corner and checked again once it shows, when the window
-    // system has framed it.
+    // by its frame's corner; once the window system has framed it, its frame
+    // is put there (a window system that placed the client area there, not
+    // knowing the frame yet, has left the frame higher and further left).
     static void keepOnScreen(QWidget *window);
 };

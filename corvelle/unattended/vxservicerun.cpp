@@ -16,7 +16,7 @@
 #include "vxproject.h"
 #include "vxserviceanswers.h"
 #include "vxsettings.h"
-#include "vxsqlrows.h"
+#include "vxsqlsinglerow.h"
 #include "vxtaskcheckpositions.h"
 
 namespace {
@@ -88,10 +88,12 @@ int vxServiceRun::doPressRelease()
         if (const int error = answers.extractTitleSearch(titleKeywordId))
             return 20 + error;
     }
-    const bool stored = anyRankingStored();
+    const int stored = storedRankings();
+    if (stored < 0)
+        return kRankingsUnread;
     if (const int code = writeAnswer())
         return code;
-    if (!stored) {
+    if (stored == 0) {
         // Without a single stored ranking the answer says nothing about any
         // engine: the caller must not take it for a successful run.
         warn(QStringLiteral("doPressRelease() no query job stored a ranking"));
@@ -274,38 +276,52 @@ bool vxServiceRun::selectServiceEngines(int &categoryId)
 int vxServiceRun::titleKeywordID()
 {
     qDebug("titleKeywordID()");
-    int id = 0;
-    if (_request.rPressRelease._AddTitleSearch != 0) {
-        vxDatabaseLocker locker;
-        if (locker) {
-            QSqlQuery query(*locker.database());
-            query.setForwardOnly(true);
-            query.prepare(QStringLiteral("SELECT ranking_keyword_id FROM ranking_keywords WHERE keyword=?"));
-            query.addBindValue(QLatin1Char('"') + _request.rPressRelease.rDocument._Title + QLatin1Char('"'));
-            if (query.exec() && query.next()) {
-                id = query.value(0).toInt();
-            } else {
-                warn(QStringLiteral("titleKeywordID() failed extracting id : %1").arg(errorText(query)));
-                // A read that failed is no missing keyword: the answer would
-                // lack its title search.
-                if (query.isActive() && vxSqlRows::readFailed(query))
-                    id = -1;
-            }
-        }
+    if (_request.rPressRelease._AddTitleSearch == 0) {
+        qDebug("titleKeywordID() : id = 0");
+        return 0;
     }
+    // The title phrase was stored: an id that cannot be read (no project,
+    // a statement or read that failed) is no missing keyword, which would
+    // answer without the title search.
+    vxDatabaseLocker locker;
+    if (!locker) {
+        warn(QStringLiteral("titleKeywordID() failed extracting id : no project is open"));
+        return -1;
+    }
+    QSqlQuery query(*locker.database());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT ranking_keyword_id FROM ranking_keywords WHERE keyword=?"));
+    query.addBindValue(QLatin1Char('"') + _request.rPressRelease.rDocument._Title + QLatin1Char('"'));
+    query.exec();
+    const vxSqlSingleRow row(query);
+    if (row.failed()) {
+        warn(QStringLiteral("titleKeywordID() failed extracting id : \"%1\"").arg(row.error().text()));
+        return -1;
+    }
+    const int id = row.found() ? query.value(0).toInt() : 0;
+    if (!row.found())
+        warn(QStringLiteral("titleKeywordID() failed extracting id : no such keyword"));
     qDebug("titleKeywordID() : id = %d", id);
     return id;
 }
 
-bool vxServiceRun::anyRankingStored()
+int vxServiceRun::storedRankings()
 {
     vxDatabaseLocker locker;
-    if (!locker)
-        return false;
+    if (!locker) {
+        warn(QStringLiteral("doPressRelease() failed counting stored rankings : no project is open"));
+        return -1;
+    }
     QSqlQuery query(*locker.database());
     query.setForwardOnly(true);
-    return query.exec(QStringLiteral("SELECT COUNT(*) FROM engine_rankings")) && query.next()
-        && query.value(0).toInt() > 0;
+    query.exec(QStringLiteral("SELECT COUNT(*) FROM engine_rankings"));
+    const vxSqlSingleRow row(query);
+    if (row.failed() || !row.found()) {
+        warn(QStringLiteral("doPressRelease() failed counting stored rankings : \"%1\"")
+                 .arg(row.error().text()));
+        return -1;
+    }
+    return query.value(0).toInt();
 }
 
 // Written whole or not at all: a failed write leaves an earlier answer as it was.

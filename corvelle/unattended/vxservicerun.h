@@ -18,7 +18,8 @@ class vxProject;
 // 1 project, 2 engine options, 3 keywords, 4 title phrase, 5 engines,
 // 6 no module holds the task, 7 no Query Engines task, 8 the answer file
 // cannot be opened, 9 it could not be written, 10 the answer was written but
-// no query job stored a ranking, 12-15 answer collection, 21 title search.
+// no query job stored a ranking, 12-16 answer collection, 21-22 title search,
+// 30 the title search keyword's id or 31 the stored rankings unread.
 class vxServiceRun
 {
 public:
@@ -40,6 +41,8 @@ public:
     static constexpr int kEveryJobFailed = 10;
     // The title search keyword's id could not be read: no answer is written.
     static constexpr int kTitleKeywordUnread = 30;
+    // The stored rankings could not be counted: no answer is written.
+    static constexpr int kRankingsUnread = 31;
 
     vxServiceRun(const rRequest &request, aAnswer &answer, const QString &answerFile, Host host);
 
@@ -51,14 +54,16 @@ public:
     bool addServiceKeywords();
     bool addTitleSearchKeyword();
     bool selectServiceEngines(int &categoryId);
-    // 0 without a title search; -1 when the id could not be read.
+    // 0 without a title search or when the phrase is not among the query's
+    // keywords; -1 when the id could not be read.
     int titleKeywordID();
+    // The engine rankings stored; -1 when they could not be counted.
+    int storedRankings();
 
 private:
     // Inserts the keyword, reads its id and links it to category 1; the
     // warnings name the step. 0 when any statement failed.
     int storeKeyword(const QString &name, const QString &stamp, const char *step, bool *linked);
-    bool anyRankingStored();
     int writeAnswer();
 
     const rRequest &_request;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QFile>
@@ -30,7 +31,9 @@ public:
 
 // Appends "yyyy-MM-ddThh:mm:ss : message" lines (UTF-8) to a file, flushed
 // line by line. Safe to write from any thread. A file that cannot be opened
-// makes every write a no-op.
+// makes every write a no-op. A log that cannot be opened or written (a full
+// disk, /dev/full) cannot say so itself: the owner learns it once, through
+// the failure callback, with the system's reason.
 class vxEventLog : public vxLog
 {
 public:
@@ -40,9 +43,14 @@ public:
     // there (vxOwnFile).
     enum class File { Named, Own };
 
+    // Called at most once, from the constructor or from the write that
+    // failed (any thread, the log's lock held): keep it short.
+    using Failure = std::function<void(const QString &why)>;
+
     // A null filter lets every tag through; otherwise a tagged message is
     // written only when the filter text contains the tag.
-    explicit vxEventLog(const QString &fileName, const QString &filter = QString(), File file = File::Named);
+    explicit vxEventLog(const QString &fileName, const QString &filter = QString(), File file = File::Named,
+        Failure failure = {});
     ~vxEventLog() override;
 
     void write(const QString &tag, const QString &message) override;
@@ -50,6 +58,7 @@ public:
 
 private:
     void writeLine(const QString &message); // caller holds _mutex
+    void fail(const QString &why); // caller holds _mutex, or constructs
 
     QFile _file;
     QMutex _mutex;
@@ -58,4 +67,5 @@ private:
     // Local time formatting is costly; it is redone only when the second changes.
     qint64 _stampSecs = -1; // guarded by _mutex
     QString _stamp;         // guarded by _mutex
+    Failure _failure; // guarded by _mutex; emptied once called
 };

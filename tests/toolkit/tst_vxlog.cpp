@@ -15,6 +15,8 @@ private slots:
     void appendsAcrossObjects();
     void threadsWriteWholeLines();
     void unopenableFile();
+    void failureToldOnce_data();
+    void failureToldOnce();
 
 private:
     QStringList readLines(const QString &path);
@@ -157,6 +159,49 @@ void Tst_vxlog::unopenableFile()
     vxNullLog null;
     vxLog *asBase = &null;
     asBase->write(QStringLiteral("nothing"));
+}
+
+void Tst_vxlog::failureToldOnce_data()
+{
+    QTest::addColumn<QString>("path"); // relative: in the test's folder
+    QTest::addColumn<QString>("why"); // empty: nothing to tell
+    QTest::newRow("a file that takes every line") << "kept.log"
+                                                  << "";
+    QTest::newRow("no log named") << ""
+                                  << "";
+    QTest::newRow("a device that takes no line") << "/dev/full"
+                                                 << "No space left on device";
+    QTest::newRow("a folder that is missing") << "missing/x.log"
+                                              << "No such file or directory";
+}
+
+// The owner learns once, with the system's reason, that the log it named is
+// not kept: however many lines are lost, and from however many threads.
+void Tst_vxlog::failureToldOnce()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, why);
+    if (!path.isEmpty() && !path.startsWith(QLatin1Char('/')))
+        path = _dir.filePath(path);
+    QStringList told;
+    QMutex toldLock;
+    {
+        vxEventLog log(path, QString(), vxEventLog::File::Named, [&](const QString &reason) {
+            QMutexLocker locker(&toldLock);
+            told << reason;
+        });
+        auto writer = [&log] {
+            for (int i = 0; i < 200; ++i)
+                log.write(QStringLiteral("line %1").arg(i));
+        };
+        std::thread a(writer);
+        std::thread b(writer);
+        a.join();
+        b.join();
+    }
+    QCOMPARE(told, why.isEmpty() ? QStringList() : QStringList { why });
+    if (why.isEmpty() && !path.isEmpty())
+        QCOMPARE(readLines(path).size(), 400);
 }
 
 QTEST_APPLESS_MAIN(Tst_vxlog)

@@ -589,17 +589,17 @@ void vxOldProjectImport::addRanking(vxImportStore &store, const QString &date,
     query.prepare(
         QStringLiteral("SELECT ranking_keyword_id, keyword FROM ranking_keywords WHERE ranking_id=?"));
     bind(query, { rankingId });
-    if (store.exec(query, QStringLiteral("wqAddRankings::4"))) {
-        vxSqlRows rows(query);
-        while (rows.next() && !isCancelled())
-            keywordIds.insert(query.value(1).toString().trimmed(), query.value(0).toInt());
-        // The results of a keyword not read would be stored under no keyword.
-        if (rows.readFailed()) {
-            checkSqlError(rows.error(), QStringLiteral("wqAddRankings::4"));
-            _failed = true;
-            _failure = tr("The new project could not be written.");
-            return;
-        }
+    // The results of a keyword not read would be stored under no keyword:
+    // a statement or read that failed fails the import.
+    store.exec(query);
+    vxSqlRows rows(query);
+    while (rows.next() && !isCancelled())
+        keywordIds.insert(query.value(1).toString().trimmed(), query.value(0).toInt());
+    if (rows.readFailed()) {
+        checkSqlError(rows.error(), QStringLiteral("wqAddRankings::4"));
+        _failed = true;
+        _failure = tr("The new project could not be written.");
+        return;
     }
     query.finish();
 

@@ -35,6 +35,7 @@
 #include "vxsourcelistview.h"
 #include "vxsourcelistviewitem.h"
 #include "vxsqlrows.h"
+#include "vxsqlsinglerow.h"
 
 // The in-place editor of column 0: what it commits goes through the row's
 // okRename (validated and stored, or refused), never straight into the cell.
@@ -198,7 +199,9 @@ int vxDetailListView::validDetailItemText(QString &text, int detailId)
     if (!locker)
         return 0;
     vxListStatements statements(*locker.database());
-    return duplicateCheck(statements, text, detailId);
+    const int answer = duplicateCheck(statements, text, detailId);
+    _checkFailure = statements.readFailure;
+    return _checkFailure.isValid() ? -2 : answer;
 }
 
 QString vxDetailListView::invalidTitle() const
@@ -389,11 +392,9 @@ bool vxDetailListView::loadPage(int rows)
             query.addBindValue(_pagePosition.displayOrder);
             query.addBindValue(_pagePosition.linkId);
         }
+        // A statement that fails (SQLite computes the first row as it runs)
+        // fails the read as a row that fails does: said, never an empty list.
         query.exec();
-        if (!checkSqlError(&query, QStringLiteral("updateDetails"))) {
-            _reading = false;
-            return false;
-        }
         int count = 0;
         vxSqlRows read(query);
         while (read.next()) {
@@ -707,6 +708,7 @@ bool vxDetailListView::storeNewRow(vxDetailListViewItem *row, const QString &tex
         return false;
     }
     Added added;
+    QSqlError failed;
     {
         vxDatabaseLocker locker;
         if (!locker)
@@ -718,9 +720,14 @@ bool vxDetailListView::storeNewRow(vxDetailListViewItem *row, const QString &tex
         // Stored as typed or not at all.
         if (!addOne(statements, _newRowCategoryId, name, added, false) || !db.commit()) {
             db.rollback();
-            return false;
+            failed = statements.readFailure;
+            added = Added();
         }
     }
+    if (failed.isValid())
+        vxListSql::tellNotRead(this, failed);
+    if (added.detailId <= 0)
+        return false;
     _newRow = nullptr;
     const bool shown = _newRowCategoryId == _shownCategoryId;
     row->_linkId = shown ? added.linkId : added.libraryLinkId;
@@ -755,6 +762,7 @@ vxDetailListViewItem *vxDetailListView::appendDetail(int categoryId, QString &na
         return nullptr;
     finishLoading();
     Added added;
+    QSqlError failed;
     {
         vxDatabaseLocker locker;
         if (!locker)
@@ -765,9 +773,14 @@ vxDetailListViewItem *vxDetailListView::appendDetail(int categoryId, QString &na
         vxListStatements statements(db);
         if (!addOne(statements, categoryId, name, added) || !db.commit()) {
             db.rollback();
-            return nullptr;
+            failed = statements.readFailure;
+            added = Added();
         }
     }
+    if (failed.isValid())
+        vxListSql::tellNotRead(this, failed);
+    if (added.detailId <= 0)
+        return nullptr;
     name = added.name;
     for (int category : std::as_const(added.linked))
         emit detailAdded(category);
@@ -802,7 +815,8 @@ int vxDetailListView::appendDetails(int categoryId, const QStringList &names)
         QSqlDatabase &db = *locker.database();
         if (db.transaction()) {
             vxListStatements statements(db);
-            for (qsizetype from = 0; from < candidates.size(); from += importBatchRows) {
+            for (qsizetype from = 0; from < candidates.size() && !statements.readFailure.isValid();
+                 from += importBatchRows) {
                 const QStringList batch = candidates.mid(from, importBatchRows);
                 const std::map<int, int> orders = statements.nextOrders;
                 QList<Added> rows;
@@ -812,10 +826,14 @@ int vxDetailListView::appendDetails(int categoryId, const QStringList &names)
                     added += rows;
                     continue;
                 }
-                // One bad name must not cost the others: the batch again, name by name.
+                // One bad name must not cost the others: the batch again,
+                // name by name. A read that failed is no bad name: what it
+                // decided is not known for any of them.
                 savepoint.rollback();
                 statements.nextOrders = orders;
                 for (const QString &text : batch) {
+                    if (statements.readFailure.isValid())
+                        break;
                     if (duplicateCheck(statements, text, -1) != 1)
                         continue;
                     // A name not added leaves no gap in the orders.
@@ -827,7 +845,11 @@ int vxDetailListView::appendDetails(int categoryId, const QStringList &names)
                         statements.nextOrders = before;
                 }
             }
-            if (!db.commit()) {
+            if (statements.readFailure.isValid()) {
+                failed = true;
+                failure = statements.readFailure.text();
+                db.rollback();
+            } else if (!db.commit()) {
                 failed = true;
                 failure = db.lastError().text();
                 db.rollback();
@@ -862,6 +884,8 @@ bool vxDetailListView::addOne(
     vxSavepoint savepoint(db, "vx_detail_add");
     added = Added();
     added.displayOrder = nextDisplayOrder(statements, categoryId);
+    if (added.displayOrder <= 0)
+        return false;
     int detailId = -1;
     if (!insertDetail(statements, detailId, name, numbered))
         return false;
@@ -911,8 +935,14 @@ bool vxDetailListView::isLibrary(vxListStatements &statements, int categoryId)
     const auto cached = statements.libraryFlags.find(categoryId);
     if (cached != statements.libraryFlags.end())
         return cached->second;
+    QSqlError failed;
     const bool library
-        = _sourceListView && _sourceListView->libraryCategory(categoryId, &statements.database());
+        = _sourceListView && _sourceListView->libraryCategory(categoryId, &statements.database(), &failed);
+    if (failed.isValid()) {
+        if (!statements.readFailure.isValid())
+            statements.readFailure = failed;
+        return false;
+    }
     statements.libraryFlags.emplace(categoryId, library);
     return library;
 }
@@ -993,6 +1023,8 @@ bool vxDetailListView::addBatch(
     // category's next order, then the library's (the same order when the
     // category is the library).
     const bool library = isLibrary(statements, categoryId);
+    if (statements.readFailure.isValid())
+        return false;
     added.reserve(fresh.size());
     for (const QString &name : std::as_const(fresh)) {
         Added one;
@@ -1000,6 +1032,8 @@ bool vxDetailListView::addBatch(
         one.name = name;
         one.displayOrder = nextDisplayOrder(statements, categoryId);
         one.libraryOrder = library ? one.displayOrder : nextDisplayOrder(statements, 1);
+        if (one.displayOrder <= 0 || one.libraryOrder <= 0)
+            return false;
         if (!library)
             one.linked.append(categoryId);
         one.linked.append(1);
@@ -1090,9 +1124,17 @@ int vxDetailListView::nextDisplayOrder(vxListStatements &statements, int categor
         QStringLiteral("SELECT MAX(display_order)+1 FROM %1 WHERE category_id=?").arg(linkTable()));
     query.addBindValue(categoryId);
     query.exec();
-    checkSqlError(&query, QStringLiteral("nextDisplayOrder"));
+    // An order not read is no empty category: the rows would go first.
+    const vxSqlSingleRow row(query);
+    if (row.failed()) {
+        checkSqlError(&query, QStringLiteral("nextDisplayOrder"));
+        if (!statements.readFailure.isValid())
+            statements.readFailure = row.error();
+        query.finish();
+        return 0;
+    }
     int next = 1;
-    if (query.next())
+    if (row.found())
         next = query.value(0).toInt();
     query.finish();
     next = next >= 2 ? next : 1;
@@ -1137,6 +1179,8 @@ bool vxDetailListView::insertCategoryLink(
     if (linkId != -1)
         qDebug("ASSERT: \"linkId == -1\" in %s (%d)", __FILE__, __LINE__);
     const bool library = isLibrary(statements, categoryId);
+    if (statements.readFailure.isValid())
+        return false;
     QSqlQuery &insert = statements.prepared(
         QStringLiteral("INSERT INTO %1 ( %2, category_id, display_order, date_created ) VALUES( ?, ?, ?, ? )")
             .arg(linkTable(), idColumn()));
@@ -1158,6 +1202,8 @@ bool vxDetailListView::insertCategoryLink(
         madeLink = true;
     }
     const int libraryOrder = madeLink ? nextDisplayOrder(statements, 1) : displayOrder;
+    if (libraryOrder <= 0)
+        return false;
     insert.addBindValue(detailId);
     insert.addBindValue(1);
     insert.addBindValue(libraryOrder);
@@ -1194,12 +1240,19 @@ int vxDetailListView::duplicateCheck(vxListStatements &statements, const QString
     if (detailId != -1)
         query.addBindValue(detailId);
     query.exec();
-    // A check that could not run refuses the name.
-    if (!checkSqlError(&query, QStringLiteral("validDetailItemText")) || !query.next())
+    // A check that could not run refuses the name, and says why: the name
+    // is not known to be taken.
+    const vxSqlSingleRow row(query);
+    if (row.failed()) {
+        checkSqlError(&query, QStringLiteral("validDetailItemText"));
+        if (!statements.readFailure.isValid())
+            statements.readFailure = row.error();
+        query.finish();
         return 0;
-    const int count = query.value(0).toInt();
+    }
+    const int count = row.found() ? query.value(0).toInt() : 0;
     query.finish();
-    return count == 0 ? 1 : 0;
+    return row.found() && count == 0 ? 1 : 0;
 }
 
 // ---- renaming ----------------------------------------------------------------
@@ -1269,11 +1322,16 @@ void vxDetailListView::refuseRename(vxDetailListViewItem *row, const QString &te
     // After the editor has closed: the warning, then the editor again on the
     // refused text.
     const int generation = _rowsGeneration;
-    QTimer::singleShot(0, this, [this, row, text, answer, generation] {
+    // A check that could not be read says so: the name is not known to be taken.
+    const QSqlError failed = answer == -2 ? _checkFailure : QSqlError();
+    QTimer::singleShot(0, this, [this, row, text, answer, generation, failed] {
         if (generation != _rowsGeneration || indexOfTopLevelItem(row) < 0)
             return;
-        vxMessageBox::warning(
-            this, row->invalidTitle(), answer == -1 ? row->invalidText() : row->duplicateText(), tr("OK"));
+        if (answer == -2)
+            vxListSql::tellNotRead(this, failed);
+        else
+            vxMessageBox::warning(this, row->invalidTitle(),
+                answer == -1 ? row->invalidText() : row->duplicateText(), tr("OK"));
         if (generation != _rowsGeneration || indexOfTopLevelItem(row) < 0)
             return;
         _pendingRename = row;
@@ -1308,17 +1366,23 @@ void vxDetailListView::deleteDetail(QTreeWidgetItem *item)
         return;
     }
     // noDeleteCategory reads is_smart: protected rows stay in smart categories.
-    const bool smart = _sourceListView && _sourceListView->noDeleteCategory(row->_categoryId);
+    // A flag not read deletes nothing: a protected row would go, or a
+    // library row only from the library.
+    QSqlError failed;
+    const bool smart = _sourceListView && _sourceListView->noDeleteCategory(row->_categoryId, &failed);
     bool refused = false;
     bool ok = false;
     QList<int> emptied;
-    {
+    if (!failed.isValid()) {
         vxDatabaseLocker locker;
         if (!locker)
             return;
         QSqlDatabase &db = *locker.database();
-        const bool library = _sourceListView && _sourceListView->libraryCategory(row->_categoryId, &db);
-        if (noDeleteDetail(row) && (library || smart)) {
+        const bool library
+            = _sourceListView && _sourceListView->libraryCategory(row->_categoryId, &db, &failed);
+        if (failed.isValid()) {
+            // told below, once the lock is released
+        } else if (noDeleteDetail(row) && (library || smart)) {
             refused = true;
         } else if (db.transaction()) {
             vxListStatements statements(db);
@@ -1334,6 +1398,10 @@ void vxDetailListView::deleteDetail(QTreeWidgetItem *item)
             if (!ok)
                 db.rollback();
         }
+    }
+    if (failed.isValid()) {
+        vxListSql::tellNotRead(this, failed);
+        return;
     }
     if (refused) {
         QApplication::beep();
@@ -1461,22 +1529,28 @@ void vxDetailListView::updateSelectedDetail()
 void vxDetailListView::insertDetailLink(int detailId, int categoryId)
 {
     bool ok = false;
+    QSqlError failed;
     {
         vxDatabaseLocker locker;
         if (!locker)
             return;
         vxListStatements statements(*locker.database());
         const int order = nextDisplayOrder(statements, categoryId);
-        QSqlQuery &query = statements.prepared(QStringLiteral(
-            "INSERT INTO %1 ( %2, category_id, display_order, date_created ) VALUES ( ?, ?, ?, ? )")
-                                                   .arg(linkTable(), idColumn()));
-        query.addBindValue(detailId);
-        query.addBindValue(categoryId);
-        query.addBindValue(order);
-        query.addBindValue(vxListSql::today());
-        query.exec();
-        ok = checkSqlError(&query, QStringLiteral("insertDetailLink"));
+        failed = statements.readFailure;
+        if (!failed.isValid()) {
+            QSqlQuery &query = statements.prepared(QStringLiteral(
+                "INSERT INTO %1 ( %2, category_id, display_order, date_created ) VALUES ( ?, ?, ?, ? )")
+                                                       .arg(linkTable(), idColumn()));
+            query.addBindValue(detailId);
+            query.addBindValue(categoryId);
+            query.addBindValue(order);
+            query.addBindValue(vxListSql::today());
+            query.exec();
+            ok = checkSqlError(&query, QStringLiteral("insertDetailLink"));
+        }
     }
+    if (failed.isValid())
+        vxListSql::tellNotRead(this, failed);
     // The category list counts the links that were written.
     if (ok)
         emit detailAdded(categoryId);

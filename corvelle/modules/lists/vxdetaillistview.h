@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QList>
 #include <QPoint>
+#include <QSqlError>
 #include <QStringList>
 #include <QTreeWidget>
 
@@ -57,12 +58,13 @@ public:
     virtual QString newDetailText() const;
     virtual QString detailIcon(int detailId) const;
     virtual QString noDeleteMessage(QTreeWidgetItem *row) const;
-    // 1: valid and not yet in the detail table; 0: a duplicate (or the check
-    // failed); -1: invalid (empty, longer than the name column, or refused by
-    // checkDetailText). text is cleaned in place first (vxListSql::cleanName)
-    // and may be normalised further (the domain list keeps the registered
-    // domain); it is never quoted.
+    // 1: valid and not yet in the detail table; 0: a duplicate; -1: invalid
+    // (empty, longer than the name column, or refused by checkDetailText);
+    // -2: the check could not be read (checkFailure() tells why). text is
+    // cleaned in place first (vxListSql::cleanName) and may be normalised
+    // further (the domain list keeps the registered domain); it is never quoted.
     virtual int validDetailItemText(QString &text, int detailId);
+    const QSqlError &checkFailure() const { return _checkFailure; }
     virtual QString invalidTitle() const;
     virtual QString invalidText() const;
     virtual QString duplicateText() const;
@@ -233,7 +235,8 @@ private:
     };
 
     // Steps inside a critical section (the caller holds the lock and runs
-    // the transaction).
+    // the transaction). A read that fails is kept in the section's
+    // readFailure; the order is then 0, the flag false, the check 0.
     int nextDisplayOrder(vxListStatements &statements, int categoryId);
     // A name the project refuses is tried again numbered (name1, name2, ...)
     // unless numbered is false.
@@ -305,4 +308,5 @@ private:
     vxDetailListViewItem *_newRow = nullptr;
     int _newRowCategoryId = -1;
     bool _newRowRefused = false;
+    QSqlError _checkFailure; // of the last validDetailItemText that answered -2
 };

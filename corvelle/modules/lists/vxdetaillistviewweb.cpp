@@ -174,7 +174,10 @@ void vxDetailListView::extract(bool title)
         return;
     if (title) {
         QString name = vxListSql::cleanName(pageTitle(page));
-        if (name.isEmpty() || validDetailItemText(name, -1) != 1)
+        const int answer = name.isEmpty() ? -1 : validDetailItemText(name, -1);
+        if (answer == -2)
+            vxListSql::tellNotRead(this, checkFailure());
+        if (answer != 1)
             return;
         appendDetails(categoryId, { QStringLiteral("\"%1\"").arg(name) });
         return;

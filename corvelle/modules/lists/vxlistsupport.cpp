@@ -20,6 +20,17 @@ void vxListSql::tellReadFailed(QWidget *parent, const QSqlError &error)
         QCoreApplication::translate("vxListSql", "OK"));
 }
 
+void vxListSql::tellNotRead(QWidget *parent, const QSqlError &error, bool count)
+{
+    vxMessageBox::warning(parent, QCoreApplication::translate("vxListSql", "Not Read"),
+        (count ? QCoreApplication::translate("vxListSql",
+             "<qt>The number of entries of the category could not be read from the project.<br><br>%1</qt>")
+               : QCoreApplication::translate("vxListSql",
+                   "<qt>The project could not be read, so the change was not made.<br><br>%1</qt>"))
+            .arg(error.text().left(4096).toHtmlEscaped()),
+        QCoreApplication::translate("vxListSql", "OK"));
+}
+
 vxWaitCursor::vxWaitCursor()
 {
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));

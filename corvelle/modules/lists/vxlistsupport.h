@@ -4,10 +4,10 @@
 #include <memory>
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 
-class QSqlError;
 class QWidget;
 
 // Helpers the category and detail lists share (not for other callers).
@@ -53,6 +53,10 @@ public:
     // computed once (the section holds the lock, so nobody else changes them).
     std::map<int, bool> libraryFlags;
     std::map<int, int> nextOrders;
+    // The first read of the section that failed (a flag, an order, a
+    // duplicate check): what it decided was not known, so the section's
+    // change is not made and the caller says why.
+    QSqlError readFailure;
 
 private:
     QSqlDatabase &_db;
@@ -93,4 +97,7 @@ QString nameColumn(const QSqlDatabase &db);
 QString nameEquals(const QSqlDatabase &db);
 // Tells that a list's rows could not all be read, so none of them show.
 void tellReadFailed(QWidget *parent, const QSqlError &error);
+// Tells that what a change needed could not be read from the project, so it
+// was not made; count: that a category's count shown is not known.
+void tellNotRead(QWidget *parent, const QSqlError &error, bool count = false);
 } // namespace vxListSql

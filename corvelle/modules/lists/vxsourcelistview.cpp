@@ -17,6 +17,7 @@
 #include "vxnewcategorydialog.h"
 #include "vxsourcelistviewitem.h"
 #include "vxsqlrows.h"
+#include "vxsqlsinglerow.h"
 
 namespace {
 
@@ -253,29 +254,40 @@ bool vxSourceListView::isLibraryItem(QTreeWidgetItem *row) const
     return category && category->_info.isLibrary;
 }
 
-bool vxSourceListView::noDeleteCategory(int categoryId)
+bool vxSourceListView::noDeleteCategory(int categoryId, QSqlError *failed)
 {
     vxDatabaseLocker locker;
     if (!locker)
         return false;
-    QSqlQuery query(*locker.database());
-    query.prepare(QStringLiteral("SELECT is_smart FROM %1 WHERE category_id=?").arg(categoryTable()));
-    query.addBindValue(categoryId);
-    query.exec();
-    checkSqlError(&query, QStringLiteral("noDeleteCategory"));
-    return query.next() && query.value(0).toInt() != 0;
+    return categoryFlag(QStringLiteral("is_smart"), categoryId, *locker.database(),
+        QStringLiteral("noDeleteCategory"), failed);
 }
 
-bool vxSourceListView::libraryCategory(int categoryId, QSqlDatabase *database)
+bool vxSourceListView::libraryCategory(int categoryId, QSqlDatabase *database, QSqlError *failed)
 {
     if (!database)
         return false;
-    QSqlQuery query(*database);
-    query.prepare(QStringLiteral("SELECT is_library FROM %1 WHERE category_id=?").arg(categoryTable()));
+    return categoryFlag(
+        QStringLiteral("is_library"), categoryId, *database, QStringLiteral("libraryCategory"), failed);
+}
+
+bool vxSourceListView::categoryFlag(
+    const QString &column, int categoryId, QSqlDatabase &database, const QString &method, QSqlError *failed)
+{
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE category_id=?").arg(column, categoryTable()));
     query.addBindValue(categoryId);
     query.exec();
-    checkSqlError(&query, QStringLiteral("libraryCategory"));
-    return query.next() && query.value(0).toInt() != 0;
+    // A flag not read is no flag that is off: the library's rows would be
+    // linked twice, protected rows deleted.
+    const vxSqlSingleRow row(query);
+    if (row.failed()) {
+        checkSqlError(&query, method);
+        if (failed)
+            *failed = row.error();
+        return false;
+    }
+    return row.found() && query.value(0).toInt() != 0;
 }
 
 // ---- counts --------------------------------------------------------------------------
@@ -314,7 +326,7 @@ void vxSourceListView::decrementCount(QTreeWidgetItem *item)
     setRowText(row);
 }
 
-int vxSourceListView::linkCount(int categoryId)
+int vxSourceListView::linkCount(int categoryId, QSqlError *failed)
 {
     vxDatabaseLocker locker;
     if (!locker)
@@ -323,13 +335,19 @@ int vxSourceListView::linkCount(int categoryId)
     query.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE category_id=?").arg(detailLinkTable()));
     query.addBindValue(categoryId);
     query.exec();
-    checkSqlError(&query, QStringLiteral("clearCategory"));
-    return query.next() ? query.value(0).toInt() : 0;
+    const vxSqlSingleRow row(query);
+    if (row.failed()) {
+        checkSqlError(&query, QStringLiteral("clearCategory"));
+        if (failed)
+            *failed = row.error();
+        return 0;
+    }
+    return row.found() ? query.value(0).toInt() : 0;
 }
 
 // ---- adding ----------------------------------------------------------------------------
 
-bool vxSourceListView::isDuplicateEntry(const QString &name)
+bool vxSourceListView::isDuplicateEntry(const QString &name, QSqlError *failed)
 {
     vxDatabaseLocker locker;
     if (!locker)
@@ -339,21 +357,32 @@ bool vxSourceListView::isDuplicateEntry(const QString &name)
                       .arg(categoryTable(), vxListSql::nameEquals(*locker.database())));
     query.addBindValue(name);
     query.exec();
-    // A check that could not run refuses the name.
-    if (!checkSqlError(&query, QStringLiteral("isDuplicateEntry")) || !query.next())
+    // A check that could not run refuses the name, and says why.
+    const vxSqlSingleRow row(query);
+    if (row.failed()) {
+        checkSqlError(&query, QStringLiteral("isDuplicateEntry"));
+        if (failed)
+            *failed = row.error();
         return true;
-    return query.value(0).toInt() > 0;
+    }
+    return !row.found() || query.value(0).toInt() > 0;
 }
 
-int vxSourceListView::nextDisplayOrder()
+int vxSourceListView::nextDisplayOrder(QSqlError *failed)
 {
     vxDatabaseLocker locker;
     if (!locker)
         return 1;
     QSqlQuery query(*locker.database());
     query.exec(QStringLiteral("SELECT MAX(display_order)+1 FROM %1").arg(categoryTable()));
-    checkSqlError(&query, QStringLiteral("nextDisplayOrder"));
-    const int next = query.next() ? query.value(0).toInt() : 1;
+    const vxSqlSingleRow row(query);
+    if (row.failed()) {
+        checkSqlError(&query, QStringLiteral("nextDisplayOrder"));
+        if (failed)
+            *failed = row.error();
+        return 1;
+    }
+    const int next = row.found() ? query.value(0).toInt() : 1;
     return next >= 2 ? next : 1;
 }
 
@@ -365,14 +394,25 @@ void vxSourceListView::addCategory()
         return;
     // Cleaned as keyword and domain names are, before the duplicate check.
     QString name = vxListSql::cleanName(dialog.nameEdit->text());
-    while (isDuplicateEntry(name)) {
+    // A check or an order that could not be read adds nothing; no name is
+    // called taken for it.
+    QSqlError failed;
+    while (isDuplicateEntry(name, &failed)) {
+        if (failed.isValid()) {
+            vxListSql::tellNotRead(this, failed);
+            return;
+        }
         vxMessageBox::information(this, QStringLiteral("Duplicate Category"),
             QStringLiteral("The category entered is already in the list, please try again."), tr("OK"));
         if (dialog.exec() != QDialog::Accepted)
             return;
         name = vxListSql::cleanName(dialog.nameEdit->text());
     }
-    const int order = nextDisplayOrder();
+    const int order = nextDisplayOrder(&failed);
+    if (failed.isValid()) {
+        vxListSql::tellNotRead(this, failed);
+        return;
+    }
     int id = -1;
     {
         vxDatabaseLocker locker;
@@ -512,8 +552,12 @@ void vxSourceListView::clearCategory(QTreeWidgetItem *item)
     if (_detailList)
         _detailList->updateDetails(row);
     // A driver that cannot tell how many went: count what stayed.
-    row->_info.count = known ? row->_info.count - removed : linkCount(row->id());
+    QSqlError failed;
+    row->_info.count = known ? row->_info.count - removed : linkCount(row->id(), &failed);
     setRowText(row);
+    // The count shown is no count that was read.
+    if (failed.isValid())
+        vxListSql::tellNotRead(this, failed, true);
 }
 
 void vxSourceListView::deleteCategory()

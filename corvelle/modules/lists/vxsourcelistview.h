@@ -7,6 +7,7 @@
 #include "vxcategoryinfo.h"
 
 class QSqlDatabase;
+class QSqlError;
 class QSqlQuery;
 class vxDetailListView;
 class vxDetailListViewItem;
@@ -47,15 +48,17 @@ public:
     QString detailIdColumn() const;
     QString detailTable() const;
 
-    // A taken name (or a check that failed) counts as a duplicate.
-    bool isDuplicateEntry(const QString &name);
-    int nextDisplayOrder();
+    // A taken name (or a check that failed) counts as a duplicate. The
+    // reads below set failed (when given) to the error of a statement or
+    // read that failed, which they log, and then answer as on no row.
+    bool isDuplicateEntry(const QString &name, QSqlError *failed);
+    int nextDisplayOrder(QSqlError *failed);
     // The category's is_smart flag (the detail list protects no-delete rows
     // in smart categories through it). Takes the database lock itself.
-    bool noDeleteCategory(int categoryId);
+    bool noDeleteCategory(int categoryId, QSqlError *failed);
     // The category's is_library flag, read on the caller's connection (the
     // caller holds the lock).
-    bool libraryCategory(int categoryId, QSqlDatabase *database);
+    bool libraryCategory(int categoryId, QSqlDatabase *database, QSqlError *failed);
     bool currentNoDelete() const;
     bool currentIsSmart() const;
     bool currentIsLibrary() const;
@@ -137,6 +140,8 @@ private:
     void selectionChangedInternal();
     void setRowText(vxSourceListViewItem *row);
     void forgetDrag();
-    int linkCount(int categoryId);
+    int linkCount(int categoryId, QSqlError *failed);
+    bool categoryFlag(const QString &column, int categoryId, QSqlDatabase &database, const QString &method,
+        QSqlError *failed);
     void linkMembers(QTreeWidgetItem *target, const QList<int> &ids);
 };

@@ -7,6 +7,7 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 
@@ -17,6 +18,7 @@
 #include "vxdetaillistviewitem.h"
 #include "vxlistsupport.h"
 #include "vxsourcelistviewitem.h"
+#include "vxsqlsinglerow.h"
 
 vxSourceListView::DragKind vxSourceListView::dragKind(const QMimeData *data) const
 {
@@ -276,6 +278,7 @@ void vxSourceListView::linkMembers(QTreeWidgetItem *item, const QList<int> &ids)
         return;
     }
     vxWaitCursor wait;
+    QSqlError failed;
     for (int id : ids) {
         bool link = false;
         {
@@ -288,9 +291,16 @@ void vxSourceListView::linkMembers(QTreeWidgetItem *item, const QList<int> &ids)
                 QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2=?").arg(detailTable(), detailIdColumn()));
             exists.addBindValue(id);
             exists.exec();
-            if (!checkSqlError(&exists, QStringLiteral("doDragInsert")) || !exists.next()
-                || exists.value(0).toInt() == 0)
+            const vxSqlSingleRow existing(exists);
+            failed = existing.error();
+            if (!existing.found() || exists.value(0).toInt() == 0) {
+                exists.finish();
+                if (failed.isValid()) {
+                    checkSqlError(&exists, QStringLiteral("doDragInsert"));
+                    break;
+                }
                 continue;
+            }
             exists.finish();
             QSqlQuery &linked
                 = statements.prepared(QStringLiteral("SELECT count(*) FROM %1 WHERE %2=? AND category_id=?")
@@ -298,14 +308,24 @@ void vxSourceListView::linkMembers(QTreeWidgetItem *item, const QList<int> &ids)
             linked.addBindValue(id);
             linked.addBindValue(target->id());
             linked.exec();
-            link = checkSqlError(&linked, QStringLiteral("doDragInsert")) && linked.next()
-                && linked.value(0).toInt() == 0;
+            const vxSqlSingleRow links(linked);
+            failed = links.error();
+            if (failed.isValid()) {
+                checkSqlError(&linked, QStringLiteral("doDragInsert"));
+                break;
+            }
+            link = links.found() && linked.value(0).toInt() == 0;
+            linked.finish();
         }
         // The detail list stores the link (taking the lock itself) and
         // reports it, which raises the count.
         if (link)
             emit insertDetailLink(id, target->id());
     }
+    // The rest are not linked: a detail not looked up is not one that is
+    // gone or linked already.
+    if (failed.isValid())
+        vxListSql::tellNotRead(this, failed);
     setFocus();
 }
 

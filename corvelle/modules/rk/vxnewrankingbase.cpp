@@ -1,5 +1,8 @@
 #include "vxnewrankingbase.h"
 
+#include <optional>
+#include <utility>
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -23,6 +26,7 @@
 #include "vxmessagebox.h"
 #include "vxsqlerror.h"
 #include "vxsqlrows.h"
+#include "vxsqlsinglerow.h"
 
 namespace {
 
@@ -31,19 +35,37 @@ QIcon builtinIcon(const QString &name)
     return QIcon(QPixmap::fromImage(findBuiltinImage(name)));
 }
 
-// Says that a list of categories could not be read whole (so none of it
-// shows), once the caller has let go of the project.
-void tellNotRead(QWidget *parent, const QSqlError &error)
+// Says what could not be read (a list of categories, so none of it shows;
+// the choice of last time, so the first entries show), once the caller has
+// let go of the project.
+void tellNotRead(QWidget *parent, const QSqlError &error, bool choice = false)
 {
     checkSqlError(error, QStringLiteral("vxNewRankingBase"));
     const QString text = error.text().left(4096);
-    QTimer::singleShot(0, parent, [parent, text] {
+    QTimer::singleShot(0, parent, [parent, text, choice] {
         vxMessageBox::warning(parent, QCoreApplication::translate("vxNewRankingBase", "Not Read"),
-            QCoreApplication::translate(
-                "vxNewRankingBase", "<qt>The categories could not be read from the project.<br><br>%1</qt>")
+            (choice ? QCoreApplication::translate("vxNewRankingBase",
+                 "<qt>The categories chosen last time could not be read from the project.<br><br>%1</qt>")
+                    : QCoreApplication::translate("vxNewRankingBase",
+                        "<qt>The categories could not be read from the project.<br><br>%1</qt>"))
                 .arg(text.toHtmlEscaped()),
             QCoreApplication::translate("vxNewRankingBase", "OK"));
     });
+}
+
+// The category chosen last time (column of engine_selections); none when
+// nothing is remembered or when it could not be read, which is said once.
+std::optional<int> rememberedCategory(QWidget *parent, QSqlQuery &query, const QString &column, bool &told)
+{
+    query.exec(QStringLiteral("SELECT %1 FROM engine_selections").arg(column));
+    const vxSqlSingleRow row(query);
+    if (row.failed() && !std::exchange(told, true))
+        tellNotRead(parent, row.error(), true);
+    std::optional<int> id;
+    if (row.found())
+        id = query.value(0).toInt();
+    query.finish();
+    return id;
 }
 
 // The wait cursor while the dialog reads or writes the project.
@@ -294,13 +316,13 @@ void vxNewRankingBase::loadKeywords()
         return;
     }
 
-    if (query.exec(QStringLiteral("SELECT keywords_category_id FROM engine_selections")) && query.next()) {
-        const auto found = _keywordsCategoryIndexes.find(query.value(0).toInt());
+    if (const std::optional<int> remembered
+        = rememberedCategory(this, query, QStringLiteral("keywords_category_id"), _choiceNotRead)) {
+        const auto found = _keywordsCategoryIndexes.find(*remembered);
         const int entry = found != _keywordsCategoryIndexes.end() ? found->second : 0;
         keywordsCombo->setCurrentIndex(entry);
         keywordsChanged(entry);
     }
-    query.finish();
     // The id is that of the entry shown, also when nothing was restored.
     if (keywordsCombo->currentIndex() >= 0)
         keywordsChanged(keywordsCombo->currentIndex());
@@ -351,10 +373,11 @@ void vxNewRankingBase::loadEngines()
         return;
     }
 
-    if (query.exec(QStringLiteral("SELECT se_category_id FROM engine_selections")) && query.next()) {
+    if (const std::optional<int> remembered
+        = rememberedCategory(this, query, QStringLiteral("se_category_id"), _choiceNotRead)) {
         // The first entry is the library of all engines; the remembered
         // category, else the first one after the library.
-        const auto found = _seCategoryIndexes.find(query.value(0).toInt());
+        const auto found = _seCategoryIndexes.find(*remembered);
         int entry;
         if (found != _seCategoryIndexes.end() && found->second != 0)
             entry = found->second;
@@ -363,7 +386,6 @@ void vxNewRankingBase::loadEngines()
         enginesCombo->setCurrentIndex(entry);
         enginesChanged(entry);
     }
-    query.finish();
     if (enginesCombo->currentIndex() >= 0)
         enginesChanged(enginesCombo->currentIndex());
 }

@@ -67,4 +67,6 @@ protected:
     std::map<int, int> _keywordsCategoryIDs;     // entry of keywordsCombo -> category id
     std::map<int, int> _seCategoryIndexes;       // category id -> entry of enginesCombo
     std::map<int, int> _seCategoryIDs;           // entry of enginesCombo -> category id
+    // The choice of last time could not be read, and that was said.
+    bool _choiceNotRead = false;
 };

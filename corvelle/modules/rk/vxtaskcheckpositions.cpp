@@ -33,6 +33,7 @@
 #include "vxqueryengineskeys.h"
 #include "vxqueryrun.h"
 #include "vxsqlrows.h"
+#include "vxsqlsinglerow.h"
 #include "vxtaskcheckpositionsprivate.h"
 #include "vxtrovikevents.h"
 #include "vxtrovikthread.h"
@@ -277,6 +278,7 @@ void vxTaskCheckPositions::pageItemActivated(int page)
         return;
     QString text;
     bool found = false;
+    QSqlError failed;
     {
         vxDatabaseLocker locker;
         if (!locker)
@@ -292,10 +294,16 @@ void vxTaskCheckPositions::pageItemActivated(int page)
         query.addBindValue(item->engineId());
         query.exec();
         checkSqlError(query, QStringLiteral("pageItemActivated"));
-        if (query.next()) {
+        const vxSqlSingleRow row(query);
+        if (row.found()) {
             text = query.value(0).toString();
             found = true;
         }
+        failed = row.error();
+    }
+    if (failed.isValid()) {
+        vxCpTellNotRead(this, tr("The page"), failed);
+        return;
     }
     // In this process's own folder: another corvelle may show the page of
     // the same engine and keyword ids at the same time.
@@ -320,6 +328,7 @@ void vxTaskCheckPositions::openHomePage()
         return;
     }
     QString address;
+    QSqlError failed;
     {
         vxDatabaseLocker locker;
         if (locker) {
@@ -329,9 +338,16 @@ void vxTaskCheckPositions::openHomePage()
             query.addBindValue(engine->_engineId);
             query.exec();
             checkSqlError(query, QStringLiteral("openHomePage"));
-            if (query.next())
+            const vxSqlSingleRow row(query);
+            if (row.found())
                 address = query.value(0).toString();
+            failed = row.error();
         }
+    }
+    // An address not read is no engine without a homepage.
+    if (failed.isValid()) {
+        vxCpTellNotRead(this, tr("The engine's homepage"), failed);
+        return;
     }
     if (address.isEmpty()) {
         vxMessageBox::information(this, tr("Open Homepage"), tr("No homepage available for this search engine."),

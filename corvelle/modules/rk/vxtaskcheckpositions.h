@@ -115,7 +115,8 @@ public:
     void initializeRankingCombo(int index);
     void initializeRankingListView();
     void initializeSearchStatus();
-    void updateKeywordListViewItem(vxKeywordListViewItem *item);
+    // False when the row's results could not be read (which it says).
+    bool updateKeywordListViewItem(vxKeywordListViewItem *item);
     void updateEngineListViewItem(vxEngineListViewItem *item);
     // Deletes the stored results of a query: engineId and rankingKeywordId
     // below 1 stand for all; both below 1 remove the query itself too. One

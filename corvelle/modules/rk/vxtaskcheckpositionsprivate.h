@@ -6,8 +6,16 @@
 #include <QObject>
 #include <QPointer>
 
+class QSqlError;
+class QString;
+class QWidget;
 class vxTaskCheckPositions;
 class vxTrovikThreadManager;
+
+// Says that stored rows could not be read (so what they would show does not
+// show): in the main log, in an auto run's log too, and in a box when
+// somebody looks at the window.
+void vxCpTellNotRead(QWidget *parent, const QString &what, const QSqlError &error);
 
 // The wait cursor for the life of a scope.
 class vxWaitCursor

@@ -345,8 +345,11 @@ void vxTaskCheckPositions::refreshEndedRows(bool wait)
         _endedRowsTimer = 0;
     }
     const QList<vxKeywordListViewItem *> rows = std::exchange(_endedRows, {});
-    for (vxKeywordListViewItem *row : rows)
-        updateKeywordListViewItem(row);
+    // Said once: the others would fail alike.
+    for (vxKeywordListViewItem *row : rows) {
+        if (!updateKeywordListViewItem(row))
+            break;
+    }
 }
 
 void vxTaskCheckPositions::endRun()

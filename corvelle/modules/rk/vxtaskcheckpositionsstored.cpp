@@ -24,6 +24,7 @@
 #include "vxmessagebox.h"
 #include "vxsqldialect.h"
 #include "vxsqlrows.h"
+#include "vxsqlsinglerow.h"
 #include "vxtaskcheckpositionsprivate.h"
 
 namespace {
@@ -48,9 +49,9 @@ QString textOf(const QSqlQuery &query, int column)
     return query.isNull(column) ? QString() : query.value(column).toString();
 }
 
-// Says that a list of stored rows could not be read whole (so none of it
-// shows): to whoever looks at the window, and in the log.
-void tellNotRead(QWidget *parent, const QString &what, const QSqlError &error)
+} // namespace
+
+void vxCpTellNotRead(QWidget *parent, const QString &what, const QSqlError &error)
 {
     const QString text = QCoreApplication::translate("vxTaskCheckPositions", "%1 could not be read: %2")
                              .arg(what, error.text().left(4096));
@@ -65,11 +66,10 @@ void tellNotRead(QWidget *parent, const QString &what, const QSqlError &error)
         QCoreApplication::translate("vxTaskCheckPositions", "OK"));
 }
 
-} // namespace
-
 void vxTaskCheckPositions::insertNewRankingCombo()
 {
     QString entry;
+    QSqlError failed;
     {
         vxDatabaseLocker locker;
         if (!locker)
@@ -79,9 +79,17 @@ void vxTaskCheckPositions::insertNewRankingCombo()
         query.exec(QStringLiteral("SELECT ranking_id, name, started FROM rankings WHERE ranking_id = (SELECT "
                                   "MAX(ranking_id) FROM rankings)"));
         checkSqlError(query, QStringLiteral("insertNewRankingCombo"));
-        if (!query.next())
+        const vxSqlSingleRow row(query);
+        if (row.found())
+            entry = entryText(query);
+        failed = row.error();
+        if (!row.found() && !failed.isValid())
             return;
-        entry = entryText(query);
+    }
+    // The chooser would go on showing an older query as the newest.
+    if (failed.isValid()) {
+        vxCpTellNotRead(this, tr("The new query"), failed);
+        return;
     }
     rankingComboBox->insertItem(0, entry);
     rankingComboBox->setCurrentIndex(0);
@@ -111,7 +119,7 @@ void vxTaskCheckPositions::initializeRankingCombo(int index)
         }
     }
     if (failed.isValid())
-        tellNotRead(this, tr("The stored queries"), failed);
+        vxCpTellNotRead(this, tr("The stored queries"), failed);
     // Newest first.
     rankingComboBox->addItems(entries);
     if (rankingComboBox->count() > 0) {
@@ -216,7 +224,7 @@ void vxTaskCheckPositions::initializeRankingListView()
     lvRanking->setUpdatesEnabled(true);
     lvRanking->viewport()->update();
     if (failed.isValid())
-        tellNotRead(this, tr("The searches of the query"), failed);
+        vxCpTellNotRead(this, tr("The searches of the query"), failed);
 }
 
 void vxTaskCheckPositions::initializeSearchStatus()
@@ -229,6 +237,7 @@ void vxTaskCheckPositions::initializeSearchStatus()
     }
     int done = 0;
     int total = 0;
+    QSqlError failed;
     {
         vxDatabaseLocker locker;
         if (locker) {
@@ -238,37 +247,62 @@ void vxTaskCheckPositions::initializeSearchStatus()
             query.addBindValue(rankingId);
             query.exec();
             checkSqlError(query, QStringLiteral("initializeSearchStatus::pos"));
-            if (query.next())
+            const vxSqlSingleRow doneRow(query);
+            if (doneRow.found())
                 done = query.value(0).toInt();
-            query.prepare(QStringLiteral(
-                "SELECT COUNT(*) FROM ranking_engines e, ranking_keywords kw WHERE e.ranking_id=? AND kw.ranking_id=?"));
-            query.addBindValue(rankingId);
-            query.addBindValue(rankingId);
-            query.exec();
-            checkSqlError(query, QStringLiteral("initializeSearchStatus::max"));
-            if (query.next())
-                total = query.value(0).toInt();
+            failed = doneRow.error();
+            if (!failed.isValid()) {
+                query.prepare(
+                    QStringLiteral("SELECT COUNT(*) FROM ranking_engines e, ranking_keywords kw WHERE "
+                                   "e.ranking_id=? AND kw.ranking_id=?"));
+                query.addBindValue(rankingId);
+                query.addBindValue(rankingId);
+                query.exec();
+                checkSqlError(query, QStringLiteral("initializeSearchStatus::max"));
+                const vxSqlSingleRow totalRow(query);
+                if (totalRow.found())
+                    total = query.value(0).toInt();
+                failed = totalRow.error();
+            }
         }
+    }
+    // "0 of 0" would say the query has no searches.
+    if (failed.isValid()) {
+        searchStatusLabel->clear();
+        vxCpTellNotRead(this, tr("The search status of the query"), failed);
+        return;
     }
     showSearchStatus(done, total);
 }
 
-void vxTaskCheckPositions::updateKeywordListViewItem(vxKeywordListViewItem *item)
+bool vxTaskCheckPositions::updateKeywordListViewItem(vxKeywordListViewItem *item)
 {
-    vxDatabaseLocker locker;
-    if (!locker)
-        return;
-    QSqlQuery query(*locker.database());
-    query.setForwardOnly(true);
-    // Literals, not bound: total_time whole (initializeRankingListView()).
-    query.exec(QStringLiteral("SELECT total_pages, total_natural, total_engine, total_time FROM engine_rankings "
-                              "WHERE engine_id = %1 AND ranking_keyword_id = %2")
-                   .arg(QString::number(item->engineId()), QString::number(item->_rankingKeywordId)));
-    checkSqlError(query, QStringLiteral("updateKeywordListViewItem"));
-    if (query.next())
-        item->setResults(textOf(query, 0), textOf(query, 1), textOf(query, 2), query.value(3).toDouble());
-    else
-        showNoResults(item);
+    QSqlError failed;
+    {
+        vxDatabaseLocker locker;
+        if (!locker)
+            return true;
+        QSqlQuery query(*locker.database());
+        query.setForwardOnly(true);
+        // Literals, not bound: total_time whole (initializeRankingListView()).
+        query.exec(QStringLiteral("SELECT total_pages, total_natural, total_engine, total_time FROM "
+                                  "engine_rankings WHERE engine_id = %1 AND ranking_keyword_id = %2")
+                       .arg(QString::number(item->engineId()), QString::number(item->_rankingKeywordId)));
+        checkSqlError(query, QStringLiteral("updateKeywordListViewItem"));
+        const vxSqlSingleRow row(query);
+        if (row.found())
+            item->setResults(textOf(query, 0), textOf(query, 1), textOf(query, 2), query.value(3).toDouble());
+        else if (!row.failed())
+            showNoResults(item);
+        failed = row.error();
+    }
+    // Results that could not be read are no missing results: the row keeps
+    // what it showed.
+    if (failed.isValid()) {
+        vxCpTellNotRead(this, tr("The results of %1").arg(item->text(0)), failed);
+        return false;
+    }
+    return true;
 }
 
 void vxTaskCheckPositions::showNoResults(vxKeywordListViewItem *item)
@@ -279,9 +313,11 @@ void vxTaskCheckPositions::showNoResults(vxKeywordListViewItem *item)
 
 void vxTaskCheckPositions::updateEngineListViewItem(vxEngineListViewItem *item)
 {
+    // Said once: the others would fail alike.
     for (int k = 0; k < item->childCount(); ++k) {
-        if (auto *keyword = dynamic_cast<vxKeywordListViewItem *>(item->child(k)))
-            updateKeywordListViewItem(keyword);
+        auto *keyword = dynamic_cast<vxKeywordListViewItem *>(item->child(k));
+        if (keyword && !updateKeywordListViewItem(keyword))
+            return;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QToolBar>
 #include <QToolButton>
@@ -31,6 +32,7 @@
 #include "vxsearchenginesourcelistview.h"
 #include "vxsourcelistviewitem.h"
 #include "vxsqlrows.h"
+#include "vxsqlsinglerow.h"
 #include "vxsqlscript.h"
 #include "vxtextutils.h"
 #include "vxupdateserver.h"
@@ -331,6 +333,7 @@ void vxTaskSearchEngines::openEnginePage(const char *column, const QString &titl
     if (!row)
         return;
     QString address;
+    QSqlError failed;
     {
         vxDatabaseLocker locker;
         if (locker) {
@@ -338,9 +341,21 @@ void vxTaskSearchEngines::openEnginePage(const char *column, const QString &titl
             query.prepare(QStringLiteral("SELECT %1 FROM se WHERE engine_id=?").arg(QLatin1String(column)));
             query.addBindValue(row->_detailId);
             query.exec();
-            if (checkSqlError(query, QStringLiteral("vxTaskSearchEngines::openEnginePage")) && query.next())
+            const vxSqlSingleRow read(query);
+            if (read.found())
                 address = query.value(0).toString().trimmed();
+            failed = read.error();
+            if (failed.isValid())
+                checkSqlError(query, QStringLiteral("vxTaskSearchEngines::openEnginePage"));
         }
+    }
+    // An address not read is no engine without one.
+    if (failed.isValid()) {
+        vxMessageBox::warning(this, title,
+            tr("<qt>The address could not be read from the project.<br><br>%1</qt>")
+                .arg(failed.text().left(4096).toHtmlEscaped()),
+            tr("OK"));
+        return;
     }
     // The addresses come with downloaded engine packs: only web pages go to the browser.
     if (!address.isEmpty() && !isWebAddress(address)) {

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRect>
@@ -19,7 +20,9 @@
 // test's own (Xvfb, 1366x768) with openbox, which puts a title bar above the
 // window's client area. Each start is this test program started again with
 // "--start" on that display; it shows the real main window, waits until the
-// window manager has framed it and notes where the frame is.
+// window manager has framed it, moves the frame where it is told to (as a
+// user would drag it), notes where the frame is and closes the window, which
+// stores its place for the next start.
 
 namespace {
 
@@ -33,6 +36,21 @@ protected:
     void offerWelcomeDialog() override { }
 };
 
+// Until the frame's place has stayed the same for a while: the window
+// manager answers a move, and the program may still correct the place.
+QRect settledFrame(QWindow *handle)
+{
+    QRect frame = handle->frameGeometry();
+    for (int still = 0, waited = 0; still < 10 && waited < 200; ++waited) {
+        QTest::qWait(50);
+        const QRect now = handle->frameGeometry();
+        still = now == frame ? still + 1 : 0;
+        frame = now;
+    }
+    return frame;
+}
+
+// argv: --start <out file> [<frame x> <frame y>]
 int startOnce(int argc, char *argv[])
 {
     QApplication application(argc, argv);
@@ -50,7 +68,11 @@ int startOnce(int argc, char *argv[])
     (void)QTest::qWaitFor([handle] { return handle->frameGeometry() != handle->geometry(); }, 10000);
     const QRect available = window.screen()->availableGeometry();
     (void)QTest::qWaitFor([handle, available] { return available.contains(handle->frameGeometry()); }, 10000);
-    QTest::qWait(500);
+    settledFrame(handle);
+    if (argc == 5) {
+        handle->setFramePosition(QPoint(QByteArray(argv[3]).toInt(), QByteArray(argv[4]).toInt()));
+        settledFrame(handle);
+    }
     const QString shot = qEnvironmentVariable("CV_WINDOWFRAME_SHOT");
     if (!shot.isEmpty())
         QProcess::execute(
@@ -100,8 +122,17 @@ private slots:
     void cleanupTestCase();
     void frameOnScreen_data();
     void frameOnScreen();
+    void placeKeptOverStarts();
 
 private:
+    // A home whose settings keep the start off the network; stored: the
+    // place stored by an earlier start (none when empty).
+    void prepareHome(cvSandboxHome &home, const QRect &stored);
+    // One start; frameAt: where the frame is moved to before the window
+    // closes (nowhere when null).
+    bool start(cvSandboxHome &home, const QString &out, QRect *frame, QRect *client, QRect *available,
+        const QPoint &frameAt = QPoint(), const QString &shot = QString());
+
     QProcess _server;
     QProcess _windowManager;
     QString _display;
@@ -164,16 +195,14 @@ void tst_WindowFrame::frameOnScreen_data()
     QTest::newRow("first start") << QRect();
     QTest::newRow("stored at the top-left corner") << QRect(0, 0, 800, 600);
     QTest::newRow("stored at the bottom-right corner") << QRect(566, 168, 800, 600);
+    QTest::newRow("stored partly below and right of the screen") << QRect(1200, 700, 800, 600);
 }
 
 // Every start shows the whole frame, title bar included, inside the screen's
 // available area: a title bar above the screen's top cannot be taken to move
 // the window.
-void tst_WindowFrame::frameOnScreen()
+void tst_WindowFrame::prepareHome(cvSandboxHome &home, const QRect &stored)
 {
-    QFETCH(QRect, stored);
-
-    cvSandboxHome home(120000);
     QVERIFY(home.isValid());
     home.setSetting("app/checkVersion", false);
     home.setSetting("app/checkEnginePacks", false);
@@ -191,15 +220,39 @@ void tst_WindowFrame::frameOnScreen()
     }
     home.environment().insert(QStringLiteral("DISPLAY"), _display);
     home.environment().insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+}
 
-    const QString out = home.path(QStringLiteral("start.txt"));
-    const cvRunResult result
-        = home.run({ QStringLiteral("--start"), out }, QCoreApplication::applicationFilePath());
-    CV_VERIFY_EXIT(result, 0);
+bool tst_WindowFrame::start(cvSandboxHome &home, const QString &out, QRect *frame, QRect *client,
+    QRect *available, const QPoint &frameAt, const QString &shot)
+{
+    QStringList arguments { QStringLiteral("--start"), out };
+    if (!frameAt.isNull())
+        arguments << QString::number(frameAt.x()) << QString::number(frameAt.y());
+    if (shot.isEmpty())
+        home.environment().remove(QStringLiteral("CV_WINDOWFRAME_SHOT"));
+    else
+        home.environment().insert(QStringLiteral("CV_WINDOWFRAME_SHOT"), shot);
+    const cvRunResult result = home.run(arguments, QCoreApplication::applicationFilePath());
+    if (!result.finished || result.exitStatus != QProcess::NormalExit || result.exitCode != 0) {
+        qWarning("the start ended with %d: %s", result.exitCode, qPrintable(result.standardError));
+        return false;
+    }
+    return readRects(out, frame, client, available);
+}
+
+// Every start shows the whole frame, title bar included, inside the screen's
+// available area: a title bar above the screen's top cannot be taken to move
+// the window.
+void tst_WindowFrame::frameOnScreen()
+{
+    QFETCH(QRect, stored);
+
+    cvSandboxHome home(120000);
+    prepareHome(home, stored);
     QRect frame;
     QRect client;
     QRect available;
-    QVERIFY(readRects(out, &frame, &client, &available));
+    QVERIFY(start(home, home.path(QStringLiteral("start.txt")), &frame, &client, &available));
     QVERIFY2(frame.top() < client.top(),
         qPrintable(QStringLiteral("no title bar: frame %1, client %2").arg(text(frame), text(client))));
     QVERIFY2(available.contains(frame),
@@ -207,9 +260,41 @@ void tst_WindowFrame::frameOnScreen()
             QStringLiteral("frame of Corvelle at %1, available %2").arg(text(frame), text(available))));
 }
 
+// The window moved to a place and closed comes back there at each of the
+// next starts, frame and all: the place stored is the one restored.
+void tst_WindowFrame::placeKeptOverStarts()
+{
+    cvSandboxHome home(120000);
+    prepareHome(home, QRect());
+    const QPoint left(300, 200);
+    QRect frame;
+    QRect client;
+    QRect available;
+    QVERIFY(start(home, home.path(QStringLiteral("moved.txt")), &frame, &client, &available, left));
+    QCOMPARE(frame.topLeft(), left);
+    const QRect moved = frame;
+    const QString shotDir = qEnvironmentVariable("CORVELLE_SCREENSHOT_DIR");
+    QStringList places;
+    bool same = true;
+    for (int i = 1; i <= 3; ++i) {
+        const QString shot = i == 3 && !shotDir.isEmpty()
+            ? QDir(shotDir).filePath(QStringLiteral("windowframe-third-restart.png"))
+            : QString();
+        QVERIFY(start(home, home.path(QStringLiteral("start-%1.txt").arg(i)), &frame, &client, &available,
+            QPoint(), shot));
+        places << text(frame);
+        same = same && frame == moved;
+        QVERIFY2(available.contains(frame),
+            qPrintable(QStringLiteral("frame at %1, available %2").arg(text(frame), text(available))));
+    }
+    QVERIFY2(same,
+        qPrintable(
+            QStringLiteral("left at %1, then at %2").arg(text(moved), places.join(QStringLiteral(", ")))));
+}
+
 int main(int argc, char *argv[])
 {
-    if (argc == 3 && qstrcmp(argv[1], "--start") == 0)
+    if ((argc == 3 || argc == 5) && qstrcmp(argv[1], "--start") == 0)
         return startOnce(argc, argv);
     QApplication application(argc, argv);
     tst_WindowFrame test;

@@ -225,6 +225,70 @@ bool tRkProject::refuse(const QString &name, const QString &event, const QString
                     .arg(name, event, table, condition, message));
 }
 
+bool tRkProject::failReads(const QString &table, const QStringList &failing)
+{
+    if (_backend != QLatin1String("sqlite")) {
+        _error = QStringLiteral("failReads works on SQLite only");
+        return false;
+    }
+    // "cid|name|type|notnull|default|pk"
+    QStringList columns;
+    QStringList defaults;
+    QString key;
+    for (const QString &row : rows(QStringLiteral("PRAGMA table_info(%1)").arg(table))) {
+        const QStringList fields = row.split(QLatin1Char('|'));
+        if (fields.size() < 6)
+            continue;
+        columns << fields.at(1);
+        defaults << fields.at(4);
+        if (fields.at(5) != QLatin1String("0"))
+            key = fields.at(1);
+    }
+    for (const QString &column : failing) {
+        if (!columns.contains(column)) {
+            _error = QStringLiteral("%1 has no column %2").arg(table, column);
+            return false;
+        }
+    }
+    QStringList shown;
+    QStringList written;
+    QStringList values;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const QString &name = columns.at(i);
+        // Computed from the row, so that SQLite evaluates it at each row.
+        shown << (failing.contains(name)
+                ? QStringLiteral("abs(length(coalesce(%1, '')) * 0 - 9223372036854775807 - 1) AS %1")
+                      .arg(name)
+                : name);
+        // A column an insert leaves out comes to the trigger as NULL: it
+        // gets its default, as in the table.
+        if (name != key) {
+            written << name;
+            values << (defaults.at(i).isEmpty()
+                    ? QStringLiteral("NEW.") + name
+                    : QStringLiteral("coalesce(NEW.%1, %2)").arg(name, defaults.at(i)));
+        }
+    }
+    return exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1_stored").arg(table))
+        && exec(QStringLiteral("CREATE VIEW %1 AS SELECT %2 FROM %1_stored")
+                    .arg(table, shown.join(QLatin1Char(','))))
+        && exec(QStringLiteral(
+            "CREATE TRIGGER %1_insert INSTEAD OF INSERT ON %1 BEGIN INSERT INTO %1_stored (%2) "
+            "VALUES (%3); END")
+                    .arg(table, written.join(QLatin1Char(',')), values.join(QLatin1Char(','))))
+        && (key.isEmpty()
+            || exec(
+                QStringLiteral("CREATE TRIGGER %1_delete INSTEAD OF DELETE ON %1 BEGIN DELETE FROM %1_stored "
+                               "WHERE %2 = OLD.%2; END")
+                    .arg(table, key)));
+}
+
+bool tRkProject::mendReads(const QString &table)
+{
+    return exec(QStringLiteral("DROP VIEW %1").arg(table))
+        && exec(QStringLiteral("ALTER TABLE %1_stored RENAME TO %1").arg(table));
+}
+
 QVariant tRkProject::scalar(const QString &sql, const QVariantList &values)
 {
     vxDatabaseLocker locker;

@@ -63,6 +63,14 @@ public:
     bool refuse(const QString &name, const QString &event, const QString &table,
         const QString &condition = QStringLiteral("1=1"), const QString &message = QStringLiteral("refused"));
 
+    // Makes reads of columns fail (SQLite only), for the tests of a failed
+    // read: the table is read through a view of the same name whose columns
+    // cannot be computed at any row ("integer overflow"), while inserts (and
+    // deletes, where it has a key) still reach the table, kept as
+    // <table>_stored. mendReads puts the table back.
+    bool failReads(const QString &table, const QStringList &columns);
+    bool mendReads(const QString &table);
+
 private:
     QString _backend;
     QString _serverDatabase;

@@ -1,5 +1,6 @@
 // The New Query dialog on a SQLite project: earlier names, the categories
-// with their counts, the restored choice, and what OK and Cancel store.
+// with their counts, the restored choice (or why it could not be read), and
+// what OK and Cancel store.
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <QtTest>
 
 #include "trkproject.h"
+#include "vxmessagebox.h"
 #include "vxnewrankingdialog.h"
 
 class tst_vxNewRankingDialog : public QObject
@@ -24,6 +26,8 @@ private slots:
     void restoredEngineCategory_data();
     void restoredEngineCategory();
     void idsFollowWhatIsShown();
+    void choiceNotRead_data();
+    void choiceNotRead();
     void okStoresTheChoice();
     void cancelStoresNothing();
 
@@ -158,6 +162,48 @@ void tst_vxNewRankingDialog::idsFollowWhatIsShown()
     vxNewRankingDialog empty;
     QCOMPARE(empty.enginesCombo->count(), 0);
     QCOMPARE(empty._seCategoryID, 0);
+}
+
+void tst_vxNewRankingDialog::choiceNotRead_data()
+{
+    QTest::addColumn<QString>("column"); // of engine_selections that cannot be computed
+    QTest::newRow("keyword category") << "keywords_category_id";
+    QTest::newRow("engine category") << "se_category_id";
+    QTest::newRow("both") << "*";
+}
+
+// The choice of last time is read through a view whose value cannot be
+// computed (SQLite: an integer overflow at its row): the dialog says so,
+// once, and shows the first entries, never as if no choice were stored.
+void tst_vxNewRankingDialog::choiceNotRead()
+{
+    QFETCH(QString, column);
+    QVERIFY(select(_fruit, _other));
+    const QStringList failing = column == QLatin1String("*")
+        ? QStringList { QStringLiteral("keywords_category_id"), QStringLiteral("se_category_id") }
+        : QStringList { column };
+    QVERIFY2(_project.failReads(QStringLiteral("engine_selections"), failing), qPrintable(_project.error()));
+    QList<vxMessageRequest> boxes;
+    vxMessageBox::setResponder([&boxes](const vxMessageRequest &request) {
+        boxes.append(request);
+        return 0;
+    });
+    {
+        vxNewRankingDialog dialog;
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.size(), 1, 5000);
+        QTest::qWait(50);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().caption, QStringLiteral("Not Read"));
+        QVERIFY2(boxes.first().text.contains(QLatin1String("chosen last time"))
+                && boxes.first().text.contains(QLatin1String("integer overflow")),
+            qPrintable(boxes.first().text));
+        // What could be read is restored; what could not shows the first entry.
+        const bool keywordsRead = column == QLatin1String("se_category_id");
+        const bool enginesRead = column == QLatin1String("keywords_category_id");
+        QCOMPARE(dialog._keywordsCategoryID, keywordsRead ? _fruit : 1);
+        QCOMPARE(dialog._seCategoryID, enginesRead ? _other : 1);
+    }
+    vxMessageBox::setResponder({});
 }
 
 void tst_vxNewRankingDialog::okStoresTheChoice()

@@ -185,6 +185,8 @@ private slots:
     void pageMenuOpensAStoredPage();
     void homePage();
     void failedReadShowsNoQueries();
+    void failedSingleReads_data();
+    void failedSingleReads();
     void clockAndTimeLeft_data();
     void clockAndTimeLeft();
     void closeProjectDuringARun();
@@ -1115,6 +1117,96 @@ void tst_vxTaskCheckPositions::failedReadShowsNoQueries()
     QCOMPARE(_boxes.size(), 1);
     QVERIFY2(_boxes.at(0).text.contains(QStringLiteral("integer overflow")), qPrintable(_boxes.at(0).text));
     QCOMPARE(_log.count(QStringLiteral("cp:The stored queries could not be read")), 1);
+}
+
+void tst_vxTaskCheckPositions::failedSingleReads_data()
+{
+    QTest::addColumn<QString>("table"); // whose column cannot be read
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("what"); // the start of the box's text
+
+    QTest::newRow("search status") << "engine_rankings"
+                                   << "ranking_id"
+                                   << "status"
+                                   << "The search status of the query";
+    QTest::newRow("results of a row") << "engine_rankings"
+                                      << "total_pages"
+                                      << "row"
+                                      << "The results of cherry";
+    // Said once, for the first of the engine's rows.
+    QTest::newRow("results of an engine's rows") << "engine_rankings"
+                                                 << "total_pages"
+                                                 << "engine"
+                                                 << "";
+    QTest::newRow("new query in the chooser") << "rankings"
+                                              << "name"
+                                              << "new query"
+                                              << "The new query";
+    QTest::newRow("engine's homepage") << "se"
+                                       << "home_url"
+                                       << "homepage"
+                                       << "The engine's homepage";
+    QTest::newRow("stored page") << "page_text"
+                                 << "page_text"
+                                 << "page"
+                                 << "The page";
+}
+
+// A single value the window reads from the stored query (a count, a row's
+// totals, the newest query, an engine's homepage, a stored page) whose
+// statement fails: one box says what could not be read and why, the main log
+// has it, and nothing shows as if there were nothing (no "0 of 6", no empty
+// results, no "no homepage").
+void tst_vxTaskCheckPositions::failedSingleReads()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, action);
+    QFETCH(QString, what);
+    QVERIFY(startRun());
+    QVERIFY(waitForEnd());
+    vxKeywordListViewItem *cherry = row(kTen, QStringLiteral("cherry"));
+    QVERIFY(cherry);
+    _task->lvRanking->setCurrentItem(cherry);
+    const QString status = _task->searchStatusLabel->text();
+    const QString results = cherry->text(2);
+    const int queries = _task->rankingComboBox->count();
+    QVERIFY(!results.isEmpty());
+    if (what.isEmpty())
+        what = QStringLiteral("The results of ") + cherry->_engineItem->child(0)->text(0);
+    QVERIFY2(_project.failReads(table, { column }), qPrintable(_project.error()));
+    _boxes.clear();
+    _log.clear();
+
+    if (action == QLatin1String("status"))
+        _task->initializeSearchStatus();
+    else if (action == QLatin1String("row"))
+        QVERIFY(!_task->updateKeywordListViewItem(cherry));
+    else if (action == QLatin1String("engine"))
+        _task->updateEngineListViewItem(cherry->_engineItem);
+    else if (action == QLatin1String("new query"))
+        _task->insertNewRankingCombo();
+    else if (action == QLatin1String("homepage"))
+        _task->openHomePage();
+    else
+        _task->pageItemActivated(1);
+
+    // Nothing shows what was not read.
+    QVERIFY(_task->searchStatusLabel->text() == status || action == QLatin1String("status"));
+    if (action == QLatin1String("status"))
+        QVERIFY2(_task->searchStatusLabel->text().isEmpty(), qPrintable(_task->searchStatusLabel->text()));
+    QCOMPARE(cherry->text(2), results);
+    QCOMPARE(_task->rankingComboBox->count(), queries);
+    QVERIFY(browserAddresses().isEmpty());
+    QCOMPARE(_boxes.size(), 1);
+    QCOMPARE(_boxes.first().caption, QStringLiteral("Not Read"));
+    QVERIFY2(
+        _boxes.first().text.startsWith(QStringLiteral("<qt>") + what + QStringLiteral(" could not be read: "))
+            && _boxes.first().text.contains(QLatin1String("integer overflow")),
+        qPrintable(_boxes.first().text));
+    QCOMPARE(_log.count(QStringLiteral("cp:") + what + QStringLiteral(" could not be read")), 1);
+    QVERIFY(_project.mendReads(table));
 }
 
 void tst_vxTaskCheckPositions::clockAndTimeLeft_data()

@@ -147,6 +147,8 @@ private slots:
     void tricklingServer();
     void fifoLog_data();
     void fifoLog();
+    void unwritableLog_data();
+    void unwritableLog();
     void fifoBesideProject_data();
     void fifoBesideProject();
     void settingsLockTaken();
@@ -607,6 +609,38 @@ void tst_AutoMode::fifoLog()
         QVERIFY(info.isFile() && !info.isSymLink());
         QCOMPARE(autoRunLines(log), (QStringList { "Batch Started", "Batch Ended" }));
     }
+}
+
+void tst_AutoMode::unwritableLog_data()
+{
+    QTest::addColumn<QString>("log"); // relative: in the run's home folder
+    QTest::addColumn<QString>("why");
+    QTest::newRow("device that takes nothing") << "/dev/full"
+                                               << "No space left on device";
+    QTest::newRow("folder missing") << "no such folder/auto.log"
+                                    << "No such file or directory";
+}
+
+// The schedule names a log that cannot be opened or takes no line: the run
+// goes on, and says so once on its standard error, since the log cannot.
+void tst_AutoMode::unwritableLog()
+{
+    QFETCH(QString, log);
+    QFETCH(QString, why);
+    tUnattendedHome home;
+    if (!log.startsWith(QLatin1Char('/')))
+        log = home.path(log);
+    aAutoOptions schedule;
+    schedule._LogFile = log;
+    QVERIFY(tUnattendedHome::save(schedule, home.path("schedule.xml")));
+
+    const cvRunResult result = home.run(
+        { "-auto", home.path("schedule.xml") }, QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 60000);
+    CV_VERIFY_EXIT(result, 0);
+    const QStringList said
+        = result.standardError.split(QLatin1Char('\n')).filter(QStringLiteral("auto-run log"));
+    QCOMPARE(said,
+        QStringList { QStringLiteral("corvelle: The auto-run log %1 cannot be written: %2").arg(log, why) });
 }
 
 void tst_AutoMode::fifoBesideProject_data()

@@ -74,6 +74,8 @@ private slots:
     void sortAndShuffle_data() { backends(); }
     void sortAndShuffle();
     void largeCategoryLoadsInChunks();
+    void failedReadsChangeNothing_data();
+    void failedReadsChangeNothing();
 
 private:
     void backends();
@@ -274,7 +276,8 @@ void tst_vxWebsiteLists::failuresLeaveNothingHalfDone()
     QCOMPARE(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM keywords_link")).toInt(), 2);
     verifyCounts(lists);
 
-    // A failed validation query refuses the name.
+    // A failed validation query refuses the name, as one not known to be
+    // free (not as a duplicate), and keeps why.
     QVERIFY(_project.exec(QStringLiteral("DROP TRIGGER vx_no_library")
         + (_project.backend() == QLatin1String("postgresql") ? QStringLiteral(" ON keywords_link")
                                                              : QString())));
@@ -282,7 +285,8 @@ void tst_vxWebsiteLists::failuresLeaveNothingHalfDone()
     QString checked = QStringLiteral("fresh");
     QTest::ignoreMessage(QtWarningMsg,
         QRegularExpression(QStringLiteral("^SQLError\\(vxDetailListView::validDetailItemText\\)")));
-    QCOMPARE(lists.detail->validDetailItemText(checked, -1), 0);
+    QCOMPARE(lists.detail->validDetailItemText(checked, -1), -2);
+    QVERIFY(lists.detail->checkFailure().isValid());
 }
 
 void tst_vxWebsiteLists::addToUserCategory()
@@ -692,6 +696,113 @@ void tst_vxWebsiteLists::largeCategoryLoadsInChunks()
     QCOMPARE(lists.names(), expected);
     // The detail with id 1 (current at first) is selected.
     QCOMPARE(lists.detail->currentItem()->text(0), QStringLiteral("k00000"));
+}
+
+void tst_vxWebsiteLists::failedReadsChangeNothing_data()
+{
+    QTest::addColumn<QString>("table"); // read through a view whose column fails at every row
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("caption"); // of the one box that tells why
+
+    QTest::newRow("new category: is its name taken") << "keywords_category"
+                                                     << "name"
+                                                     << "add category"
+                                                     << "Not Read";
+    QTest::newRow("new category: its order") << "keywords_category"
+                                             << "display_order"
+                                             << "add category"
+                                             << "Not Read";
+    QTest::newRow("keywords added: their order") << "keywords_link"
+                                                 << "display_order"
+                                                 << "add keywords"
+                                                 << "Not Stored";
+    QTest::newRow("keywords added: is the category the library") << "keywords_category"
+                                                                 << "is_library"
+                                                                 << "add keywords"
+                                                                 << "Not Stored";
+    QTest::newRow("keyword deleted: is its category the library") << "keywords_category"
+                                                                  << "is_library"
+                                                                  << "delete keyword"
+                                                                  << "Not Read";
+    QTest::newRow("keyword deleted: is its category smart") << "keywords_category"
+                                                            << "is_smart"
+                                                            << "delete keyword"
+                                                            << "Not Read";
+    QTest::newRow("keyword dragged onto a category: is it linked there") << "keywords_link"
+                                                                         << "keyword_id"
+                                                                         << "drag keyword"
+                                                                         << "Not Read";
+    QTest::newRow("keyword dragged onto a category: its order") << "keywords_link"
+                                                                << "display_order"
+                                                                << "drag keyword"
+                                                                << "Not Read";
+}
+
+// A single value the lists read before a change (a flag, an order, whether a
+// name is taken or a keyword linked) whose statement fails (SQLite: the
+// table read through a view whose column cannot be computed, writes still
+// reaching the table): the change is not made, the project stays as it was
+// and one box says why, never a change made from a value taken for "none".
+void tst_vxWebsiteLists::failedReadsChangeNothing()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, action);
+    QFETCH(QString, caption);
+    TWS_OPEN(_project, QStringLiteral("sqlite"), _folder.path());
+    const int mine = _project.addCategory(QStringLiteral("keywords_category"), QStringLiteral("Mine"), 2);
+    QVERIFY(mine > 0);
+    const int linked = _project.addKeyword(QStringLiteral("linked"), mine, 1);
+    const int loose = _project.addKeyword(QStringLiteral("loose"), 1, 2);
+    QVERIFY(linked > 0 && loose > 0);
+    const auto snapshot = [this] {
+        QStringList rows;
+        for (const char *sql : { "SELECT keyword_id, name FROM keywords ORDER BY keyword_id",
+                 "SELECT link_id, keyword_id, category_id, display_order FROM keywords_link ORDER BY link_id",
+                 "SELECT category_id, name, display_order FROM keywords_category ORDER BY category_id" })
+            rows += _project.rows(QString::fromLatin1(sql));
+        return rows;
+    };
+    const QStringList before = snapshot();
+    tKeywordLists lists;
+    QVERIFY(lists.select(1));
+    QVERIFY2(_project.failReads(table, { column }), qPrintable(_project.error()));
+
+    tMessageBoxes boxes;
+    tDialogAnswers dialogs;
+    if (action == QLatin1String("add category")) {
+        dialogs.names << QStringLiteral("Fresh");
+        lists.source->addCategory();
+    } else if (action == QLatin1String("add keywords")) {
+        QCOMPARE(
+            lists.detail->appendDetails(mine, { QStringLiteral("new one"), QStringLiteral("new two") }), 0);
+    } else if (action == QLatin1String("delete keyword")) {
+        lists.detail->deleteDetail(lists.row(QStringLiteral("linked")));
+    } else {
+        lists.source->doDragInsert(lists.source->findCategory(mine), QStringList { QString::number(loose) });
+    }
+    QCoreApplication::processEvents();
+
+    // Nothing changed: the project is as it was.
+    QVERIFY(_project.mendReads(table));
+    QCOMPARE(snapshot(), before);
+    // The first box says why the change was not made; a list shown again
+    // meanwhile over the same table may say that it could not be read.
+    QVERIFY(!boxes.requests.isEmpty());
+    QCOMPARE(boxes.requests.first().caption, caption);
+    QVERIFY2(boxes.requests.first().text.contains(caption == QLatin1String("Not Read")
+                     ? QLatin1String("so the change was not made")
+                     : QLatin1String("Nothing was added")),
+        qPrintable(boxes.requests.first().text));
+    for (const vxMessageRequest &box : std::as_const(boxes.requests))
+        QVERIFY2(box.text.contains(QLatin1String("integer overflow")), qPrintable(box.text));
+    QVERIFY(boxes.requests.size() == 1
+        || boxes.requests.last().text.contains(QLatin1String("list could not be read")));
+    lists.detail->updateDetails(lists.source->findCategory(1));
+    lists.detail->finishLoading();
+    QCOMPARE(lists.names(), (QStringList { "linked", "loose" }));
+    QCOMPARE(lists.shownCount(mine), 1);
 }
 
 QTEST_MAIN(tst_vxWebsiteLists)

@@ -676,6 +676,20 @@ void tst_vxWebsiteTasks::enginePages()
     QCOMPARE(_boxes->captions(), QStringList({ "Open Homepage", "Open Submit Page" }));
     QTest::qWait(300);
     QVERIFY(!QFile::exists(_dir.filePath(QStringLiteral("browser.out"))));
+
+    // An address that cannot be read is said to be so, not to be missing.
+    QVERIFY(selectRow(task, QStringLiteral("Charlie")));
+    QVERIFY2(_project.failReads(QStringLiteral("se"), { QStringLiteral("home_url") }),
+        qPrintable(_project.error()));
+    _boxes->requests.clear();
+    task.openHomePage();
+    QCOMPARE(_boxes->captions(), QStringList { QStringLiteral("Open Homepage") });
+    QVERIFY2(_boxes->requests.last().text.contains(QLatin1String("could not be read"))
+            && _boxes->requests.last().text.contains(QLatin1String("integer overflow")),
+        qPrintable(_boxes->requests.last().text));
+    QTest::qWait(300);
+    QVERIFY(!QFile::exists(_dir.filePath(QStringLiteral("browser.out"))));
+    QVERIFY(_project.mendReads(QStringLiteral("se")));
 }
 
 void tst_vxWebsiteTasks::updateNow()

@@ -77,6 +77,7 @@ private slots:
     void cancelAnywhere_data();
     void cancelAnywhere();
     void failedStatementGoesOn();
+    void failedKeywordReadFailsImport_data();
     void failedKeywordReadFailsImport();
     void fuzz();
     void streamedAsWhole();
@@ -414,19 +415,32 @@ void tst_OldProjectImport::failedStatementGoesOn()
         _project.rows(QStringLiteral("SELECT name FROM keywords ORDER BY name")), (QStringList { "a", "z" }));
 }
 
-// The read of a ranking's keywords back from the project ends in an error at
-// its second row (a keyword read as JSON, which it is not): the import
-// fails and takes back every row, rather than storing the results of the
-// keywords not read under no keyword and calling the file imported.
+void tst_OldProjectImport::failedKeywordReadFailsImport_data()
+{
+    QTest::addColumn<int>("failingRow"); // of the keywords read back, from 0
+    // SQLite computes the first row as the statement runs: its exec fails.
+    QTest::newRow("at the statement") << 0;
+    QTest::newRow("at the second row") << 1;
+}
+
+// The read of a ranking's keywords back from the project ends in an error (a
+// keyword read as JSON, which it is not), as its statement runs or at its
+// second row: the import fails and takes back every row, rather than storing
+// the results of the keywords not read under no keyword and calling the file
+// imported.
 void tst_OldProjectImport::failedKeywordReadFailsImport()
 {
+    QFETCH(int, failingRow);
     QVERIFY(openProject(QStringLiteral("sqlite")));
     const QStringList before = snapshot();
     QVERIFY(_project.exec(QStringLiteral("ALTER TABLE ranking_keywords RENAME TO ranking_keywords_stored")));
-    QVERIFY(_project.exec(QStringLiteral(
-        "CREATE VIEW ranking_keywords AS SELECT ranking_keyword_id, ranking_id, CASE WHEN ranking_keyword_id = "
-        "(SELECT MIN(ranking_keyword_id) + 1 FROM ranking_keywords_stored) THEN json(keyword) ELSE keyword END "
-        "AS keyword, display_order FROM ranking_keywords_stored")));
+    QVERIFY(_project.exec(QStringLiteral("CREATE VIEW ranking_keywords AS SELECT ranking_keyword_id, "
+                                         "ranking_id, CASE WHEN ranking_keyword_id = "
+                                         "(SELECT MIN(ranking_keyword_id) + %1 FROM ranking_keywords_stored) "
+                                         "THEN json('{' || keyword) ELSE keyword "
+                                         "END "
+                                         "AS keyword, display_order FROM ranking_keywords_stored")
+                              .arg(failingRow)));
     QVERIFY(_project.exec(QStringLiteral(
         "CREATE TRIGGER ranking_keywords_insert INSTEAD OF INSERT ON ranking_keywords BEGIN INSERT INTO "
         "ranking_keywords_stored (ranking_id, keyword, display_order) VALUES (NEW.ranking_id, NEW.keyword, "
