@@ -274,6 +274,9 @@ void workOnCopy(const QString &fileName)
     const QString place = copyPlace ? copyPlace() : QString();
     static QTemporaryDir folder(place.isEmpty() ? QStringLiteral("/dev/null/settings-XXXXXX")
                                                 : QDir(place).filePath(QStringLiteral("settings-XXXXXX")));
+    // It goes with the place, removed through the folder opened there: a
+    // removal by its path at exit would follow a link swapped in meanwhile.
+    folder.setAutoRemove(false);
     // Without a folder of its own nothing can be made below a device: the
     // settings then read as their defaults and are never saved.
     copyFolder = folder.isValid() ? folder.path() : QStringLiteral("/dev/null/settings");

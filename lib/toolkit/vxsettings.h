@@ -48,9 +48,10 @@ public:
     static QString privateCopyFolder();
     // Where the private copy is made (a folder "settings-XXXXXX" in it): a
     // folder of the process's own, the user's alone, that goes with the
-    // process however it ends. Asked when saving stops; without one (or when
-    // it gives none) the settings read as their defaults from then on. Set
-    // it before the first vxSettings.
+    // process however it ends, and the copy with it (it is not removed by
+    // itself). Asked when saving stops; without one (or when it gives none)
+    // the settings read as their defaults from then on. Set it before the
+    // first vxSettings.
     static void setPrivateCopyPlace(std::function<QString()> place);
 
     // A program that only reads the settings (trovik) says so before its first
