@@ -3,6 +3,8 @@
 
 #include <QCoreApplication>
 
+#include "trovikfiles.h"
+#include "troviklog.h"
 #include "trovikmain.h"
 #include "vxcommandline.h"
 #include "vxfolders.h"
@@ -18,6 +20,12 @@ int main(int argc, char *argv[])
     // The settings belong to corvelle: never moved or written from here, also
     // when damaged, so a job cannot race the main program over them.
     vxSettings::setReadOnly(true);
+    // They are read from a bounded copy in the job's folder (the main
+    // program's own folder for its run), gone as soon as it is read; a file
+    // that is not read is said in the log.
+    vxSettings::setPrivateCopyPlace(
+        [] { return folders ? folders->cacheFilePath(jobFileName(QString())) : QString(); });
+    vxSettings::setNotReadHandler([](const QString &why) { trovikLog->write(why); });
     // Servers with a certificate of their own (tests): the PEM file to trust.
     const QString caFile = qEnvironmentVariable("CORVELLE_CA_FILE");
     if (!caFile.isEmpty())

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include "vxfolders.h"
 #include "vxgbpimport.h"
@@ -58,18 +57,15 @@ int askWithoutProgress(const std::function<int()> &box)
     return answer;
 }
 
-// A new, empty file "<prefix>XXXXXX.cvl" (XXXXXX random), made with the mode
-// SQLite gives a new project (0644 under the umask), not a temporary file's
-// 0600: the import renames it into the project's place. Empty, with the
-// reason in error, when none could be made.
-QString newBuildFile(const QString &prefix, QString &error)
+// A new, empty file beside the target, of the name an import's build file
+// has (vxProcessFolder::importBuildName), made with the mode SQLite gives a
+// new project (0644 under the umask), not a temporary file's 0600: the
+// import renames it into the project's place. Empty, with the reason in
+// error, when none could be made.
+QString newBuildFile(const QString &baseName, QString &error)
 {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QString name = prefix;
-        for (int i = 0; i < 6; ++i)
-            name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
-        name += QStringLiteral(".cvl");
+        const QString name = vxProcessFolder::importBuildName(baseName);
         QFile file(name);
         const QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner
             | QFileDevice::ReadGroup | QFileDevice::ReadOther;
@@ -153,8 +149,8 @@ bool vxMainWindow::importIntoNewProject(
     }
 
     QString error;
-    const QString buildFile = newBuildFile(
-        target.absolutePath() + QLatin1Char('/') + target.completeBaseName() + QLatin1Char('.'), error);
+    const QString buildFile
+        = newBuildFile(target.absolutePath() + QLatin1Char('/') + target.completeBaseName(), error);
     if (buildFile.isEmpty()) {
         finalBox(this, tr("New Project Failed"),
             tr("Failed creating new project.<br><br><nobr>Driver Error: \"%1\"</nobr><br>"

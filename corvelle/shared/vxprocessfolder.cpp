@@ -2,9 +2,7 @@
 
 #include <cerrno>
 #include <limits>
-#include <optional>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -17,19 +15,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QThread>
 
 #include "vxboundedfile.h"
 #include "vxfolders.h"
+#include "vxownfile.h"
 
 const char *const vxProcessFolder::prefix = "corvelle-";
 const char *const vxProcessFolder::mailPrefix = "notify-";
 
 namespace {
 
-const QString kNotePrefix = QStringLiteral("note-");
+const QByteArray kNotePrefix = QByteArrayLiteral("note-");
 // A note names a few paths.
 constexpr qint64 kMaxNoteSize = 64 * 1024;
 // The start time read from /proc is exact to a clock tick, the boot time to
@@ -38,27 +35,6 @@ constexpr qint64 kStartSlackSeconds = 2;
 // The mailer reads its message file as it starts; a mail folder this old is
 // done with.
 constexpr qint64 kMailFolderLifeSeconds = 3600;
-
-int openFolder(const QString &path)
-{
-    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
-
-// Another process's start-up may hold the lock for a moment while it looks
-// at a folder it has just found.
-int lockOwnFolder(const QString &path)
-{
-    const int fd = openFolder(path);
-    if (fd < 0)
-        return -1;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return fd;
-        QThread::msleep(10);
-    }
-    ::close(fd);
-    return -1;
-}
 
 class OwnFolder
 {
@@ -70,43 +46,86 @@ public:
         const QString cache = folders->cachePath();
         if (!QDir().mkpath(cache))
             return;
-        _dir.emplace(cache + QLatin1String(vxProcessFolder::prefix)
-            + QStringLiteral("%1-XXXXXX").arg(QCoreApplication::applicationPid()));
-        if (!_dir->isValid())
+        _parent = ::open(QFile::encodeName(cache).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (_parent < 0)
             return;
-        // Without the lock the folder is still safe while the id names this
-        // process; it is only less sure to go once the process is gone.
-        _lock = lockOwnFolder(_dir->path());
-        _path = _dir->path() + QLatin1Char('/');
+        const QByteArray start
+            = vxProcessFolder::prefix + QByteArray::number(QCoreApplication::applicationPid()) + '-';
+        for (int attempt = 0; attempt < 100 && _fd < 0; ++attempt) {
+            const QByteArray name = start + vxOwnFile::randomLetters();
+            if (::mkdirat(_parent, name.constData(), 0700) != 0) {
+                if (errno == EEXIST)
+                    continue;
+                return;
+            }
+            _fd = ::openat(_parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (_fd < 0)
+                return;
+            _name = name;
+        }
+        if (_fd < 0)
+            return;
+        // Another process's start-up may hold the lock for a moment while it
+        // looks at a folder it has just found. Without the lock the folder is
+        // still safe while the id names this process; it is only less sure
+        // to go once the process is gone.
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (::flock(_fd, LOCK_EX | LOCK_NB) == 0)
+                break;
+            QThread::msleep(10);
+        }
+        _path = cache + QFile::decodeName(_name) + QLatin1Char('/');
     }
     ~OwnFolder()
     {
-        _dir.reset(); // removes the folder with its files
-        if (_lock >= 0)
-            ::close(_lock);
+        // Through the folder made, wherever its name leads by now; the lock
+        // goes with the descriptor, once the folder is gone.
+        if (_fd >= 0) {
+            vxOwnFile::removeOpenFolder(_parent, _name, _fd);
+            ::close(_fd);
+        }
+        if (_parent >= 0)
+            ::close(_parent);
     }
 
     OwnFolder(const OwnFolder &) = delete;
     OwnFolder &operator=(const OwnFolder &) = delete;
 
     const QString &path() const { return _path; }
+    // The folder as it was made; -1 when there is none.
+    int fd() const { return _path.isEmpty() ? -1 : _fd; }
 
 private:
-    std::optional<QTemporaryDir> _dir;
-    int _lock = -1;
+    int _parent = -1; // the cache folder
+    int _fd = -1;
+    QByteArray _name;
     QString _path;
 };
 
-// The process id a folder's name carries: "corvelle-<pid>-...".
+OwnFolder &ownFolder()
+{
+    static OwnFolder folder;
+    return folder;
+}
+
+// The names the program gives what it leaves behind; nothing else is ever
+// removed as a leftover, whatever a note says.
+bool matches(const char *pattern, const QString &name, QRegularExpressionMatch *match = nullptr)
+{
+    const QRegularExpressionMatch found = QRegularExpression(QLatin1String(pattern)).match(name);
+    if (match)
+        *match = found;
+    return found.hasMatch();
+}
+
+// "corvelle-<pid>-XXXXXX": the process id it carries, else -1.
 qint64 namedProcess(const QString &name)
 {
-    const QString rest = name.mid(int(qstrlen(vxProcessFolder::prefix)));
-    const int dash = rest.indexOf(QLatin1Char('-'));
-    if (dash <= 0 || dash > 10)
+    QRegularExpressionMatch match;
+    if (!matches("^corvelle-([1-9][0-9]{0,9})-[A-Za-z0-9]{6}$", name, &match))
         return -1;
-    bool ok = false;
-    const qint64 pid = rest.left(dash).toLongLong(&ok, 10);
-    return ok && pid > 0 && pid <= qint64(std::numeric_limits<pid_t>::max()) ? pid : -1;
+    const qint64 pid = match.captured(1).toLongLong();
+    return pid <= qint64(std::numeric_limits<pid_t>::max()) ? pid : -1;
 }
 
 // When the process started, in seconds since the epoch; -1 when unknown.
@@ -147,89 +166,37 @@ bool makerMayRun(qint64 pid, qint64 changed)
     return started < 0 || started <= changed + kStartSlackSeconds;
 }
 
-// Deeper than any folder the program makes.
-constexpr int kMaxFolderDepth = 16;
-
-// Empties the open folder fd: every entry is reached through it, never by a
-// path that a link swapped in meanwhile could lead elsewhere, and a folder
-// inside is opened without following a link.
-void emptyFolder(int fd, int depth)
+// The folder path (absolute), opened without following a link anywhere on
+// the way: a link in one of its folders could lead a removal elsewhere.
+// O_PATH: every folder on the way need only be searchable. -1 when it
+// cannot be reached so.
+int openWithoutLinks(const QString &path)
 {
-    const int listed = ::dup(fd);
-    DIR *dir = listed < 0 ? nullptr : ::fdopendir(listed);
-    if (!dir) {
-        if (listed >= 0)
-            ::close(listed);
-        return;
+    const QString clean = QDir::cleanPath(path);
+    if (!clean.startsWith(QLatin1Char('/')))
+        return -1;
+    int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (const QString &part : clean.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (fd < 0 || part == QLatin1String(".."))
+            break;
+        const int next = ::openat(
+            fd, QFile::encodeName(part).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
     }
-    // Read whole first: what a removal does to a listing in progress is
-    // left open.
-    QList<QByteArray> names;
-    while (const dirent *entry = ::readdir(dir)) {
-        if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
-            names << QByteArray(entry->d_name);
-    }
-    ::closedir(dir);
-    for (const QByteArray &name : names) {
-        struct stat status;
-        if (::fstatat(fd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        if (!S_ISDIR(status.st_mode)) {
-            ::unlinkat(fd, name.constData(), 0);
-            continue;
-        }
-        if (depth >= kMaxFolderDepth)
-            continue;
-        const int inner = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (inner < 0)
-            continue;
-        emptyFolder(inner, depth + 1);
-        ::close(inner);
-        ::unlinkat(fd, name.constData(), AT_REMOVEDIR);
-    }
+    return fd;
 }
 
-// Removes the folder name of the open folder parent with what it holds, when
-// it is a folder of the user's (not a link to one).
-bool removeFolderAt(int parent, const QByteArray &name)
+// What a leftover folder's notes name: entries of the program's own names
+// that belong to the user, reached through their open parent folder and no
+// link on the way. Only the folder's own notes are read, regular files under
+// the names the program gives them.
+void removeNotedFiles(int folderFd)
 {
-    const int fd = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat status;
-    const bool own = ::fstat(fd, &status) == 0 && status.st_uid == ::geteuid();
-    if (own)
-        emptyFolder(fd, 0);
-    ::close(fd);
-    return own && ::unlinkat(parent, name.constData(), AT_REMOVEDIR) == 0;
-}
-
-// Names of what a process builds outside its folder and notes: an import's
-// new project beside its target ("<name>.XXXXXX.cvl") and SQLite's journal
-// of it, and the settings copy that earlier versions made in the temporary
-// folder. A note names nothing else the program would remove.
-bool isNotedFileName(const QString &name)
-{
-    static const QRegularExpression pattern(QStringLiteral("^.+\\.[A-Za-z0-9]{6}\\.cvl(-journal)?$"));
-    return pattern.match(name).hasMatch();
-}
-
-bool isNotedFolderName(const QString &name)
-{
-    static const QRegularExpression pattern(QStringLiteral("^corvelle-settings-[A-Za-z0-9]{6}$"));
-    return pattern.match(name).hasMatch();
-}
-
-// What a leftover folder's notes name: files and folders of the program's
-// own names that belong to the user, reached through their open parent
-// folder and never through a link.
-void removeNotedFiles(const QString &folder)
-{
-    const QDir dir(folder);
-    const QStringList notes = dir.entryList({ kNotePrefix + QLatin1Char('*') }, QDir::Files | QDir::Hidden);
-    for (const QString &note : notes) {
+    for (const QByteArray &note : vxOwnFile::namesIn(folderFd)) {
         QByteArray bytes;
-        if (!readBoundedFile(dir.filePath(note), kMaxNoteSize, bytes))
+        if (!matches("^note-[A-Za-z0-9]{6}$", QString::fromLatin1(note))
+            || !readBoundedFileAt(folderFd, QFile::decodeName(note), kMaxNoteSize, bytes))
             continue;
         for (const QByteArray &line : bytes.split('\n')) {
             const QString path = QString::fromUtf8(line);
@@ -237,11 +204,12 @@ void removeNotedFiles(const QString &folder)
                 continue;
             const QFileInfo noted(path);
             const QString name = noted.fileName();
-            const bool file = isNotedFileName(name);
-            if (!file && !isNotedFolderName(name))
+            const bool file = vxProcessFolder::isImportBuildName(name);
+            // The private settings copy earlier versions made in the
+            // temporary folder.
+            if (!file && !matches("^corvelle-settings-[A-Za-z0-9]{6}$", name))
                 continue;
-            const int parent
-                = ::open(QFile::encodeName(noted.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            const int parent = openWithoutLinks(noted.path());
             if (parent < 0)
                 continue;
             const QByteArray encoded = QFile::encodeName(name);
@@ -251,22 +219,28 @@ void removeNotedFiles(const QString &folder)
                 if (file && S_ISREG(status.st_mode))
                     ::unlinkat(parent, encoded.constData(), 0);
                 else if (!file && S_ISDIR(status.st_mode))
-                    removeFolderAt(parent, encoded);
+                    vxOwnFile::removeFolderAt(parent, encoded);
             }
             ::close(parent);
         }
     }
 }
 
-void removeOldMailFolders(const QDir &cache)
+// Mail folders of the user's, of the name the program gives them, an hour
+// old.
+void removeOldMailFolders(int cacheFd, const QList<QByteArray> &names)
 {
-    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-kMailFolderLifeSeconds);
-    const QFileInfoList entries
-        = cache.entryInfoList({ QLatin1String(vxProcessFolder::mailPrefix) + QLatin1Char('*') },
-            QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-    for (const QFileInfo &entry : entries) {
-        if (entry.lastModified().toUTC() < before)
-            QDir(entry.absoluteFilePath()).removeRecursively();
+    const qint64 before = QDateTime::currentSecsSinceEpoch() - kMailFolderLifeSeconds;
+    for (const QByteArray &name : names) {
+        if (!matches("^notify-[A-Za-z0-9]{6}$", QString::fromLatin1(name)))
+            continue;
+        const int fd = ::openat(cacheFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat status;
+        if (::fstat(fd, &status) == 0 && status.st_uid == ::geteuid() && qint64(status.st_mtime) < before)
+            vxOwnFile::removeOpenFolder(cacheFd, name, fd);
+        ::close(fd);
     }
 }
 
@@ -274,74 +248,98 @@ void removeOldMailFolders(const QDir &cache)
 
 QString vxProcessFolder::path()
 {
-    static OwnFolder folder;
-    return folder.path();
+    return ownFolder().path();
 }
 
 int vxProcessFolder::openUnnamedFile()
 {
-    QString folder = path();
-    if (folder.isEmpty())
-        folder = QDir::tempPath() + QLatin1Char('/');
-    const QByteArray encoded = QFile::encodeName(folder);
-    const int fd = ::open(encoded.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    const int own = ownFolder().fd();
+    const int at = own >= 0 ? own : AT_FDCWD;
+    const QByteArray folder = own >= 0 ? QByteArray(".") : QFile::encodeName(QDir::tempPath());
+    const int fd = ::openat(at, folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
         return fd;
     // A file system without unnamed files: a named one, unlinked at once.
-    QByteArray name = encoded + "scratch-XXXXXX";
-    const int named = ::mkostemp(name.data(), O_CLOEXEC);
-    if (named >= 0)
-        ::unlink(name.constData());
-    return named;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = folder + "/scratch-" + vxOwnFile::randomLetters();
+        const int named
+            = ::openat(at, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (named >= 0) {
+            ::unlinkat(at, name.constData(), 0);
+            return named;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return -1;
+}
+
+QString vxProcessFolder::importBuildName(const QString &baseName)
+{
+    return baseName + QStringLiteral(".import-") + QString::fromLatin1(vxOwnFile::randomLetters())
+        + QStringLiteral(".cvl");
+}
+
+bool vxProcessFolder::isImportBuildName(const QString &name)
+{
+    return matches("^.+\\.import-[A-Za-z0-9]{6}\\.cvl(-journal)?$", name);
 }
 
 vxProcessFolder::Note::Note(const QStringList &files)
 {
-    const QString folder = path();
-    if (folder.isEmpty())
+    const int folder = ownFolder().fd();
+    if (folder < 0)
         return;
+    // Each path as it is reached without links, so that the next start
+    // finds it, whatever links lead to it now.
     QStringList paths;
-    for (const QString &file : files)
-        paths << QFileInfo(file).absoluteFilePath();
-    QTemporaryFile note(folder + kNotePrefix + QStringLiteral("XXXXXX"));
-    note.setAutoRemove(false);
-    if (!note.open())
-        return;
+    for (const QString &file : files) {
+        const QFileInfo info(file);
+        const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
+        paths << (parent.isEmpty() ? info.absoluteFilePath() : QDir(parent).filePath(info.fileName()));
+    }
     const QByteArray bytes = paths.join(QLatin1Char('\n')).toUtf8();
-    const bool written = note.write(bytes) == bytes.size() && note.flush();
-    note.close();
-    if (written)
-        _file = note.fileName();
-    else
-        note.remove();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = kNotePrefix + vxOwnFile::randomLetters();
+        const int fd
+            = ::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return;
+        QFile note;
+        const bool written = note.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)
+            && note.write(bytes) == bytes.size() && note.flush();
+        note.close();
+        if (written)
+            _name = name;
+        else
+            ::unlinkat(folder, name.constData(), 0);
+        return;
+    }
 }
 
 vxProcessFolder::Note::~Note()
 {
-    if (!_file.isEmpty())
-        QFile::remove(_file);
+    if (!_name.isEmpty())
+        ::unlinkat(ownFolder().fd(), _name.constData(), 0);
 }
 
 int vxProcessFolder::removeLeftovers(const QString &cacheFolder)
 {
     if (cacheFolder.isEmpty())
         return 0;
-    const QDir cache(cacheFolder);
-    const int cacheFd
-        = ::open(QFile::encodeName(cache.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int cacheFd = ::open(
+        QFile::encodeName(QDir(cacheFolder).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (cacheFd < 0)
         return 0;
-    const QStringList names = cache.entryList(
-        { QLatin1String(prefix) + QLatin1Char('*') }, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    const QList<QByteArray> names = vxOwnFile::namesIn(cacheFd);
     int removed = 0;
-    for (const QString &name : names) {
-        const qint64 pid = namedProcess(name);
+    for (const QByteArray &name : names) {
+        const qint64 pid = namedProcess(QString::fromLatin1(name));
         if (pid < 0)
             continue;
-        const QString folder = cache.filePath(name);
-        const QByteArray encoded = QFile::encodeName(name);
-        const int fd
-            = ::openat(cacheFd, encoded.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = ::openat(cacheFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             continue;
         // Held until the folder is gone. Taken first: a maker that has not
@@ -350,14 +348,13 @@ int vxProcessFolder::removeLeftovers(const QString &cacheFolder)
         const bool leftover = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &status) == 0
             && status.st_uid == ::geteuid() && !makerMayRun(pid, qint64(status.st_mtime));
         if (leftover) {
-            removeNotedFiles(folder);
-            emptyFolder(fd, 0);
-            if (::unlinkat(cacheFd, encoded.constData(), AT_REMOVEDIR) == 0)
+            removeNotedFiles(fd);
+            if (vxOwnFile::removeOpenFolder(cacheFd, name, fd))
                 ++removed;
         }
         ::close(fd);
     }
+    removeOldMailFolders(cacheFd, names);
     ::close(cacheFd);
-    removeOldMailFolders(cache);
     return removed;
 }

@@ -18,6 +18,13 @@ inline constexpr qint64 vxMaxDocumentFileSize = 16 * 1024 * 1024;
 // regular file", "is larger than 16777216 bytes", or the system's reason).
 bool readBoundedFile(const QString &fileName, qint64 maxSize, QByteArray &contents, QString *error = nullptr);
 
+// The same for the entry name of the open folder folderFd (AT_FDCWD: name is
+// a path), never through a link: a symbolic link there, in its own place,
+// is refused ("is a symbolic link") like any other entry that is no regular
+// file, also one that takes the name while the file is opened.
+bool readBoundedFileAt(
+    int folderFd, const QString &name, qint64 maxSize, QByteArray &contents, QString *error = nullptr);
+
 // True when fileName names a regular file (links followed); a missing file,
 // a folder, a FIFO, a socket or a device is false. For readers that open
 // the file themselves (QFile, mapping) and must not block on opening it.

@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QList>
 #include <QRandomGenerator>
 
 namespace {
@@ -40,11 +42,8 @@ void sayReplaced(const QByteArray &path, mode_t mode)
 // never through a link), mode (0666 or 0600) under the umask.
 int createBeside(const QByteArray &name, mode_t mode, QByteArray &created)
 {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        created = name + '.';
-        for (int i = 0; i < 6; ++i)
-            created += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+        created = name + '.' + vxOwnFile::randomLetters();
         const int fd
             = ::open(created.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
@@ -52,6 +51,34 @@ int createBeside(const QByteArray &name, mode_t mode, QByteArray &created)
     }
     errno = EEXIST;
     return -1;
+}
+
+// Deeper than any folder the programs make.
+constexpr int kMaxFolderDepth = 16;
+
+// Empties the open folder fd through fd.
+void emptyFolder(int fd, int depth)
+{
+    // Read whole first: what a removal does to a listing in progress is
+    // left open.
+    const QList<QByteArray> names = vxOwnFile::namesIn(fd);
+    for (const QByteArray &name : names) {
+        struct stat status;
+        if (::fstatat(fd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (!S_ISDIR(status.st_mode)) {
+            ::unlinkat(fd, name.constData(), 0);
+            continue;
+        }
+        if (depth >= kMaxFolderDepth)
+            continue;
+        const int inner = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (inner < 0)
+            continue;
+        emptyFolder(inner, depth + 1);
+        ::close(inner);
+        ::unlinkat(fd, name.constData(), AT_REMOVEDIR);
+    }
 }
 
 } // namespace
@@ -220,4 +247,59 @@ bool vxOwnFile::removeUnlessRegular(const QString &fileName)
     qWarning("The program's file %s is %s and cannot be removed: %s", path.constData(), kindOf(info.st_mode),
         std::strerror(errno));
     return false;
+}
+
+bool vxOwnFile::removeOpenFolder(int parentFd, const QByteArray &name, int fd)
+{
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0 || !S_ISDIR(opened.st_mode) || opened.st_uid != ::geteuid())
+        return false;
+    emptyFolder(fd, 0);
+    // AT_REMOVEDIR removes neither a link nor a folder that holds anything:
+    // should another empty folder take the name between the look and the
+    // removal, no file is lost.
+    struct stat entry;
+    return ::fstatat(parentFd, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(entry.st_mode)
+        && entry.st_dev == opened.st_dev && entry.st_ino == opened.st_ino
+        && ::unlinkat(parentFd, name.constData(), AT_REMOVEDIR) == 0;
+}
+
+bool vxOwnFile::removeFolderAt(int parentFd, const QByteArray &name)
+{
+    const int fd = ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool removed = removeOpenFolder(parentFd, name, fd);
+    ::close(fd);
+    return removed;
+}
+
+QList<QByteArray> vxOwnFile::namesIn(int fd)
+{
+    QList<QByteArray> names;
+    const int listed = ::dup(fd);
+    DIR *dir = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (!dir) {
+        if (listed >= 0)
+            ::close(listed);
+        return names;
+    }
+    // The copy shares its position with fd: a listing made before through
+    // fd must not shorten this one.
+    ::rewinddir(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+            names << QByteArray(entry->d_name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+QByteArray vxOwnFile::randomLetters()
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray text;
+    for (int i = 0; i < 6; ++i)
+        text += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+    return text;
 }

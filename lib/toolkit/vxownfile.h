@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QString>
 
 // A file the programs keep for themselves in their data, cache, config or
@@ -68,6 +69,27 @@ public:
     // settings file): removes whatever stands under fileName unless it is a
     // regular file, and says so. False when something else stays there.
     static bool removeUnlessRegular(const QString &fileName);
+
+    // The one removal of a folder the program made (a process's own folder,
+    // one a process left, a mail's folder, a private copy of the settings):
+    // every entry is reached through its open folder, never by a path that a
+    // link swapped in meanwhile could lead elsewhere, a folder inside is
+    // opened without following a link, and nothing is done to a folder that
+    // is not the user's.
+    //
+    // The folder open as fd, made or found as the entry name of the open
+    // folder parentFd: emptied, then removed when that entry is still this
+    // folder (not a link, nor another folder moved there). False when the
+    // folder stays.
+    static bool removeOpenFolder(int parentFd, const QByteArray &name, int fd);
+    // The entry name of the open folder parentFd, when it is a folder (not a
+    // link to one), as removeOpenFolder.
+    static bool removeFolderAt(int parentFd, const QByteArray &name);
+
+    // The names in the open folder fd, without "." and "..".
+    static QList<QByteArray> namesIn(int fd);
+    // Six letters and digits at random, the varying part of a new name.
+    static QByteArray randomLetters();
 
 private:
     void discard();

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -37,6 +38,8 @@ QString stopReason;
 QString copyFolder; // the configuration folder of the private copy
 std::function<void(const QString &)> stopHandler;
 std::function<QString()> copyPlace;
+std::function<void(const QString &)> notReadHandler;
+QSet<QString> saidNotRead;
 
 // How long a start or a save waits for another process that is setting the
 // file aside or saving it.
@@ -207,7 +210,7 @@ void keepSettingsFilesRegular(const QString &fileName)
             || !vxOwnFile::save(fileName, shown, nullptr, true, vxOwnFile::Access::Private))
             vxOwnFile::removeUnlessRegular(fileName);
     }
-    if (!readOnly && ::lstat(path.constData(), &info) != 0 && errno == ENOENT
+    if (::lstat(path.constData(), &info) != 0 && errno == ENOENT
         && QDir().mkpath(QFileInfo(fileName).path())) {
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0)
@@ -216,7 +219,7 @@ void keepSettingsFilesRegular(const QString &fileName)
     // One the group or others could read (made by hand, or by a version
     // that kept the mode it found) becomes the owner's alone: Qt's saves
     // keep the mode of the file they replace.
-    if (!readOnly && ::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077)) {
+    if (::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077)) {
         const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0) {
             if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
@@ -274,6 +277,9 @@ void workOnCopy(const QString &fileName)
     const QString place = copyPlace ? copyPlace() : QString();
     static QTemporaryDir folder(place.isEmpty() ? QStringLiteral("/dev/null/settings-XXXXXX")
                                                 : QDir(place).filePath(QStringLiteral("settings-XXXXXX")));
+    // It goes with the place, removed through the folder opened there: a
+    // removal by its path at exit would follow a link swapped in meanwhile.
+    folder.setAutoRemove(false);
     // Without a folder of its own nothing can be made below a device: the
     // settings then read as their defaults and are never saved.
     copyFolder = folder.isValid() ? folder.path() : QStringLiteral("/dev/null/settings");
@@ -389,6 +395,175 @@ bool setLockAside(const QString &lockName)
     return false;
 }
 
+// A program that only reads never lets Qt open the settings files: Qt
+// follows a link, waits for good on a FIFO and reads a file whole however
+// large, and such a program may neither replace nor remove what it finds.
+// So before each settings object is built, every file Qt would read (the
+// program's, the maker's, those of the system folders, in Qt's order) is
+// read here: opened once without waiting, looked at on the descriptor, and
+// read only when it is a regular file within the limit (the program's own
+// never through a link). What they hold goes, in that order, into one file
+// of a new folder of the process's own (the private copy's place), which
+// the object reads as its only file and which goes as soon as it is read.
+// Each file not read is said once, and its settings read as their defaults.
+namespace readOnlyCopy {
+
+// One settings object is built at a time: Qt's paths are the process's.
+std::mutex building;
+
+// What the object being built reads; only while building is held.
+struct Copy
+{
+    QString userFolder; // Qt's, given back once the object is built
+    int placeFd = -1;
+    int fd = -1;
+    QByteArray name;
+} pending;
+
+void sayNotRead(const QString &text)
+{
+    std::function<void(const QString &)> handler;
+    {
+        std::lock_guard<std::mutex> locker(stopMutex);
+        if (saidNotRead.contains(text))
+            return;
+        saidNotRead.insert(text);
+        handler = notReadHandler;
+    }
+    qWarning().noquote() << text;
+    if (handler)
+        handler(text);
+}
+
+// why as readBoundedFile gives it.
+void sayFileNotRead(const QString &fileName, const QString &why)
+{
+    const QString reason = why.startsWith(QLatin1String("is "))
+        ? QStringLiteral("it ") + why
+        : QStringLiteral("it could not be read (%1)").arg(why);
+    sayNotRead(QStringLiteral("The settings file %1 was not read: %2; the defaults are used in its place.")
+                   .arg(QDir::toNativeSeparators(fileName), reason));
+}
+
+// The files Qt reads for the program's settings, first the one it asks first.
+QList<QPair<QString, bool>> filesInQtsOrder(const QString &userFolder)
+{
+    const QString orgFile = organization() + QStringLiteral(".ini");
+    const QString appFile = organization() + QLatin1Char('/') + application() + QStringLiteral(".ini");
+    // The program's own file is never read through a link, as the main
+    // program never reads it through one; the others are only ever read.
+    QList<QPair<QString, bool>> files { { userFolder + QLatin1Char('/') + appFile, false },
+        { userFolder + QLatin1Char('/') + orgFile, true } };
+    QStringList system = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
+    if (!system.isEmpty())
+        system.removeFirst(); // the user's, as Qt counts them
+    for (const QString &name : { appFile, orgFile }) {
+        for (const QString &folder : std::as_const(system))
+            files.append({ folder + QLatin1Char('/') + name, true });
+    }
+    return files;
+}
+
+// Fills the new folder's settings file from the files Qt would read.
+void fill(const QString &folder, const QString &userFolder)
+{
+    QSettings merged(folder + QLatin1Char('/') + organization() + QLatin1Char('/') + application()
+            + QStringLiteral(".ini"),
+        QSettings::IniFormat);
+    int read = 0;
+    for (const auto &[fileName, followLinks] : filesInQtsOrder(userFolder)) {
+        struct stat info;
+        if (::lstat(QFile::encodeName(fileName).constData(), &info) != 0)
+            continue;
+        QByteArray bytes;
+        QString why;
+        const bool ok = followLinks
+            ? readBoundedFile(fileName, vxMaxDocumentFileSize, bytes, &why)
+            : readBoundedFileAt(AT_FDCWD, fileName, vxMaxDocumentFileSize, bytes, &why);
+        if (!ok) {
+            if (why != QLatin1String("does not exist"))
+                sayFileNotRead(fileName, why);
+            continue;
+        }
+        // Parsed by Qt from a file of the folder's own, as it reads them.
+        const QString one = folder + QStringLiteral("/%1.ini").arg(read++);
+        QFile file(one);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size()
+            || !file.flush())
+            continue;
+        file.close();
+        const QSettings settings(one, QSettings::IniFormat);
+        for (const QString &key : settings.allKeys()) {
+            if (!merged.contains(key))
+                merged.setValue(key, settings.value(key));
+        }
+    }
+    merged.sync();
+}
+
+// Before the object is built: Qt is pointed at the new folder. Returns the
+// maker's name, for the object.
+QString prepare()
+{
+    building.lock();
+    pending = Copy();
+    pending.userFolder = userSettingsFolder();
+    std::function<QString()> place;
+    {
+        std::lock_guard<std::mutex> locker(stopMutex);
+        place = copyPlace;
+    }
+    const QString where = place ? place() : QString();
+    QString folder;
+    if (!where.isEmpty())
+        pending.placeFd = ::open(QFile::encodeName(where).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int attempt = 0; pending.placeFd >= 0 && attempt < 100; ++attempt) {
+        const QByteArray name = "settings-" + vxOwnFile::randomLetters();
+        if (::mkdirat(pending.placeFd, name.constData(), 0700) != 0) {
+            if (errno == EEXIST)
+                continue;
+            break;
+        }
+        pending.fd
+            = ::openat(pending.placeFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (pending.fd >= 0) {
+            pending.name = name;
+            folder = QDir(where).filePath(QFile::decodeName(name));
+        }
+        break;
+    }
+    if (folder.isEmpty()) {
+        // Nothing can be made below a device: the settings read as their
+        // defaults.
+        folder = QStringLiteral("/dev/null/settings");
+        sayNotRead(QStringLiteral("The settings were not read: no folder of the program's own could be made "
+                                  "for them in %1; the defaults are used.")
+                       .arg(QDir::toNativeSeparators(where)));
+    } else {
+        fill(folder, pending.userFolder);
+    }
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
+    // No file there: Qt reads no system folder by itself.
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, QStringLiteral("/dev/null"));
+    return organization();
+}
+
+// Once the object is built: it holds what it read.
+void finish()
+{
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, pending.userFolder);
+    if (pending.fd >= 0) {
+        vxOwnFile::removeOpenFolder(pending.placeFd, pending.name, pending.fd);
+        ::close(pending.fd);
+    }
+    if (pending.placeFd >= 0)
+        ::close(pending.placeFd);
+    pending = Copy();
+    building.unlock();
+}
+
+} // namespace readOnlyCopy
+
 // Evaluated before every vxSettings is built. The first time, the file is
 // also checked for damage, so that the program's first settings object
 // already works on a sound file. The file is looked at without a QSettings
@@ -401,18 +576,20 @@ bool setLockAside(const QString &lockName)
 // made while it cannot be taken already works on the private copy.
 QString checkedOrganization()
 {
+    if (readOnly)
+        return readOnlyCopy::prepare();
     skipUnreadableSystemFiles();
     keepMakerFileReadable();
     const QString fileName = settingsFileName();
     keepSettingsFilesRegular(fileName);
     static const bool checked = [&fileName] {
-        if (!readOnly && isDamaged(fileName))
+        if (isDamaged(fileName))
             moveDamagedFile(fileName);
         return true;
     }();
     Q_UNUSED(checked);
     QString why;
-    if (!readOnly && !savingStopped) {
+    if (!savingStopped) {
         if (isFolder(fileName))
             stopSaving(fileName, folderWhy(fileName));
         else if (!lockCanBeTaken(fileName + QStringLiteral(".lock"), why))
@@ -426,6 +603,10 @@ QString checkedOrganization()
 vxSettings::vxSettings(QObject *parent)
     : QSettings(QSettings::IniFormat, QSettings::UserScope, checkedOrganization(), application(), parent)
 {
+    if (readOnly) {
+        readOnlyCopy::finish();
+        return;
+    }
     // Damaged while the program ran: this object cannot write, later ones can.
     if (status() == QSettings::FormatError)
         moveDamagedFile(fileName());
@@ -439,6 +620,9 @@ vxSettings::~vxSettings()
 
 void vxSettings::sync()
 {
+    // Nothing to save, and nothing to read again: the copy read is gone.
+    if (readOnly)
+        return;
     beforeSave();
     QSettings::sync();
 }
@@ -458,9 +642,11 @@ bool vxSettings::event(QEvent *event)
 
 void vxSettings::beforeSave()
 {
+    if (readOnly)
+        return;
     const QString file = fileName();
     keepSettingsFilesRegular(file);
-    if (readOnly || onCopy(file))
+    if (onCopy(file))
         return;
     // A folder there: Qt finds it cannot write the file, and gives up at once.
     if (isFolder(file)) {
@@ -509,6 +695,12 @@ void vxSettings::setPrivateCopyPlace(std::function<QString()> place)
 {
     std::lock_guard<std::mutex> locker(stopMutex);
     copyPlace = std::move(place);
+}
+
+void vxSettings::setNotReadHandler(std::function<void(const QString &)> handler)
+{
+    std::lock_guard<std::mutex> locker(stopMutex);
+    notReadHandler = std::move(handler);
 }
 
 void vxSettings::setReadOnly(bool value)

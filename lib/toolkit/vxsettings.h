@@ -48,16 +48,32 @@ public:
     static QString privateCopyFolder();
     // Where the private copy is made (a folder "settings-XXXXXX" in it): a
     // folder of the process's own, the user's alone, that goes with the
-    // process however it ends. Asked when saving stops; without one (or when
-    // it gives none) the settings read as their defaults from then on. Set
-    // it before the first vxSettings.
+    // process however it ends, and the copy with it (it is not removed by
+    // itself). Asked when saving stops; without one (or when it gives none)
+    // the settings read as their defaults from then on. A program that
+    // only reads has its settings read there (setReadOnly). Set it before the
+    // first vxSettings.
     static void setPrivateCopyPlace(std::function<QString()> place);
 
     // A program that only reads the settings (trovik) says so before its first
-    // vxSettings: a damaged file is then left where it is, and vxSettingKey
-    // writes nothing.
+    // vxSettings. Nothing of the settings is then replaced, removed, moved,
+    // made or locked, and nothing waited for; vxSettingKey writes nothing.
+    // Qt never opens the settings files themselves: each file it would read
+    // (the program's, the maker's, those of the system folders) is read
+    // once, bounded, from the file opened without waiting and looked at on
+    // its descriptor: one that is no regular file (the program's own file a
+    // link, too) or over 16 MB is not read, and its settings read as their
+    // defaults. What was read goes, for Qt, into a folder "settings-XXXXXX"
+    // made in the private copy's place for each settings object and removed
+    // as soon as the object has read it (without a place the settings read
+    // as their defaults). An object reads the settings as they were when it
+    // was made; sync() does nothing.
     static void setReadOnly(bool readOnly);
     static bool isReadOnly();
+    // In a program that only reads: called once for every settings file that
+    // was not read, with one sentence naming it and saying why. Set it before
+    // the first vxSettings.
+    static void setNotReadHandler(std::function<void(const QString &why)> handler);
 
 protected:
     bool event(QEvent *event) override;

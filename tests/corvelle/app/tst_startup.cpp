@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <ctime>
+#include <thread>
 
 #include <QDir>
 #include <QFile>
@@ -105,6 +107,7 @@ private slots:
     void secondInstance_data();
     void secondInstance();
     void leftoverCacheFolders();
+    void mailFolderSwappedDuringStart();
     void commandLineGetters_data();
     void commandLineGetters();
     void sqlDriverText();
@@ -553,7 +556,8 @@ void tst_Startup::secondInstance()
 
 // Folders that processes which no longer run left in the cache go at the
 // next start; those of running processes stay, whatever their names say, and
-// mail folders stay for an hour.
+// mail folders stay for an hour. Nothing goes that the user did not make, or
+// that is reached through a link.
 void tst_Startup::leftoverCacheFolders()
 {
     Sandbox sandbox;
@@ -601,23 +605,110 @@ void tst_Startup::leftoverCacheFolders()
     writeText(sandbox.path("elsewhere/keep.r"), "kept");
     QVERIFY(QFile::link(sandbox.path("elsewhere"), cache + QStringLiteral("corvelle-%1-ffffff").arg(gone)));
     // Mail folders go by their age: their mailer may outlive the process.
-    const QString oldMail = cache + QStringLiteral("notify-old");
-    const QString recentMail = cache + QStringLiteral("notify-recent");
-    writeText(oldMail + QStringLiteral("/msg.txt"), "sent");
-    writeText(recentMail + QStringLiteral("/msg.txt"), "sending");
+    // Only the user's own, of the name the program gives them.
+    const QString oldMail = cache + QStringLiteral("notify-OldAbc");
+    const QString recentMail = cache + QStringLiteral("notify-NewAbc");
+    const QString otherName = cache + QStringLiteral("notify-old");
+    const QString othersMail = cache + QStringLiteral("notify-Others");
     const timespec twoHoursAgo[2] = { { 0, UTIME_OMIT }, { time(nullptr) - 7200, 0 } };
-    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(oldMail).constData(), twoHoursAgo, 0) == 0);
+    for (const QString &mail : { oldMail, recentMail, otherName, othersMail }) {
+        writeText(mail + QStringLiteral("/msg.txt"), "mail");
+        if (mail != recentMail)
+            QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(mail).constData(), twoHoursAgo, 0) == 0);
+    }
+    // Another user's, where only the superuser can make one.
+    const bool superuser = ::geteuid() == 0;
+    if (superuser) {
+        const passwd *nobody = ::getpwnam("nobody");
+        QVERIFY(nobody);
+        QVERIFY(::chown(QFile::encodeName(othersMail).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+    }
+
+    // A killed run's notes: only its own regular notes are read, and they
+    // remove only what the program makes (an import's build file, a
+    // settings copy of an earlier version), reached without links.
+    const QString noted = cache + QStringLiteral("corvelle-%1-gggggg").arg(gone);
+    const QString projects = sandbox.path("projects/");
+    const QString linked = sandbox.path("linked");
+    QVERIFY(QDir().mkpath(projects));
+    QVERIFY(QFile::link(projects, linked));
+    for (const char *name : { "p.import-Ab12Cd.cvl", "p.import-Ab12Cd.cvl-journal", "sales.backup.cvl",
+             "corvelle-settings-Bylink/6.ini", "corvelle-settings-Inlink/6.ini" })
+        writeText(projects + QLatin1String(name), "project");
+    writeText(noted + QStringLiteral("/note-Ab12Cd"),
+        (QStringList { projects + "p.import-Ab12Cd.cvl", projects + "p.import-Ab12Cd.cvl-journal",
+             linked + "/corvelle-settings-Inlink", projects + "sales.backup.cvl" })
+            .join(QLatin1Char('\n'))
+            .toUtf8());
+    writeText(
+        sandbox.path("elsewhere/note"), (projects + QStringLiteral("corvelle-settings-Bylink")).toUtf8());
+    QVERIFY(QFile::link(sandbox.path("elsewhere/note"), noted + QStringLiteral("/note-Cd34Ef")));
 
     CV_VERIFY_EXIT(sandbox.run(sandbox.quickExit()), 0);
-    QVERIFY(!QFileInfo::exists(oldMail));
-    QVERIFY(QFile::exists(recentMail + QStringLiteral("/msg.txt")));
-    QVERIFY(!QFileInfo::exists(ofEnded));
-    QVERIFY(!QFileInfo::exists(idReused));
-    QVERIFY(QFile::exists(ofRunning + QStringLiteral("/1.2.r")));
-    QVERIFY(QFile::exists(locked + QStringLiteral("/1.2.r")));
-    QVERIFY(QFile::exists(noId + QStringLiteral("/1.2.r")));
-    QVERIFY(QFile::exists(sandbox.path("elsewhere/keep.r")));
+    // Each entry that went or stayed wrongly, all told at once.
+    const QList<std::pair<QString, bool>> stays { { oldMail, false }, { recentMail + "/msg.txt", true },
+        { otherName + "/msg.txt", true }, { othersMail + "/msg.txt", superuser }, { ofEnded, false },
+        { idReused, false }, { ofRunning + "/1.2.r", true }, { locked + "/1.2.r", true },
+        { noId + "/1.2.r", true }, { sandbox.path("elsewhere/keep.r"), true }, { noted, false },
+        { projects + "p.import-Ab12Cd.cvl", false }, { projects + "p.import-Ab12Cd.cvl-journal", false },
+        { projects + "corvelle-settings-Bylink/6.ini", true },
+        { projects + "corvelle-settings-Inlink/6.ini", true }, { projects + "sales.backup.cvl", true },
+        { sandbox.path("elsewhere/note"), true } };
+    QStringList wrong;
+    for (const auto &[path, kept] : stays) {
+        if (QFileInfo::exists(path) != kept)
+            wrong << (kept ? QStringLiteral("gone: ") : QStringLiteral("left: ")) + path;
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
     QVERIFY(QFileInfo(cache + QStringLiteral("corvelle-%1-ffffff").arg(gone)).isSymLink());
+}
+
+// While corvelle starts, an old mail folder is swapped, again and again,
+// for a link to a folder of someone's: that folder keeps its files.
+void tst_Startup::mailFolderSwappedDuringStart()
+{
+    Sandbox sandbox;
+    const QString cache = sandbox.dataPath() + QStringLiteral("cache/");
+    const QString mail = cache + QStringLiteral("notify-OldAbc");
+    const QString link = cache + QStringLiteral("link");
+    const QString victim = sandbox.path("victim");
+    const timespec twoHoursAgo[2] = { { 0, UTIME_OMIT }, { time(nullptr) - 7200, 0 } };
+    QStringList names;
+    for (int i = 0; i < 100; ++i)
+        names << QStringLiteral("f%1").arg(i, 3, 10, QLatin1Char('0'));
+    const QByteArray from = QFile::encodeName(mail);
+    const QByteArray to = QFile::encodeName(link);
+
+    // Whichever of the two names holds the link now.
+    const auto clear = [](const QString &path) {
+        return QFileInfo(path).isSymLink() ? QFile::remove(path) : QDir(path).removeRecursively();
+    };
+    for (int start = 1; start <= 20; ++start) {
+        // Both of the same names, the victim's as old as a mail's.
+        QVERIFY(clear(mail) && clear(link) && QDir(victim).removeRecursively());
+        for (const QString &name : std::as_const(names)) {
+            writeText(mail + QLatin1Char('/') + name, "mail");
+            writeText(victim + QLatin1Char('/') + name, "victim's");
+        }
+        for (const QString &folder : { mail, victim })
+            QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), twoHoursAgo, 0) == 0);
+        QVERIFY(QFile::link(victim, link));
+
+        std::atomic<bool> stop { false };
+        std::thread swapper([&] {
+            while (!stop)
+                ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE);
+        });
+        const cvRunResult result = sandbox.run(sandbox.quickExit());
+        stop = true;
+        swapper.join();
+        CV_VERIFY_EXIT(result, 0);
+        const QStringList kept = QDir(victim).entryList(QDir::Files, QDir::Name);
+        QVERIFY2(kept == names,
+            qPrintable(QStringLiteral("start %1: %2 of the victim's %3 files stayed")
+                           .arg(QString::number(start), QString::number(kept.size()),
+                               QString::number(names.size()))));
+    }
 }
 
 void tst_Startup::commandLineGetters_data()

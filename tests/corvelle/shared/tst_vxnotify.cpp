@@ -300,7 +300,7 @@ void tst_vxNotify::messageFolders()
     const QString argvFile = _work.filePath(QStringLiteral("argv-folders"));
     qputenv("CV_STUB_OUT", QFile::encodeName(argvFile));
     const QString cache = _folders->cachePath();
-    const QString old = cache + QStringLiteral("notify-old");
+    const QString old = cache + QStringLiteral("notify-OldAbc");
     const QString recent = cache + QStringLiteral("notify-recent");
     const QString other = cache + QStringLiteral("other-old");
     for (const QString &folder : { old, recent, other }) {

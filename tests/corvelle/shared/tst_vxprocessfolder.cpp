@@ -71,11 +71,12 @@ void tst_vxProcessFolder::notedPaths_data()
     QTest::addColumn<QString>("name"); // of the noted entry
     QTest::addColumn<bool>("folder");
     QTest::addColumn<bool>("removed");
-    QTest::newRow("build file of an import") << QStringLiteral("p.Ab12Cd.cvl") << false << true;
-    QTest::newRow("its journal") << QStringLiteral("p.Ab12Cd.cvl-journal") << false << true;
+    QTest::newRow("build file of an import") << QStringLiteral("p.import-Ab12Cd.cvl") << false << true;
+    QTest::newRow("its journal") << QStringLiteral("p.import-Ab12Cd.cvl-journal") << false << true;
     QTest::newRow("folder of a settings copy") << QStringLiteral("corvelle-settings-Ab12Cd") << true << true;
     QTest::newRow("a folder of the user's") << QStringLiteral("projects") << true << false;
     QTest::newRow("a file of the user's") << QStringLiteral("p.cvl") << false << false;
+    QTest::newRow("a backup of the user's") << QStringLiteral("sales.backup.cvl") << false << false;
 }
 
 // A killed process's notes name what it was building elsewhere; the next

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -17,6 +18,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "aanswer.h"
@@ -103,6 +105,7 @@ private slots:
     void settingsLockTaken();
     void mainJob();
     void fifoLog();
+    void processFolderSwappedForALink();
 
 private:
     tDemoServer _server;
@@ -620,6 +623,79 @@ void tst_ServiceMode::fifoLog()
     const QStringList lines = tUnattendedHome::logMessages(log);
     QVERIFY(!lines.isEmpty());
     QCOMPARE(lines, tUnattendedHome::logMessages(regular));
+}
+
+// While a service run waits for a page, its own folder in the cache is
+// swapped for a link to a folder of someone's: at its end the run removes
+// its folder through the folder it made, and the link's target keeps its
+// files.
+void tst_ServiceMode::processFolderSwappedForALink()
+{
+    tUnattendedHome home;
+    const QString pages = QStringLiteral(CORVELLE_BIN_DIR "/demo/pages/");
+    QJsonArray routes;
+    for (const auto &[target, file] : { std::pair { "/search", "results1.html" },
+             std::pair { "/search/next", "results2.html" }, std::pair { "/search/more", "results3.html" } }) {
+        QJsonObject route;
+        route.insert(QStringLiteral("target"), QLatin1String(target));
+        route.insert(QStringLiteral("bodyFile"), pages + QLatin1String(file));
+        route.insert(QStringLiteral("delayMs"), 3000);
+        route.insert(QStringLiteral("headers"),
+            QJsonArray {
+                QJsonArray { QStringLiteral("Content-Type"), QStringLiteral("text/html; charset=utf-8") } });
+        routes.append(route);
+    }
+    QJsonObject config;
+    config.insert(QStringLiteral("routes"), routes);
+    QVERIFY(tWriteFile(home.path("server.json"), QJsonDocument(config).toJson()));
+    tDemoServer server;
+    QVERIFY(server.start(home.path("server.json")));
+    QVERIFY(home.installDemoEngine(server.port()));
+    QVERIFY(tUnattendedHome::save(demoRequest({ "alpha" }, { 100 }), home.path("request.xml")));
+    const QString victim = home.path("victim/");
+    QStringList names;
+    for (int i = 0; i < 20; ++i) {
+        names << QStringLiteral("v%1").arg(i, 2, 10, QLatin1Char('0'));
+        QVERIFY(tWriteFile(victim + names.last(), "the victim's"));
+    }
+    const QString cache = home.dataPath() + QStringLiteral("cache/");
+    const QString link = cache + QStringLiteral("link");
+    QVERIFY(QFile::link(victim, link));
+
+    QProcess run;
+    run.setProcessEnvironment(home.environment());
+    run.start(QStringLiteral(CORVELLE_BIN_DIR "/corvelle"),
+        { "-service", "-request", home.path("request.xml"), "-answer", home.path("answer.xml") });
+    QVERIFY(run.waitForStarted());
+    auto end = qScopeGuard([&run] {
+        run.kill();
+        run.waitForFinished();
+    });
+    // Its query program is waiting for the page: the folder is made.
+    const auto queryRuns = [&run] {
+        for (const auto &[parent, child] : childCommandLines()) {
+            if (parent == run.processId() && child.contains(QStringLiteral("-options")))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(queryRuns(), 60000);
+    const QStringList own = QDir(cache).entryList(
+        { QStringLiteral("corvelle-%1-*").arg(run.processId()) }, QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(own.size(), 1);
+    const QString folder = cache + own.first();
+    QVERIFY(::renameat2(AT_FDCWD, QFile::encodeName(folder).constData(), AT_FDCWD,
+                QFile::encodeName(link).constData(), RENAME_EXCHANGE)
+        == 0);
+
+    QVERIFY(run.waitForFinished(120000));
+    end.dismiss();
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QVERIFY(QFileInfo(folder).isSymLink());
+    for (const QString &name : std::as_const(names))
+        QCOMPARE(tReadFile(victim + name), QByteArray("the victim's"));
+    // What the run made went, through the folder it had made.
+    QCOMPARE(QDir(link).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_ServiceMode)
