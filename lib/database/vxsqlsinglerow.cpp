@@ -2,17 +2,22 @@
 
 #include <QSqlQuery>
 
+#include "vxsqlrows.h"
+
 vxSqlSingleRow::vxSqlSingleRow(QSqlQuery &query)
 {
-    if (query.next()) {
-        _found = true;
+    // A statement that did not run has no rows to read: its error, if any,
+    // is the one exec() left.
+    if (!query.isActive()) {
+        _error = query.lastError().isValid()
+            ? query.lastError()
+            : QSqlError(QString(), QStringLiteral("The statement did not run."), QSqlError::StatementError);
         return;
     }
-    // A successful exec() leaves no error behind, so one present now came
-    // from the statement or its read.
-    if (query.lastError().isValid())
-        _error = query.lastError();
-    else if (!query.isActive())
-        _error
-            = QSqlError(QString(), QStringLiteral("The statement did not run."), QSqlError::StatementError);
+    // Through the one row reader, so a value the driver could not hand whole
+    // fails here as it does in a loop over rows.
+    vxSqlRows rows(query);
+    _found = rows.next();
+    if (!_found)
+        _error = rows.error();
 }

@@ -17,6 +17,7 @@
 #include "cvtestdatabase.h"
 #include "vxdatabaselock.h"
 #include "vxsqlrows.h"
+#include "vxsqlsinglerow.h"
 #include "vxsqlstatement.h"
 #include "vxstatementcursor.h"
 
@@ -205,6 +206,12 @@ void tst_vxSqlStatement::preparedRead()
         QVERIFY(rows.readFailed());
         QVERIFY2(
             rows.error().text().contains(QStringLiteral("\"%1\"").arg(cut)), qPrintable(rows.error().text()));
+        // A row read on its own passes the same guard.
+        QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+        const vxSqlSingleRow single(query);
+        QVERIFY(!single.found());
+        QVERIFY2(single.error().text().contains(QStringLiteral("\"%1\"").arg(cut)),
+            qPrintable(single.error().text()));
         return;
     }
     QVERIFY2(read, qPrintable(rows.error().text()));
