@@ -10,11 +10,13 @@
 // through wqOldProjectReader, results built and handed to a sink.
 // Definition/bounds: crCustomReport::Check over a definition of 1,000 columns.
 // Definition/parse: the same definition read whole (colons re-spelt, parsed).
+// Scan/subset: the scan alone over a large document type (below).
 // Median and min of the repetitions (--benchmark_repetitions=N, 7 unless
 // given); the fixtures are written once by rkpfixtures.py (python3).
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +27,7 @@
 
 #include "crcustomreport.h"
 #include "vxmaindocument.h"
+#include "vxxmlmarkup.h"
 #include "wqoldprojectreader.h"
 
 namespace {
@@ -181,6 +184,72 @@ void BM_Definition_parse(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * text.size() * 2);
 }
 BENCHMARK(BM_Definition_parse)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", minimum)
+    ->DisplayAggregatesOnly(true);
+
+// A document type of declarations, comments and instructions that hold
+// quotes and brackets, then as many elements, scanned whole and in pieces of
+// 1 and 4,096 characters as the old-project reader feeds its stream (the
+// front cut where markup begins). Time per character stays the same from
+// 10,000 to 100,000 declarations: no piece makes the scan read again what it
+// has read.
+const QString &subsetText(int declarations)
+{
+    static std::map<int, QString> texts;
+    QString &text = texts[declarations];
+    if (text.isEmpty()) {
+        text = QStringLiteral("<!DOCTYPE r [");
+        for (int i = 0; i < declarations; ++i)
+            text += QStringLiteral("<!-- it's [ --><?x ' ?><!ENTITY e%1 \"it's ]> [\">"
+                                   "<!ATTLIST a%1 x CDATA #IMPLIED> %p;\n")
+                        .arg(i);
+        text += QStringLiteral("]><r>") + QStringLiteral("<a x='>'>t</a>").repeated(declarations)
+            + QStringLiteral("</r>");
+    }
+    return text;
+}
+
+struct tScanCount
+{
+    qsizetype markupAt = 0;
+    qint64 tags = 0;
+    qint64 declarations = 0;
+    void markup(qsizetype at) { markupAt = at; }
+    bool declaration(const vxXml::MarkupScanner::Declaration &) { return ++declarations; }
+    bool tag(const vxXml::MarkupScanner::Tag &) { return ++tags; }
+};
+
+void BM_Scan_subset(benchmark::State &state)
+{
+    const QString &text = subsetText(int(state.range(0)));
+    const qsizetype piece = qsizetype(state.range(1));
+    tScanCount count;
+    for (auto _ : state) {
+        count = tScanCount();
+        vxXml::MarkupScanner scanner;
+        if (piece == 0) {
+            scanner.scan(text, true, count);
+            continue;
+        }
+        QString buffer;
+        for (qsizetype at = 0; at < text.size(); at += piece) {
+            buffer.append(QStringView(text).mid(at, piece));
+            count.markupAt = 0;
+            scanner.scan(buffer, false, count);
+            if (count.markupAt > 0) {
+                buffer.remove(0, count.markupAt);
+                scanner.shift(count.markupAt);
+            }
+        }
+        scanner.scan(buffer, true, count);
+    }
+    if (count.declarations != 1 || count.tags != 2 * state.range(0) + 2)
+        state.SkipWithError("the scan lost its place");
+    state.SetBytesProcessed(state.iterations() * text.size() * 2);
+}
+BENCHMARK(BM_Scan_subset)
+    ->ArgsProduct({ { 10000, 100000 }, { 0, 1, 4096 } })
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", minimum)
     ->DisplayAggregatesOnly(true);

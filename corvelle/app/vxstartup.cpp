@@ -50,7 +50,7 @@ namespace {
 
 const char kSupportAddress[] = "support@bexmoor.com";
 // The exit code of an auto run without a display whose scheduling file is
-// missing, unreadable or empty.
+// missing, unreadable, empty or does not parse.
 constexpr int kExitNoSchedule = 2;
 
 bool isDropped(const QString &message)
@@ -103,9 +103,11 @@ QString instanceLockPath()
 
 // Reads a request or scheduling file into document; false, with both
 // warnings written, when the file cannot be read. A document that does not
-// read cleanly is kept as far as it was read.
+// read cleanly is kept as far as it was read; parsed says whether it parsed
+// (an empty file does not), its debug line says why not.
 template <class Document>
-bool loadDocument(Document &document, const QString &fileName, const QString &missingWarning, bool *empty = nullptr)
+bool loadDocument(
+    Document &document, const QString &fileName, const QString &missingWarning, bool *parsed = nullptr)
 {
     QByteArray bytes;
     QString why;
@@ -114,16 +116,17 @@ bool loadDocument(Document &document, const QString &fileName, const QString &mi
         qWarning().noquote() << QStringLiteral("%1 cannot be read: it %2.").arg(fileName, why);
         return false;
     }
-    if (empty)
-        *empty = bytes.trimmed().isEmpty();
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    (void)document.load(&buffer);
+    const bool read = document.load(&buffer);
+    if (parsed)
+        *parsed = read;
     return true;
 }
 
-// False when -auto was given but names no file that could be read or one
-// with nothing in it: an auto run then has nothing to do.
+// False when -auto was given but names no file that could be read, one
+// with nothing in it or one that does not parse (junk, cut short, past the
+// parse bounds): an auto run then has nothing to do.
 bool loadSchedulingFile(const vxCommandLine &commandLine)
 {
     if (!commandLine.hasOption(QStringLiteral("auto")))
@@ -132,8 +135,8 @@ bool loadSchedulingFile(const vxCommandLine &commandLine)
     if (fileName.isEmpty())
         return false;
     auto document = std::make_unique<aAutoOptions>();
-    bool empty = false;
-    if (!loadDocument(*document, fileName, QStringLiteral("Scheduling file is missing: %1"), &empty))
+    bool parsed = false;
+    if (!loadDocument(*document, fileName, QStringLiteral("Scheduling file is missing: %1"), &parsed))
         return false;
     autoOptions = document.release();
     // The run's own record of what it did: whoever started it learns that
@@ -143,7 +146,7 @@ bool loadSchedulingFile(const vxCommandLine &commandLine)
             std::fprintf(stderr, "corvelle: The auto-run log %s cannot be written: %s\n",
                 qUtf8Printable(fileName), qUtf8Printable(why));
         });
-    return !empty;
+    return parsed;
 }
 
 void loadRequestFile(const vxCommandLine &commandLine)
@@ -389,9 +392,10 @@ int corvelleMain(int argc, char *argv[])
     // and without a display its Welcome dialog would wait for nobody.
     if (!scheduleUsable && !serviceRequest && withoutDisplay()) {
         reportStartupProblem(
-            QStringLiteral("The auto run has nothing to run: the scheduling file \"%1\" is missing, cannot be read "
-                           "or is empty, and without a display the program would wait for nobody. It ends with "
-                           "exit code %2.")
+            QStringLiteral(
+                "The auto run has nothing to run: the scheduling file \"%1\" is missing, cannot be read "
+                "or parsed, or is empty, and without a display the program would wait for nobody. It "
+                "ends with exit code %2.")
                 .arg(commandLine.value(QStringLiteral("auto")), QString::number(kExitNoSchedule)));
         return kExitNoSchedule;
     }

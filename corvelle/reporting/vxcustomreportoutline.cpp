@@ -98,11 +98,11 @@ struct SettingsScan
     }
 
     void markup(qsizetype at) { markupAt = at; }
-    bool declaration(bool subset, int)
+    bool declaration(const MarkupScanner::Declaration &declaration)
     {
         // Declarations would change what the text reads as.
-        unsure = subset;
-        return !subset;
+        unsure = declaration.subset || !declaration.wellFormed;
+        return !unsure;
     }
     bool tag(const MarkupScanner::Tag &tag)
     {
@@ -204,10 +204,12 @@ struct ColumnsScan
     qsizetype end = 0;
 
     void markup(qsizetype at) { markupAt = at; }
-    bool declaration(bool subset, int)
+    bool declaration(const MarkupScanner::Declaration &declaration)
     {
-        unsure = subset;
-        return !subset;
+        // One the parser refuses: the columns do not parse.
+        broken = !declaration.wellFormed;
+        unsure = declaration.subset;
+        return !broken && !unsure;
     }
     bool tag(const MarkupScanner::Tag &tag)
     {

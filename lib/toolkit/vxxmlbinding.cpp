@@ -109,7 +109,7 @@ void respellColonNames(QString &text)
     {
         QChar *p;
         void markup(qsizetype) { }
-        bool declaration(bool, int) { return true; }
+        bool declaration(const vxXml::MarkupScanner::Declaration &) { return true; }
         bool tag(const vxXml::MarkupScanner::Tag &tag)
         {
             std::replace(p + tag.nameStart, p + tag.nameEnd, QChar(u':'), QChar(colonStandIn));
@@ -160,7 +160,12 @@ constexpr int maxParseDepth = 256;
 constexpr int maxParseAttributes = 1024;
 
 // Why the text is not for the parser, or empty when it is; one pass over its
-// tags (entities a document type declares count as the text shows them).
+// markup. What a document type declares is not expanded but refused where it
+// would grow the tree past what the text shows: entities whose text holds
+// markup (Qt's parser expands them into elements) and attribute defaults
+// (each element of the name gets them, and the parser compares them as it
+// compares the tag's own). So is an internal subset that holds what XML does
+// not allow there, which the parser refuses too.
 QString beyondParseBounds(const QString &text)
 {
     struct Bounds
@@ -176,7 +181,20 @@ QString beyondParseBounds(const QString &text)
             return true;
         }
         void markup(qsizetype) { }
-        bool declaration(bool, int attributes) { return !tooMany(attributes); }
+        bool declaration(const vxXml::MarkupScanner::Declaration &declaration)
+        {
+            if (tooMany(declaration.attributes))
+                return false;
+            // A declaration that is not well-formed elsewhere ended where it
+            // broke, and its text is read on as content: the parser says why.
+            if (declaration.subset && !declaration.wellFormed)
+                why = QStringLiteral("A document type whose internal subset is not well-formed");
+            else if (declaration.markupEntities)
+                why = QStringLiteral("A document type declaring entities that hold markup");
+            else if (declaration.attributeDefaults)
+                why = QStringLiteral("A document type declaring attribute defaults");
+            return why.isEmpty();
+        }
         bool tag(const vxXml::MarkupScanner::Tag &tag)
         {
             if (tooMany(tag.attributes))
@@ -533,11 +551,11 @@ bool BoundsCounter::scan(const QString &text, int maxDepth)
         }
         void markup(qsizetype) { }
         // As the tags, "=" counts as an attribute, up to the first "[".
-        bool declaration(bool subset, int attributes)
+        bool declaration(const MarkupScanner::Declaration &declaration)
         {
-            if (attributes > counter._maxAttributes)
+            if (declaration.attributes > counter._maxAttributes)
                 return fail(Attributes);
-            return !subset || fail(Declarations);
+            return !declaration.subset || fail(Declarations);
         }
         bool tag(const MarkupScanner::Tag &tag)
         {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 #include <utility>
 
 #include <QLatin1String>
@@ -25,8 +26,12 @@ template <class Ch> bool isNameEnd(Ch c)
 // CDATA sections, processing instructions, document types (with an internal
 // subset) and tags begin and end. Every look at a text before the parser
 // sees it goes through here (the binding's re-spelling of colons and its
-// bounds on a definition, the old-project reader's stream), so that they
-// all read the markup alike.
+// bounds on a document, the old-project reader's stream), so that they all
+// read the markup alike, and alike with the parser: a document type's
+// internal subset is read as XML reads it (markup declarations with their
+// quoted literals, comments, processing instructions, parameter-entity
+// references, blanks), so no quote or bracket in a comment there hides
+// the tags that follow.
 //
 // The text may come in pieces: scan() goes as far as the text allows and
 // keeps its place for the next call, which gets the text with more appended
@@ -34,11 +39,9 @@ template <class Ch> bool isNameEnd(Ch c)
 // a document type or tag it ends inside is then reported as it stands. The
 // visitor is told:
 //   void markup(qsizetype at)      a piece of markup begins at at (a '<')
-//   bool declaration(bool subset, int attributes)
+//   bool declaration(const Declaration &declaration)
 //                                  a "<!...>" other than a comment or CDATA
-//                                  section ended; subset: it held "[...]";
-//                                  attributes: "=" outside quoted values
-//                                  before any "["
+//                                  section ended
 //   bool tag(const Tag &tag)       a start, end or empty-element tag ended
 // A visitor that answers false stops the scan.
 //
@@ -55,6 +58,25 @@ public:
         bool closing = false; // "</..."
         bool empty = false; // ".../>"
         int attributes = 0; // "=" outside quoted values
+    };
+
+    struct Declaration
+    {
+        bool subset = false; // it held "[...]"
+        int attributes = 0; // "=" outside quoted literals before any "["
+        // False: it is no document type, or it holds what XML does not
+        // allow there (a quote where no literal begins, a '<' outside a
+        // literal, text or a CDATA section in its subset); it was taken to
+        // end where that begins, and the scan goes on from there as in
+        // content. The parser refuses it there too.
+        bool wellFormed = true;
+        // It declares an entity whose text holds markup ('<', also as a
+        // character reference): its references open elements that no tag
+        // of the text shows.
+        bool markupEntities = false;
+        // It gives attributes default values: every element of the name
+        // gets them, though no tag shows them.
+        bool attributeDefaults = false;
     };
 
     // False when the visitor stopped the scan.
@@ -74,11 +96,42 @@ private:
         Comment,
         CData,
         Instruction,
+        // A document type: its name and external identifier, up to "[" or
+        // ">".
         Declaration,
+        // Its internal subset, between the declarations.
+        Subset,
+        SubsetReference, // "%name;"
+        SubsetComment,
+        SubsetInstruction,
+        MarkupDeclaration, // "<!ELEMENT", "<!ATTLIST", "<!ENTITY", "<!NOTATION"
+        SubsetEnd, // past "]", up to ">"
         TagStart,
         TagName,
         TagRest,
     };
+
+    enum class Kind : unsigned char
+    {
+        Element,
+        AttributeList,
+        Entity,
+        Notation,
+    };
+
+    // Where a character reference in an entity's literal stands: it may
+    // spell a '<' ("&#60;", "&#x3C;").
+    enum class Reference : unsigned char
+    {
+        None,
+        Ampersand,
+        Hash,
+        Decimal,
+        HexStart,
+        Hex,
+    };
+
+    static bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
     // Whether the size characters at s begin with literal.
     template <std::size_t N>
@@ -88,6 +141,16 @@ private:
             return false;
         for (std::size_t i = 0; i < N - 1; ++i) {
             if (s[i] != char16_t(literal[i]))
+                return false;
+        }
+        return true;
+    }
+
+    // Whether the size characters at s could still grow into literal.
+    static bool mayBecome(const char16_t *s, qsizetype size, const char *literal)
+    {
+        for (qsizetype i = 0; i < size; ++i) {
+            if (!literal[i] || s[i] != char16_t(literal[i]))
                 return false;
         }
         return true;
@@ -107,12 +170,80 @@ private:
         return false;
     }
 
+    // Follows a character of an entity's literal.
+    void entityCharacter(char16_t c)
+    {
+        if (c == u'<') {
+            _declaration.markupEntities = true;
+            return;
+        }
+        const bool digit = c >= u'0' && c <= u'9';
+        const int hex = digit          ? c - u'0'
+            : (c >= u'a' && c <= u'f') ? c - u'a' + 10
+            : (c >= u'A' && c <= u'F') ? c - u'A' + 10
+                                       : -1;
+        // Beyond any character: no reference past it spells '<'.
+        constexpr unsigned beyond = 0x110000;
+        switch (_reference) {
+        case Reference::Hash:
+            if (c == u'x' || c == u'X') {
+                _reference = Reference::HexStart;
+                _referenceValue = 0;
+                return;
+            }
+            if (digit) {
+                _reference = Reference::Decimal;
+                _referenceValue = unsigned(c - u'0');
+                return;
+            }
+            break;
+        case Reference::Decimal:
+            if (digit) {
+                _referenceValue = std::min(beyond, _referenceValue * 10 + unsigned(c - u'0'));
+                return;
+            }
+            if (c == u';' && _referenceValue == u'<')
+                _declaration.markupEntities = true;
+            break;
+        case Reference::HexStart:
+        case Reference::Hex:
+            if (hex >= 0) {
+                _reference = Reference::Hex;
+                _referenceValue = std::min(beyond, _referenceValue * 16 + unsigned(hex));
+                return;
+            }
+            if (c == u';' && _reference == Reference::Hex && _referenceValue == u'<')
+                _declaration.markupEntities = true;
+            break;
+        case Reference::Ampersand:
+            if (c == u'#') {
+                _reference = Reference::Hash;
+                return;
+            }
+            break;
+        case Reference::None:
+            break;
+        }
+        _reference = c == u'&' ? Reference::Ampersand : Reference::None;
+    }
+
     qsizetype _at = 0;
     State _state = State::Text;
-    int _brackets = 0;
-    bool _subset = false;
-    int _declarationAttributes = 0;
     char16_t _quote = 0;
+    // Of a document type's name and external identifier: the word being
+    // read (its first letters), the words before it, the literals that may
+    // still follow, whether a blank came last and whether an "=" came last
+    // but for blanks.
+    char16_t _word[7] = {};
+    int _wordLength = 0;
+    int _words = 0;
+    int _literals = 0;
+    bool _blank = true;
+    bool _afterSign = false;
+    Kind _kind = Kind::Element;
+    Reference _reference = Reference::None;
+    unsigned _referenceValue = 0;
+    Declaration _declaration;
     Tag _tag;
 };
 
@@ -128,6 +259,16 @@ template <class Visitor> bool MarkupScanner::scan(const QString &text, bool last
         _state = state;
         _quote = quote;
     };
+    // The declaration ends at at; false when the visitor stops the scan.
+    const auto declared = [&](bool wellFormed) {
+        state = State::Text;
+        quote = 0;
+        _declaration.wellFormed = wellFormed;
+        if (visitor.declaration(std::as_const(_declaration)))
+            return true;
+        keep();
+        return false;
+    };
     while (at < n) {
         switch (state) {
         case State::Text: {
@@ -140,9 +281,9 @@ template <class Visitor> bool MarkupScanner::scan(const QString &text, bool last
             const char16_t *const rest = p + open;
             const qsizetype left = n - open;
             // Not yet known which markup this is.
-            if (!last && left < 9
-                && (QLatin1String("<![CDATA[").startsWith(QStringView(rest, left))
-                    || QLatin1String("<!--").startsWith(QStringView(rest, left)))) {
+            if (!last && left < 10
+                && (mayBecome(rest, left, "<![CDATA[") || mayBecome(rest, left, "<!--")
+                    || mayBecome(rest, left, "<!DOCTYPE "))) {
                 keep();
                 return true;
             }
@@ -155,12 +296,29 @@ template <class Visitor> bool MarkupScanner::scan(const QString &text, bool last
                     state = State::CData;
                     at = open + 9;
                 } else {
-                    state = State::Declaration;
-                    _brackets = 0;
-                    _subset = false;
-                    _declarationAttributes = 0;
+                    _declaration = Declaration();
                     quote = 0;
-                    at = open + 1;
+                    _blank = true;
+                    _afterSign = false;
+                    _words = 0;
+                    _wordLength = 0;
+                    _literals = 0;
+                    if (left > 9 && startsWith(rest, left, "<!DOCTYPE") && isSpace(rest[9])) {
+                        state = State::Declaration;
+                        at = open + 10;
+                    } else if (mayBecome(rest, left, "<!DOCTYPE ")) {
+                        // The whole text ends inside it.
+                        state = State::Declaration;
+                        at = n;
+                    } else if (mayBecome(rest, left, "<!--") || mayBecome(rest, left, "<![CDATA[")) {
+                        state = State::Comment;
+                        at = n;
+                    } else {
+                        // No markup XML knows: the parser stops here.
+                        at = open + 2;
+                        if (!declared(false))
+                            return false;
+                    }
                 }
             } else if (left > 1 && rest[1] == u'?') {
                 state = State::Instruction;
@@ -193,36 +351,223 @@ template <class Visitor> bool MarkupScanner::scan(const QString &text, bool last
             state = State::Text;
             break;
         case State::Declaration: {
-            bool ended = false;
+            // The name and an external identifier, whose literals follow
+            // "SYSTEM" or "PUBLIC" after a blank; "=" counted as in tags.
+            int ended = 0; // 1 at '>', -1 at what cannot stand there
             for (; at < n; ++at) {
                 const char16_t c = p[at];
                 if (quote) {
                     if (c == quote)
                         quote = 0;
-                } else if (c == u'"' || c == u'\'') {
+                    _blank = false;
+                    _afterSign = false;
+                    continue;
+                }
+                const bool wordEnds = isSpace(c) || c == u'"' || c == u'\'' || c == u'=' || c == u'['
+                    || c == u'>' || c == u'<' || c == u']';
+                if (!wordEnds) {
+                    if (_wordLength < int(sizeof(_word) / sizeof(_word[0])))
+                        _word[_wordLength] = c;
+                    ++_wordLength;
+                    _blank = false;
+                    _afterSign = false;
+                    continue;
+                }
+                if (_wordLength > 0) {
+                    const QStringView word(_word, std::min<qsizetype>(_wordLength, 7));
+                    ++_words;
+                    _literals = _words != 2 ? 0 : word == u"SYSTEM" ? 1 : word == u"PUBLIC" ? 2 : 0;
+                    _wordLength = 0;
+                }
+                if (c == u'"' || c == u'\'') {
+                    // A value after "=" is read as in a tag (the parser
+                    // refuses the "=" already).
+                    if (!_afterSign && (!_blank || _literals == 0)) {
+                        ended = -1;
+                        break;
+                    }
+                    _literals = std::max(_literals - 1, 0);
                     quote = c;
-                } else if (c == u'[') {
-                    ++_brackets;
-                    _subset = true;
-                } else if (c == u']') {
-                    --_brackets;
                 } else if (c == u'=') {
-                    _declarationAttributes += _subset ? 0 : 1;
-                } else if (c == u'>' && _brackets <= 0) {
-                    ended = true;
+                    ++_declaration.attributes;
+                    _literals = 0;
+                } else if (c == u'[') {
+                    _declaration.subset = true;
+                    state = State::Subset;
                     ++at;
+                    break;
+                } else if (c == u'>') {
+                    ended = 1;
+                    ++at;
+                    break;
+                } else if (c == u'<' || c == u']') {
+                    ended = -1;
+                    break;
+                }
+                _blank = isSpace(c);
+                _afterSign = c == u'=' || (_afterSign && _blank);
+            }
+            if (ended != 0 && !declared(ended > 0))
+                return false;
+            break;
+        }
+        case State::Subset: {
+            while (at < n && isSpace(p[at]))
+                ++at;
+            if (at == n)
+                break;
+            const char16_t c = p[at];
+            if (c == u']') {
+                state = State::SubsetEnd;
+                ++at;
+                break;
+            }
+            if (c == u'%') {
+                state = State::SubsetReference;
+                ++at;
+                break;
+            }
+            if (c == u'<') {
+                const char16_t *const rest = p + at;
+                const qsizetype left = n - at;
+                struct Opening
+                {
+                    const char *text;
+                    State state;
+                    Kind kind;
+                };
+                static constexpr Opening openings[] = {
+                    { "<!--", State::SubsetComment, Kind::Element },
+                    { "<?", State::SubsetInstruction, Kind::Element },
+                    { "<!ELEMENT ", State::MarkupDeclaration, Kind::Element },
+                    { "<!ATTLIST ", State::MarkupDeclaration, Kind::AttributeList },
+                    { "<!ENTITY ", State::MarkupDeclaration, Kind::Entity },
+                    { "<!NOTATION ", State::MarkupDeclaration, Kind::Notation },
+                };
+                const Opening *found = nullptr;
+                bool pending = false;
+                for (const Opening &opening : openings) {
+                    const qsizetype size = qsizetype(std::char_traits<char>::length(opening.text));
+                    const bool keyword = opening.text[size - 1] == ' ';
+                    // A keyword is followed by any blank.
+                    if (left >= size && mayBecome(rest, size - (keyword ? 1 : 0), opening.text)
+                        && (!keyword || isSpace(rest[size - 1]))) {
+                        found = &opening;
+                        at += size;
+                        break;
+                    }
+                    pending = pending || (left < size && mayBecome(rest, left, opening.text));
+                }
+                if (found) {
+                    state = found->state;
+                    _kind = found->kind;
+                    _reference = Reference::None;
+                    break;
+                }
+                if (pending) {
+                    if (!last) {
+                        keep();
+                        return true;
+                    }
+                    // The whole text ends inside it.
+                    at = n;
                     break;
                 }
             }
-            if (!ended)
+            if (!declared(false))
+                return false;
+            break;
+        }
+        case State::SubsetReference: {
+            int ended = 0;
+            for (; at < n; ++at) {
+                const char16_t c = p[at];
+                if (c == u';') {
+                    ended = 1;
+                    ++at;
+                    break;
+                }
+                if (isSpace(c) || c == u'<' || c == u'>' || c == u'%' || c == u'&' || c == u'[' || c == u']'
+                    || c == u'"' || c == u'\'') {
+                    ended = -1;
+                    break;
+                }
+            }
+            if (ended > 0)
+                state = State::Subset;
+            else if (ended < 0 && !declared(false))
+                return false;
+            break;
+        }
+        case State::SubsetComment:
+        case State::SubsetInstruction:
+            if (!skipPast(text, at, QLatin1String(state == State::SubsetComment ? "-->" : "?>"), last)) {
+                if (!last) {
+                    keep();
+                    return true;
+                }
                 break;
-            state = State::Text;
-            if (!visitor.declaration(_subset, _declarationAttributes)) {
-                keep();
+            }
+            state = State::Subset;
+            break;
+        case State::MarkupDeclaration: {
+            int ended = 0;
+            for (; at < n; ++at) {
+                const char16_t c = p[at];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                    else if (_kind == Kind::Entity)
+                        entityCharacter(c);
+                    continue;
+                }
+                if (c == u'"' || c == u'\'') {
+                    quote = c;
+                    _reference = Reference::None;
+                    // Default values are all the literals an attribute
+                    // list holds ("#FIXED" ones too).
+                    _declaration.attributeDefaults
+                        = _declaration.attributeDefaults || _kind == Kind::AttributeList;
+                } else if (c == u'>') {
+                    ended = 1;
+                    ++at;
+                    break;
+                } else if (c == u'%') {
+                    // A parameter entity's declaration ("<!ENTITY % "), never
+                    // a reference: XML allows none inside declarations of the
+                    // internal subset.
+                    if (at + 1 == n && !last) {
+                        keep();
+                        return true;
+                    }
+                    if (_kind != Kind::Entity || at + 1 == n || !isSpace(p[at + 1])) {
+                        ended = -1;
+                        break;
+                    }
+                } else if (c == u'<') {
+                    ended = -1;
+                    break;
+                }
+            }
+            if (ended > 0)
+                state = State::Subset;
+            else if (ended < 0 && !declared(false))
+                return false;
+            break;
+        }
+        case State::SubsetEnd:
+            while (at < n && isSpace(p[at]))
+                ++at;
+            if (at == n)
+                break;
+            if (p[at] == u'>') {
+                ++at;
+                if (!declared(true))
+                    return false;
+            } else if (!declared(false)) {
                 return false;
             }
             break;
-        }
         case State::TagStart:
             _tag = Tag();
             _tag.closing = p[at] == u'/';
@@ -285,7 +630,13 @@ template <class Visitor> bool MarkupScanner::scan(const QString &text, bool last
     _state = State::Text;
     switch (state) {
     case State::Declaration:
-        return visitor.declaration(_subset, _declarationAttributes);
+    case State::Subset:
+    case State::SubsetReference:
+    case State::SubsetComment:
+    case State::SubsetInstruction:
+    case State::MarkupDeclaration:
+    case State::SubsetEnd:
+        return visitor.declaration(std::as_const(_declaration));
     case State::TagStart:
         _tag = Tag();
         _tag.nameStart = _tag.nameEnd = n;

@@ -188,6 +188,8 @@ private slots:
     void parseErrors_data();
     void parseErrors();
     void parseBoundsReached();
+    void documentTypesKept_data();
+    void documentTypesKept();
     void compressedForm();
     void boundedInflate_data();
     void boundedInflate();
@@ -578,6 +580,73 @@ void Tst_vxxmlbinding::parseErrors_data()
     QTest::newRow("attributes past the bound, in a document type")
         << "<!DOCTYPE tDoc" + attributes + "><tDoc/>"
         << "More than 1024 attributes in one element in tDoc";
+
+    // A document type must not hide what follows it from the bounds: its
+    // internal subset is read as XML reads it.
+    const QString deep
+        = "<tDoc>" + QStringLiteral("<a>").repeated(300) + QStringLiteral("</a>").repeated(300) + "</tDoc>";
+    const QString tooDeep = QStringLiteral("Elements nested deeper than 256 levels in tDoc");
+    const QString tooMany = QStringLiteral("More than 1024 attributes in one element in tDoc");
+    const QString broken = QStringLiteral("A document type whose internal subset is not well-formed in tDoc");
+    const std::pair<const char *, QString> subsets[] = {
+        { "quote in a comment", "<!-- it's -->" },
+        { "quote in an instruction", "<?x it's ?>" },
+        { "bracket in a comment", "<!-- [ -->" },
+        { "double quote in a comment", "<!-- \" -->" },
+        { "quotes and a bracket in an instruction", "<?x [ ' \" ?>" },
+        { "quotes and brackets in entities", "<!ENTITY e \"it's [\"><!ENTITY f 'a \"]>\" b'>" },
+        { "declarations",
+            "<!ELEMENT tDoc ANY><!NOTATION n SYSTEM \"it's\"><!ATTLIST tDoc x CDATA #IMPLIED>" },
+        { "parameter entity", "<!ENTITY % p \"x ' [\">" },
+        { "parameter entity reference", "\n %p; \t" },
+    };
+    for (const auto &[name, subset] : subsets)
+        QTest::newRow(qPrintable(QStringLiteral("deep, %1 in the subset").arg(QLatin1String(name))))
+            << "<!DOCTYPE tDoc [" + subset + "]>" + deep << tooDeep;
+    QTest::newRow("deep, external identifier holding a quote")
+        << "<!DOCTYPE tDoc SYSTEM \"it's\">" + deep << tooDeep;
+    QTest::newRow("deep, public identifier and a subset")
+        << "<!DOCTYPE tDoc PUBLIC \"-//x//y\" 'a\"b' [<!-- ' -->] >" + deep << tooDeep;
+    QTest::newRow("attributes past the bound, after a subset comment")
+        << "<!DOCTYPE tDoc [<!-- it's -->]><tDoc" + attributes + "/>" << tooMany;
+    QTest::newRow("deep, after a comment with a quote and a bracket")
+        << "<!-- it's [ --><!DOCTYPE tDoc><?x ' [ ?>" + deep << tooDeep;
+    QTest::newRow("deep, after a CDATA section with a quote")
+        << "<tDoc><![CDATA[ it's <a> ]]>" + QStringLiteral("<a x='>'>").repeated(300) << tooDeep;
+
+    // What XML does not allow in a subset ends it there for the scan, and
+    // the document is refused (the parser refuses it too).
+    QTest::newRow("CDATA section in a subset") << "<!DOCTYPE tDoc [<![CDATA[ ' ]]>]>" + deep << broken;
+    QTest::newRow("text in a subset") << "<!DOCTYPE tDoc [ it's ]>" + deep << broken;
+    QTest::newRow("tag in a subset") << "<!DOCTYPE tDoc [<tDoc>]>" + deep << broken;
+    QTest::newRow("unknown declaration in a subset") << "<!DOCTYPE tDoc [<!element a ANY>]>" + deep << broken;
+    QTest::newRow("parameter entity inside a declaration")
+        << "<!DOCTYPE tDoc [<!ATTLIST tDoc %p;>]><tDoc/>" << broken;
+    QTest::newRow("text after the subset") << "<!DOCTYPE tDoc [] x>" + deep << broken;
+    // Outside a subset it ends the declaration, and the text is read on as
+    // content.
+    QTest::newRow("declaration other than a document type") << "<!ELEMENT tDoc 'it's'>" + deep << tooDeep;
+    QTest::newRow("quote out of place in a document type") << "<!DOCTYPE tDoc ']>" + deep << tooDeep;
+    QTest::newRow("bracket closing no subset") << "<!DOCTYPE tDoc ]>" + deep << tooDeep;
+
+    // Qt's parser expands an entity into the elements its text holds and
+    // gives every element the defaults of its name: what the text does not
+    // show is refused.
+    const QString entities = QStringLiteral("A document type declaring entities that hold markup in tDoc");
+    QTest::newRow("entity holding elements") << "<!DOCTYPE tDoc [<!ENTITY e \""
+            + QStringLiteral("<a>").repeated(200) + QStringLiteral("</a>").repeated(200) + "\">]><tDoc>"
+            + QStringLiteral("<a>").repeated(200) + "&e;" + QStringLiteral("</a>").repeated(200)
+            + "</tDoc>" << entities;
+    QTest::newRow("entity holding a decimal reference to <")
+        << "<!DOCTYPE tDoc [<!ENTITY e '&#0060;a/>'>]><tDoc>&e;</tDoc>" << entities;
+    QTest::newRow("entity holding a hexadecimal reference to <")
+        << "<!DOCTYPE tDoc [<!ENTITY e \"&#x3C;a/>\">]><tDoc>&e;</tDoc>" << entities;
+    QTest::newRow("parameter entity holding a declaration")
+        << "<!DOCTYPE tDoc [<!ENTITY % p \"<!ENTITY e '&#38;#60;a/>'>\"> %p;]><tDoc>&e;</tDoc>" << entities;
+    QTest::newRow("attribute default") << "<!DOCTYPE tDoc [<!ATTLIST a x CDATA 'v'>]><tDoc/>"
+                                       << "A document type declaring attribute defaults in tDoc";
+    QTest::newRow("fixed attribute") << "<!DOCTYPE tDoc [<!ATTLIST a x (v|w) #FIXED \"v\">]><tDoc/>"
+                                     << "A document type declaring attribute defaults in tDoc";
 }
 
 // Up to the bounds, a document parses as ever: 256 levels, 1024 attributes.
@@ -594,6 +663,51 @@ void Tst_vxxmlbinding::parseBoundsReached()
     QVERIFY(vxXml::parses(text));
     QVERIFY(!vxXml::parses(QStringLiteral("<a>").repeated(257) + QStringLiteral("</a>").repeated(257)));
     QVERIFY(debugLines.isEmpty());
+}
+
+// Documents whose document type holds comments, instructions, quotes and
+// brackets, and entities of text, parse as ever; so do CDATA sections and
+// comments in their content.
+void Tst_vxxmlbinding::documentTypesKept_data()
+{
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<QString>("name"); // as read
+
+    const QString levels = QStringLiteral("<a>").repeated(250) + QStringLiteral("</a>").repeated(250);
+    QTest::newRow("comment with a quote in the subset")
+        << "<!DOCTYPE tDoc [<!-- it's -->]><tDoc><_Name>n</_Name>" + levels + "</tDoc>"
+        << "n";
+    QTest::newRow("instruction and bracket in the subset")
+        << "<?xml version=\"1.0\"?>\n<!DOCTYPE tDoc [\n<?x it's [ ?>\n<!-- [ "
+           "-->\n]>\n<tDoc><_Name>n</_Name></tDoc>"
+        << "n";
+    QTest::newRow("entities of text") << "<!DOCTYPE tDoc [<!ENTITY e \"it's [&#38;#60;]\"><!ENTITY c "
+                                         "'&#169;'>]><tDoc><_Name>&e;&c;&lt;</_Name></tDoc>"
+                                      << QStringLiteral("it's [<]\u00a9<");
+    QTest::newRow("declarations of every kind")
+        << "<!DOCTYPE tDoc SYSTEM \"t.dtd\" [<!ELEMENT tDoc ANY><!ATTLIST tDoc _Count CDATA #IMPLIED>"
+           "<!NOTATION n PUBLIC \"it's\"><!ENTITY % p \"ignored\">]><tDoc><_Name>n</_Name></tDoc>"
+        << "n";
+    QTest::newRow("CDATA and comments in the content")
+        << "<tDoc><!-- it's [ <a> --><_Name><![CDATA[<a x='>\">]]></_Name><?x ' ?></tDoc>"
+        << "<a x='>\">";
+}
+
+void Tst_vxxmlbinding::documentTypesKept()
+{
+    QFETCH(QString, xml);
+    QFETCH(QString, name);
+    tDoc doc;
+    QVERIFY(doc.fromString(xml));
+    QCOMPARE(doc._Name, name);
+    QBuffer buffer;
+    buffer.setData(xml.toUtf8());
+    buffer.open(QIODevice::ReadOnly);
+    tDoc loaded;
+    QVERIFY(loaded.load(&buffer));
+    QCOMPARE(loaded._Name, name);
+    QVERIFY(vxXml::parses(xml));
+    QVERIFY2(debugLines.isEmpty(), qPrintable(debugLines.join('\n')));
 }
 
 void Tst_vxxmlbinding::parseErrors()
@@ -868,17 +982,22 @@ void Tst_vxxmlbinding::colonNamesInEncodedFiles()
 namespace {
 
 // What a scan tells, one line an event: "@<at>" markup begins, "!" or "![" a
-// document type without or with a subset, "<name", "</name" or "<name/",
-// each with " =<n>" attributes.
+// document type without or with a subset (then " broken", " entities",
+// " defaults" as it is found), "<name", "</name" or "<name/", each with
+// " =<n>" attributes.
 struct tMarkupLog
 {
     const QString *text;
     QStringList events;
 
     void markup(qsizetype at) { events << QStringLiteral("@%1").arg(at); }
-    bool declaration(bool subset, int attributes)
+    bool declaration(const vxXml::MarkupScanner::Declaration &declaration)
     {
-        events << (subset ? QStringLiteral("![") : QStringLiteral("!")) + QStringLiteral(" =%1").arg(attributes);
+        events << (declaration.subset ? QStringLiteral("![") : QStringLiteral("!"))
+                + QStringLiteral(" =%1").arg(declaration.attributes)
+                + (declaration.wellFormed ? QString() : QStringLiteral(" broken"))
+                + (declaration.markupEntities ? QStringLiteral(" entities") : QString())
+                + (declaration.attributeDefaults ? QStringLiteral(" defaults") : QString());
         return true;
     }
     bool tag(const vxXml::MarkupScanner::Tag &tag)
@@ -911,7 +1030,54 @@ void Tst_vxxmlbinding::markupInPieces_data()
     QTest::newRow("document type without one")
         << "<!DOCTYPE a SYSTEM \"b[1]\"><a/>" << QStringList { "@0", "! =0", "@26", "<a/ =0" };
     QTest::newRow("signs in a document type")
-        << "<!DOCTYPE a x=1 y='=' [ z=2 ]><a/>" << QStringList { "@0", "![ =2", "@30", "<a/ =0" };
+        << "<!DOCTYPE a x=1 y='=' [ ]><a/>" << QStringList { "@0", "![ =2", "@26", "<a/ =0" };
+    QTest::newRow("external identifiers")
+        << "<!DOCTYPE a PUBLIC \"it's\"\t'[>\"]' [ ]><!DOCTYPE b SYSTEM 'x'><a/>"
+        << QStringList { "@0", "![ =0", "@37", "! =0", "@60", "<a/ =0" };
+    QTest::newRow("quote out of place in a document type")
+        << "<!DOCTYPE a it's><a/>" << QStringList { "@0", "! =0 broken", "@17", "<a/ =0" };
+    QTest::newRow("literal without a keyword")
+        << "<!DOCTYPE a SYSTEM 'x' 'y'><a/>" << QStringList { "@0", "! =0 broken", "@27", "<a/ =0" };
+    // The subset as XML has it: what stands in its comments, instructions
+    // and literals ends nothing.
+    QTest::newRow("quote in a subset comment")
+        << "<!DOCTYPE a [<!-- it's -->]><a><b/></a>"
+        << QStringList { "@0", "![ =0", "@28", "<a =0", "@31", "<b/ =0", "@35", "</a =0" };
+    QTest::newRow("quote in a subset instruction")
+        << "<!DOCTYPE a [<?x it's ?>]><a/>" << QStringList { "@0", "![ =0", "@26", "<a/ =0" };
+    QTest::newRow("bracket in a subset comment")
+        << "<!DOCTYPE a [<!-- [ -->]><a/>" << QStringList { "@0", "![ =0", "@25", "<a/ =0" };
+    QTest::newRow("declarations and references")
+        << "<!DOCTYPE a [ %p;\n<!ELEMENT a (#PCDATA)>\t<!ATTLIST a x CDATA #IMPLIED><!NOTATION n SYSTEM 'u>'>"
+           "<!ENTITY % q \"it's ]>\">] ><a/>"
+        << QStringList { "@0", "![ =0", "@121", "<a/ =0" };
+    QTest::newRow("entity of markup") << "<!DOCTYPE a [<!ENTITY e \"<b/>\">]><a/>"
+                                      << QStringList { "@0", "![ =0 entities", "@33", "<a/ =0" };
+    QTest::newRow("entity of a reference to <") << "<!DOCTYPE a [<!ENTITY e '&#x3c;b/>'>]><a/>"
+                                                << QStringList { "@0", "![ =0 entities", "@38", "<a/ =0" };
+    QTest::newRow("entity of references to other characters")
+        << "<!DOCTYPE a [<!ENTITY e '&#38;#60;&#x3c&#600;&#x13C;&#6;0;'>]><a/>"
+        << QStringList { "@0", "![ =0", "@62", "<a/ =0" };
+    QTest::newRow("attribute default") << "<!DOCTYPE a [<!ATTLIST a x CDATA \"v\">]><a/>"
+                                       << QStringList { "@0", "![ =0 defaults", "@39", "<a/ =0" };
+    // What XML does not allow there ends the document type where it stands.
+    QTest::newRow("CDATA section in a subset")
+        << "<!DOCTYPE a [<![CDATA[ ' ]]>]><a/>"
+        << QStringList { "@0", "![ =0 broken", "@13", "@30", "<a/ =0" };
+    QTest::newRow("text in a subset")
+        << "<!DOCTYPE a [ 'x' ]><a/>" << QStringList { "@0", "![ =0 broken", "@20", "<a/ =0" };
+    QTest::newRow("tag inside a declaration")
+        << "<!DOCTYPE a [<!ENTITY e <b>]><a/>"
+        << QStringList { "@0", "![ =0 broken", "@24", "<b =0", "@29", "<a/ =0" };
+    QTest::newRow("parameter entity reference inside a declaration")
+        << "<!DOCTYPE a [<!ENTITY e %p;>]><a/>" << QStringList { "@0", "![ =0 broken", "@30", "<a/ =0" };
+    QTest::newRow("text past the subset")
+        << "<!DOCTYPE a [] 'x'><a/>" << QStringList { "@0", "![ =0 broken", "@19", "<a/ =0" };
+    QTest::newRow("other declaration")
+        << "<!ELEMENT a 'x'><a/>" << QStringList { "@0", "! =0 broken", "@16", "<a/ =0" };
+    QTest::newRow("ends inside a subset comment")
+        << "<!DOCTYPE a [<!-- ]> <a>" << QStringList { "@0", "![ =0" };
+    QTest::newRow("ends inside a subset keyword") << "<!DOCTYPE a [<!ENTI" << QStringList { "@0", "![ =0" };
     QTest::newRow("colon names") << "<std::map first=\"k\"></std::map>"
                                  << QStringList { "@0", "<std::map =1", "@20", "</std::map =0" };
     QTest::newRow("ends inside a tag") << "<a><b x=\"1" << QStringList { "@0", "<a =0", "@3", "<b =1" };

@@ -438,6 +438,13 @@ void Tst_trovikprogram::engineCodes_data()
         << QStringList { "Failed opening engine definition file: " + path12,
                "Updates are blocked and the engine file is missing: 12.edf" }
         << 0;
+    // A quote in a comment of its document type once hid the reply's tags
+    // from the bounds: the parser crashed on 200,000 levels.
+    QTest::newRow("engine missing, update reply 200,000 deep behind its document type")
+        << 9 << 5 << "12.77.log"
+        << QStringList { "Failed opening engine definition file: " + path12,
+               "Failed downloading engine file: 12.edf" }
+        << 1;
     QTest::newRow("-engine names a damaged file")
         << 6 << 9 << "12.77.log"
         << QStringList { "Failed opening engine definition file: " + path12,
@@ -485,6 +492,17 @@ void Tst_trovikprogram::engineCodes()
         QVERIFY(writeFile(engines("12.edf"), engine(12).toCompressed()));
         QVERIFY(QFile::resize(engines("12.edf"), 4 * 1024 * 1024 + 1));
         break;
+    case 9: {
+        options._BlockUpdate = 0;
+        QString text = engine(12).toString();
+        QVERIFY(text.startsWith(QLatin1String("<!DOCTYPE seSearchEngine>")));
+        text.replace(QLatin1String("<!DOCTYPE seSearchEngine>"),
+            QLatin1String("<!DOCTYPE seSearchEngine [<!-- it's -->]>"));
+        text.insert(text.lastIndexOf(QLatin1String("</seSearchEngine>")),
+            QStringLiteral("<a>").repeated(200000) + QStringLiteral("</a>").repeated(200000));
+        _server.route("/wq/engine_update.php", binary(vxXml::compress(text, false)));
+        break;
+    }
     default:
         break;
     }

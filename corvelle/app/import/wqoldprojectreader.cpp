@@ -90,7 +90,7 @@ public:
         if (!_rootClosed)
             _cut = at;
     }
-    bool declaration(bool, int) { return true; }
+    bool declaration(const vxXml::MarkupScanner::Declaration &) { return true; }
     bool tag(const vxXml::MarkupScanner::Tag &tag)
     {
         std::replace(_p + tag.nameStart, _p + tag.nameEnd, QChar(u':'), QChar(vxXml::colonStandIn));

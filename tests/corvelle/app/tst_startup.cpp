@@ -12,6 +12,7 @@
 #include <QLibraryInfo>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -328,6 +329,11 @@ void tst_Startup::unreadableDocuments_data()
     QTest::newRow("schedule is a folder") << "folder" << false << 2 << "is not a regular file";
     QTest::newRow("schedule too large") << "large" << false << 2 << "is larger than 16777216 bytes";
     QTest::newRow("auto without a value") << "no value" << false << 2 << "";
+    // One that cannot be parsed has nothing to run either; its debug line
+    // says why.
+    QTest::newRow("schedule of junk") << "junk" << false << 2 << "";
+    QTest::newRow("schedule cut short") << "cut" << false << 2 << "";
+    QTest::newRow("schedule 200,000 deep behind a subset comment") << "deep" << false << 2 << "";
     // A request that cannot be read runs no job, promptly.
     QTest::newRow("request is a FIFO") << "fifo" << true << 0 << "is not a regular file";
     QTest::newRow("request is /dev/zero") << "/dev/zero" << true << 0 << "is not a regular file";
@@ -358,6 +364,25 @@ void tst_Startup::unreadableDocuments()
         QVERIFY(file.resize(16 * 1024 * 1024 + 1));
     } else if (kind == QLatin1String("no value")) {
         document.clear();
+    } else if (kind == QLatin1String("junk")) {
+        writeText(document, "This is no scheduling file.\n");
+    } else if (kind == QLatin1String("cut") || kind == QLatin1String("deep")) {
+        aAutoOptions schedule;
+        schedule._LogFile = sandbox.path("auto.log");
+        schedule.aBatches.push_back(aBatch());
+        schedule.aBatches.back()._ProjectName = sandbox.path("project.cvl");
+        QByteArray text = schedule.toString().toUtf8();
+        if (kind == QLatin1String("cut")) {
+            text.truncate(text.indexOf("<aBatch>") + 3);
+        } else {
+            // The quote in the comment once hid every tag after it from the
+            // bounds: the parser took minutes, or crashed.
+            text.replace("<!DOCTYPE aAutoOptions>", "<!DOCTYPE aAutoOptions [<!-- it's -->]>");
+            const int depth = 200000;
+            text.insert(text.indexOf("</aAutoOptions>"),
+                QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth));
+        }
+        writeText(document, text);
     } else if (kind.startsWith(QLatin1Char('/'))) {
         document = kind;
     }
@@ -381,6 +406,16 @@ void tst_Startup::unreadableDocuments()
             qPrintable(result.standardError));
         QVERIFY(lines.join(QLatin1Char('\n')).contains(QLatin1String("The auto run has nothing to run")));
         QVERIFY(!mainWindowCameUp(sandbox.settingsFile()));
+        QVERIFY(!QFile::exists(sandbox.path("auto.log")));
+        if (kind == QLatin1String("deep"))
+            QVERIFY(lines.contains(
+                QStringLiteral("Debug: Elements nested deeper than 256 levels in aAutoOptions")));
+        else if (kind == QLatin1String("junk") || kind == QLatin1String("cut"))
+            QVERIFY2(!lines
+                          .filter(QRegularExpression(
+                              QStringLiteral("^Debug: .+ in aAutoOptions at line=\\d+ and column=\\d+$")))
+                          .isEmpty(),
+                qPrintable(lines.join(QLatin1Char('\n'))));
     } else {
         QVERIFY(!QFile::exists(sandbox.path("answer.xml")));
     }

@@ -418,9 +418,10 @@ void tst_AutoMode::badInput_data()
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<int>("exitCode");
 
-    // The log file's name is never read: the run logs nowhere, and ends.
+    // The log file's name is never read: the run logs nowhere and, like one
+    // with an empty schedule, runs nothing and ends with 2.
     QTest::newRow("not parsable") << QByteArray("<aAutoOptions><_LogFile>%LOG%</_LogFile><aBatches><vec")
-                                  << QStringList {} << 0;
+                                  << QStringList {} << 2;
     QTest::newRow("project missing") << QByteArray(
         "<aAutoOptions><_LogFile>%LOG%</_LogFile><aBatches><vector><aBatch>"
         "<_ProjectName>'/no/such/folder/x.cvl'</_ProjectName><aModules><vector><aModule>"

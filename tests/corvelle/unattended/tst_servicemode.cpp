@@ -207,6 +207,24 @@ void tst_ServiceMode::exitCodes_data()
     QTest::newRow("request nested a million deep") << "<?xml version=\"1.0\"?><rRequest><_GUID>G-1</_GUID>"
             + QByteArray("<a>").repeated(1000000) + QByteArray("</a>").repeated(1000000) + "</rRequest>"
                                                    << false << false << 0 << false << 0;
+    // A quote or bracket in a comment or instruction of the document type
+    // once hid every tag after it from the bounds: 200,000 levels crashed
+    // the run, 100,000 attributes held it for 21 s. Read, either would ask
+    // for an engine that is not there (exit code 10, an answer written).
+    const auto hidden = [](const QByteArray &subset, const QByteArray &inside) {
+        QByteArray text = bytesOf(demoRequest({ "alpha" }, { 999 }));
+        text.replace("<!DOCTYPE rRequest>", "<!DOCTYPE rRequest [" + subset + "]>");
+        text.insert(text.indexOf("</rRequest>"), inside);
+        return text;
+    };
+    QByteArray attributes = "<a";
+    for (int i = 0; i < 100000; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"\"";
+    QTest::newRow("request 200,000 deep behind a comment in its document type")
+        << hidden("<!-- it's -->", QByteArray("<a>").repeated(200000) + QByteArray("</a>").repeated(200000))
+        << false << false << 0 << false << 0;
+    QTest::newRow("request of 100,000 attributes behind an instruction in its document type")
+        << hidden("<?x it's ?><!-- [ -->", attributes + "/>") << false << false << 0 << false << 0;
     QTest::newRow("no keywords") << bytesOf(demoRequest({}, { 100 })) << false << false << 3 << false << 0;
     QTest::newRow("no engines") << bytesOf(demoRequest({ "alpha" }, {})) << false << false << 5 << false << 0;
     // No job: the answer is written, without any entry, and the exit code
