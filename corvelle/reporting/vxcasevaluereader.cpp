@@ -446,11 +446,21 @@ bool vxCaseValueReader::comparable(const Node &a, const Node &b)
 bool vxCaseValueReader::isColumn(const QString &name, Type *type) const
 {
     const QString lower = name.toLower();
-    if (!lower.contains(QLatin1Char('.')) && _aliases.contains(lower)) {
-        *type = Type::Other;
+    if (vxCaseValueLexer::columnType(lower, type))
         return true;
-    }
-    return vxCaseValueLexer::columnType(lower, type);
+    *type = Type::Other;
+    return isResultName(name);
+}
+
+// A result name that names no column of the report's tables: the statement
+// computes it beside the value, so no back-end lets the value read it (a
+// column's name, which the tables have, reads the column).
+bool vxCaseValueReader::isResultName(const QString &name) const
+{
+    const QString lower = name.toLower();
+    Type type = Type::Other;
+    return !lower.contains(QLatin1Char('.')) && _aliases.contains(lower)
+        && !vxCaseValueLexer::columnType(lower, &type);
 }
 
 std::unique_ptr<vxCaseValueNode> vxCaseValueReader::read()
@@ -908,6 +918,11 @@ vxCaseValueReader::Part vxCaseValueReader::primary()
     if (!isColumn(ahead.text, &type))
         return failed(
             QStringLiteral("the name \"%1\", which is no column of the report's tables").arg(ahead.text));
+    if (isResultName(ahead.text))
+        return failed(QStringLiteral("the report's result name \"%1\", which the statement computes beside "
+                                     "the value and no back-end lets it read (name the column itself, with "
+                                     "its table)")
+                          .arg(ahead.text));
     _names << ahead.text.toLower();
     return leaf(Kind::Column, type, { 1, 0 }, QString());
 }

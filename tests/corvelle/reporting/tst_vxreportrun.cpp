@@ -637,6 +637,13 @@ QList<Hostile> hostileCorpus()
         { "case replace bomb", Outcome::Refused, caseValue(QString(), QString(), replaceBomb()) },
         { "case then a text in quotes", Outcome::Runs,
             caseValue(QStringLiteral("1"), QStringLiteral("'x'"), "keyword") },
+        // SQL has no CASE without a WHEN: one whose ELSE is the field is
+        // the field, one of a condition alone is refused.
+        { "case else the field alone", Outcome::Runs, caseValue(QString(), QString(), "keyword") },
+        { "case of a condition alone", Outcome::Refused,
+            [keyword](crPositionSummary &rc, crReportFilters &) {
+                keyword(rc).crCaseFunction.crFilter.push_back(tCondition(5, QStringLiteral("w%")));
+            } },
         { "case else the ranking's start", Outcome::Runs,
             elseOn(tColumn(QStringLiteral("Started"), QStringLiteral("rankings"), QStringLiteral("r"),
                        QStringLiteral("started"), QStringLiteral("DATETIME"), QStringLiteral("r_started1")),
@@ -1855,6 +1862,9 @@ void tst_vxReportRun::caseValueRefusals_data()
         << QStringLiteral("total_time * 2") << QStringLiteral("whose table the report does not read");
     rowPerBackend("a name of more than one table the report reads")
         << QStringLiteral("engine_id") << QStringLiteral("more than one of the tables the report reads");
+    // The statement computes its result names beside the value.
+    rowPerBackend("a result name of the report")
+        << QStringLiteral("ri_item_rank2 + 1") << QStringLiteral("the report's result name");
 }
 
 void tst_vxReportRun::caseValueRefusals()

@@ -410,17 +410,23 @@ void tst_vxReportSql::expressions()
     }
 }
 
-// The report's own result names count as names an expression may read, but
-// never one that a server reads as a value of its own.
+// The statement computes the report's own result names beside a value, so
+// no back-end lets the value read one: refused, saying so. One that is a
+// column's name reads the column, of the column's type.
 void tst_vxReportSql::resultNames()
 {
-    const QStringList aliases { QStringLiteral("rk_keyword1"), QStringLiteral("current_user"),
-        QStringLiteral("USER"), QStringLiteral("x; DROP TABLE urls") };
+    const QStringList aliases { QStringLiteral("rk_keyword1"), QStringLiteral("keyword"),
+        QStringLiteral("current_user"), QStringLiteral("USER"), QStringLiteral("x; DROP TABLE urls") };
     QString sql;
+    QString why;
     QStringList names;
-    QVERIFY(vxReportSql::expression(QStringLiteral("upper(rk_keyword1) || ri.item_url"), Dialect::PostgreSql,
-        &sql, nullptr, &names, aliases));
-    QCOMPARE(names, (QStringList { QStringLiteral("rk_keyword1"), QStringLiteral("ri.item_url") }));
+    QVERIFY(!vxReportSql::expression(QStringLiteral("upper(rk_keyword1) || ri.item_url"), Dialect::PostgreSql,
+        &sql, &why, &names, aliases));
+    QVERIFY2(why.contains(QStringLiteral("the report's result name \"rk_keyword1\"")), qPrintable(why));
+    QVERIFY(vxReportSql::expression(
+        QStringLiteral("keyword || ri.item_url"), Dialect::PostgreSql, &sql, &why, &names, aliases));
+    QCOMPARE(sql, QStringLiteral("keyword || ri.item_url"));
+    QCOMPARE(names, (QStringList { QStringLiteral("keyword"), QStringLiteral("ri.item_url") }));
     QVERIFY(!vxReportSql::expression(QStringLiteral("rk_keyword1"), Dialect::PostgreSql, &sql));
     for (const char *text : { "current_user", "user", "x" })
         QVERIFY2(!vxReportSql::expression(
