@@ -326,15 +326,17 @@ namespace {
 
 // Whether the value of node may be one that test holds of: node's own type,
 // or that of a value it may give (a coalesce's arguments, a case's results,
-// what stands in parentheses) when its type is not known here.
+// what stands in parentheses, a nullif's first) when its type is not known
+// here.
 bool mayBe(const Node &node, bool (*test)(const Node &))
 {
     if (test(node))
         return true;
     if (node.type != Type::Other)
         return false;
+    const bool nullif = node.kind == Kind::Call && node.name == QLatin1String("nullif");
     for (int k = 0; k < node.childCount(); ++k) {
-        if (node.givesChild(k) && mayBe(node.child(k), test))
+        if ((node.givesChild(k) || (nullif && k == 0)) && mayBe(node.child(k), test))
             return true;
     }
     return false;
@@ -1143,6 +1145,9 @@ bool vxCaseValueReader::callChecks(const Node &call, const std::vector<Part> &ar
         const qint64 replacement = call.child(2).text.size();
         const qint64 factor = search == 0 || replacement <= search ? 1 : (replacement + search - 1) / search;
         size = { first.reads * factor, first.chars * factor };
+        // SQLite gives the value itself for an empty search, a number too.
+        if (search == 0)
+            type = call.child(0).type;
     } else if (f == QLatin1String("cast")) {
         size = first;
         size.chars += kNumberText + call.typeSize;

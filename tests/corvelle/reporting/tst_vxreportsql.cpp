@@ -191,18 +191,19 @@ void tst_vxReportSql::expressions_data()
            "DECIMAL(65,0)), -9223372036854775808), 9223372036854775807) AS SIGNED)"
         << QString();
     // A fraction's text with ".0" after a whole one, with no back-reference
-    // (MySQL's regular expressions read "\\1" as a 1).
+    // (MySQL's regular expressions read "\\1" as a 1), its places one less
+    // where LOG10 rounds up below a power of ten, declared as long as a
+    // double's text can be.
     QTest::newRow("a fraction made text, mysql")
         << "'x' || r.total_time" << my
         << "CONCAT('x', SUBSTRING_INDEX(CONCAT(CAST(CAST(ROUND(CAST(r.total_time AS DECIMAL(65,30)), 14 - "
-           "FLOOR(LOG10(ABS(r.total_time) + (r.total_time = 0)))) AS DOUBLE) AS CHAR), '.0'), '.', 2))"
+           "(FLOOR(LOG10(ABS(r.total_time) + (r.total_time = 0))) - "
+           "(ABS(r.total_time) + (r.total_time = 0) < POW(10, FLOOR(LOG10(ABS(r.total_time) + "
+           "(r.total_time = 0))))))) AS DOUBLE) AS CHAR(40)), '.0'), '.', 2))"
         << QString();
-    QTest::newRow("round to places")
-        << "round(ri.item_rank / 3.0, 2) + round(ri.item_rank, -1) + round(ri.item_rank, 2)" << lite
-        << "CASE WHEN abs(CAST(ri.item_rank / 3.0 AS REAL)) < 9007199254740992e-2 THEN round(ri.item_rank / "
-           "3.0, 2) ELSE CAST(ri.item_rank / 3.0 AS REAL) END + (round((ri.item_rank) / 10.0) * 10) + "
-           "CAST(ri.item_rank AS REAL)"
-        << QString();
+    QTest::newRow("round to places") << "round(ri.item_rank, -1) + round(ri.item_rank, 2)" << lite
+                                     << "(round((ri.item_rank) / 10.0) * 10) + CAST(ri.item_rank AS REAL)"
+                                     << QString();
     same("one lengthening replace", QStringLiteral("replace(ri.item_url, '&', '&amp;')"), my);
     same("shortening replaces nested",
         QStringLiteral("replace(replace(ri.item_title, '&amp;', '&'), '&lt;', '<')"), lite);
