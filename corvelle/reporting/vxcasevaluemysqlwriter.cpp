@@ -65,6 +65,16 @@ bool isWholeText(const vxCaseValueNode &node)
         && (node.text.toLongLong(&fits), fits);
 }
 
+// A whole number as MariaDB computes it: one, one in quotes (cast), and a
+// sign or parentheses of one.
+bool isWholeHere(const vxCaseValueNode &node)
+{
+    using Kind = vxCaseValueNode::Kind;
+    if (node.type == vxCaseValueType::Whole || isWholeText(node))
+        return true;
+    return (node.kind == Kind::Group || node.kind == Kind::Sign) && isWholeHere(node.child(0));
+}
+
 // A number in quotes computed as a whole number: MariaDB and MySQL compute
 // with a text as a double.
 QString asWhole(const QString &written)
@@ -105,7 +115,7 @@ QString vxCaseValueMySqlWriter::sign(const Node &node)
     while (inner->kind == Kind::Group)
         inner = &inner->child(0);
     const bool least = wholeLiteral(*inner, &number) && number == std::numeric_limits<qint64>::min();
-    const bool whole = child.type == Type::Whole || isWholeText(child);
+    const bool whole = isWholeHere(child);
     if (!whole || least || child.kind == Kind::Number || child.kind == Kind::Column)
         return asTyped(node);
     const QString value = write(child, Place::Operand);
@@ -217,13 +227,13 @@ QString vxCaseValueMySqlWriter::call(const Node &node)
             names.begin(), names.end(), [&f](const char *name) { return f == QLatin1String(name); });
     };
     // An argument as the text SQLite makes of it, and whether MySQL would
-    // make another of it (a fraction).
+    // make another of it (a fraction, a choice of one and a text too).
     const auto text = [this, &node](int k) { return textOf(node.child(k), arg(node, k)); };
-    const bool fraction = node.childCount() > 0 && node.child(0).type == Type::Fraction;
+    const bool fraction = node.childCount() > 0 && mayBe(node.child(0), Type::Fraction);
     if (is({ "substr", "substring" }))
         return substr(node, text(0), fraction);
     if (is({ "upper", "lower" }) && !isAscii(node.child(0)))
-        return asciiCase(arg(node, 0), f == QLatin1String("upper"));
+        return asciiCase(text(0), f == QLatin1String("upper"));
     // Characters, not bytes.
     if (f == QLatin1String("length"))
         return called(QStringLiteral("CHAR_LENGTH"), { text(0) });
@@ -239,23 +249,34 @@ QString vxCaseValueMySqlWriter::call(const Node &node)
         return called(f, list);
     }
     if (f == QLatin1String("round")) {
-        // Halves away from zero: MySQL rounds a double half to even. A
-        // double after, as SQLite's round gives, a whole number's too.
-        const QString value = arg(node, 0);
         qint64 places = 0;
         if (node.childCount() > 1)
             wholeLiteral(node.child(1), &places);
-        // To no places SQLite adds a half in doubles and cuts the fraction
-        // off, which rounds up a double a hair below a half
-        // (0.49999999999999994); the value is written twice, so only a short
-        // one, and nesting cannot double a statement's length.
-        constexpr qsizetype kTwice = 200;
-        if (node.child(0).type != Type::Whole && places == 0 && value.size() <= kTwice) {
-            const QString one = operand(node.child(0), value);
-            return QStringLiteral("CAST(TRUNCATE(") + one + QStringLiteral(" + IF(") + one
-                + QStringLiteral(" < 0, -0.5e0, 0.5e0), 0) AS DOUBLE)");
+        const Type of = node.child(0).type;
+        const QString value = arg(node, 0);
+        const QString real = QStringLiteral("CAST(") + value + QStringLiteral(" AS DOUBLE)");
+        // As every back-end rounds (tenthsOf tells how). The values are
+        // written a few times, so only short ones.
+        if (places < 0) {
+            const QString scale = QStringLiteral("1e") + QString::number(-places);
+            const QString divided
+                = QLatin1Char('(') + real + QStringLiteral(" / ") + scale + QLatin1Char(')');
+            if (divided.size() <= kShortRounded)
+                return QLatin1Char('(') + roundedToNone(divided) + QStringLiteral(" * ") + scale
+                    + QLatin1Char(')');
+        } else if (places == 0 && of != Type::Whole && value.size() <= kShortRounded) {
+            return roundedToNone(real);
+        } else if (places > 0 && of == Type::Fraction && value.size() <= kShortRounded) {
+            return QStringLiteral("CASE WHEN ABS(") + value + QStringLiteral(") < 1e")
+                + QString::number(15 - places) + QStringLiteral(" THEN CAST(ROUND(")
+                + fifteenDigits(node.child(0), value) + QStringLiteral(" * 1")
+                + QString(int(places), QLatin1Char('0')) + QStringLiteral(", 0) AS DOUBLE)")
+                + tenthsOf(int(places), QStringLiteral("1e%1")) + QStringLiteral(" ELSE ") + real
+                + QStringLiteral(" END");
         }
-        QStringList list { node.child(0).type == Type::Whole
+        // Halves away from zero: MySQL rounds a double half to even. A
+        // double after, as SQLite's round gives, a whole number's too.
+        QStringList list { of == Type::Whole
                 ? value
                 : QStringLiteral("CAST(") + value + QStringLiteral(" AS DECIMAL(65,30))") };
         if (node.childCount() > 1)
@@ -321,23 +342,48 @@ QString vxCaseValueMySqlWriter::clamped(const Node &arg, const QString &written,
         arg, called(QStringLiteral("TRUNCATE"), { written, QStringLiteral("0") }), least);
 }
 
-// A double's 15 significant digits rounded off as a decimal: MySQL prints
-// every digit a double needs (0.30000000000000004), and rounds a double
-// through a product of it. LOG10 of 0 has no value: of 1 then. A double
-// again after: MariaDB prints a rounded decimal to its places. ".0" after a
-// whole one by adding it to any and keeping what stands before a second
-// point: MySQL's regular expressions take back-references in another form
-// than MariaDB's.
+// written, a double, as the decimal of its 15 significant digits, as
+// SQLite writes it: MySQL makes a double a decimal of every digit it needs
+// (0.30000000000000004). Their places from LOG10, which rounds up just below
+// a power of ten (999999999999999 to 15), so one less there; LOG10 of 0 has
+// no value: of 1 then.
+QString vxCaseValueMySqlWriter::fifteenDigits(const Node &node, const QString &written)
+{
+    const QString magnitude = QStringLiteral("ABS(") + written + QStringLiteral(") + (")
+        + operand(node, written) + QStringLiteral(" = 0)");
+    const QString power = QStringLiteral("FLOOR(LOG10(") + magnitude + QStringLiteral("))");
+    const QString exponent = power + QStringLiteral(" - (") + magnitude + QStringLiteral(" < POW(10, ")
+        + power + QStringLiteral("))");
+    return QStringLiteral("ROUND(CAST(") + written + QStringLiteral(" AS DECIMAL(65,30)), 14 - (") + exponent
+        + QStringLiteral("))");
+}
+
+// real, a double, rounded to no places as SQLite rounds it: a half added in
+// doubles (0.49999999999999994 to 1) and the fraction cut off; from 2^52 on
+// a double has no fraction and keeps its value (a half added to an odd one
+// would round it to the even one above).
+QString vxCaseValueMySqlWriter::roundedToNone(const QString &real)
+{
+    return QStringLiteral("CAST(IF(ABS(") + real + QStringLiteral(") > 4503599627370496, ") + real
+        + QStringLiteral(", TRUNCATE(") + real + QStringLiteral(" + IF(") + real
+        + QStringLiteral(" < 0, -0.5e0, 0.5e0), 0)) AS DOUBLE)");
+}
+
+// A double's 15 significant digits (fifteenDigits) a double again: MariaDB
+// prints a rounded decimal to its places, and every digit a double needs.
+// Its text declared as long as a double's can be (34 characters:
+// -0.0000000000000012345678901234568): MariaDB declares the text of a
+// double 22 long, and an aggregate or a table made of the statement keeps
+// no more of it. ".0" after a whole one by adding it to any and keeping
+// what stands before a second point: MySQL's regular expressions take
+// back-references in another form than MariaDB's.
 QString vxCaseValueMySqlWriter::fractionText(const Node &node, const QString &written)
 {
-    const QString one = operand(node, written);
-    const QString places = QStringLiteral("14 - FLOOR(LOG10(ABS(") + written + QStringLiteral(") + (") + one
-        + QStringLiteral(" = 0)))");
-    const QString decimal = QStringLiteral("CAST(") + written + QStringLiteral(" AS DECIMAL(65,30))");
-    const QString rounded = QStringLiteral("CAST(") + called(QStringLiteral("ROUND"), { decimal, places })
-        + QStringLiteral(" AS DOUBLE)");
+    const QString rounded
+        = QStringLiteral("CAST(") + fifteenDigits(node, written) + QStringLiteral(" AS DOUBLE)");
     return called(QStringLiteral("SUBSTRING_INDEX"),
         { called(QStringLiteral("CONCAT"),
-              { QStringLiteral("CAST(") + rounded + QStringLiteral(" AS CHAR)"), QStringLiteral("'.0'") }),
+              { QStringLiteral("CAST(") + rounded + QStringLiteral(" AS CHAR(40))"),
+                  QStringLiteral("'.0'") }),
             QStringLiteral("'.'"), QStringLiteral("2") });
 }

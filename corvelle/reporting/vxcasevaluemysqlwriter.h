@@ -20,4 +20,12 @@ protected:
     QString cast(const Node &node) override;
     QString clamped(const Node &arg, const QString &written, int least) override;
     QString fractionText(const Node &node, const QString &written) override;
+
+private:
+    // The value of a round written at most this long is written up to nine
+    // times; a longer one is rounded by MySQL's decimals.
+    static constexpr qsizetype kShortRounded = 200;
+
+    static QString fifteenDigits(const Node &node, const QString &written);
+    static QString roundedToNone(const QString &real);
 };

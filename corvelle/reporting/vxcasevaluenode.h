@@ -16,7 +16,7 @@ enum class vxCaseValueType
     Fraction, // a number that need not be whole
     Text,
     Truth, // a condition's
-    Other // not known here (a result name, a mix)
+    Other // not known here (a mix of texts and numbers)
 };
 
 // One operand of a case value as vxCaseValueReader read it, with the

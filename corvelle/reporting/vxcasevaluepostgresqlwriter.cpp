@@ -171,10 +171,6 @@ vxCaseValuePostgreSqlWriter::vxCaseValuePostgreSqlWriter()
 
 QString vxCaseValuePostgreSqlWriter::at(const Node &node, Place place)
 {
-    // A value that is always NULL (a case of NULLs, arithmetic with NULL),
-    // which PostgreSQL would take for a text or for no type at all (-NULL).
-    if (node.type == Type::Null && node.kind != Kind::Null)
-        return QStringLiteral("NULL");
     if (isBoolean(node)) {
         if (place == Place::Condition)
             return written(node);
@@ -233,7 +229,13 @@ QString vxCaseValuePostgreSqlWriter::clamped(const Node &arg, const QString &wri
 
 QString vxCaseValuePostgreSqlWriter::plainText(const Node &node, const QString &written)
 {
-    return typeOf(node) == Type::Text ? written : asTextCast(written);
+    if (typeOf(node) == Type::Text)
+        return written;
+    // PostgreSQL writes a negative zero "-0", which SQLite's value, 0 in a
+    // report, is not.
+    if (node.type == Type::Fraction)
+        return asTextCast(operand(node, written) + QStringLiteral(" + 0"));
+    return asTextCast(written);
 }
 
 // A double's 15 significant digits are what PostgreSQL keeps of it as a
@@ -501,22 +503,68 @@ QString vxCaseValuePostgreSqlWriter::call(const Node &node)
         return mixed || f == QLatin1String("ifnull") ? called(QStringLiteral("coalesce"), list)
                                                      : asTyped(node);
     }
+    // A nullif gives its first value, of that value's type: PostgreSQL gives
+    // it the type both share, a double of a whole number beside a fraction,
+    // which keeps no digit past 2^53. Compared as the numbers they are
+    // written as (a double as the digits that tell it, not the 15 a numeric
+    // keeps of it).
+    if (f == QLatin1String("nullif") && isWholeValue(node.child(0)) && node.child(1).type == Type::Fraction)
+        return QStringLiteral("CAST(NULLIF(CAST(") + arg(node, 0) + QStringLiteral(" AS NUMERIC), CAST(")
+            + asTextCast(arg(node, 1)) + QStringLiteral(" AS NUMERIC)) AS BIGINT)");
     if (f == QLatin1String("round")) {
-        // Halves away from zero, and places before the point too: PostgreSQL
-        // rounds a double half to even and has no places of one. A double
-        // again after. To places, a double as every digit that tells it from
-        // its neighbours: a double made a numeric keeps 15.
         qint64 places = 0;
-        const bool finer = count > 1 && wholeLiteral(node.child(1), &places) && places > 0
-            && node.child(0).type != Type::Whole;
-        const QString value = finer ? asTextCast(arg(node, 0)) : arg(node, 0);
-        QStringList list { QStringLiteral("CAST(") + value + QStringLiteral(" AS NUMERIC)") };
+        if (count > 1)
+            wholeLiteral(node.child(1), &places);
+        const Type of = node.child(0).type;
+        const QString value = arg(node, 0);
+        const QString real = QStringLiteral("CAST(") + value + QStringLiteral(" AS DOUBLE PRECISION)");
+        // As every back-end rounds (tenthsOf tells how). The values are
+        // written a few times, so only short ones.
+        if (places < 0) {
+            const QString scale = doubleOf(QStringLiteral("1e") + QString::number(-places));
+            const QString divided
+                = QLatin1Char('(') + real + QStringLiteral(" / ") + scale + QLatin1Char(')');
+            if (divided.size() <= kShortRounded)
+                return QLatin1Char('(') + roundedToNone(divided) + QStringLiteral(" * ") + scale
+                    + QLatin1Char(')');
+        } else if (places == 0 && of != Type::Whole && value.size() <= kShortRounded) {
+            return roundedToNone(real);
+        } else if (places > 0 && of == Type::Fraction && value.size() <= kShortRounded) {
+            return QStringLiteral("CASE WHEN abs(") + value + QStringLiteral(") < 1e")
+                + QString::number(15 - places) + QStringLiteral(" THEN CAST(round(CAST(") + value
+                + QStringLiteral(" AS NUMERIC) * 1e") + QString::number(places)
+                + QStringLiteral(") AS DOUBLE PRECISION)")
+                + tenthsOf(int(places), QStringLiteral("CAST(1e%1 AS DOUBLE PRECISION)"))
+                + QStringLiteral(" ELSE ") + real + QStringLiteral(" END");
+        }
+        // A longer one in numerics, halves away from zero: PostgreSQL rounds
+        // a double half to even and has no places of one. A double as every
+        // digit that tells it from its neighbours (a double made a numeric
+        // keeps 15), a double again after.
+        QStringList list { QStringLiteral("CAST(") + (of != Type::Whole ? asTextCast(value) : value)
+            + QStringLiteral(" AS NUMERIC)") };
         if (count > 1)
             list << arg(node, 1);
         return QStringLiteral("CAST(") + called(QStringLiteral("round"), list)
             + QStringLiteral(" AS DOUBLE PRECISION)");
     }
     return asTyped(node);
+}
+
+QString vxCaseValuePostgreSqlWriter::doubleOf(const QString &literal)
+{
+    return QStringLiteral("CAST(") + literal + QStringLiteral(" AS DOUBLE PRECISION)");
+}
+
+// real, a double, rounded to no places as SQLite rounds it: a half added in
+// doubles (0.49999999999999994 to 1) and the fraction cut off, 0 never
+// negative; from 2^52 on a double has no fraction and keeps its value (a
+// half added to an odd one would round it to the even one above).
+QString vxCaseValuePostgreSqlWriter::roundedToNone(const QString &real)
+{
+    return QStringLiteral("CASE WHEN abs(") + real + QStringLiteral(") > 4503599627370496 THEN ") + real
+        + QStringLiteral(" ELSE TRUNC(") + real + QStringLiteral(" + CASE WHEN ") + real
+        + QStringLiteral(" < 0 THEN -0.5 ELSE 0.5 END) + 0 END");
 }
 
 QString vxCaseValuePostgreSqlWriter::cast(const Node &node)

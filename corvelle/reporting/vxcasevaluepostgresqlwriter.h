@@ -24,6 +24,12 @@ protected:
     QString cast(const Node &node) override;
 
 private:
+    // The value of a round written at most this long is written up to four
+    // times; a longer one is rounded by PostgreSQL's numbers.
+    static constexpr qsizetype kShortRounded = 200;
+
+    static QString doubleOf(const QString &literal);
+    static QString roundedToNone(const QString &real);
     // Argument k of a call as a text: PostgreSQL has no text function of a number.
     QString asText(const Node &call, int k);
     // written, a text, cast to a whole number as SQLite casts one.

@@ -326,15 +326,17 @@ namespace {
 
 // Whether the value of node may be one that test holds of: node's own type,
 // or that of a value it may give (a coalesce's arguments, a case's results,
-// what stands in parentheses) when its type is not known here.
+// what stands in parentheses, a nullif's first) when its type is not known
+// here.
 bool mayBe(const Node &node, bool (*test)(const Node &))
 {
     if (test(node))
         return true;
     if (node.type != Type::Other)
         return false;
+    const bool nullif = node.kind == Kind::Call && node.name == QLatin1String("nullif");
     for (int k = 0; k < node.childCount(); ++k) {
-        if (node.givesChild(k) && mayBe(node.child(k), test))
+        if ((node.givesChild(k) || (nullif && k == 0)) && mayBe(node.child(k), test))
             return true;
     }
     return false;
@@ -446,11 +448,21 @@ bool vxCaseValueReader::comparable(const Node &a, const Node &b)
 bool vxCaseValueReader::isColumn(const QString &name, Type *type) const
 {
     const QString lower = name.toLower();
-    if (!lower.contains(QLatin1Char('.')) && _aliases.contains(lower)) {
-        *type = Type::Other;
+    if (vxCaseValueLexer::columnType(lower, type))
         return true;
-    }
-    return vxCaseValueLexer::columnType(lower, type);
+    *type = Type::Other;
+    return isResultName(name);
+}
+
+// A result name that names no column of the report's tables: the statement
+// computes it beside the value, so no back-end lets the value read it (a
+// column's name, which the tables have, reads the column).
+bool vxCaseValueReader::isResultName(const QString &name) const
+{
+    const QString lower = name.toLower();
+    Type type = Type::Other;
+    return !lower.contains(QLatin1Char('.')) && _aliases.contains(lower)
+        && !vxCaseValueLexer::columnType(lower, &type);
 }
 
 std::unique_ptr<vxCaseValueNode> vxCaseValueReader::read()
@@ -908,6 +920,11 @@ vxCaseValueReader::Part vxCaseValueReader::primary()
     if (!isColumn(ahead.text, &type))
         return failed(
             QStringLiteral("the name \"%1\", which is no column of the report's tables").arg(ahead.text));
+    if (isResultName(ahead.text))
+        return failed(QStringLiteral("the report's result name \"%1\", which the statement computes beside "
+                                     "the value and no back-end lets it read (name the column itself, with "
+                                     "its table)")
+                          .arg(ahead.text));
     _names << ahead.text.toLower();
     return leaf(Kind::Column, type, { 1, 0 }, QString());
 }
@@ -1128,6 +1145,9 @@ bool vxCaseValueReader::callChecks(const Node &call, const std::vector<Part> &ar
         const qint64 replacement = call.child(2).text.size();
         const qint64 factor = search == 0 || replacement <= search ? 1 : (replacement + search - 1) / search;
         size = { first.reads * factor, first.chars * factor };
+        // SQLite gives the value itself for an empty search, a number too.
+        if (search == 0)
+            type = call.child(0).type;
     } else if (f == QLatin1String("cast")) {
         size = first;
         size.chars += kNumberText + call.typeSize;

@@ -20,7 +20,8 @@
 class vxCaseValueReader
 {
 public:
-    // aliases: the report's own result names, which the value may read too.
+    // aliases: the report's own result names, which a value cannot read
+    // (they are refused, saying so).
     vxCaseValueReader(const QString &text, const QStringList &aliases);
     ~vxCaseValueReader();
 
@@ -61,6 +62,7 @@ private:
     QString missing(const Lexeme &lexeme) const;
     QString afterValue(const Lexeme &lexeme) const;
     bool isColumn(const QString &name, vxCaseValueType *type) const;
+    bool isResultName(const QString &name) const;
     bool comparable(const vxCaseValueNode &a, const vxCaseValueNode &b);
     bool comparableAll(const vxCaseValueNode &node);
 

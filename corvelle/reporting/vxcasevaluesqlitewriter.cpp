@@ -67,18 +67,20 @@ QString vxCaseValueSqliteWriter::call(const Node &node)
     }
     if (f == QLatin1String("round") && node.childCount() > 1 && wholeLiteral(node.child(1), &number)
         && number > 0 && node.child(0).type != Type::Null) {
+        const QString value = arg(node, 0);
+        const QString real = QStringLiteral("CAST(") + value + QStringLiteral(" AS REAL)");
+        // A whole number rounds to itself.
+        if (node.child(0).type == Type::Whole)
+            return real;
+        if (node.child(0).type == Type::Fraction && value.size() <= kShortRounded)
+            return roundedDigits(value, int(number));
         // SQLite rounds to places through a print of that many digits, which
         // past a double's 16 or so are wrong (4294967296 to 16 places gives
         // 4294967295.999999). From 2^53 / 10^places on a double's own step
         // is wider than such a place, and rounding to it changes nothing, as
-        // on the servers; a whole number rounds to itself. The value is
-        // written three times, so only a short one, and nesting cannot
-        // triple a statement's length.
+        // on the servers. The value is written three times, so only a short
+        // one, and nesting cannot triple a statement's length.
         constexpr qsizetype kThrice = 1000;
-        const QString value = arg(node, 0);
-        const QString real = QStringLiteral("CAST(") + value + QStringLiteral(" AS REAL)");
-        if (node.child(0).type == Type::Whole)
-            return real;
         if (value.size() <= kThrice)
             return QStringLiteral("CASE WHEN abs(") + real + QStringLiteral(") < 9007199254740992e-")
                 + QString::number(number) + QStringLiteral(" THEN ")
@@ -121,6 +123,32 @@ QString vxCaseValueSqliteWriter::cast(const Node &node)
     if (node.typeSize == 0)
         return text;
     return called(QStringLiteral("substr"), { text, QStringLiteral("1"), QString::number(node.typeSize) });
+}
+
+// A fraction rounded to places as every back-end rounds it: its 15
+// significant digits as SQLite writes them (what "||" makes of it), halves
+// away from zero; a place past them changes nothing. SQLite's own round goes
+// through a print of that many digits and reads it back, a hair off at
+// either end (7.333333333333333 to 14 places ends in 4, 0.00006529 comes
+// back as 6.528999999999999e-05): here the digits are cut and the whole
+// number they make divided by a power of ten (tenthsOf). value, written so,
+// is a number or NULL.
+QString vxCaseValueSqliteWriter::roundedDigits(const QString &value, int places)
+{
+    // "d.dddddddddddddde+x": the 15 digits, a 0 for a place just past them,
+    // and the power of ten of the first.
+    const QString printed = QStringLiteral("printf('%.14e', abs(") + value + QStringLiteral("))");
+    const QString digits = QStringLiteral("(substr(") + printed + QStringLiteral(", 1, 1) || substr(")
+        + printed + QStringLiteral(", 3, 14) || '0')");
+    // How many of them stand before the place (-1 for fewer than none).
+    const QString kept = QStringLiteral("max(") + QString::number(places + 1)
+        + QStringLiteral(" + CAST(substr(") + printed + QStringLiteral(", 18) AS INTEGER), -1)");
+    const QString real = QStringLiteral("CAST(") + value + QStringLiteral(" AS REAL)");
+    return QStringLiteral("CASE WHEN abs(") + real + QStringLiteral(") < 1e") + QString::number(15 - places)
+        + QStringLiteral(" THEN sign(") + value + QStringLiteral(") * (CAST(substr(") + digits
+        + QStringLiteral(", 1, ") + kept + QStringLiteral(") AS INTEGER) + (substr(") + digits
+        + QStringLiteral(", ") + kept + QStringLiteral(" + 1, 1) >= '5'))")
+        + tenthsOf(places, QStringLiteral("1e%1")) + QStringLiteral(" ELSE ") + real + QStringLiteral(" END");
 }
 
 // SQLite reads a position or a length as the whole number it holds (a

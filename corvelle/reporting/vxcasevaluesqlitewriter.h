@@ -17,6 +17,12 @@ protected:
     QString clamped(const Node &arg, const QString &written, int least) override;
 
 private:
+    // The value of a round to places written at most this long is written
+    // nine times; a longer one goes to SQLite's own round.
+    static constexpr qsizetype kShortRounded = 100;
+
     // Argument k of a call, made a text where the others make it one.
     QString textArg(const Node &call, int k);
+    // value rounded to places > 0 as every back-end rounds it.
+    static QString roundedDigits(const QString &value, int places);
 };

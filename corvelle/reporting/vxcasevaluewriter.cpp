@@ -3,6 +3,8 @@
 #include "vxcasevaluewriter.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "vxcasevaluemysqlwriter.h"
 #include "vxcasevaluepostgresqlwriter.h"
@@ -31,6 +33,8 @@ std::unique_ptr<vxCaseValueWriter> vxCaseValueWriter::forDialect(vxSqlDialect di
 bool vxCaseValueWriter::write(const Node &root, const QString &trail, QString *sql, QString *why)
 {
     _why.clear();
+    if (_dialect != vxSqlDialect::SQLite)
+        wholeInDouble(root, false);
     const QString text = root.lead + write(root, Place::Value) + trail;
     if (refused()) {
         *why = _why;
@@ -42,6 +46,13 @@ bool vxCaseValueWriter::write(const Node &root, const QString &trail, QString *s
 
 QString vxCaseValueWriter::write(const Node &node, Place where)
 {
+    // A value that is always NULL (arithmetic with NULL, a case of NULLs) is
+    // written NULL on the servers, which type it otherwise: PostgreSQL takes
+    // one for a text or for no type at all (-NULL), MariaDB makes NULL + 1 a
+    // double and NULL / 2 a decimal, and a coalesce or a case of it and a
+    // whole number one too.
+    if (_dialect != vxSqlDialect::SQLite && node.type == Type::Null && node.kind != Kind::Null)
+        return QStringLiteral("NULL");
     const Place outer = _place;
     _place = where;
     const QString text = at(node, where);
@@ -72,6 +83,10 @@ QString vxCaseValueWriter::written(const Node &node)
     case Kind::Case:
         return caseValue(node, Rewrite());
     case Kind::Call:
+        // A replace of an empty search is its value as it is, a number too
+        // (the reader gave it that value's type): the others make a text.
+        if (node.name == QLatin1String("replace") && node.child(1).text.isEmpty())
+            return QLatin1Char('(') + write(node.child(0), _place) + QLatin1Char(')');
         return call(node);
     case Kind::Cast:
         return cast(node);
@@ -253,6 +268,14 @@ QString vxCaseValueWriter::substr(const Node &call, const QString &first, bool c
     return changed ? called(call.name, list) : asTyped(call);
 }
 
+QString vxCaseValueWriter::tenthsOf(int places, const QString &power)
+{
+    constexpr int kExact = 22;
+    if (places <= kExact)
+        return QStringLiteral(" / ") + power.arg(places);
+    return QStringLiteral(" / ") + power.arg(kExact) + QStringLiteral(" / ") + power.arg(places - kExact);
+}
+
 QString vxCaseValueWriter::clamped(const Node &arg, const QString &written, int least)
 {
     const QString value = operand(arg, written);
@@ -333,7 +356,129 @@ bool isPrintable(const Node &node)
         && std::all_of(list.cbegin(), list.cend(), [&node](int k) { return isPrintable(node.child(k)); });
 }
 
+// A double holds every whole number up to 2^53, and a report shows one
+// below 10^15 as a whole number's digits (vxReportRows::text).
+constexpr double kWholeInDouble = 1e15;
+
+// The largest magnitude a whole number SQLite computes for node may have
+// (what is a fraction left out); infinity where nothing tells. The schema's
+// whole numbers are 32-bit ones, and so are a text's lengths and positions.
+double wholeBound(const Node &node)
+{
+    constexpr double kColumn = 2147483648.0;
+    constexpr double kUnknown = std::numeric_limits<double>::infinity();
+    if (isFraction(node))
+        return 0;
+    const auto of = [&node](int k) { return wholeBound(node.child(k)); };
+    switch (node.kind) {
+    case Kind::Number:
+    case Kind::Sign:
+        if (node.whole)
+            return std::abs(double(node.number));
+        return node.kind == Kind::Sign ? of(0) : 0;
+    case Kind::Null:
+    case Kind::Concat:
+        return 0;
+    case Kind::Text: {
+        // a whole number in quotes is one in arithmetic
+        bool whole = false;
+        const qint64 number = node.text.toLongLong(&whole);
+        return whole ? std::abs(double(number)) : 0;
+    }
+    case Kind::Column:
+        return node.type == Type::Whole ? kColumn : node.type == Type::Other ? kUnknown : 0;
+    case Kind::Group:
+        return of(0);
+    case Kind::Arithmetic: {
+        const QString &op = node.name;
+        if (op == QLatin1String("*"))
+            return of(0) * of(1);
+        if (op == QLatin1String("/"))
+            return of(0);
+        if (op == QLatin1String("%"))
+            return std::min(of(0), of(1));
+        return of(0) + of(1);
+    }
+    case Kind::Cast:
+        if (node.type != Type::Whole)
+            return 0;
+        return node.child(0).type == Type::Whole ? of(0) : kUnknown;
+    case Kind::Call: {
+        const QString &f = node.name;
+        if (f == QLatin1String("abs") || f == QLatin1String("nullif"))
+            return of(0);
+        if (f == QLatin1String("length") || f == QLatin1String("char_length")
+            || f == QLatin1String("character_length") || f == QLatin1String("instr"))
+            return kColumn;
+        if (f != QLatin1String("coalesce") && f != QLatin1String("ifnull"))
+            return node.type == Type::Whole || node.type == Type::Other ? kUnknown : 0;
+        break;
+    }
+    case Kind::Case:
+        break;
+    default:
+        // a condition's 1 or 0
+        return 1;
+    }
+    double bound = 0;
+    for (int k : branches(node))
+        bound = std::max(bound, of(k));
+    return bound;
+}
+
+// Where node makes child k a text as SQLite makes one of a number: "||",
+// LIKE, the text of a text function, a cast to a text.
+bool makesText(const Node &node, int k)
+{
+    switch (node.kind) {
+    case Kind::Concat:
+        return true;
+    case Kind::Like:
+        return k < 2;
+    case Kind::Cast:
+        return node.type == Type::Text;
+    case Kind::Call:
+        break;
+    default:
+        return false;
+    }
+    const QString &f = node.name;
+    if (f == QLatin1String("concat"))
+        return true;
+    if (f == QLatin1String("instr") || f == QLatin1String("trim") || f == QLatin1String("ltrim")
+        || f == QLatin1String("rtrim"))
+        return k < 2;
+    static const QStringList firsts { QStringLiteral("upper"), QStringLiteral("lower"),
+        QStringLiteral("length"), QStringLiteral("char_length"), QStringLiteral("character_length"),
+        QStringLiteral("replace"), QStringLiteral("substr"), QStringLiteral("substring"),
+        QStringLiteral("left"), QStringLiteral("right") };
+    return k == 0 && firsts.contains(f);
+}
+
 } // namespace
+
+// A value SQLite gives as a whole number on one row and a fraction on
+// another (a coalesce or a case of both, arithmetic of one) is a double on
+// the servers, the same while its whole numbers are below 10^15. One made a
+// text is written in each of its branches (textOf), as it is.
+bool vxCaseValueWriter::wholeInDouble(const Node &node, bool printed)
+{
+    // (a whole number in quotes in arithmetic is one there too)
+    if (!printed && node.type != Type::Text && mayBeFraction(node) && !isFraction(node)
+        && wholeBound(node) >= kWholeInDouble) {
+        refuse(
+            QStringLiteral("a number that may be a whole number of 10^15 or more or a fraction, which "
+                           "PostgreSQL and MariaDB/MySQL hold as a double, shown with an exponent and past "
+                           "2^53 without its last digits (make its values all whole numbers or all "
+                           "fractions: cast them)"));
+        return false;
+    }
+    for (int k = 0; k < node.childCount(); ++k) {
+        if (!wholeInDouble(node.child(k), (printed && node.givesChild(k)) || makesText(node, k)))
+            return false;
+    }
+    return true;
+}
 
 // What the others cannot print as SQLite does is refused on SQLite too.
 bool vxCaseValueWriter::printable(const Node &node)

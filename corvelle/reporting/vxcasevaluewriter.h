@@ -80,6 +80,10 @@ protected:
     virtual QString call(const Node &node) = 0;
     virtual QString cast(const Node &node) = 0;
 
+    // False, the value refused, where node, or a value in it, may be a
+    // whole number the servers' doubles cannot hold or a fraction; printed:
+    // node is made a text.
+    bool wholeInDouble(const Node &node, bool printed);
     // Refuses the value (the first reason counts); an empty text to return.
     QString refuse(const QString &why);
     bool refused() const { return !_why.isEmpty(); }
@@ -114,6 +118,17 @@ protected:
     // written, a fraction (node), printed as SQLite prints one: its 15
     // significant digits, ".0" after a whole one.
     virtual QString fractionText(const Node &node, const QString &written);
+    // Every back-end rounds as SQLite does, and where SQLite's own round
+    // errs as the servers do: to no places a double by adding a half in
+    // doubles and cutting the fraction off (0.49999999999999994 gives 1), a
+    // double from 2^52 on keeping its value; before the point (-m places)
+    // the double divided by 10^m so rounded and multiplied back; to places
+    // its 15 significant digits as SQLite writes them, halves away from
+    // zero (a place past them changes nothing), the whole number they make
+    // divided by 10^places in doubles. tenthsOf is that "/ 10^places": at
+    // once up to 10^22, which a double holds exactly, in two steps past it;
+    // power: the dialect's double of 10^%1.
+    static QString tenthsOf(int places, const QString &power);
     // A computed position or length of a substr (arg, written so) taken
     // for least where it is below least (1 or 0), and as SQLite takes it.
     virtual QString clamped(const Node &arg, const QString &written, int least);

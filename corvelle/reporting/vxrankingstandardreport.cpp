@@ -504,6 +504,13 @@ QString vxRankingStandardReport::definitionError() const
                 .arg(column._Name, function);
         if (badNames(field))
             return namesError(column._Name, field);
+        // SQL has no CASE without a WHEN, and such a case has nothing else.
+        const crCaseFunction &caseFunction = column.crCaseFunction;
+        if (column._Hidden == 0 && !caseFunction.isDefault() && caseFunction.crWhenThens.empty()
+            && caseFunction._ElseValue.isEmpty())
+            return tr(
+                "The case statement of the column \"%1\" has neither When/Then pairs nor an Else value.")
+                .arg(column._Name);
         for (const QString &text :
             vxReportStatementBuilder::caseExpressionTexts(column.crCaseFunction, field)) {
             QString why;

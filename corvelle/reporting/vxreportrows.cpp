@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QLocale>
 #include <QStringList>
 #include <QThreadPool>
 
@@ -44,12 +45,22 @@ QString vxReportRows::text(int row, int column) const
         return QString::number(number);
     }
     case vxSqlCells::Kind::Real: {
-        // The shortest form toString() gives a whole real is its digits
-        // (-0 reads "0").
+        // A real reads as its shortest digits (the fewest that read back as
+        // it) where SQLite and PostgreSQL write them so, from 10^-4 to below
+        // 10^15 (100000, 0.0001), and with an exponent outside (1e+15,
+        // 1e-05): Qt's shortest form takes whichever is shorter (1e+05,
+        // 123456789012345680). Zero reads "0", of either sign.
         const double number = values.real(i);
         if (number >= 0 && number < double(smallNumbers.size()) && number == std::floor(number))
             return smallNumbers.at(qsizetype(number));
-        break;
+        if (!std::isfinite(number))
+            break;
+        const QString exponential = QString::number(number, 'e', QLocale::FloatingPointShortest);
+        const int exponent
+            = QStringView(exponential).mid(exponential.lastIndexOf(QLatin1Char('e')) + 1).toInt();
+        if (exponent < -4 || exponent >= 15)
+            return exponential;
+        return QString::number(number, 'f', QLocale::FloatingPointShortest);
     }
     case vxSqlCells::Kind::Other:
         break;

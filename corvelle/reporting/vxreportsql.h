@@ -38,12 +38,13 @@ bool isNumberType(const QString &type);
 // numbers, '...' literals, operators, parentheses, commas) that must make one
 // value computed from the row: names only of the columns of the report
 // statement's tables (qualified by the statement's aliases ri, pi, p, er, se,
-// re, rk and r, or unqualified) and of the report's own result names
-// (aliases); calls only of the text and number functions of a fixed list;
-// only the arithmetic, "||" and comparison operators and the words of
-// conditions and CASE; parentheses and CASE ... END balanced, a "," only
-// between arguments or list items, WHEN, THEN and ELSE only in a CASE of its
-// own; no other kind of text (comments, other quotes, ";", statement words).
+// re, rk and r, or unqualified), not the report's own result names (aliases),
+// which the statement computes beside it; calls only of the text and number
+// functions of a fixed list; only the arithmetic, "||" and comparison
+// operators and the words of conditions and CASE; parentheses and CASE ...
+// END balanced, a "," only between arguments or list items, WHEN, THEN and
+// ELSE only in a CASE of its own; no other kind of text (comments, other
+// quotes, ";", statement words).
 // Its cost is bounded: at most 8192 characters, 8 levels of parentheses and
 // cases and 16 calls, and every value it computes at most the text of 8
 // column values and 4096 characters more (replace lengthens by its
@@ -59,7 +60,8 @@ bool isNumberType(const QString &type);
 // with *why set when it is no such expression or cannot mean the same (a
 // text compared with a number, for one).
 // columns, when given, receives the names the expression reads, as the
-// schema spells them ("started", "r.started" of "R.Started").
+// schema spells them ("started", "r.started" of "R.Started"). aliases: the
+// report's result names, which a refusal names as such.
 bool expression(const QString &text, Dialect dialect, QString *sql, QString *why = nullptr,
     QStringList *columns = nullptr, const QStringList &aliases = QStringList());
 

@@ -305,6 +305,10 @@ QString vxReportStatementBuilder::caseExpression(
     const bool noPairs = caseFunction.crWhenThens.empty();
     const QString &elseValue = caseFunction._ElseValue;
     const bool elseIsField = elseValue == field._Name;
+    // A case without pairs gives its ELSE on every row, and SQL has no CASE
+    // without a WHEN: one whose ELSE is the field is the field.
+    if (noPairs && elseIsField)
+        return field._TableAlias + QLatin1Char('.') + field._Name;
     const bool elseIsCode
         = !elseIsField && !elseValue.isEmpty() && (noPairs || containsMarker(elseValue, false));
     // What the case tests is a number or a condition's truth, never an

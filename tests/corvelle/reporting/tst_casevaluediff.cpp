@@ -28,9 +28,12 @@
 #include "cvtestdatabase.h"
 #include "trkproject.h"
 #include "vxdatabaselock.h"
+#include "vxreportrows.h"
 #include "vxreportsql.h"
 #include "vxsqliterows.h"
+#include "vxsqlrows.h"
 #include "vxsqlscript.h"
+#include "vxsqlstatement.h"
 
 using vxReportSql::Dialect;
 
@@ -69,8 +72,8 @@ const QString kFrom = QStringLiteral(
 // and texts that look like numbers (a fraction with a trailing zero, blanks
 // around digits, digits before letters, an exponent, one past a double's
 // range, 19 digits); whole numbers negative, zero and at the ends of the
-// columns' 32 bits; fractions. Unqualified names are those only one of the
-// joined tables has.
+// columns' 32 bits; fractions, whole ones and one a step below a half among
+// them. Unqualified names are those only one of the joined tables has.
 const char *const kWholeColumns[] = { "ri.item_rank", "ri.item_position", "ri.item_page", "ri.set_type",
     "rk.display_order", "r.imported_from", "se.engine_id", "item_rank" };
 const char *const kFractionColumns[] = { "r.total_time", "total_time" };
@@ -92,8 +95,9 @@ bool fill(QSqlDatabase &db, QString *error)
     } tables[] = {
         { "INSERT INTO rankings (ranking_id, name, started, imported_from, total_time) "
           "VALUES (?, ?, ?, ?, ?)",
-            { { 1, "January", "2024-01-10T09:00:00", 0, 2.5 }, { 2, "it's %1 100%", "2024-02-10", 2, -0.125 },
-                { 3, "Ärger ", "", -1, 300.0 }, { 4, "9223372036854775807", "1e3", kIntMax, 100000.0 },
+            { { 1, "January", "2024-01-10T09:00:00", 0, 2.5 },
+                { 2, "it's %1 100%", "2024-02-10", 2, -1.4999999999999998 }, { 3, "Ärger ", "", -1, 300.0 },
+                { 4, "9223372036854775807", "1e3", kIntMax, 100000.0 },
                 { 5, "-1234567890123456789", " 12 ", kIntMin, 123456.789 } } },
         { "INSERT INTO se (engine_id, name, short_name) VALUES (?, ?, ?)",
             { { 10, "Alpha Search", "AS" }, { 20, "Bêta 50%2 ", QVariant() }, { 30, "", "x\\y" },
@@ -301,11 +305,13 @@ private:
     }
 
     // Whole numbers at the edges: those of 32 bits (the columns' INTEGER
-    // on PostgreSQL) and one past them, those of 64 bits, zero.
+    // on PostgreSQL) and one past them, those past 53 bits (a double's),
+    // those of 64 bits, zero.
     QString edge()
     {
         static const char *const list[] = { "2147483647", "-2147483648", "2147483648", "-2147483649",
-            "4294967296", "9223372036854775807", "-9223372036854775808", "0" };
+            "4294967296", "9007199254740993", "-9007199254740993", "123456789012345678", "100000000000000000",
+            "9223372036854775807", "-9223372036854775808", "0" };
         return one(list);
     }
     // A text that looks like a number, or a text column holding some.
@@ -341,10 +347,24 @@ private:
     }
     Node number(int depth) { return chance(70) ? whole(depth) : fraction(depth); }
     Node textish(int depth) { return chance(80) ? text(depth) : number(depth); }
-    // A value, now and then NULL.
+    // A value, now and then NULL, or for a number NULL in arithmetic (the
+    // servers type such a NULL, and a choice of it and a number then).
     Node orNull(Kind kind, int depth)
     {
-        return chance(10) ? leaf(QStringLiteral("NULL")) : value(kind, depth);
+        if (chance(10))
+            return leaf(QStringLiteral("NULL"));
+        if ((kind == Kind::Whole || kind == Kind::Fraction) && chance(6))
+            return nullArithmetic(kind, depth);
+        return value(kind, depth);
+    }
+    Node nullArithmetic(Kind kind, int depth)
+    {
+        static const char *const ops[] = { "+", "-", "*", "/" };
+        Node null = leaf(QStringLiteral("NULL"));
+        Node other = value(kind, std::max(depth - 1, 0));
+        const QString op = one(ops);
+        return chance(50) ? operation(std::move(null), op, std::move(other))
+                          : operation(std::move(other), op, std::move(null));
     }
 
     Node arithmetic(Node a, Node b, bool fractions)
@@ -425,12 +445,16 @@ private:
 
     Node fraction(int depth)
     {
-        static const char *const literals[]
-            = { "0.5", "2.5", "-1.25", "10.0", "300.0", "0.1", "1.005", "-0.5", "100000.0",
-                  "0.49999999999999994", "0.000123", "123456.789", "2147483648.5", "-2147483648.0" };
+        // Whole ones and powers of ten among them, and some a step below a
+        // half (at their last place, or at one they are rounded to).
+        static const char *const literals[] = { "0.5", "2.5", "-1.25", "10.0", "300.0", "0.1", "1.005",
+            "-0.5", "100000.0", "0.49999999999999994", "0.000123", "123456.789", "2147483648.5",
+            "-2147483648.0", "0.0", "0.2", "1000000.0", "999999999999999.0", "1000000000000000.0",
+            "1.4999999999999998", "0.3499999999999999", "12345.499999999998", "134.99999999999997",
+            "4503599627370497.5", "7.333333333333333" };
         static const char *const types[] = { "real", "float", "double", "double precision" };
-        static const char *const places[] = { "0", "1", "2", "3", "-1", "-2", "-10", "15", "16", "30", "-30",
-            "2147483647", "-2147483648", "2147483648", "9223372036854775807", "-9223372036854775808" };
+        static const char *const places[] = { "0", "1", "2", "3", "-1", "-2", "-10", "14", "15", "16", "30",
+            "-30", "2147483647", "-2147483648", "2147483648", "9223372036854775807", "-9223372036854775808" };
         if (depth <= 0 || chance(25))
             return chance(40) ? leaf(one(kFractionColumns)) : leaf(one(literals));
         const int d = depth - 1;
@@ -579,7 +603,11 @@ private:
     // or of another kind.
     Node nullish(Kind kind, int depth)
     {
-        const auto arg = [&] { return chance(15) ? leaf(QStringLiteral("NULL")) : other(kind, depth); };
+        const auto arg = [&] {
+            if ((kind == Kind::Whole || kind == Kind::Fraction) && chance(8))
+                return nullArithmetic(kind, depth);
+            return chance(15) ? leaf(QStringLiteral("NULL")) : other(kind, depth);
+        };
         switch (pick(3)) {
         case 0: {
             std::vector<Node> args { arg(), arg() };
@@ -753,27 +781,16 @@ struct Case
     Outcome outcomes[kBackendCount];
 };
 
-// A value as read: NULL, a number bare, a text in quotes.
-QString valueText(const QVariant &value)
+// A value as a report prints it (vxReportRows::text): NULL, a number bare,
+// a text in quotes.
+QString valueText(const vxReportRows &rows, int row, int column)
 {
-    if (!value.isValid() || value.isNull())
+    if (rows.isNull(row, column))
         return QStringLiteral("NULL");
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Float:
-    case QMetaType::Double:
-        return value.toString();
-    default:
-        return QLatin1Char('\'') + value.toString() + QLatin1Char('\'');
-    }
+    const QString text = rows.text(row, column);
+    if (rows.values.kind(rows.index(row, column)) == vxSqlCells::Kind::Text)
+        return QLatin1Char('\'') + text + QLatin1Char('\'');
+    return text;
 }
 
 // The number a text prints in one form (sign, digits without leading and
@@ -797,15 +814,15 @@ QString numberForm(const QString &text)
     return match.captured(1) + digits + QLatin1Char('e') + QString::number(exponent);
 }
 
-// True when other, a back-end's value, is SQLite's reference, or differs
-// only where the README lets it: a number that one of them gives as a
-// number prints as the other prints it ("300" and "300.0", "2.5" and
-// "2.50": MariaDB/MySQL gives text where quoted texts and numbers mix); in
-// a fraction made text, one below 0.0001 or from 10^15 on, and on
-// MariaDB/MySQL the last of 15 digits; on MariaDB/MySQL whatever follows
-// from a text past a double's range (SQLite's Inf, their largest double).
-// The values split into the same runs of numbers and other text, the other
-// text alike; any other digits differ.
+// True when other, a back-end's value, prints as SQLite's reference, or
+// differs only where the README lets it: a number that MariaDB/MySQL gives
+// as a text (where quoted texts and numbers mix) in its own print ("2.50"
+// beside 2.5), that PostgreSQL makes a text there as the same double (a
+// 17th digit now and then); in a fraction made text, one below 0.0001 or
+// from 10^15 on, and now and then the last of 15 digits; on MariaDB/MySQL
+// whatever follows from a text past a double's range (SQLite's Inf, their
+// largest double). The values split into the same runs of numbers and other
+// text, the other text alike; any other digits differ.
 bool sameValue(const QString &reference, const QString &other, Dialect dialect)
 {
     if (reference == other)
@@ -817,6 +834,7 @@ bool sameValue(const QString &reference, const QString &other, Dialect dialect)
     if (dialect == Dialect::MySql && infinite.match(reference).hasMatch())
         return true;
     const bool texts = reference.startsWith(QLatin1Char('\'')) && other.startsWith(QLatin1Char('\''));
+    const bool oneText = reference.startsWith(QLatin1Char('\'')) != other.startsWith(QLatin1Char('\''));
     static const QRegularExpression number(QStringLiteral(R"(-?\d+(?:\.\d+)?(?:[eE][+-]?\d+)?)"));
     const auto split = [](const QString &text) {
         QStringList parts;
@@ -853,16 +871,21 @@ bool sameValue(const QString &reference, const QString &other, Dialect dialect)
             && (mine.contains(QLatin1Char('e')) || mine.contains(QLatin1Char('E')));
         if (texts && (exponent || (printed(mine) && value != 0 && (value < 1e-4 || value >= 1e15))))
             continue;
+        // PostgreSQL writes a number it makes a text beside texts as the
+        // same double, now and then with a 17th digit.
+        if (oneText && dialect == Dialect::PostgreSql && mine.toDouble() == theirs.toDouble())
+            continue;
         if (numberForm(mine) == numberForm(theirs)) {
-            if (!texts)
+            if (oneText && dialect == Dialect::MySql)
                 continue;
             return false;
         }
-        // The last of 15 significant digits.
-        if (!texts || dialect != Dialect::MySql || !printed(mine) || value == 0)
+        // The last of 15 significant digits (a half there is a toss for
+        // SQLite's print).
+        if (!texts || dialect == Dialect::SQLite || !printed(mine) || value == 0)
             return false;
         const double unit = std::pow(10.0, std::floor(std::log10(value)) - 14);
-        if (std::abs(mine.toDouble() - theirs.toDouble()) > unit * 1.001)
+        if (std::abs(mine.toDouble() - theirs.toDouble()) > unit * 1.5)
             return false;
     }
     return true;
@@ -930,6 +953,7 @@ private:
         int tried = 0;
         int accepted[kBackendCount] = {};
         int compared = 0;
+        qint64 values = 0; // the values compared: a row's each, read and stored
         int listedStops = 0;
         int listedEdges = 0;
         int differing = 0;
@@ -941,6 +965,7 @@ private:
             for (int b = 0; b < kBackendCount; ++b)
                 accepted[b] += other.accepted[b];
             compared += other.compared;
+            values += other.values;
             listedStops += other.listedStops;
             listedEdges += other.listedEdges;
             differing += other.differing;
@@ -949,11 +974,11 @@ private:
         QString line() const
         {
             return QStringLiteral("%1 expressions, accepted: sqlite %2, postgresql %3, mariadb %4; %5 "
-                                  "compared with SQLite's values, %6 stopped where the README lists it, %7 "
-                                  "differ at an edge the README lists, %8 differ; %9 s")
+                                  "compared with SQLite's values (%6 values), %7 stopped where the README "
+                                  "lists it, %8 differ at an edge the README lists, %9 differ; %10 s")
                 .arg(QString::number(tried), QString::number(accepted[0]), QString::number(accepted[1]),
-                    QString::number(accepted[2]), QString::number(compared), QString::number(listedStops),
-                    QString::number(listedEdges), QString::number(differing),
+                    QString::number(accepted[2]), QString::number(compared), QString::number(values),
+                    QString::number(listedStops), QString::number(listedEdges), QString::number(differing),
                     QString::number(double(ms) / 1000, 'f', 1));
         }
     };
@@ -977,6 +1002,10 @@ private:
     // fixture: a fraction made text below 0.0001 or from 10^15 on (SQLite
     // writes an exponent).
     bool listedEdge(const Node &tree) const;
+    // True when tree reaches a value past a range the README lists on a row
+    // of the fixture: a whole number past 64 bits (SQLite goes on in
+    // fractions) and on MariaDB/MySQL one past a double's (SQLite's Inf).
+    bool pastRange(const Node &tree, Dialect dialect) const;
     QString shown(const Case &c) const;
     void check(std::vector<Case> &cases, const QString &row);
 
@@ -1039,27 +1068,33 @@ void tst_CaseValueDiff::cleanupTestCase()
 void tst_CaseValueDiff::run(int backend, const std::vector<Case *> &cases)
 {
     QSqlDatabase db = connection(backend);
-    // The rows of a statement, each column's values in turn.
+    // The rows of a statement, each column's values in turn, read and
+    // printed as a report reads and prints them.
     const auto read
         = [&](const QString &statement, int columns, std::vector<QStringList> *values, QString *error) {
               values->assign(size_t(columns), QStringList());
+              vxReportRows rows;
               if (vxSqliteRows::canRead(db)) {
-                  int count = 0;
-                  QVariantList cells;
-                  if (!vxSqliteRows::read(db, statement, &count, &cells, error))
+                  if (!vxSqliteRows::read(db, statement, &rows.columns, &rows.values, error))
                       return false;
-                  for (qsizetype i = 0; i < cells.size(); ++i)
-                      (*values)[size_t(i % count)] << valueText(cells.at(i));
-                  return true;
+              } else {
+                  QSqlQuery query(db);
+                  query.setForwardOnly(true);
+                  if (!vxReportSql::execOne(query, statement, error))
+                      return false;
+                  rows.columns = columns;
+                  const std::vector<bool> textsAsBytes = vxSqlStatement::textsGivenAsBytes(query);
+                  vxSqlRows read(query);
+                  while (read.next())
+                      vxSqlStatement::appendRow(query, textsAsBytes, rows.values);
+                  if (read.readFailed()) {
+                      *error = read.error().text();
+                      return false;
+                  }
               }
-              QSqlQuery query(db);
-              query.setForwardOnly(true);
-              if (!vxReportSql::execOne(query, statement, error))
-                  return false;
-              while (query.next())
-                  for (int i = 0; i < columns; ++i)
-                      (*values)[size_t(i)]
-                          << (query.isNull(i) ? QStringLiteral("NULL") : valueText(query.value(i)));
+              for (int r = 0; r < rows.count(); ++r)
+                  for (int i = 0; i < columns && i < rows.columns; ++i)
+                      (*values)[size_t(i)] << valueText(rows, r, i);
               return true;
           };
     const auto exec = [&](const QString &statement, QString *error) {
@@ -1276,6 +1311,18 @@ bool tst_CaseValueDiff::listedEdge(const Node &tree) const
     return false;
 }
 
+bool tst_CaseValueDiff::pastRange(const Node &tree, Dialect dialect) const
+{
+    if (onSomeRow(tree, "typeof(%1) = 'real' AND abs(%1) >= 9223372036854775808.0"))
+        return true;
+    if (dialect == Dialect::MySql && onSomeRow(tree, "abs(%1) > 1.7976931348623157e308"))
+        return true;
+    for (const Node &child : tree.children)
+        if (pastRange(child, dialect))
+            return true;
+    return false;
+}
+
 QString tst_CaseValueDiff::shown(const Case &c) const
 {
     QString text = c.label + QStringLiteral(": ") + c.text;
@@ -1311,16 +1358,17 @@ void tst_CaseValueDiff::check(std::vector<Case> &cases, const QString &row)
             const Outcome &outcome = c.outcomes[b];
             if (!c.outcomes[0].ran || !outcome.accepted || !connected(b))
                 continue;
-            if (outcome.ran)
+            if (outcome.ran) {
                 ++tally.compared;
-            else if (listedStop(kBackends[b].dialect, c.text, outcome.error))
+                tally.values += outcome.values.size() + outcome.stored.size();
+            } else if (listedStop(kBackends[b].dialect, c.text, outcome.error))
                 ++tally.listedStops;
         }
         QString why;
         const int backend = differing(c, &why);
         if (backend < 0)
             continue;
-        if (backend > 0 && listedEdge(c.tree)) {
+        if (backend > 0 && (listedEdge(c.tree) || pastRange(c.tree, kBackends[backend].dialect))) {
             ++tally.listedEdges;
             continue;
         }
@@ -1420,6 +1468,46 @@ void tst_CaseValueDiff::audit_data()
     QTest::newRow("substr position that may be a text") << "substr('%', ifnull(se.name, ri.item_page), 1)";
     QTest::newRow("sign of a quoted number where a condition stands")
         << "total_time OR -'-1234567890123456789'";
+    // Values longer than MariaDB declares them, whole numbers made doubles
+    // by a NULL in arithmetic or beside a fraction, doubles a step below a
+    // half rounded, whole reals and negative zero printed.
+    QTest::newRow("a coalesce of NULL arithmetic times 10^17")
+        << "coalesce(NULL + 1, 7) * 100000000000000000";
+    QTest::newRow("an ifnull of NULL arithmetic and the largest 64-bit number")
+        << "ifnull(NULL + 1, 9223372036854775807) - 1";
+    QTest::newRow("a coalesce of NULL arithmetic and 18 digits") << "coalesce(NULL + 1, 123456789012345678)";
+    QTest::newRow("a coalesce of a NULL divided") << "coalesce(NULL / 2, 7)";
+    QTest::newRow("a case of NULL arithmetic past 53 bits")
+        << "CASE WHEN ri.item_rank > 0 THEN NULL * ri.item_rank ELSE 9007199254740993 END";
+    QTest::newRow("a coalesce of 18 digits and a fraction") << "coalesce(123456789012345678, 0.2)";
+    QTest::newRow("a coalesce of 2^53 + 1 and a fraction, less 2^53")
+        << "coalesce(9007199254740993, 0.5) - 9007199254740992";
+    QTest::newRow("a nullif of 2^53 + 1 and a fraction, less 2^53")
+        << "nullif(9007199254740993, 0.5) - 9007199254740992";
+    QTest::newRow("a coalesce of 2^53 + 1 and a fraction made text")
+        << "coalesce(9007199254740993, 0.5) || ''";
+    QTest::newRow("a tiny fraction joined") << "(0.000123 / 4294967296) || '|end'";
+    QTest::newRow("a tiny fraction of a column joined")
+        << "((ri.item_position / 7.0) / 2147483647) || lower('Straße')";
+    QTest::newRow("round a step below a half") << "round(1.4999999999999998)";
+    QTest::newRow("round a step below a half past 10^4") << "round(12345.499999999998)";
+    QTest::newRow("round a step below a half before the point") << "round(134.99999999999997, -1)";
+    QTest::newRow("round past 2^52") << "round(4503599627370497.5) || ' ' || round(4503599627370497.0)";
+    QTest::newRow("round to 14 places") << "round(7.333333333333333, 14)";
+    QTest::newRow("round a step below a half to a place") << "round(0.3499999999999999, 1)";
+    QTest::newRow("round a column a step below a half")
+        << "round(total_time, 0) || ' ' || round(total_time, -1)";
+    QTest::newRow("a whole fraction of 15 digits made text") << "999999999999999.0 || ''";
+    QTest::newRow("a whole fraction of 15 digits made text, cast to integer")
+        << "CAST(999999999999999.0 || '' AS INTEGER)";
+    QTest::newRow("a power of ten as a fraction") << "100000.0";
+    QTest::newRow("a whole number cast to real") << "CAST(1000000 AS REAL)";
+    QTest::newRow("a coalesce of a column and a fraction times 10^6")
+        << "coalesce(ri.item_rank, 0.5) * 1000000";
+    QTest::newRow("a small fraction divided made text") << "(0.000123 / 4294967296) || ''";
+    QTest::newRow("negative zero") << "-0.0";
+    QTest::newRow("a column times negative zero") << "ri.item_rank * -0.0";
+    QTest::newRow("negative zero made text") << "(-0.0) || ' ' || (ri.item_rank * -0.0)";
 }
 
 void tst_CaseValueDiff::audit()

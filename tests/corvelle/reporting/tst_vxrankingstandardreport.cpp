@@ -198,6 +198,11 @@ void tst_vxRankingStandardReport::caseExpressions_data()
         QStringLiteral("item_rank")) << "CASE ri.item_rank WHEN '1' THEN 'Top' ELSE ri.item_rank END";
     QTest::newRow("no pairs") << caseOf({}, QStringLiteral("item_page"))
                               << "CASE ri.item_rank WHEN '' THEN '' ELSE item_page END";
+    // SQL has no CASE without a WHEN: the field its ELSE gives on every row.
+    QTest::newRow("no pairs, the field") << caseOf({}, QStringLiteral("item_rank")) << "ri.item_rank";
+    QTest::newRow("no pairs, a condition, the field")
+        << caseOf({}, QStringLiteral("item_rank"), { tCondition(2, QStringLiteral("10"), QString(), 1) })
+        << "ri.item_rank";
     // A name that is no column is no expression a report may use: a text
     // here, and the run refuses the definition.
     QTest::newRow("no pairs, no column")

@@ -114,6 +114,8 @@ private slots:
     void initTestCase();
     void wholeNumbers_data();
     void wholeNumbers();
+    void realsPrinted_data();
+    void realsPrinted();
     void releasedValuesGoBack_data();
     void releasedValuesGoBack();
     void serverRowsAsTheDriver_data();
@@ -177,6 +179,41 @@ void tst_vxReportRows::wholeNumbers()
         QCOMPARE(read, value);
         QCOMPARE(rows.text(0, int(i)), value.toString());
     }
+}
+
+void tst_vxReportRows::realsPrinted_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    // The fewest digits that read back as it, from 10^-4 to below 10^15
+    // without an exponent, as SQLite and PostgreSQL write a real (Qt's
+    // shortest form takes the shorter of the two).
+    QTest::newRow("a power of ten") << 100000.0 << "100000";
+    QTest::newRow("a negative one") << -1000000.0 << "-1000000";
+    QTest::newRow("a small one") << 300.0 << "300";
+    QTest::newRow("15 digits") << 999999999999999.0 << "999999999999999";
+    QTest::newRow("a fraction") << 2.5 << "2.5";
+    QTest::newRow("a fraction's every digit") << 0.30000000000000004 << "0.30000000000000004";
+    QTest::newRow("10^-4") << 0.0001 << "0.0001";
+    QTest::newRow("negative zero") << -0.0 << "0";
+    // With an exponent outside.
+    QTest::newRow("10^15") << 1e15 << "1e+15";
+    QTest::newRow("a fraction past 10^15") << 1e15 + 0.5 << "1.0000000000000005e+15";
+    QTest::newRow("past 10^17") << 123456789012345678.0 << "1.2345678901234568e+17";
+    QTest::newRow("below 10^-4") << 0.00001 << "1e-05";
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "inf";
+}
+
+// A real reads as SQLite and PostgreSQL write one.
+void tst_vxReportRows::realsPrinted()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    vxReportRows rows;
+    rows.columns = 1;
+    rows.values.append(QVariant(value));
+    QCOMPARE(rows.values.kind(0), vxSqlCells::Kind::Real);
+    QCOMPARE(rows.text(0, 0), text);
 }
 
 void tst_vxReportRows::releasedValuesGoBack_data()

@@ -640,6 +640,13 @@ QList<Hostile> hostileCorpus()
         { "case replace bomb", Outcome::Refused, caseValue(QString(), QString(), replaceBomb()) },
         { "case then a text in quotes", Outcome::Runs,
             caseValue(QStringLiteral("1"), QStringLiteral("'x'"), "keyword") },
+        // SQL has no CASE without a WHEN: one whose ELSE is the field is
+        // the field, one of a condition alone is refused.
+        { "case else the field alone", Outcome::Runs, caseValue(QString(), QString(), "keyword") },
+        { "case of a condition alone", Outcome::Refused,
+            [keyword](crPositionSummary &rc, crReportFilters &) {
+                keyword(rc).crCaseFunction.crFilter.push_back(tCondition(5, QStringLiteral("w%")));
+            } },
         { "case else the ranking's start", Outcome::Runs,
             elseOn(tColumn(QStringLiteral("Started"), QStringLiteral("rankings"), QStringLiteral("r"),
                        QStringLiteral("started"), QStringLiteral("DATETIME"), QStringLiteral("r_started1")),
@@ -1278,6 +1285,15 @@ void tst_vxReportRun::caseValues_data()
         << layout({ sorted(tEngine()),
                withCase(tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("MAX")), {}, rankNull1) })
         << QStringList { "Alpha Search|12", "Beta Find|7" };
+    // ... and a NULL in arithmetic beside whole numbers past 53 bits: a
+    // whole number, as long as it is (MariaDB made it a double, and cut an
+    // aggregate's to the length it declared).
+    rowPerBackend("no pairs, a NULL in arithmetic beside whole numbers, MAX")
+        << QStringList()
+        << layout({ sorted(tEngine()),
+               withCase(tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("MAX")), {},
+                   QStringLiteral("coalesce(NULL + 1, ri.item_rank) * 100000000000000000")) })
+        << QStringList { "Alpha Search|1200000000000000000", "Beta Find|700000000000000000" };
     rowPerBackend("no pairs, a NULL rank, MIN")
         << QStringList()
         << layout({ sorted(tEngine()), sorted(tKeyword()),
@@ -1718,6 +1734,40 @@ void tst_vxReportRun::caseValueMeanings_data()
         meaning("round to every place a double holds", "round(ri.item_rank / 3.0, 16)",
             { "0.3333333333333333", "1", "1.3333333333333333", "1.6666666666666667", "2.3333333333333335",
                 "4" });
+        // No value cut, widened or rounded on the way: a NULL in arithmetic
+        // beside whole numbers, a nullif of one beside a fraction, doubles a
+        // step below a half rounded, whole fractions shown and made text.
+        const QStringList ones(6, QStringLiteral("1"));
+        meaning("a NULL in arithmetic in a coalesce", "coalesce(NULL + 1, 123456789012345678) + ri.item_rank",
+            { "123456789012345679", "123456789012345681", "123456789012345682", "123456789012345683",
+                "123456789012345685", "123456789012345690" });
+        meaning("a NULL divided in a coalesce, made text", "coalesce(NULL / 2, ri.item_rank) || ''",
+            { "1", "3", "4", "5", "7", "12" });
+        meaning("a nullif of a whole number past 2^53 beside a fraction",
+            "nullif(9007199254740993, ri.item_rank / 2.0) - 9007199254740992", ones);
+        meaning("a choice of a whole number and a fraction, times 10^5",
+            "coalesce(nullif(ri.item_rank, 3), 0.5) * 100000",
+            { "100000", "50000", "400000", "500000", "700000", "1200000" });
+        meaning("round to no places a step below a half",
+            "round(1.4999999999999998) + round(12345.499999999998) * 10",
+            QStringList(6, QStringLiteral("123451")));
+        meaning("round before the point a step below a half", "round(134.99999999999997, -1)",
+            QStringList(6, QStringLiteral("130")));
+        meaning("round past 2^52", "round(4503599627370497.0) - 4503599627370496", ones);
+        meaning("round to places the digits SQLite writes", "round(7.333333333333333, 14)",
+            QStringList(6, QStringLiteral("7.33333333333333")));
+        meaning("round to a place a step below a half", "round(0.3499999999999999, 1)",
+            QStringList(6, QStringLiteral("0.4")));
+        meaning("a whole fraction of 15 digits made text", "999999999999999.0 || ''",
+            QStringList(6, QStringLiteral("999999999999999.0")));
+        meaning("... and cast to integer", "CAST(999999999999999.0 || '' AS INTEGER) - ri.item_rank",
+            { "999999999999998", "999999999999996", "999999999999995", "999999999999994", "999999999999992",
+                "999999999999987" });
+        meaning("whole fractions", "100000.0 * ri.item_rank",
+            { "100000", "300000", "400000", "500000", "700000", "1200000" });
+        meaning("negative zero beside a text",
+            "CASE WHEN ri.item_rank > 100 THEN 'many' ELSE ri.item_rank * -0.0 END",
+            QStringList(6, QStringLiteral("0")));
         *previous << true;
     }
 }
@@ -1936,6 +1986,15 @@ void tst_vxReportRun::caseValueRefusals_data()
         << QStringLiteral("total_time * 2") << QStringLiteral("whose table the report does not read");
     rowPerBackend("a name of more than one table the report reads")
         << QStringLiteral("engine_id") << QStringLiteral("more than one of the tables the report reads");
+    // The statement computes its result names beside the value.
+    rowPerBackend("a result name of the report")
+        << QStringLiteral("ri_item_rank2 + 1") << QStringLiteral("the report's result name");
+    // The servers hold a number that may be whole or a fraction as a double.
+    for (const char *backend : { "postgresql", "mariadb" })
+        QTest::addRow("%s: a choice of a whole number past 10^15 and a fraction", backend)
+            << QString::fromLatin1(backend)
+            << QStringLiteral("CASE WHEN ri.item_rank > 3 THEN 123456789012345678 ELSE 0.2 END")
+            << QStringLiteral("whole number of 10^15 or more or a fraction");
 }
 
 void tst_vxReportRun::caseValueRefusals()

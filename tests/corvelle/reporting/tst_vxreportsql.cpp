@@ -191,18 +191,19 @@ void tst_vxReportSql::expressions_data()
            "DECIMAL(65,0)), -9223372036854775808), 9223372036854775807) AS SIGNED)"
         << QString();
     // A fraction's text with ".0" after a whole one, with no back-reference
-    // (MySQL's regular expressions read "\\1" as a 1).
+    // (MySQL's regular expressions read "\\1" as a 1), its places one less
+    // where LOG10 rounds up below a power of ten, declared as long as a
+    // double's text can be.
     QTest::newRow("a fraction made text, mysql")
         << "'x' || r.total_time" << my
         << "CONCAT('x', SUBSTRING_INDEX(CONCAT(CAST(CAST(ROUND(CAST(r.total_time AS DECIMAL(65,30)), 14 - "
-           "FLOOR(LOG10(ABS(r.total_time) + (r.total_time = 0)))) AS DOUBLE) AS CHAR), '.0'), '.', 2))"
+           "(FLOOR(LOG10(ABS(r.total_time) + (r.total_time = 0))) - "
+           "(ABS(r.total_time) + (r.total_time = 0) < POW(10, FLOOR(LOG10(ABS(r.total_time) + "
+           "(r.total_time = 0))))))) AS DOUBLE) AS CHAR(40)), '.0'), '.', 2))"
         << QString();
-    QTest::newRow("round to places")
-        << "round(ri.item_rank / 3.0, 2) + round(ri.item_rank, -1) + round(ri.item_rank, 2)" << lite
-        << "CASE WHEN abs(CAST(ri.item_rank / 3.0 AS REAL)) < 9007199254740992e-2 THEN round(ri.item_rank / "
-           "3.0, 2) ELSE CAST(ri.item_rank / 3.0 AS REAL) END + (round((ri.item_rank) / 10.0) * 10) + "
-           "CAST(ri.item_rank AS REAL)"
-        << QString();
+    QTest::newRow("round to places") << "round(ri.item_rank, -1) + round(ri.item_rank, 2)" << lite
+                                     << "(round((ri.item_rank) / 10.0) * 10) + CAST(ri.item_rank AS REAL)"
+                                     << QString();
     same("one lengthening replace", QStringLiteral("replace(ri.item_url, '&', '&amp;')"), my);
     same("shortening replaces nested",
         QStringLiteral("replace(replace(ri.item_title, '&amp;', '&'), '&lt;', '<')"), lite);
@@ -410,17 +411,23 @@ void tst_vxReportSql::expressions()
     }
 }
 
-// The report's own result names count as names an expression may read, but
-// never one that a server reads as a value of its own.
+// The statement computes the report's own result names beside a value, so
+// no back-end lets the value read one: refused, saying so. One that is a
+// column's name reads the column, of the column's type.
 void tst_vxReportSql::resultNames()
 {
-    const QStringList aliases { QStringLiteral("rk_keyword1"), QStringLiteral("current_user"),
-        QStringLiteral("USER"), QStringLiteral("x; DROP TABLE urls") };
+    const QStringList aliases { QStringLiteral("rk_keyword1"), QStringLiteral("keyword"),
+        QStringLiteral("current_user"), QStringLiteral("USER"), QStringLiteral("x; DROP TABLE urls") };
     QString sql;
+    QString why;
     QStringList names;
-    QVERIFY(vxReportSql::expression(QStringLiteral("upper(rk_keyword1) || ri.item_url"), Dialect::PostgreSql,
-        &sql, nullptr, &names, aliases));
-    QCOMPARE(names, (QStringList { QStringLiteral("rk_keyword1"), QStringLiteral("ri.item_url") }));
+    QVERIFY(!vxReportSql::expression(QStringLiteral("upper(rk_keyword1) || ri.item_url"), Dialect::PostgreSql,
+        &sql, &why, &names, aliases));
+    QVERIFY2(why.contains(QStringLiteral("the report's result name \"rk_keyword1\"")), qPrintable(why));
+    QVERIFY(vxReportSql::expression(
+        QStringLiteral("keyword || ri.item_url"), Dialect::PostgreSql, &sql, &why, &names, aliases));
+    QCOMPARE(sql, QStringLiteral("keyword || ri.item_url"));
+    QCOMPARE(names, (QStringList { QStringLiteral("keyword"), QStringLiteral("ri.item_url") }));
     QVERIFY(!vxReportSql::expression(QStringLiteral("rk_keyword1"), Dialect::PostgreSql, &sql));
     for (const char *text : { "current_user", "user", "x" })
         QVERIFY2(!vxReportSql::expression(
