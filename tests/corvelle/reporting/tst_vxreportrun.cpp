@@ -1816,8 +1816,6 @@ void tst_vxReportRun::caseValuesWhole_data()
                                                  << "700000000000000000";
     QTest::newRow("largest whole number less one") << "ifnull(NULL + 1, 9223372036854775807) - 1"
                                                    << "9223372036854775806";
-    QTest::newRow("18 digits beside a fraction") << "coalesce(123456789012345678, 0.2)"
-                                                 << "123456789012345678";
     QTest::newRow("small fraction made text") << "(0.000123 / 4294967296) || '|end'"
                                               << "2.8638169169426e-14|end";
 }
@@ -1994,6 +1992,11 @@ void tst_vxReportRun::caseValueRefusals_data()
         QTest::addRow("%s: a choice of a whole number past 10^15 and a fraction", backend)
             << QString::fromLatin1(backend)
             << QStringLiteral("CASE WHEN ri.item_rank > 3 THEN 123456789012345678 ELSE 0.2 END")
+            << QStringLiteral("whole number of 10^15 or more or a fraction");
+    // MariaDB once handed this one cut to the length it declares for it.
+    for (const char *backend : { "postgresql", "mariadb" })
+        QTest::addRow("%s: 18 digits beside a fraction", backend)
+            << QString::fromLatin1(backend) << QStringLiteral("coalesce(123456789012345678, 0.2)")
             << QStringLiteral("whole number of 10^15 or more or a fraction");
 }
 
