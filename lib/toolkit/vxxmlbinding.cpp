@@ -164,13 +164,15 @@ constexpr int maxParseAttributes = 1024;
 // would grow the tree past what the text shows: entities whose text holds
 // markup (Qt's parser expands them into elements) and attribute defaults
 // (each element of the name gets them, and the parser compares them as it
-// compares the tag's own). So is an internal subset that holds what XML does
-// not allow there, which the parser refuses too.
+// compares the tag's own), and entities of text whose references would add
+// more than the bound allows. So is an internal subset that holds what XML
+// does not allow there, which the parser refuses too.
 QString beyondParseBounds(const QString &text)
 {
     struct Bounds
     {
         int depth = 0;
+        vxXml::EntityExpansion expansion;
         QString why;
 
         bool tooMany(int attributes)
@@ -193,6 +195,7 @@ QString beyondParseBounds(const QString &text)
                 why = QStringLiteral("A document type declaring entities that hold markup");
             else if (declaration.attributeDefaults)
                 why = QStringLiteral("A document type declaring attribute defaults");
+            expansion.declared(declaration);
             return why.isEmpty();
         }
         bool tag(const vxXml::MarkupScanner::Tag &tag)
@@ -213,6 +216,9 @@ QString beyondParseBounds(const QString &text)
         }
     } bounds;
     vxXml::MarkupScanner().scan(text, true, bounds);
+    if (bounds.why.isEmpty() && !bounds.expansion.count(text))
+        return QStringLiteral("Entities that would expand past %1 characters")
+            .arg(vxXml::EntityExpansion::limit);
     return bounds.why;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -77,6 +78,12 @@ public:
         // It gives attributes default values: every element of the name
         // gets them, though no tag shows them.
         bool attributeDefaults = false;
+        // The longest literal of its entity declarations, in characters,
+        // and whether one holds a reference to an entity ('&' other than a
+        // character reference, or one spelt as "&#38;"): each reference in
+        // the text grows by that much, or by what the nested ones expand to.
+        qsizetype longestEntity = 0;
+        bool nestedEntities = false;
     };
 
     // False when the visitor stopped the scan.
@@ -173,6 +180,7 @@ private:
     // Follows a character of an entity's literal.
     void entityCharacter(char16_t c)
     {
+        ++_literalLength;
         if (c == u'<') {
             _declaration.markupEntities = true;
             return;
@@ -204,6 +212,8 @@ private:
             }
             if (c == u';' && _referenceValue == u'<')
                 _declaration.markupEntities = true;
+            if (c == u';' && _referenceValue == u'&')
+                _declaration.nestedEntities = true;
             break;
         case Reference::HexStart:
         case Reference::Hex:
@@ -214,12 +224,15 @@ private:
             }
             if (c == u';' && _reference == Reference::Hex && _referenceValue == u'<')
                 _declaration.markupEntities = true;
+            if (c == u';' && _reference == Reference::Hex && _referenceValue == u'&')
+                _declaration.nestedEntities = true;
             break;
         case Reference::Ampersand:
             if (c == u'#') {
                 _reference = Reference::Hash;
                 return;
             }
+            _declaration.nestedEntities = true;
             break;
         case Reference::None:
             break;
@@ -243,6 +256,7 @@ private:
     Kind _kind = Kind::Element;
     Reference _reference = Reference::None;
     unsigned _referenceValue = 0;
+    qsizetype _literalLength = 0;
     Declaration _declaration;
     Tag _tag;
 };
@@ -515,15 +529,20 @@ template <class Visitor> bool MarkupScanner::scan(const QString &text, bool last
             for (; at < n; ++at) {
                 const char16_t c = p[at];
                 if (quote) {
-                    if (c == quote)
-                        quote = 0;
-                    else if (_kind == Kind::Entity)
-                        entityCharacter(c);
+                    if (c != quote) {
+                        if (_kind == Kind::Entity)
+                            entityCharacter(c);
+                        continue;
+                    }
+                    quote = 0;
+                    if (_kind == Kind::Entity)
+                        _declaration.longestEntity = std::max(_declaration.longestEntity, _literalLength);
                     continue;
                 }
                 if (c == u'"' || c == u'\'') {
                     quote = c;
                     _reference = Reference::None;
+                    _literalLength = 0;
                     // Default values are all the literals an attribute
                     // list holds ("#FIXED" ones too).
                     _declaration.attributeDefaults
@@ -650,5 +669,46 @@ template <class Visitor> bool MarkupScanner::scan(const QString &text, bool last
         return true;
     }
 }
+
+// What references to a document type's entities of text may add to a text
+// as the parser expands them into the tree: a few hundred kilobytes of
+// references to one long entity took a minute and gigabytes. Counted as the
+// text goes by, after the declaration: each '&' other than a character
+// reference or a predefined entity adds the longest entity declared, or what
+// Qt's reader lets one with nested references grow to. An '&' in a comment or
+// CDATA section counts too: a bound, never less than the parser adds.
+class EntityExpansion
+{
+public:
+    static constexpr qsizetype limit = 4 * 1024 * 1024; // characters
+    // Qt's reader refuses an entity that expands past this.
+    static constexpr qsizetype nestedLimit = 4096;
+
+    void declared(const MarkupScanner::Declaration &declaration)
+    {
+        _perReference = std::max({ _perReference, declaration.longestEntity,
+            declaration.nestedEntities ? nestedLimit : qsizetype(0) });
+    }
+    // Of a text whose references are whole; false once the limit is passed.
+    bool count(QStringView text)
+    {
+        if (_perReference == 0 || exceeded())
+            return !exceeded();
+        static constexpr QStringView predefined[] = { u"amp;", u"lt;", u"gt;", u"quot;", u"apos;" };
+        for (qsizetype at = text.indexOf(u'&'); at >= 0 && !exceeded(); at = text.indexOf(u'&', at + 1)) {
+            const QStringView rest = text.mid(at + 1);
+            if (!rest.startsWith(u'#')
+                && std::none_of(std::begin(predefined), std::end(predefined),
+                    [&rest](QStringView name) { return rest.startsWith(name); }))
+                _added += _perReference;
+        }
+        return !exceeded();
+    }
+    bool exceeded() const { return _added > limit; }
+
+private:
+    qsizetype _perReference = 0;
+    qsizetype _added = 0;
+};
 
 } // namespace vxXml

@@ -647,6 +647,29 @@ void Tst_vxxmlbinding::parseErrors_data()
                                        << "A document type declaring attribute defaults in tDoc";
     QTest::newRow("fixed attribute") << "<!DOCTYPE tDoc [<!ATTLIST a x (v|w) #FIXED \"v\">]><tDoc/>"
                                      << "A document type declaring attribute defaults in tDoc";
+
+    // Entities of text are expanded as the tree is built: what the
+    // references may add is bounded, nested ones by what Qt lets one grow to.
+    const QString expansion = QStringLiteral("Entities that would expand past 4194304 characters in tDoc");
+    const QString references = QStringLiteral("&e;").repeated(1025);
+    QTest::newRow("references to a long entity") << "<!DOCTYPE tDoc [<!ENTITY e \"" + QString(4096, u'x')
+            + "\">]><tDoc><_Name>" + references
+            + "</_Name></tDoc>" << expansion;
+    QTest::newRow("references in an attribute and a comment") << "<!DOCTYPE tDoc [<!ENTITY e '"
+            + QString(4096, u'x') + "'>]><tDoc _Count=\"" + references.left(30) + "\"><!--" + references
+            + "--></tDoc>" << expansion;
+    QString laughs = QStringLiteral("<!ENTITY e0 'xxxxxxxxxx'>");
+    for (int i = 1; i < 3; ++i)
+        laughs += QStringLiteral("<!ENTITY e%1 '%2'>")
+                      .arg(QString::number(i), QStringLiteral("&e%1;").arg(i - 1).repeated(10));
+    // Each expands to 1,000 characters, which Qt lets pass.
+    QTest::newRow("nested entities") << "<!DOCTYPE tDoc [" + laughs + "]><tDoc><_Name>"
+            + QStringLiteral("&e2;").repeated(4200)
+            + "</_Name></tDoc>" << expansion;
+    QTest::newRow("nested entity spelt as a character reference")
+        << "<!DOCTYPE tDoc [<!ENTITY e 'x'><!ENTITY f '&#38;e;'>]><tDoc><_Name>"
+            + QStringLiteral("&f;").repeated(1025) + "</_Name></tDoc>"
+        << expansion;
 }
 
 // Up to the bounds, a document parses as ever: 256 levels, 1024 attributes.
@@ -688,6 +711,11 @@ void Tst_vxxmlbinding::documentTypesKept_data()
         << "<!DOCTYPE tDoc SYSTEM \"t.dtd\" [<!ELEMENT tDoc ANY><!ATTLIST tDoc _Count CDATA #IMPLIED>"
            "<!NOTATION n PUBLIC \"it's\"><!ENTITY % p \"ignored\">]><tDoc><_Name>n</_Name></tDoc>"
         << "n";
+    // Up to the bound, references expand as ever.
+    QTest::newRow("references to a long entity, up to the bound")
+        << "<!DOCTYPE tDoc [<!ENTITY e \"" + QString(4096, u'x') + "\"><!ENTITY f 'it&amp;s'>]><tDoc><_Name>"
+            + QStringLiteral("&e;").repeated(1022) + "&f;&amp;&#38;&lt;</_Name></tDoc>"
+        << QString(4096 * 1022, u'x') + "it&s&&<";
     QTest::newRow("CDATA and comments in the content")
         << "<tDoc><!-- it's [ <a> --><_Name><![CDATA[<a x='>\">]]></_Name><?x ' ?></tDoc>"
         << "<a x='>\">";

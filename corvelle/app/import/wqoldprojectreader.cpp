@@ -71,16 +71,20 @@ public:
         _text.remove(0, _cut);
         _scanner.shift(_cut);
         _cut = 0;
+        // Cut where markup begins: no reference is split.
+        _expansion.count(ready);
         return ready;
     }
 
     bool overflowed() const { return _overflowed; }
+    bool overExpanded() const { return _expansion.exceeded(); }
 
     QString finish()
     {
         scan(true);
         _cut = 0;
         _scanner = vxXml::MarkupScanner();
+        _expansion.count(_text);
         return std::exchange(_text, QString());
     }
 
@@ -90,7 +94,11 @@ public:
         if (!_rootClosed)
             _cut = at;
     }
-    bool declaration(const vxXml::MarkupScanner::Declaration &) { return true; }
+    bool declaration(const vxXml::MarkupScanner::Declaration &declaration)
+    {
+        _expansion.declared(declaration);
+        return true;
+    }
     bool tag(const vxXml::MarkupScanner::Tag &tag)
     {
         std::replace(_p + tag.nameStart, _p + tag.nameEnd, QChar(u':'), QChar(vxXml::colonStandIn));
@@ -115,6 +123,7 @@ private:
     QString _text;
     QChar *_p = nullptr;
     vxXml::MarkupScanner _scanner;
+    vxXml::EntityExpansion _expansion;
     qsizetype _cut = 0;
     int _depth = 0;
     bool _rootClosed = false;
@@ -726,6 +735,14 @@ public:
                 .arg(kMaxMarkup));
     }
 
+    bool overExpanded()
+    {
+        return unreadable(QStringLiteral("entities that would expand past %1 characters in VXMainDocument")
+                              .arg(vxXml::EntityExpansion::limit),
+            tr("The project in the file is too large: its entities would expand to more than %1 characters.")
+                .arg(vxXml::EntityExpansion::limit));
+    }
+
     bool add(const QString &text)
     {
         if (!text.isEmpty())
@@ -931,7 +948,9 @@ wqOldProjectReader::Result wqOldProjectReader::read(const Pass &pass, QString *w
     const wqProjectFileReader::Status status = file.read(
         [&](QString &&piece) {
             const QString ready = respell.feed(reformat.feed(std::move(piece)));
-            return respell.overflowed() ? document.overlong() : document.add(ready);
+            if (respell.overflowed())
+                return document.overlong();
+            return respell.overExpanded() ? document.overExpanded() : document.add(ready);
         },
         [&](qint64 done) {
             stopped = pass.progress && !pass.progress(done, total);
@@ -952,8 +971,12 @@ wqOldProjectReader::Result wqOldProjectReader::read(const Pass &pass, QString *w
         *why = tr("The file is damaged: a compressed part of it cannot be unpacked.");
         return Result::Unreadable;
     }
+    // The references expand as the parser reads them: counted before it does.
+    const auto last = [&](const QString &ready) {
+        return respell.overExpanded() ? document.overExpanded() : document.add(ready);
+    };
     QString rest = reformat.finish();
-    if (!document.add(respell.feed(std::move(rest))) || !document.add(respell.finish()) || !document.end()) {
+    if (!last(respell.feed(std::move(rest))) || !last(respell.finish()) || !document.end()) {
         *why = document.why();
         return document.result();
     }

@@ -225,6 +225,12 @@ void tst_ServiceMode::exitCodes_data()
         << false << false << 0 << false << 0;
     QTest::newRow("request of 100,000 attributes behind an instruction in its document type")
         << hidden("<?x it's ?><!-- [ -->", attributes + "/>") << false << false << 0 << false << 0;
+    // Each reference to an entity of text grows the tree by its text: 75,000
+    // of them to one of 4,000 characters held the run for 88 s and 1.5 GB.
+    QTest::newRow("request of 75,000 references to a long entity")
+        << hidden("<!ENTITY e \"" + QByteArray(4000, 'x') + "\">",
+               "<a>" + QByteArray("&e;").repeated(75000) + "</a>")
+        << false << false << 0 << false << 0;
     QTest::newRow("no keywords") << bytesOf(demoRequest({}, { 100 })) << false << false << 3 << false << 0;
     QTest::newRow("no engines") << bytesOf(demoRequest({ "alpha" }, {})) << false << false << 5 << false << 0;
     // No job: the answer is written, without any entry, and the exit code

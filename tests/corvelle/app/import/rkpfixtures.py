@@ -277,6 +277,27 @@ def documents(out):
             (out / ('doc-%s-%d.rkp' % (name, chunk))).write_bytes(pack(text.encode(), chunk=chunk))
 
 
+def entities(out):
+    """References to a long entity of text, and to nested ones, up to what
+    they may add and past it, in chunks of 1 and 4096 bytes."""
+    out.mkdir(parents=True, exist_ok=True)
+    long_entity = '<!ENTITY e "%s">' % ('x' * 4096)
+    nested = "<!ENTITY n0 'xxxxxxxxxx'>" + ''.join(
+        "<!ENTITY n%d '%s'>" % (i, ('&n%d;' % (i - 1)) * 10) for i in range(1, 3))
+    docs = {
+        'within': (long_entity, '&e;' * 1024),
+        'past': (long_entity, '&e;' * 1025),
+        # 1,000 characters each, within what Qt's reader lets one grow to.
+        'nested-past': (nested, '&n2;' * 4200),
+    }
+    for name, (subset, refs) in docs.items():
+        text = ('<?xml version="1.0"?>\n<!DOCTYPE VXMainDocument [%s]>\n<VXMainDocument><FSelectionTemplate>'
+                '%s&amp;</FSelectionTemplate><JTUrls><l><i __v="a.com"/></l></JTUrls></VXMainDocument>'
+                % (subset, refs))
+        for chunk in (1, 4096):
+            (out / ('entities-%s-%d.rkp' % (name, chunk))).write_bytes(pack(text.encode(), chunk=chunk))
+
+
 def mutate_text(rng, text):
     text = bytearray(text)
     for _ in range(rng.randint(1, 4)):
@@ -337,6 +358,8 @@ if __name__ == '__main__':
         worked(Path(sys.argv[2]))
     elif len(sys.argv) >= 3 and sys.argv[1] == 'documents':
         documents(Path(sys.argv[2]))
+    elif len(sys.argv) >= 3 and sys.argv[1] == 'entities':
+        entities(Path(sys.argv[2]))
     elif len(sys.argv) == 5 and sys.argv[1] == 'fuzz':
         fuzz(Path(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]))
     elif len(sys.argv) == 7 and sys.argv[1] == 'bench':

@@ -30,6 +30,8 @@ private slots:
     void workedDocument();
     void streamReadsLikeTheDocument();
     void rankingComesPieceByPiece();
+    void entitiesBounded_data();
+    void entitiesBounded();
 
 private:
     QString fixture(const QString &name) const { return _dir.filePath(name); }
@@ -406,6 +408,52 @@ void tst_OldProjectFile::rankingComesPieceByPiece()
     QCOMPARE(counter.date, QStringLiteral("20070101"));
     QVERIFY2(underWay.size() > 3, qPrintable(QString::number(underWay.size())));
     QVERIFY(std::any_of(underWay.cbegin(), underWay.cend(), [](int n) { return n > 0 && n < 2000; }));
+}
+
+// References to entities of text expand as the parser reads them: 3 MB of
+// references to one of 4,000 characters took 47 s and 15 GB. What they may
+// add is bounded before the parser sees them, however the text comes.
+void tst_OldProjectFile::entitiesBounded_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("read");
+    for (const char *chunk : { "1", "4096" }) {
+        QTest::addRow("up to the bound, in chunks of %s", chunk)
+            << QStringLiteral("within-%1").arg(chunk) << true;
+        QTest::addRow("past the bound, in chunks of %s", chunk)
+            << QStringLiteral("past-%1").arg(chunk) << false;
+        QTest::addRow("nested, past the bound, in chunks of %s", chunk)
+            << QStringLiteral("nested-past-%1").arg(chunk) << false;
+    }
+}
+
+void tst_OldProjectFile::entitiesBounded()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, read);
+    const QString folder = _dir.filePath(QStringLiteral("entities"));
+    if (!QFileInfo::exists(folder))
+        QVERIFY(runRkpFixtures({ QStringLiteral("entities"), folder }).isEmpty());
+
+    VXMainDocument streamed;
+    wqOldProjectReader::Pass pass;
+    pass.head = &streamed;
+    QString why;
+    if (!read)
+        QTest::ignoreMessage(
+            QtDebugMsg, "entities that would expand past 4194304 characters in VXMainDocument");
+    const wqOldProjectReader::Result result
+        = wqOldProjectReader(folder + QStringLiteral("/entities-%1.rkp").arg(name)).read(pass, &why);
+    if (read) {
+        QCOMPARE(result, wqOldProjectReader::Result::Read);
+        QCOMPARE(streamed._FSelectionTemplate, QString(4096 * 1024, u'x') + u'&');
+        QCOMPARE(QStringList(streamed.JTUrls.begin(), streamed.JTUrls.end()), QStringList { "a.com" });
+    } else {
+        QCOMPARE(result, wqOldProjectReader::Result::Unreadable);
+        QCOMPARE(why,
+            QStringLiteral("The project in the file is too large: its entities would expand to more than "
+                           "4194304 characters."));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_OldProjectFile)
