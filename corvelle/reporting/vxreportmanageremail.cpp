@@ -256,24 +256,7 @@ int vxReportManager::batchEmail(vxReportBuilder *report, int outputType, const a
             autoLog->write(tr("Failed saving report attachment: '%1'").arg(attachment));
     }
 
-    QString server = vxPrefKeys::emailServer.value() + QLatin1Char(':') + vxPrefKeys::emailPort.value();
-    const QString givenServer = param(params, "smtpserver");
-    if (!givenServer.isEmpty()) {
-        const QString port = param(params, "port").trimmed();
-        server
-            = QStringLiteral("%1:%2").arg(givenServer, QString::number(port.isEmpty() ? 25 : port.toInt()));
-    }
-    message.server = server;
-
-    const vxMail preferences = preferencesMail();
-    message.user = preferences.user;
-    message.password = preferences.password;
-    const QString givenUser = param(params, "username");
-    const QString givenPassword = param(params, "password");
-    if (!givenUser.isEmpty() && !givenPassword.isEmpty()) {
-        message.user = givenUser;
-        message.password = givenPassword;
-    }
+    setScheduledServer(message, params);
 
     // Waited for, within a limit: the auto mode quits after its last batch,
     // and a mailer cut off then would lose the mail.

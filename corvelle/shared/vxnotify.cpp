@@ -224,7 +224,12 @@ vxMail notifyMail(const aParams &params, const QString &messageFile)
     mail.cc = expandPlaceholders(param(params, "cc"));
     mail.subject = expandPlaceholders(param(params, "subject"));
     mail.messageFile = messageFile;
+    setScheduledServer(mail, params);
+    return mail;
+}
 
+void setScheduledServer(vxMail &mail, const aParams &params)
+{
     QString server = vxPrefKeys::emailServer.value() + QLatin1Char(':') + vxPrefKeys::emailPort.value();
     const QString actionServer = param(params, "smtpserver");
     if (!actionServer.isEmpty()) {
@@ -245,7 +250,6 @@ vxMail notifyMail(const aParams &params, const QString &messageFile)
         mail.user = actionUser;
         mail.password = actionPassword;
     }
-    return mail;
 }
 
 bool notifyByEmail(const aOption &option)

@@ -82,10 +82,14 @@ QString mailerProgram();
 // "********".
 QString mailerCommandLine(const QString &program, const QStringList &arguments);
 
-// The notice's mail: from, to, cc and subject expanded, the server
-// "smtpserver:port" (port 25 when it is no number) or the preferences', the
-// login of "username" and "password" when both are set, else the
-// preferences'. messageFile is the mail's message file (none when empty).
+// A scheduled mail's server and login: "smtpserver:port" (port 25 when it is
+// no number) or the preferences' server; the login of "username" and
+// "password" when both are set, else the preferences'.
+void setScheduledServer(vxMail &mail, const aParams &params);
+
+// The notice's mail: from, to, cc and subject expanded, the server and login
+// as setScheduledServer gives them. messageFile is the mail's message file
+// (none when empty).
 vxMail notifyMail(const aParams &params, const QString &messageFile);
 
 // Writes the expanded message (when there is one) as UTF-8 to "msg.txt" in a

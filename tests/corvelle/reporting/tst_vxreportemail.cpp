@@ -480,6 +480,14 @@ void tst_vxReportEmail::batchArguments()
         0);
     argv = readArgv(_argvFile);
     QCOMPARE(argv.mid(argv.indexOf("-s"), 2), (QStringList { "-s", "mail%2.example.org:2525" }));
+    // A port that is no number is 25, as for a notice.
+    QCOMPARE(manager.runBatchReport(reportOption({ { "group_id", "1" }, { "standard_id", "1" },
+                                        { "action", "email" }, { "format", "CSV" }, { "to", "a@example.org" },
+                                        { "smtpserver", "mail.example.org" }, { "port", "smtp" } }),
+                 QStringLiteral("rk_")),
+        0);
+    argv = readArgv(_argvFile);
+    QCOMPARE(argv.mid(argv.indexOf("-s"), 2), (QStringList { "-s", "mail.example.org:25" }));
 }
 
 // A mailer that fails, does not start or does not end in time: logged, and
