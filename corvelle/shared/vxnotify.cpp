@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include "vxfolders.h"
+#include "vxglobals.h"
+#include "vxlog.h"
 #include "vxownfile.h"
 #include "vxplaceholders.h"
 #include "vxpreferenceskeys.h"
@@ -61,11 +63,21 @@ QString mailText(const char *text)
     return QCoreApplication::translate("vxMail", text);
 }
 
-// The message file's path, or empty when it could not be written.
+// The message file's path, or empty when it could not be written. The notice
+// then goes without its text, so the auto-run log names the file (or the
+// cache folder, when no folder could be made in it), as it names a report's
+// attachment that could not be written.
 QString writeMessageFile(const QString &message)
 {
     const QString folder = newMailFolder();
-    return folder.isEmpty() ? QString() : writeMailFile(folder, kMessageFileName, message);
+    const QString path = folder.isEmpty() ? QString() : writeMailFile(folder, kMessageFileName, message);
+    if (path.isEmpty()) {
+        const QString missing = !folder.isEmpty() ? QDir(folder).filePath(kMessageFileName)
+            : folders                             ? folders->cachePath()
+                                                  : QString();
+        autoLog->write(mailText("Failed saving notice text: '%1'").arg(missing));
+    }
+    return path;
 }
 
 } // namespace

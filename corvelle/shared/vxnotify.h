@@ -95,7 +95,8 @@ vxMail notifyMail(const aParams &params, const QString &messageFile);
 // Writes the expanded message (when there is one) as UTF-8 to "msg.txt" in a
 // fresh folder of the cache, so a mail still being sent keeps its text, and
 // starts the mailer without waiting for it; a message file that cannot be
-// written leaves the mail without text. Shows nothing. Returns whether the
+// written leaves the mail without text and the line "Failed saving notice
+// text: '<file>'" in the auto-run log. Shows nothing. Returns whether the
 // mailer started (false, with the warning "The e-mail program could not be
 // started." in the debug log, when it is missing or cannot be run, or the
 // reason of startMailer when the mail cannot go).

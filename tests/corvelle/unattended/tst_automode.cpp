@@ -3,20 +3,29 @@
 // trovik, mailing a notice to a local SMTP sink and running a program, and
 // quits by itself.
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 
-#include <QSqlDatabase>
+#include <cerrno>
+#include <cstring>
+
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTest>
 
 #include "aautooptions.h"
+#include "cvsmalldisk.h"
 #include "cvtestsmtpsink.h"
 #include "cvtrickleproxy.h"
 #include "trkproject.h"
-#include "vxdatabaselock.h"
+#include "tschedule.h"
 #include "tunattendedhome.h"
+#include "vxdatabaselock.h"
 
 namespace {
 
@@ -137,6 +146,8 @@ class tst_AutoMode : public QObject
 private slots:
     void initTestCase();
     void twoBatches();
+    void noticeOnFullCache_data();
+    void noticeOnFullCache();
     void failedSearches();
     void lockedProject();
     void lastChoiceUnreadable();
@@ -257,6 +268,99 @@ void tst_AutoMode::twoBatches()
     // The SMTP password is nowhere in the logs.
     for (const QString &log : { home.path("auto.log"), home.debugLog() })
         QVERIFY2(!tReadFile(log).contains("s3cret-pass"), qPrintable(log));
+}
+
+void tst_AutoMode::noticeOnFullCache_data()
+{
+    QTest::addColumn<qint64>("freeBytes"); // -1: the disk as it comes
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("space enough") << qint64(-1) << true;
+    QTest::newRow("no space left") << qint64(0) << false;
+    // The mail's folder is made; its text, larger, does not fit.
+    QTest::newRow("8 KB left, the text is larger") << qint64(8 * 1024) << false;
+}
+
+// A notice whose text cannot be written to the cache goes without it, and
+// the auto-run log names the file, as it names a report's attachment; the
+// run ends as it would have anyway.
+void tst_AutoMode::noticeOnFullCache()
+{
+    QFETCH(qint64, freeBytes);
+    QFETCH(bool, written);
+    cvSmallDisk disk;
+    if (!disk.isValid()) {
+        if (tRkProject::serversRequired())
+            QFAIL(qPrintable(QStringLiteral("CORVELLE_TEST_SERVERS is set: ") + disk.why()));
+        QSKIP(qPrintable(disk.why()));
+    }
+    cvTestSmtpSink sink;
+    QVERIFY2(sink.start(), qPrintable(sink.errorString()));
+    tUnattendedHome home;
+    // The small disk stands as the program's cache folder itself, as a
+    // mount, so the program finds the folder it would make.
+    const QString cache = home.dataPath() + QStringLiteral("cache");
+    QVERIFY(QDir().mkpath(cache));
+    QVERIFY(QFile::setPermissions(disk.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY2(::mount(QFile::encodeName(disk.path()).constData(), QFile::encodeName(cache).constData(),
+                 nullptr, MS_BIND, nullptr)
+            == 0,
+        std::strerror(errno));
+    const auto unmount
+        = qScopeGuard([&cache] { ::umount2(QFile::encodeName(cache).constData(), MNT_DETACH); });
+    ProjectFile project;
+    QVERIFY(makeProject(home.path("notice.cvl"), true, project));
+
+    QString message = QStringLiteral("The query of [[project_name]] has ended.\n");
+    for (int line = 0; line < 400; ++line)
+        message += QStringLiteral("Line %1 of the notice, to make it longer than what is left.\n").arg(line);
+    QString expected = message;
+    expected.replace(QLatin1String("[[project_name]]"), QLatin1String("notice"));
+    QVERIFY(expected.size() > 16 * 1024);
+
+    aTask notify = task(QStringLiteral("1100"),
+        { option(QStringLiteral("notify"),
+            { { "from", "batch@corvelle.test" }, { "to", "team@corvelle.test" }, { "subject", "Done" },
+                { "message", message }, { "smtpserver", "127.0.0.1" },
+                { "port", QString::number(sink.port()) } }) });
+    const QString schedule = tSaveOneTaskSchedule(home, notify, project.path);
+    QVERIFY(!schedule.isEmpty());
+    if (freeBytes >= 0)
+        QVERIFY(disk.leaveFree(freeBytes));
+
+    const cvRunResult result
+        = home.run({ "-auto", schedule }, QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 120000);
+    CV_VERIFY_EXIT(result, 0);
+
+    const QStringList failed = autoRunLines(home.path("auto.log")).filter(QStringLiteral("notice text"));
+    const QStringList messageFiles = [&disk] {
+        QStringList files;
+        QDirIterator it(
+            disk.path(), { QStringLiteral("msg.txt") }, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        return files;
+    }();
+    QVERIFY(sink.waitForMessages(1, 30000));
+    const QList<cvTestSmtpSink::Part> parts = sink.messages().at(0).parts();
+    const QString body = parts.isEmpty()
+        ? QString()
+        : QString::fromUtf8(parts.at(0).body).trimmed().replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (written) {
+        QCOMPARE(failed, QStringList());
+        QCOMPARE(messageFiles.size(), 1);
+        QCOMPARE(QString::fromUtf8(tReadFile(messageFiles.at(0))), expected);
+        QCOMPARE(body, expected.trimmed());
+    } else {
+        const QRegularExpression line(
+            QStringLiteral("^Failed saving notice text: '%1/notify-\\w{6}/msg\\.txt'$")
+                .arg(QRegularExpression::escape(cache)));
+        QVERIFY2(failed.size() == 1 && line.match(failed.at(0)).hasMatch(),
+            qPrintable(autoRunLines(home.path("auto.log")).join(QLatin1Char('\n'))));
+        // No part of the text is left behind, nor mailed.
+        QCOMPARE(messageFiles, QStringList());
+        QVERIFY2(!body.contains(QLatin1String("Line 1 of the notice")), qPrintable(body.left(200)));
+    }
 }
 
 // A query whose searches partly failed stores what it got, says how many
