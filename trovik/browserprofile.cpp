@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -86,7 +87,12 @@ void setupBrowser(const eoSearchEngine &options, const seSearchEngine &engine, c
     if (readBoundedFile(profilesPath, maxProfilesSize, bytes)) {
         uaBrowserClass classes;
         // The file is Latin-1 whatever its declaration says.
-        classes.fromString(QString::fromLatin1(bytes));
+        QString text;
+        QString why;
+        if (vxXml::decode(bytes, text, &why, vxXml::TextDecoder::Form::Latin1))
+            classes.fromString(text);
+        else
+            qDebug().noquote() << QStringLiteral("%1 in %2").arg(why, QLatin1String(uaBrowserClass::xmlTag));
         if (const uaBrowser *profile = chooseProfile(classes, engine._Browser)) {
             currentBrowser = *profile;
             for (auto &header : currentBrowser.uaHeaders)

@@ -116,11 +116,15 @@ bool crCustomReport::fromCompressed(const QByteArray &bytes)
     // Inflated no further than the bound (with the terminating zero): a
     // stream that holds more never costs more than that.
     bool tooLarge = false;
-    const QString text = vxXml::uncompress(bytes, true, quint32(maxTextSize) + 1, &tooLarge);
+    QString notText;
+    const QString text = vxXml::uncompress(bytes, true, quint32(maxTextSize) + 1, &tooLarge, &notText);
     if (tooLarge) {
         _refusal = tooMuchText();
         return false;
     }
+    // Its debug line says why; damaged, as one that does not parse.
+    if (!notText.isEmpty())
+        return false;
     Check check;
     if (!check.add<crCustomReport>(text)) {
         _refusal = check.refusal();

@@ -23,9 +23,13 @@ bool elEngines::readPack(const QByteArray &bytes, QString *error)
     if (raw.isEmpty())
         return failed(error, QStringLiteral("not a compressed engine pack"));
 
+    QString text;
+    QString why;
+    if (!vxXml::decode(raw, text, &why, vxXml::TextDecoder::Form::Utf8))
+        return failed(error, QStringLiteral("the engine pack is not UTF-8 text: %1").arg(why));
     // The parser's own message (with line and column) goes to the debug output.
     QDomDocument document;
-    if (!vxXml::parse(document, QString::fromUtf8(raw), xmlTag))
+    if (!vxXml::parse(document, text, xmlTag))
         return failed(error, QStringLiteral("the engine pack is not well-formed XML"));
     const QDomElement root = document.documentElement();
     if (root.tagName() != QLatin1String(xmlTag))

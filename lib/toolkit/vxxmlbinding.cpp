@@ -1,5 +1,6 @@
 #include "vxxmlbinding.h"
 
+#include <initializer_list>
 #include <optional>
 
 #include <QDebug>
@@ -119,29 +120,6 @@ void respellColonNames(QString &text)
     vxXml::MarkupScanner().scan(text, true, respell);
 }
 
-// Decoding of a document's bytes when they must be re-spelt before parsing:
-// byte-order mark, else the declaration's encoding, else UTF-8.
-QString decodeDocument(const QByteArray &bytes)
-{
-    if (const auto encoding = QStringConverter::encodingForData(bytes, u'<')) {
-        QStringDecoder decoder(*encoding);
-        return decoder.decode(bytes);
-    }
-    static const QRegularExpression declaration(
-        QStringLiteral(R"(^\s*<\?xml\s[^>]*?encoding\s*=\s*["']([A-Za-z0-9._:-]+)["'])"));
-    const QRegularExpressionMatch match = declaration.match(QString::fromLatin1(bytes.left(256)));
-    if (match.hasMatch()) {
-        const QByteArray name = match.captured(1).toLatin1();
-        if (const auto encoding = QStringConverter::encodingForName(name.constData())) {
-            QStringDecoder decoder(*encoding);
-            return decoder.decode(bytes);
-        }
-        if (QTextCodec *codec = QTextCodec::codecForName(name))
-            return codec->toUnicode(bytes);
-    }
-    return QString::fromUtf8(bytes);
-}
-
 bool reportResult(bool ok, const QString &error, int line, int column, const char *className)
 {
     if (!ok) {
@@ -152,12 +130,8 @@ bool reportResult(bool ok, const QString &error, int line, int column, const cha
     return ok;
 }
 
-// Qt's parser takes time that grows with the square of how deep elements
-// nest and of how many attributes one element has: a request or schedule of
-// a few megabytes kept a run busy for hours. No document the programs read
-// comes near these bounds.
-constexpr int maxParseDepth = 256;
-constexpr int maxParseAttributes = 1024;
+using vxXml::maxParseAttributes;
+using vxXml::maxParseDepth;
 
 // Why the text is not for the parser, or empty when it is; one pass over its
 // markup. What a document type declares is not expanded but refused where it
@@ -382,6 +356,358 @@ void vxXmlDomWriter::endElement()
     _open.pop_back();
 }
 
+// ---------------------------------------------------------------- decoding
+
+namespace {
+
+// What the first bytes of a document show (XML 1.0, Appendix F), before any
+// declaration is read.
+struct Family
+{
+    enum Kind
+    {
+        Ascii, // or any encoding that keeps ASCII as it is
+        Utf8Mark,
+        Utf16LE,
+        Utf16BE,
+        Utf32LE,
+        Utf32BE,
+    };
+    Kind kind = Ascii;
+    int mark = 0; // bytes of the byte-order mark
+
+    bool wide() const { return kind != Ascii && kind != Utf8Mark; }
+    int unit() const { return kind == Utf32LE || kind == Utf32BE ? 4 : kind == Ascii ? 1 : 2; }
+    QStringConverter::Encoding encoding() const
+    {
+        switch (kind) {
+        case Utf16LE:
+            return QStringConverter::Utf16LE;
+        case Utf16BE:
+            return QStringConverter::Utf16BE;
+        case Utf32LE:
+            return QStringConverter::Utf32LE;
+        case Utf32BE:
+            return QStringConverter::Utf32BE;
+        default:
+            return QStringConverter::Utf8;
+        }
+    }
+    QString name() const
+    {
+        switch (kind) {
+        case Ascii:
+            return QStringLiteral("ASCII");
+        case Utf8Mark:
+            return QStringLiteral("UTF-8 with a byte-order mark");
+        default:
+            return QString::fromLatin1(QStringConverter::nameForEncoding(encoding()));
+        }
+    }
+};
+
+// False while too few bytes have come to tell. The four-byte forms go first:
+// FF FE 00 00 is UTF-32LE's mark, not UTF-16LE's before a NUL (which no
+// XML text holds). A "<" in UTF-16 or UTF-32 without a mark is read as Qt's
+// reader read it.
+bool detectFamily(QByteArrayView bytes, bool last, Family &family)
+{
+    if (bytes.size() < 4 && !last)
+        return false;
+    const auto at = [&bytes](qsizetype i) { return i < bytes.size() ? int(uchar(bytes[i])) : -1; };
+    const auto is = [&at](std::initializer_list<int> pattern) {
+        qsizetype i = 0;
+        for (const int byte : pattern) {
+            if (at(i++) != byte)
+                return false;
+        }
+        return true;
+    };
+    if (is({ 0x00, 0x00, 0xFE, 0xFF }))
+        family = { Family::Utf32BE, 4 };
+    else if (is({ 0xFF, 0xFE, 0x00, 0x00 }))
+        family = { Family::Utf32LE, 4 };
+    else if (is({ 0x00, 0x00, 0x00, '<' }))
+        family = { Family::Utf32BE, 0 };
+    else if (is({ '<', 0x00, 0x00, 0x00 }))
+        family = { Family::Utf32LE, 0 };
+    else if (is({ 0xEF, 0xBB, 0xBF }))
+        family = { Family::Utf8Mark, 3 };
+    else if (is({ 0xFE, 0xFF }))
+        family = { Family::Utf16BE, 2 };
+    else if (is({ 0xFF, 0xFE }))
+        family = { Family::Utf16LE, 2 };
+    else if (is({ 0x00, '<' }))
+        family = { Family::Utf16BE, 0 };
+    else if (is({ '<', 0x00 }))
+        family = { Family::Utf16LE, 0 };
+    else
+        family = { Family::Ascii, 0 };
+    return true;
+}
+
+// The first bytes read in their family: enough for the declaration.
+QString familyText(QByteArrayView bytes, const Family &family)
+{
+    if (!family.wide())
+        return QString::fromLatin1(bytes);
+    QStringDecoder decoder(family.encoding(), QStringConverter::Flag::Stateless);
+    return decoder.decode(bytes.first(bytes.size() - bytes.size() % family.unit()));
+}
+
+// What an encoding's name stands for, as far as telling it from the family
+// of the first bytes goes.
+enum class Named
+{
+    Nothing, // no declaration, or one without an encoding
+    Unknown,
+    Utf8,
+    Utf16,
+    Utf16LE,
+    Utf16BE,
+    Utf32,
+    Utf32LE,
+    Utf32BE,
+    Other,
+};
+
+Named classify(const QString &name, QTextCodec **codec)
+{
+    *codec = nullptr;
+    if (name.isNull())
+        return Named::Nothing;
+    QTextCodec *found = QTextCodec::codecForName(name.toLatin1());
+    if (!found)
+        return Named::Unknown;
+    // By number, so that every alias ("UCS-2", "unicode", "utf16le") counts.
+    switch (found->mibEnum()) {
+    case 106:
+        return Named::Utf8;
+    case 1000: // ISO-10646-UCS-2
+    case 1015:
+        return Named::Utf16;
+    case 1014:
+        return Named::Utf16LE;
+    case 1013:
+        return Named::Utf16BE;
+    case 1001: // ISO-10646-UCS-4
+    case 1017:
+        return Named::Utf32;
+    case 1019:
+        return Named::Utf32LE;
+    case 1018:
+        return Named::Utf32BE;
+    default:
+        *codec = found;
+        return Named::Other;
+    }
+}
+
+bool isWide(Named named)
+{
+    return named >= Named::Utf16 && named <= Named::Utf32BE;
+}
+
+// Whether a name fits what the first bytes show.
+bool fits(Named named, const Family &family)
+{
+    if (named == Named::Nothing)
+        return true;
+    switch (family.kind) {
+    case Family::Ascii:
+        return !isWide(named);
+    case Family::Utf8Mark:
+        return named == Named::Utf8;
+    case Family::Utf16LE:
+        return named == Named::Utf16 || named == Named::Utf16LE;
+    case Family::Utf16BE:
+        return named == Named::Utf16 || named == Named::Utf16BE;
+    case Family::Utf32LE:
+        return named == Named::Utf32 || named == Named::Utf32LE;
+    case Family::Utf32BE:
+        return named == Named::Utf32 || named == Named::Utf32BE;
+    }
+    return false;
+}
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+} // namespace
+
+namespace vxXml {
+
+struct TextDecoder::Converter
+{
+    QStringDecoder decoder;
+    std::unique_ptr<QTextDecoder> codecDecoder;
+    QString name;
+
+    QString decode(QByteArrayView bytes)
+    {
+        if (!codecDecoder)
+            return decoder.decode(bytes);
+        QString text;
+        constexpr qsizetype step = 1 << 30;
+        for (qsizetype at = 0; at < bytes.size(); at += step) {
+            const QByteArrayView part = bytes.sliced(at, std::min(step, bytes.size() - at));
+            text += codecDecoder->toUnicode(part.data(), int(part.size()));
+        }
+        return text;
+    }
+    bool failed() const { return codecDecoder ? codecDecoder->hasFailure() : decoder.hasError(); }
+};
+
+TextDecoder::TextDecoder(Form form)
+    : _form(form)
+    , _strict(form == Form::Declared)
+{ }
+
+TextDecoder::~TextDecoder() = default;
+
+bool TextDecoder::refuse(const QString &why)
+{
+    _error = why;
+    _held.clear();
+    _converter.reset();
+    return false;
+}
+
+void TextDecoder::append(QString &text, QString &&piece)
+{
+    if (text.isEmpty())
+        text = std::move(piece);
+    else
+        text += piece;
+}
+
+bool TextDecoder::choose(QByteArrayView bytes, bool last)
+{
+    Family family;
+    if (!detectFamily(bytes, last, family))
+        return false;
+    // A UTF-8 mark is one more sequence of bytes to a text read as Latin-1,
+    // as it always was.
+    if (_form == Form::Latin1 && family.kind == Family::Utf8Mark)
+        family = Family();
+    const QByteArrayView body = bytes.sliced(family.mark);
+    const bool whole = last || bytes.size() >= declarationWindow;
+    const QString head = familyText(body.first(std::min(body.size(), declarationWindow)), family);
+
+    // The declaration: "<?xml" and a blank ("<?xml-stylesheet" is an
+    // instruction) up to "?>".
+    static const QString opening = QStringLiteral("<?xml");
+    qsizetype end = -1;
+    if (head.size() <= opening.size()) {
+        if (!whole && opening.startsWith(head))
+            return false;
+    } else if (head.startsWith(opening) && isBlank(head.at(opening.size()))) {
+        end = head.indexOf(QLatin1String("?>"));
+        if (end < 0 && body.size() >= declarationWindow)
+            return refuse(
+                QStringLiteral("The XML declaration does not end within the document's first %1 bytes")
+                    .arg(declarationWindow));
+        if (end < 0 && !last)
+            return false;
+        // Cut short: no declaration to go by, and the parser says why.
+    }
+    QString name;
+    if (end >= 0) {
+        static const QRegularExpression encoding(
+            QStringLiteral(R"re(\sencoding\s*=\s*(?:"([^"]*)"|'([^']*)'))re"));
+        const QRegularExpressionMatch match = encoding.match(head.left(end));
+        if (match.hasMatch())
+            name = match.capturedStart(1) >= 0 ? match.captured(1) : match.captured(2);
+    }
+    QTextCodec *codec = nullptr;
+    const Named named = classify(name, &codec);
+    if (!fits(named, family))
+        return refuse(
+            QStringLiteral("The XML declaration names the encoding \"%1\", but the document's first "
+                           "bytes are %2")
+                .arg(name, family.name()));
+
+    auto converter = std::make_unique<Converter>();
+    // Given all the bytes at once, a character cut short at their end is an
+    // error too.
+    const QStringConverter::Flags flags
+        = last ? QStringConverter::Flag::Stateless : QStringConverter::Flag::Default;
+    const auto use = [&](QStringConverter::Encoding encoding) {
+        converter->decoder = QStringDecoder(encoding, flags);
+        converter->name = QString::fromLatin1(QStringConverter::nameForEncoding(encoding));
+    };
+    if (family.wide() || family.kind == Family::Utf8Mark) {
+        if (_form != Form::Declared && family.wide())
+            return refuse(QStringLiteral("The document's first bytes are %1, but it is read as %2 only")
+                              .arg(family.name(), QLatin1String(_form == Form::Utf8 ? "UTF-8" : "Latin-1")));
+        use(family.encoding());
+        _skip = family.mark;
+    } else if (_form == Form::Latin1) {
+        use(QStringConverter::Latin1);
+    } else if (_form == Form::Utf8 || named == Named::Nothing || named == Named::Utf8) {
+        use(QStringConverter::Utf8);
+    } else if (named == Named::Unknown) {
+        return refuse(
+            QStringLiteral("The XML declaration names the encoding \"%1\", which is not known").arg(name));
+    } else if (codec->mibEnum() == 4) {
+        use(QStringConverter::Latin1);
+    } else {
+        // The declaration must read the same in the encoding it names.
+        if (codec->toUnicode(body.first(end + 2).data(), int(end + 2)) != QStringView(head).left(end + 2))
+            return refuse(QStringLiteral("The XML declaration names the encoding \"%1\", but the document's "
+                                         "first bytes are %2")
+                              .arg(name, family.name()));
+        converter->codecDecoder.reset(codec->makeDecoder());
+        converter->name = QString::fromLatin1(codec->name());
+    }
+    _converter = std::move(converter);
+    _chosen = true;
+    return true;
+}
+
+bool TextDecoder::decode(QByteArrayView bytes, bool last, QString &text)
+{
+    if (!_error.isEmpty())
+        return false;
+    if (!_chosen) {
+        QByteArrayView all = bytes;
+        if (!_held.isEmpty()) {
+            _held.append(bytes.data(), bytes.size());
+            all = _held;
+        }
+        if (!choose(all, last)) {
+            if (!_error.isEmpty())
+                return false;
+            if (_held.isEmpty())
+                _held = bytes.toByteArray();
+            return true;
+        }
+        append(text, _converter->decode(all.sliced(_skip)));
+        _held.clear();
+    } else if (!bytes.isEmpty()) {
+        append(text, _converter->decode(bytes));
+    }
+    if (_strict && _converter->failed())
+        return refuse(QStringLiteral("The document holds bytes that are not valid %1").arg(_converter->name));
+    return true;
+}
+
+bool decode(const QByteArray &bytes, QString &text, QString *why, TextDecoder::Form form)
+{
+    TextDecoder decoder(form);
+    text = QString();
+    if (decoder.decode(bytes, true, text))
+        return true;
+    text = QString();
+    if (why)
+        *why = decoder.error();
+    return false;
+}
+
+} // namespace vxXml
+
 // ---------------------------------------------------------------- helpers
 
 namespace vxXml {
@@ -509,18 +835,13 @@ bool parses(const QString &text, QString *rootName)
 
 bool parse(QDomDocument &document, const QByteArray &bytes, const char *className)
 {
-    QString text = decodeDocument(bytes);
-    if (!withinParseBounds(text, className))
+    QString text;
+    QString why;
+    if (!decode(bytes, text, &why)) {
+        qDebug().noquote() << QStringLiteral("%1 in %2").arg(why, QLatin1String(className));
         return false;
-    if (!hasColonInElementName(bytes.constData(), bytes.size())) {
-        QString error;
-        int line = 0;
-        int column = 0;
-        const bool ok = document.setContent(bytes, &error, &line, &column);
-        return reportResult(ok, error, line, column, className);
     }
-    respellColonNames(text);
-    return parseText(document, text, className);
+    return parse(document, text, className);
 }
 
 BoundsCounter::BoundsCounter(
@@ -649,7 +970,7 @@ QByteArray uncompressBytes(const QByteArray &bytes, quint32 maxSize, bool *tooLa
     return out;
 }
 
-QString uncompress(const QByteArray &bytes, bool terminated, quint32 maxSize, bool *tooLarge)
+QString uncompress(const QByteArray &bytes, bool terminated, quint32 maxSize, bool *tooLarge, QString *why)
 {
     QByteArray raw = uncompressBytes(bytes, maxSize, tooLarge);
     if (terminated) {
@@ -659,7 +980,13 @@ QString uncompress(const QByteArray &bytes, bool terminated, quint32 maxSize, bo
         if (end >= 0)
             raw.truncate(end);
     }
-    return QString::fromUtf8(raw);
+    QString text;
+    QString refusal;
+    if (!decode(raw, text, &refusal, TextDecoder::Form::Utf8))
+        qDebug().noquote() << refusal;
+    if (why)
+        *why = refusal;
+    return text;
 }
 
 } // namespace vxXml

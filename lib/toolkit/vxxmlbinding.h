@@ -4,6 +4,7 @@
 #include <limits>
 #include <list>
 #include <map>
+#include <memory>
 #include <set>
 #include <tuple>
 #include <type_traits>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QIODevice>
@@ -163,11 +165,83 @@ bool isItemTag(const QString &tag, QLatin1String typeName);
 // Characters XML 1.0 forbids (controls, U+FFFE/U+FFFF, lone surrogates) become blanks.
 QString cleanText(const QString &text);
 
+// Qt's parser takes time that grows with the square of how deep elements
+// nest and of how many attributes one element has: a request or schedule of
+// a few megabytes kept a run busy for hours. No document the programs read
+// comes near these bounds; every reader holds a text to them before the
+// parser sees it.
+constexpr int maxParseDepth = 256;
+constexpr int maxParseAttributes = 1024;
+
+// The one way the bytes of a document become its text. The parser is only
+// ever handed that text, never the bytes: given bytes, Qt's reader takes up
+// the encoding a declaration names part way through them and reads markup
+// that the bounds, which read the text, never saw.
+//
+// The encoding is chosen once, from the first bytes, as XML 1.0 (Appendix F)
+// does: a byte-order mark, else "<" in UTF-32 or UTF-16, else an
+// ASCII-compatible text; then the declaration, read in that family. A
+// declaration naming an encoding that the first bytes are not in ("UTF-16"
+// in an ASCII declaration, "UTF-8" after a UTF-16 byte-order mark) is
+// refused: XML counts it a fatal error, and it is how such a document hid
+// its markup. Bytes may come in pieces; they are held back only until the
+// choice is made (at most declarationWindow of them).
+class TextDecoder
+{
+public:
+    enum class Form
+    {
+        // The byte-order mark or first bytes, else the declaration's
+        // encoding, else UTF-8; bytes that are not valid in it are refused,
+        // as the parser refused them.
+        Declared,
+        // UTF-8 whatever a declaration names (the compressed forms, old
+        // projects): bytes that are not UTF-8 read as replacement characters.
+        Utf8,
+        // One character per byte whatever a declaration names (the browser
+        // profiles).
+        Latin1,
+    };
+    static constexpr qsizetype declarationWindow = 4096;
+
+    explicit TextDecoder(Form form = Form::Declared);
+    ~TextDecoder();
+    TextDecoder(const TextDecoder &) = delete;
+    TextDecoder &operator=(const TextDecoder &) = delete;
+
+    // Appends the text of the next bytes to text; last: no more follow.
+    // False once the bytes are refused: error() says why, and nothing more
+    // is decoded.
+    bool decode(QByteArrayView bytes, bool last, QString &text);
+    const QString &error() const { return _error; }
+
+private:
+    bool choose(QByteArrayView bytes, bool last);
+    bool refuse(const QString &why);
+    static void append(QString &text, QString &&piece);
+
+    Form _form;
+    bool _strict;
+    // The first bytes, until the encoding is chosen.
+    QByteArray _held;
+    bool _chosen = false;
+    qsizetype _skip = 0; // of the byte-order mark
+    struct Converter;
+    std::unique_ptr<Converter> _converter;
+    QString _error;
+};
+
+// The whole text of a document's bytes. False, with a null text and why,
+// when they are refused.
+bool decode(const QByteArray &bytes, QString &text, QString *why = nullptr,
+    TextDecoder::Form form = TextDecoder::Form::Declared);
+
 // Parse a whole document. Element names with colons ("std::map") are accepted;
 // Qt's reader alone refuses them. On a parse error writes the debug line
 // "<error> in <className> at line=<l> and column=<c>" and returns false.
 bool parse(QDomDocument &document, const QString &text, const char *className);
-// Bytes: the encoding comes from a byte-order mark or the XML declaration.
+// Bytes: decode() gives the text (the debug line "<why> in <className>" when
+// it refuses them), which is parsed as above.
 bool parse(QDomDocument &document, const QByteArray &bytes, const char *className);
 // Whether parse() takes the text, found without building its tree and
 // without a debug line, for a caller that needs only the verdict on many
@@ -239,10 +313,12 @@ QByteArray compress(const QString &text, bool terminated);
 // opposed to a damaged one.
 QByteArray uncompressBytes(
     const QByteArray &bytes, quint32 maxSize = maxUncompressedSize, bool *tooLarge = nullptr);
-// The text of a compressed form; empty when uncompressBytes() gives nothing.
-// Terminated: a leading BOM is skipped and the text ends at the first zero byte.
+// The text of a compressed form (UTF-8, decode()); empty when
+// uncompressBytes() gives nothing, or when the text is refused (a debug line
+// and why, when given, say why). Terminated: a leading BOM is skipped and the
+// text ends at the first zero byte.
 QString uncompress(const QByteArray &bytes, bool terminated, quint32 maxSize = maxUncompressedSize,
-    bool *tooLarge = nullptr);
+    bool *tooLarge = nullptr, QString *why = nullptr);
 
 namespace detail {
 

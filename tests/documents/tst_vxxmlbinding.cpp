@@ -4,6 +4,7 @@
 #include <QDomDocument>
 #include <QtEndian>
 
+#include "cvxmlforms.h"
 #include "vxxmlbinding.h"
 #include "vxxmlmarkup.h"
 
@@ -202,6 +203,10 @@ private slots:
     void domForm();
     void documentInsideDocument();
     void colonNamesInEncodedFiles();
+    void encodings_data();
+    void encodings();
+    void encodingsOfFixedForms_data();
+    void encodingsOfFixedForms();
     void markupInPieces_data();
     void markupInPieces();
 };
@@ -1005,6 +1010,168 @@ void Tst_vxxmlbinding::colonNamesInEncodedFiles()
     QVERIFY(fromWide.load(&wide));
     QCOMPARE(fromWide._Name, QStringLiteral("\u00e9t\u00e9"));
     QCOMPARE(fromWide.tInts.count(5), size_t(1));
+}
+
+// The parser reads exactly the text the bounds read: bytes become text once,
+// by the byte-order mark, then the declaration; the parser never gets the
+// bytes. A declaration naming an encoding that the first bytes are not in
+// is refused, whatever follows it.
+void Tst_vxxmlbinding::encodings_data()
+{
+    using namespace cvXmlForms;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("name"); // as read; null: refused
+    QTest::addColumn<QString>("message"); // the debug line of a refusal
+
+    const QString name = QStringLiteral("\u00e9t\u00e9 \u20ac \U0001F600");
+    const QString doc = "<!DOCTYPE tDoc>\n<tDoc><_Name>" + name + "</_Name></tDoc>";
+    for (const Wide wide : allWide()) {
+        QTest::addRow("%s with its mark", label(wide)) << marked(doc, wide) << name << QString();
+        // XML 1.0 tells these by the "<?xml" they begin with.
+        QTest::addRow("%s without a mark", label(wide))
+            << encoded("<?xml version=\"1.0\" encoding=\"" + declaredName(wide) + "\"?>" + doc, wide) << name
+            << QString();
+    }
+    QTest::newRow("UTF-8 with a mark") << utf8Marked(doc) << name << QString();
+    QTest::newRow("UTF-8 without a declaration") << doc.toUtf8() << name << QString();
+    const QString latin = QStringLiteral("gr\u00fcn \u00e9t\u00e9");
+    QTest::newRow("ISO-8859-1 declared")
+        << latin1Declared("<tDoc><_Name>" + latin + "</_Name></tDoc>") << latin << QString();
+    QTest::newRow("windows-1252 declared")
+        << QByteArray("<?xml version='1.0' encoding='windows-1252'?><tDoc><_Name>\x80</_Name></tDoc>")
+        << QStringLiteral("\u20ac") << QString();
+
+    // What the bounds refuse in plain UTF-8 must not reach the parser in
+    // another form: refused for the declaration, whatever it hides.
+    const QString deep = "<!DOCTYPE tDoc>\n<tDoc>" + QStringLiteral("<a>").repeated(5000)
+        + QStringLiteral("</a>").repeated(5000) + "</tDoc>";
+    const QString expanding = "<!DOCTYPE tDoc [<!ENTITY e \"" + QString(4000, u'x') + "\">]>\n<tDoc><_Name>"
+        + QStringLiteral("&e;").repeated(2000) + "</_Name></tDoc>";
+    for (const Wide wide : allWide()) {
+        const QString why
+            = QStringLiteral("The XML declaration names the encoding \"%1\", but the document's "
+                             "first bytes are ASCII in tDoc")
+                  .arg(QLatin1String(declaredName(wide)));
+        QTest::addRow("%s declared in ASCII, deep", label(wide)) << disguised(deep, wide) << QString() << why;
+        QTest::addRow("%s declared in ASCII, expanding", label(wide))
+            << disguised(expanding, wide) << QString() << why;
+    }
+    QTest::newRow("UTF-8 declared after a UTF-16 mark")
+        << byteOrderMark(Wide::Utf16LE)
+            + encoded("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + doc, Wide::Utf16LE)
+        << QString()
+        << "The XML declaration names the encoding \"UTF-8\", but the document's first bytes are UTF-16LE in "
+           "tDoc";
+    QTest::newRow("UTF-16BE declared after a UTF-16LE mark")
+        << byteOrderMark(Wide::Utf16LE)
+            + encoded("<?xml version=\"1.0\" encoding=\"UTF-16BE\"?>" + doc, Wide::Utf16LE)
+        << QString()
+        << "The XML declaration names the encoding \"UTF-16BE\", but the document's first bytes are UTF-16LE "
+           "in tDoc";
+    QTest::newRow("UTF-16 declared after a UTF-8 mark")
+        << "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + doc.toUtf8() << QString()
+        << "The XML declaration names the encoding \"UTF-16\", but the document's first bytes are UTF-8 with "
+           "a "
+           "byte-order mark in tDoc";
+    // A single-byte encoding that does not keep ASCII: its declaration
+    // would not read as it stands.
+    QTest::newRow("EBCDIC declared in ASCII")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"IBM037\"?><tDoc/>") << QString()
+        << "The XML declaration names the encoding \"IBM037\", but the document's first bytes are ASCII in "
+           "tDoc";
+    QTest::newRow("unknown encoding")
+        << QByteArray("<?xml version='1.0' encoding='x-none'?><tDoc/>") << QString()
+        << "The XML declaration names the encoding \"x-none\", which is not known in tDoc";
+    QTest::newRow("bytes that are not UTF-8")
+        << QByteArray("<tDoc><_Name>gr\xFCn</_Name></tDoc>") << QString()
+        << "The document holds bytes that are not valid UTF-8 in tDoc";
+    QTest::newRow("UTF-8 cut inside a character")
+        << QByteArray("<tDoc><_Name>n</_Name></tDoc>\xE2\x82") << QString()
+        << "The document holds bytes that are not valid UTF-8 in tDoc";
+    QTest::newRow("declaration past the window")
+        << "<?xml version=\"1.0\"" + QByteArray(5000, ' ') + "encoding=\"UTF-16\"?>"
+            + encoded(doc, Wide::Utf16LE)
+        << QString() << "The XML declaration does not end within the document's first 4096 bytes in tDoc";
+}
+
+void Tst_vxxmlbinding::encodings()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    tDoc doc;
+    QCOMPARE(doc.load(&buffer), !name.isNull());
+    QCOMPARE(doc._Name, name);
+    QCOMPARE(debugLines, message.isNull() ? QStringList() : QStringList { message });
+
+    // Byte by byte, the decoder comes to the same text, or the same refusal.
+    QString whole;
+    QString why;
+    const bool decoded = vxXml::decode(bytes, whole, &why);
+    vxXml::TextDecoder decoder;
+    QString pieces;
+    bool ok = true;
+    for (qsizetype i = 0; i < bytes.size() && ok; ++i)
+        ok = decoder.decode(QByteArrayView(bytes).sliced(i, 1), false, pieces);
+    ok = ok && decoder.decode(QByteArrayView(), true, pieces);
+    // Bytes that come in pieces may end inside a character: that is no
+    // error there (the old projects, which alone come so, are not strict).
+    if (QByteArray(QTest::currentDataTag()).contains("cut inside"))
+        return;
+    QCOMPARE(ok, decoded);
+    QCOMPARE(ok ? pieces : decoder.error(), decoded ? whole : why);
+}
+
+// The compressed forms and old projects are UTF-8, the browser profiles
+// Latin-1, whatever a declaration names; a declaration or first bytes of
+// another family are refused all the same.
+void Tst_vxxmlbinding::encodingsOfFixedForms_data()
+{
+    using namespace cvXmlForms;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("form");
+    QTest::addColumn<QString>("text"); // null: refused
+    QTest::addColumn<QString>("why");
+
+    const int utf8 = int(vxXml::TextDecoder::Form::Utf8);
+    const int latin1 = int(vxXml::TextDecoder::Form::Latin1);
+    const QByteArray latinDeclaration = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+    QTest::newRow("UTF-8, another encoding declared")
+        << latinDeclaration + "<a>\xC3\xA9</a>" << utf8
+        << QString::fromLatin1(latinDeclaration) + QStringLiteral("<a>\u00e9</a>") << QString();
+    QTest::newRow("UTF-8, with a mark") << QByteArray("\xEF\xBB\xBF<a/>") << utf8 << "<a/>" << QString();
+    QTest::newRow("UTF-8, a byte that is not")
+        << QByteArray("<a>\xFF</a>") << utf8 << QStringLiteral("<a>\ufffd</a>") << QString();
+    QTest::newRow("Latin-1, UTF-8 declared")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\xC3\xA9</a>") << latin1
+        << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\u00c3\u00a9</a>") << QString();
+    for (const int form : { utf8, latin1 }) {
+        const char *formName = form == utf8 ? "UTF-8" : "Latin-1";
+        QTest::addRow("%s, UTF-16 declared in ASCII", formName)
+            << disguised(QStringLiteral("<a/>"), Wide::Utf16LE) << form << QString()
+            << "The XML declaration names the encoding \"UTF-16\", but the document's first bytes are ASCII";
+        QTest::addRow("%s, UTF-32BE with its mark", formName)
+            << marked(QStringLiteral("<a/>"), Wide::Utf32BE) << form << QString()
+            << QStringLiteral("The document's first bytes are UTF-32BE, but it is read as %1 only")
+                   .arg(QLatin1String(formName));
+    }
+}
+
+void Tst_vxxmlbinding::encodingsOfFixedForms()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, form);
+    QFETCH(QString, text);
+    QFETCH(QString, why);
+
+    QString decoded;
+    QString refusal;
+    QCOMPARE(vxXml::decode(bytes, decoded, &refusal, vxXml::TextDecoder::Form(form)), !text.isNull());
+    QCOMPARE(decoded, text);
+    QCOMPARE(refusal, why);
 }
 
 namespace {

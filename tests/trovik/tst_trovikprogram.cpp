@@ -14,11 +14,13 @@
 
 #include "cvplantedlink.h"
 #include "cvtesthttpserver.h"
+#include "cvxmlforms.h"
 #include "eosearchengine.h"
 #include "researchengine.h"
 #include "sesearchengine.h"
 #include "trovikfiles.h"
 #include "trovikkeys.h"
+#include "uabrowserclass.h"
 #include "troviklog.h"
 #include "tvxtrovikfixtures.h"
 #include "vxfolders.h"
@@ -47,6 +49,10 @@ const QByteArray kHelp
       "-to_xml <engine_id>\n\tConverts an .edf to .xml file.\n"
       "-to_edf <engine_id>\n\tConverts an engine's .xml to .edf file.\n"
       "-log <filename>\n\tForces Trovik to create a log file. Overrides any log file settings in options.\n";
+
+// The browser trovik sends as when no profile is read.
+const QByteArray kDefaultUserAgent
+    = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; .NET CLR 1.1.4322)";
 
 struct Run
 {
@@ -138,6 +144,8 @@ private slots:
     void tricklingUpdateServer();
     void downloadOverTls();
     void badInput();
+    void documentsInOtherEncodings_data();
+    void documentsInOtherEncodings();
 
 private:
     Run run(const QStringList &args,
@@ -1467,6 +1475,108 @@ void Tst_trovikprogram::badInput()
     QCOMPARE(r.code, 6);
     QVERIFY2(r.ms < 20000, qPrintable(QString::number(r.ms)));
     QVERIFY(logLines(cache("12.77.log")).contains("No result page could be fetched"));
+}
+
+// Every document trovik reads, behind an ASCII declaration naming UTF-16 or
+// UTF-32 and in it, deep or expanding: refused as the plain copy is (the
+// parser once read what the bounds never saw). The compressed forms and the
+// profiles are UTF-8 and Latin-1 whatever they declare; they are held to the
+// same refusal. Encoded as they say they are, the files that honour a
+// declaration read.
+void Tst_trovikprogram::documentsInOtherEncodings_data()
+{
+    using namespace cvXmlForms;
+    QTest::addColumn<QString>("reader"); // options, xml (-to_edf), edf, update, profiles
+    QTest::addColumn<QByteArray>("bytes"); // inflated, for edf and update
+    QTest::addColumn<bool>("read");
+
+    eoSearchEngine options = jobOptions(12);
+    options._BlockUpdate = 0;
+    seSearchEngine definition = engine(12);
+    definition._Browser = QStringLiteral("cv");
+    uaBrowser browser;
+    browser._HeaderOrder = QStringLiteral("user-agent,host");
+    browser.uaHeaders[QStringLiteral("user-agent")] = QStringLiteral("cv-profile");
+    uaBrowserClass profiles;
+    profiles[QStringLiteral("cv")].push_back(browser);
+    const std::pair<const char *, QString> documents[] = {
+        { "options", options.toString() },
+        { "xml", definition.toString() },
+        { "edf", definition.toString() },
+        { "update", definition.toString() },
+        { "profiles", profiles.toString() },
+    };
+    for (const auto &[reader, text] : documents) {
+        for (const Wide wide : allWide()) {
+            QTest::addRow("%s 20,000 deep, declared %s in ASCII", reader, label(wide))
+                << reader << disguised(deepened(text, 20000), wide) << false;
+            QTest::addRow(
+                "%s of 2,000 references to a long entity, declared %s in ASCII", reader, label(wide))
+                << reader << disguised(expanded(text, 2000), wide) << false;
+        }
+    }
+    QTest::newRow("options in UTF-16LE with its mark")
+        << "options" << marked(options.toString(), Wide::Utf16LE) << true;
+    QTest::newRow("xml in UTF-32BE with its mark")
+        << "xml" << marked(definition.toString(), Wide::Utf32BE) << true;
+    QTest::newRow("xml declared ISO-8859-1") << "xml" << latin1Declared(definition.toString()) << true;
+}
+
+void Tst_trovikprogram::documentsInOtherEncodings()
+{
+    QFETCH(QString, reader);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, read);
+
+    // The definition, where it is not the document under test.
+    seSearchEngine definition = engine(12);
+    definition._Browser = QStringLiteral("cv");
+    if (reader == QLatin1String("options") || reader == QLatin1String("profiles"))
+        QVERIFY(saveEngineFile(definition));
+    _server.route("/s", cvTestHttpServer::Reply::html(listPage("E", 2)));
+    eoSearchEngine options = jobOptions(12);
+    options._BlockUpdate = 0;
+    writeOptions(options);
+
+    QStringList args { "-options", "12.77.o", "-results", "12.77.r", "-log", "run" };
+    int code = 0;
+    if (reader == QLatin1String("options")) {
+        QVERIFY(writeFile(cache("12.77.o"), bytes));
+        // Unread, the options name no engine.
+        code = read ? 0 : 4;
+    } else if (reader == QLatin1String("xml")) {
+        QVERIFY(QFile::remove(cache("12.77.o")));
+        QVERIFY(writeFile(engines("12.xml"), bytes));
+        args = QStringList { "-to_edf", "12" };
+        code = 1;
+    } else if (reader == QLatin1String("edf")) {
+        QVERIFY(writeFile(engines("12.edf"), qCompress(bytes)));
+        // Unread, it is fetched again: the update server has none.
+        code = read ? 0 : 5;
+    } else if (reader == QLatin1String("update")) {
+        _server.route("/wq/engine_update.php", binary(qCompress(bytes)));
+        code = read ? 0 : 5;
+    } else {
+        QVERIFY(writeFile(_folders->dataFilePath(QStringLiteral("ua.xml")), bytes));
+    }
+
+    const Run r = run(args);
+    QCOMPARE(r.code, code);
+    if (reader == QLatin1String("xml")) {
+        seSearchEngine converted;
+        QDateTime modified;
+        QCOMPARE(loadEngineFile(12, converted, modified), read);
+        if (read)
+            QVERIFY(converted == definition);
+    } else if (reader == QLatin1String("profiles")) {
+        // Unread, the profiles leave the built-in browser.
+        QList<QByteArray> agents;
+        for (const auto &request : _server.requests()) {
+            if (request.target.startsWith("/s"))
+                agents << request.value("User-Agent");
+        }
+        QCOMPARE(agents, QList<QByteArray> { read ? QByteArray("cv-profile") : kDefaultUserAgent });
+    }
 }
 
 QTEST_GUILESS_MAIN(Tst_trovikprogram)

@@ -65,7 +65,7 @@ public:
         scan(false);
         if (_text.size() - _cut > kMaxMarkup)
             _overflowed = true;
-        if (_cut <= 0)
+        if (_cut <= 0 || _tooManyAttributes)
             return QString();
         QString ready = _text.left(_cut);
         _text.remove(0, _cut);
@@ -78,10 +78,16 @@ public:
 
     bool overflowed() const { return _overflowed; }
     bool overExpanded() const { return _expansion.exceeded(); }
+    // A tag (or document type) of more attributes than the document's
+    // parse allows: Qt's reader compares each with those before it, so one
+    // tag of 150,000 took 50 s. The scan stops there.
+    bool tooManyAttributes() const { return _tooManyAttributes; }
 
     QString finish()
     {
         scan(true);
+        if (_tooManyAttributes)
+            return QString();
         _cut = 0;
         _scanner = vxXml::MarkupScanner();
         _expansion.count(_text);
@@ -96,11 +102,19 @@ public:
     }
     bool declaration(const vxXml::MarkupScanner::Declaration &declaration)
     {
+        if (declaration.attributes > vxXml::maxParseAttributes) {
+            _tooManyAttributes = true;
+            return false;
+        }
         _expansion.declared(declaration);
         return true;
     }
     bool tag(const vxXml::MarkupScanner::Tag &tag)
     {
+        if (tag.attributes > vxXml::maxParseAttributes) {
+            _tooManyAttributes = true;
+            return false;
+        }
         std::replace(_p + tag.nameStart, _p + tag.nameEnd, QChar(u':'), QChar(vxXml::colonStandIn));
         if (tag.closing) {
             if (--_depth <= 0)
@@ -128,6 +142,7 @@ private:
     int _depth = 0;
     bool _rootClosed = false;
     bool _overflowed = false;
+    bool _tooManyAttributes = false;
 };
 
 // The part of a DOM tree that the document's reading rules look at, built
@@ -735,6 +750,14 @@ public:
                 .arg(kMaxMarkup));
     }
 
+    bool tooManyAttributes()
+    {
+        return unreadable(QStringLiteral("More than %1 attributes in one element in VXMainDocument")
+                              .arg(vxXml::maxParseAttributes),
+            tr("The project in the file is damaged: one of its elements has more than %1 attributes.")
+                .arg(vxXml::maxParseAttributes));
+    }
+
     bool overExpanded()
     {
         return unreadable(QStringLiteral("entities that would expand past %1 characters in VXMainDocument")
@@ -945,18 +968,21 @@ wqOldProjectReader::Result wqOldProjectReader::read(const Pass &pass, QString *w
     RespellStream respell;
     DocumentStream document(pass);
     bool stopped = false;
-    const wqProjectFileReader::Status status = file.read(
-        [&](QString &&piece) {
-            const QString ready = respell.feed(reformat.feed(std::move(piece)));
-            if (respell.overflowed())
-                return document.overlong();
-            return respell.overExpanded() ? document.overExpanded() : document.add(ready);
-        },
-        [&](qint64 done) {
-            stopped = pass.progress && !pass.progress(done, total);
-            return !stopped;
-        },
-        wqProjectFile::maxStreamedTextBytes);
+    // What the scan found is refused before the parser sees the text.
+    const auto add = [&](const QString &ready) {
+        if (respell.overflowed())
+            return document.overlong();
+        if (respell.tooManyAttributes())
+            return document.tooManyAttributes();
+        return respell.overExpanded() ? document.overExpanded() : document.add(ready);
+    };
+    const wqProjectFileReader::Status status
+        = file.read([&](QString &&piece) { return add(respell.feed(reformat.feed(std::move(piece)))); },
+            [&](qint64 done) {
+                stopped = pass.progress && !pass.progress(done, total);
+                return !stopped;
+            },
+            wqProjectFile::maxStreamedTextBytes);
     switch (status) {
     case wqProjectFileReader::Status::Read:
         break;
@@ -970,13 +996,14 @@ wqOldProjectReader::Result wqOldProjectReader::read(const Pass &pass, QString *w
         // The whole text of a damaged file is taken as empty: no document.
         *why = tr("The file is damaged: a compressed part of it cannot be unpacked.");
         return Result::Unreadable;
+    case wqProjectFileReader::Status::NotText:
+        qDebug().noquote() << QStringLiteral("%1 in %2").arg(file.textError(), kRootTag);
+        *why = tr("The file is damaged: its text is not in the encoding of a project file (%1).")
+                   .arg(file.textError());
+        return Result::Unreadable;
     }
-    // The references expand as the parser reads them: counted before it does.
-    const auto last = [&](const QString &ready) {
-        return respell.overExpanded() ? document.overExpanded() : document.add(ready);
-    };
     QString rest = reformat.finish();
-    if (!last(respell.feed(std::move(rest))) || !last(respell.finish()) || !document.end()) {
+    if (!add(respell.feed(std::move(rest))) || !add(respell.finish()) || !document.end()) {
         *why = document.why();
         return document.result();
     }

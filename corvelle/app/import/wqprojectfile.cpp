@@ -5,13 +5,13 @@
 #include <new>
 
 #include <QFile>
-#include <QStringDecoder>
 #include <QtEndian>
 
 #include <zlib.h>
 
 #include "vxboundedfile.h"
 #include "vximportprogress.h"
+#include "vxxmlbinding.h"
 
 namespace {
 
@@ -44,12 +44,13 @@ bool readMagic(QFile &file)
 // One chunk's stream, inflated as zlib's one-call uncompress would with a
 // capacity of declared bytes: more output than that, a damaged or unfinished
 // stream fail; bytes after the stream's end are ignored. The inflated bytes up
-// to the first zero byte are decoded and handed to the sink piece by piece.
+// to the first zero byte are decoded and handed to the sink piece by piece;
+// bytes the decoder refuses end the read.
 // The text never grows beyond the limit in total.
 class ChunkInflater
 {
 public:
-    ChunkInflater(QStringDecoder &decoder, const wqProjectFileReader::Sink &sink, qint64 limit)
+    ChunkInflater(vxXml::TextDecoder &decoder, const wqProjectFileReader::Sink &sink, qint64 limit)
         : _decoder(decoder)
         , _sink(sink)
         , _limit(limit)
@@ -60,6 +61,7 @@ public:
         Inflated,
         Damaged,
         Stopped,
+        NotText,
     };
 
     Result inflate(const char *input, quint32 size, quint32 declared)
@@ -72,6 +74,7 @@ public:
         quint32 produced = 0;
         bool zeroSeen = false;
         bool stopped = false;
+        bool notText = false;
         int result = Z_OK;
         while (result == Z_OK) {
             const uInt room = uInt(std::min<quint32>(kWindow, declared - produced));
@@ -101,8 +104,13 @@ public:
                     result = Z_MEM_ERROR;
                     break;
                 }
-                if (bytes > 0
-                    && !_sink(_decoder(QByteArrayView(reinterpret_cast<const char *>(_window), bytes)))) {
+                QString piece;
+                if (!_decoder.decode(
+                        QByteArrayView(reinterpret_cast<const char *>(_window), bytes), false, piece)) {
+                    notText = true;
+                    break;
+                }
+                if (!piece.isEmpty() && !_sink(std::move(piece))) {
                     stopped = true;
                     break;
                 }
@@ -113,13 +121,15 @@ public:
             }
         }
         inflateEnd(&stream);
+        if (notText)
+            return Result::NotText;
         if (stopped)
             return Result::Stopped;
         return result == Z_STREAM_END ? Result::Inflated : Result::Damaged;
     }
 
 private:
-    QStringDecoder &_decoder;
+    vxXml::TextDecoder &_decoder;
     const wqProjectFileReader::Sink &_sink;
     const qint64 _limit;
     qint64 _textBytes = 0;
@@ -179,13 +189,24 @@ wqProjectFileReader::Status wqProjectFileReader::read(
 {
     if (!_input || !_file.seek(_chunkStart))
         return Status::Unreadable;
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // One decoder over all chunks: a character may be split between two.
+    vxXml::TextDecoder decoder(vxXml::TextDecoder::Form::Utf8);
+    _textError.clear();
     std::unique_ptr<ChunkInflater> inflater(new (std::nothrow) ChunkInflater(decoder, sink, maxTextBytes));
     if (!inflater)
         return Status::Unreadable;
     for (;;) {
-        if (_file.atEnd() || _file.pos() >= _chunkEnd)
+        if (_file.atEnd() || _file.pos() >= _chunkEnd) {
+            // What the decoder held back to choose its encoding.
+            QString rest;
+            if (!decoder.decode(QByteArrayView(), true, rest)) {
+                _textError = decoder.error();
+                return Status::NotText;
+            }
+            if (!rest.isEmpty() && !sink(std::move(rest)))
+                return Status::Stopped;
             return Status::Read;
+        }
         quint32 a = 0;
         quint32 b = 0;
         if (!readLength(_file, a) || !readLength(_file, b) || b > _t0 || a > _t1
@@ -196,6 +217,9 @@ wqProjectFileReader::Status wqProjectFileReader::read(
             return Status::Damaged;
         case ChunkInflater::Result::Stopped:
             return Status::Stopped;
+        case ChunkInflater::Result::NotText:
+            _textError = decoder.error();
+            return Status::NotText;
         case ChunkInflater::Result::Inflated:
             break;
         }
@@ -226,7 +250,7 @@ bool wqReadProjectFile(const QString &fileName, QString &text, vxImportProgress 
             return true;
         },
         [progress](qint64) { return !progress->cancelled(); }, wqProjectFile::maxTextBytes);
-    if (status == wqProjectFileReader::Status::Damaged) {
+    if (status == wqProjectFileReader::Status::Damaged || status == wqProjectFileReader::Status::NotText) {
         text.clear();
         text.squeeze();
     }

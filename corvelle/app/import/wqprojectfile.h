@@ -20,7 +20,8 @@ class vxImportProgress;
 // Cancel (the chunks read so far) and after a damaged chunk (the text is then
 // empty). Every size from the file is checked against the file's own size
 // before anything is allocated; the chunks' bytes are decoded as one UTF-8
-// stream, so a character split between two chunks stays whole. The name is
+// stream, so a character split between two chunks stays whole (bytes whose
+// first ones show another encoding read as a damaged chunk). The name is
 // used as it is (UTF-8 on this platform).
 bool wqReadProjectFile(const QString &fileName, QString &text, vxImportProgress *progress = nullptr);
 
@@ -36,6 +37,7 @@ public:
         Unreadable, // open() failed or was not called
         Damaged, // a chunk cut short, out of bounds or not inflating
         Stopped, // the sink or afterChunk said stop
+        NotText, // the bytes are refused as UTF-8 text (textError() says why)
     };
     // One piece of text; false stops the read.
     using Sink = std::function<bool(QString &&piece)>;
@@ -68,6 +70,8 @@ public:
     // with the bytes of the chunk area read so far. The text's bytes are
     // counted against maxTextBytes: beyond it the chunk counts as damaged.
     Status read(const Sink &sink, const std::function<bool(qint64 done)> &afterChunk, qint64 maxTextBytes);
+    // Why the last read() ended with NotText.
+    const QString &textError() const { return _textError; }
 
 private:
     QFile _file;
@@ -78,6 +82,7 @@ private:
     quint32 _t1 = 0;
     quint32 _t2 = 0;
     std::unique_ptr<char[]> _input;
+    QString _textError;
 };
 
 namespace wqProjectFile {

@@ -10,6 +10,7 @@
 #include "cvtesthttpserver.h"
 #include "cvwelcomecloser.h"
 #include "cvversion.h"
+#include "cvxmlforms.h"
 #include "elenginefile.h"
 #include "vxenginepackkeys.h"
 #include "vxfolders.h"
@@ -173,6 +174,18 @@ void tst_EnginePacks::refresh_data()
     QTest::newRow("garbage") << 200 << binary << QByteArray("\x00\x00\x01\x00garbage", 11) << false;
     QTest::newRow("another document") << 200 << binary << qCompress(QByteArray("<seSearchEngine/>")) << false;
     QTest::newRow("an empty reply") << 200 << binary << QByteArray() << false;
+    // A pack is UTF-8 text: one behind an ASCII declaration naming UTF-16 or
+    // UTF-32, and in it, deep or expanding, is no pack.
+    const QString text = QString::fromUtf8(qUncompress(pack({ { 50, QStringLiteral("Fifty") } })));
+    for (const cvXmlForms::Wide wide : cvXmlForms::allWide()) {
+        QTest::addRow("a pack 20,000 deep, declared %s in ASCII", cvXmlForms::label(wide))
+            << 200 << binary << qCompress(cvXmlForms::disguised(cvXmlForms::deepened(text, 20000), wide))
+            << false;
+        QTest::addRow(
+            "a pack of 2,000 references to a long entity, declared %s in ASCII", cvXmlForms::label(wide))
+            << 200 << binary << qCompress(cvXmlForms::disguised(cvXmlForms::expanded(text, 2000), wide))
+            << false;
+    }
 }
 
 void tst_EnginePacks::refresh()

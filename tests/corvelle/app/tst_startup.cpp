@@ -21,6 +21,7 @@
 #include "aautooptions.h"
 #include "cvsandboxhome.h"
 #include "cvversion.h"
+#include "cvxmlforms.h"
 #include "rrequest.h"
 #include "vxcommandline.h"
 #include "vxeventsource.h"
@@ -334,6 +335,17 @@ void tst_Startup::unreadableDocuments_data()
     QTest::newRow("schedule of junk") << "junk" << false << 2 << "";
     QTest::newRow("schedule cut short") << "cut" << false << 2 << "";
     QTest::newRow("schedule 200,000 deep behind a subset comment") << "deep" << false << 2 << "";
+    QTest::newRow("schedule of 2,000 references to a long entity") << "entity" << false << 2 << "";
+    // The same in UTF-16 or UTF-32 behind an ASCII declaration that names
+    // it: the bounds read one unclosed comment, the parser (read twice) the
+    // whole schedule, which ran.
+    for (const cvXmlForms::Wide wide : cvXmlForms::allWide()) {
+        QTest::addRow("schedule 20,000 deep, declared %s in ASCII", cvXmlForms::label(wide))
+            << QStringLiteral("deep %1").arg(QLatin1String(cvXmlForms::label(wide))) << false << 2 << "";
+        QTest::addRow(
+            "schedule of 2,000 references to a long entity, declared %s in ASCII", cvXmlForms::label(wide))
+            << QStringLiteral("entity %1").arg(QLatin1String(cvXmlForms::label(wide))) << false << 2 << "";
+    }
     // A request that cannot be read runs no job, promptly.
     QTest::newRow("request is a FIFO") << "fifo" << true << 0 << "is not a regular file";
     QTest::newRow("request is /dev/zero") << "/dev/zero" << true << 0 << "is not a regular file";
@@ -366,13 +378,24 @@ void tst_Startup::unreadableDocuments()
         document.clear();
     } else if (kind == QLatin1String("junk")) {
         writeText(document, "This is no scheduling file.\n");
-    } else if (kind == QLatin1String("cut") || kind == QLatin1String("deep")) {
+    } else if (kind == QLatin1String("cut") || kind.startsWith(QLatin1String("deep"))
+        || kind.startsWith(QLatin1String("entity"))) {
         aAutoOptions schedule;
         schedule._LogFile = sandbox.path("auto.log");
         schedule.aBatches.push_back(aBatch());
         schedule.aBatches.back()._ProjectName = sandbox.path("project.cvl");
         QByteArray text = schedule.toString().toUtf8();
-        if (kind == QLatin1String("cut")) {
+        const QStringList words = kind.split(u' ');
+        if (words.size() == 2) {
+            const QString deeper = words.first() == QLatin1String("deep") ? cvXmlForms::deepened(text, 20000)
+                                                                          : cvXmlForms::expanded(text, 2000);
+            for (const cvXmlForms::Wide wide : cvXmlForms::allWide()) {
+                if (words.last() == QLatin1String(cvXmlForms::label(wide)))
+                    text = cvXmlForms::disguised(deeper, wide);
+            }
+        } else if (kind == QLatin1String("entity")) {
+            text = cvXmlForms::expanded(text, 2000).toUtf8();
+        } else if (kind == QLatin1String("cut")) {
             text.truncate(text.indexOf("<aBatch>") + 3);
         } else {
             // The quote in the comment once hid every tag after it from the
@@ -410,6 +433,16 @@ void tst_Startup::unreadableDocuments()
         if (kind == QLatin1String("deep"))
             QVERIFY(lines.contains(
                 QStringLiteral("Debug: Elements nested deeper than 256 levels in aAutoOptions")));
+        else if (kind == QLatin1String("entity"))
+            QVERIFY(lines.contains(
+                QStringLiteral("Debug: Entities that would expand past 4194304 characters in aAutoOptions")));
+        else if (kind.startsWith(QLatin1String("deep ")) || kind.startsWith(QLatin1String("entity ")))
+            QVERIFY2(!lines
+                          .filter(QRegularExpression(QStringLiteral(
+                              "^Debug: The XML declaration names the encoding \"UTF-(16|32)(BE)?\", but the "
+                              "document's first bytes are ASCII in aAutoOptions$")))
+                          .isEmpty(),
+                qPrintable(lines.join(QLatin1Char('\n'))));
         else if (kind == QLatin1String("junk") || kind == QLatin1String("cut"))
             QVERIFY2(!lines
                           .filter(QRegularExpression(

@@ -7,6 +7,7 @@
 
 #include "crcustomreport.h"
 #include "crfill.h"
+#include "cvxmlforms.h"
 
 // The custom report file: its bytes, and that anything that is not one
 // (damaged, cut short, oversized, another document) reads as a default
@@ -178,6 +179,19 @@ void Tst_crCustomReport::unreadable_data()
                              << QStringLiteral(" in crCustomReport at line=\\d+ and column=\\d+$");
     QTest::newRow("XML cut short") << qCompress(exportedReport().toString().toUtf8().left(300) + '\0')
                                    << QStringLiteral("^.+ in crCustomReport at line=\\d+ and column=\\d+$");
+    // The text is UTF-8: behind an ASCII declaration naming UTF-16 or
+    // UTF-32, and in it, a deep or expanding definition is refused for that.
+    const QString text = exportedReport().toString();
+    for (const cvXmlForms::Wide wide : cvXmlForms::allWide()) {
+        const QString why
+            = QStringLiteral("^The XML declaration names the encoding \"%1\", but the document's "
+                             "first bytes are ASCII$")
+                  .arg(QLatin1String(cvXmlForms::declaredName(wide)));
+        QTest::addRow("20,000 deep, declared %s in ASCII", cvXmlForms::label(wide))
+            << qCompress(cvXmlForms::disguised(cvXmlForms::deepened(text, 20000), wide) + '\0') << why;
+        QTest::addRow("2,000 references to a long entity, declared %s in ASCII", cvXmlForms::label(wide))
+            << qCompress(cvXmlForms::disguised(cvXmlForms::expanded(text, 2000), wide) + '\0') << why;
+    }
 }
 
 void Tst_crCustomReport::unreadable()

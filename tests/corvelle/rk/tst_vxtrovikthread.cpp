@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "cvxmlforms.h"
 #include "trkfixtures.h"
 #include "trkproject.h"
 #include "vxcommandline.h"
@@ -68,6 +69,8 @@ private slots:
     void oldResultsAreNeverStoredAgain();
     void unreadableResults_data();
     void unreadableResults();
+    void resultsInOtherEncodings_data();
+    void resultsInOtherEncodings();
     void timeBudgetKillsTheChild();
     void abortKillsTheChild();
     void childThatCannotStart();
@@ -445,6 +448,60 @@ void tst_vxTrovikThread::unreadableResults()
     QCOMPARE(_mainLog.lines(), QStringList { QStringLiteral("rk:Failed reading results: %1 %2").arg(path, why) });
     QCOMPARE(count(QStringLiteral("engine_rankings")), 0);
     QFile::remove(path);
+}
+
+// A results file behind an ASCII declaration naming UTF-16 or UTF-32, and in
+// it, deep or expanding: unread, as the plain copy (the parser once read
+// what the bounds never saw, and stored it). Encoded as it says, it reads.
+void tst_vxTrovikThread::resultsInOtherEncodings_data()
+{
+    using namespace cvXmlForms;
+    QTest::addColumn<QByteArray>("form"); // of the file as written
+    QTest::addColumn<int>("wide");
+    QTest::addColumn<bool>("stored");
+
+    for (const Wide wide : allWide()) {
+        QTest::addRow("20,000 deep, declared %s in ASCII", label(wide))
+            << QByteArray("deep") << int(wide) << false;
+        QTest::addRow("2,000 references to a long entity, declared %s in ASCII", label(wide))
+            << QByteArray("entity") << int(wide) << false;
+    }
+    QTest::newRow("UTF-16LE with its mark") << QByteArray("marked") << int(Wide::Utf16LE) << true;
+    QTest::newRow("UTF-32BE with its mark") << QByteArray("marked") << int(Wide::Utf32BE) << true;
+}
+
+void tst_vxTrovikThread::resultsInOtherEncodings()
+{
+    QFETCH(QByteArray, form);
+    QFETCH(int, wide);
+    QFETCH(bool, stored);
+
+    QVERIFY(writeResultsFile(3));
+    QFile file(_resultsFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray plain = file.readAll();
+    file.close();
+    const auto encoding = cvXmlForms::Wide(wide);
+    const QByteArray bytes = form == "marked" ? cvXmlForms::marked(plain, encoding)
+        : form == "deep" ? cvXmlForms::disguised(cvXmlForms::deepened(plain, 20000), encoding)
+                         : cvXmlForms::disguised(cvXmlForms::expanded(plain, 2000), encoding);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    qputenv("CV_FAKE_TROVIK_RESULTS", _resultsFile.toUtf8());
+
+    vxTrovikThread worker(&_receiver);
+    QVERIFY(runJob(worker, job()));
+    if (stored) {
+        QCOMPARE(_receiver.texts(), (QStringList { "1001(7,11)", "1002(7,11)" }));
+        QCOMPARE(count(QStringLiteral("engine_rankings")), 1);
+        QCOMPARE(count(QStringLiteral("result_items")), 3);
+        return;
+    }
+    QCOMPARE(_receiver.texts(), (QStringList { "1001(7,11)", "1003(failed,7,11)" }));
+    const QString path = folders->cacheFilePath(vxTrovikThread::jobFolder() + QStringLiteral("7.11.r"));
+    QCOMPARE(_mainLog.lines(), QStringList { QStringLiteral("rk:Failed reading results: %1").arg(path) });
+    QCOMPARE(count(QStringLiteral("engine_rankings")), 0);
 }
 
 void tst_vxTrovikThread::timeBudgetKillsTheChild()

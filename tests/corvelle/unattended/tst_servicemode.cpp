@@ -23,6 +23,7 @@
 
 #include "aanswer.h"
 #include "cvtestsmtpsink.h"
+#include "cvxmlforms.h"
 #include "elengines.h"
 #include "rrequest.h"
 #include "tunattendedhome.h"
@@ -231,6 +232,30 @@ void tst_ServiceMode::exitCodes_data()
         << hidden("<!ENTITY e \"" + QByteArray(4000, 'x') + "\">",
                "<a>" + QByteArray("&e;").repeated(75000) + "</a>")
         << false << false << 0 << false << 0;
+    // The same in UTF-16 or UTF-32 behind an ASCII declaration that names
+    // it: the parser took the encoding up part way, where the bounds had
+    // read one unclosed comment (50,000 levels were answered in 7 s, 20,000
+    // references gave an 80 MB answer). Refused as the plain copies are.
+    const QByteArray unread = bytesOf(demoRequest({ "alpha" }, { 999 }));
+    for (const cvXmlForms::Wide wide : cvXmlForms::allWide()) {
+        QTest::addRow("request 20,000 deep, declared %s in ASCII", cvXmlForms::label(wide))
+            << cvXmlForms::disguised(cvXmlForms::deepened(unread, 20000), wide) << false << false << 0
+            << false << 0;
+        QTest::addRow(
+            "request of 2,000 references to a long entity, declared %s in ASCII", cvXmlForms::label(wide))
+            << cvXmlForms::disguised(cvXmlForms::expanded(unread, 2000), wide) << false << false << 0 << false
+            << 0;
+    }
+    // Encoded as they say they are, requests read (and ask for the engine
+    // that is not there).
+    QTest::newRow("request in UTF-16BE with its mark")
+        << cvXmlForms::marked(unread, cvXmlForms::Wide::Utf16BE) << false << false << 10 << true << 0;
+    QTest::newRow("request in UTF-32LE with its mark")
+        << cvXmlForms::marked(unread, cvXmlForms::Wide::Utf32LE) << false << false << 10 << true << 0;
+    QTest::newRow("request in UTF-8 with its mark")
+        << cvXmlForms::utf8Marked(QString::fromUtf8(unread)) << false << false << 10 << true << 0;
+    QTest::newRow("request declared ISO-8859-1")
+        << cvXmlForms::latin1Declared(QString::fromUtf8(unread)) << false << false << 10 << true << 0;
     QTest::newRow("no keywords") << bytesOf(demoRequest({}, { 100 })) << false << false << 3 << false << 0;
     QTest::newRow("no engines") << bytesOf(demoRequest({ "alpha" }, {})) << false << false << 5 << false << 0;
     // No job: the answer is written, without any entry, and the exit code

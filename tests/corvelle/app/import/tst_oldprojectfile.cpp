@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
+#include "cvxmlforms.h"
 #include "timportfixtures.h"
 #include "vxmaindocument.h"
 #include "wqoldprojectreader.h"
@@ -32,6 +34,8 @@ private slots:
     void rankingComesPieceByPiece();
     void entitiesBounded_data();
     void entitiesBounded();
+    void encodingsAndAttributes_data();
+    void encodingsAndAttributes();
 
 private:
     QString fixture(const QString &name) const { return _dir.filePath(name); }
@@ -453,6 +457,107 @@ void tst_OldProjectFile::entitiesBounded()
         QCOMPARE(why,
             QStringLiteral("The project in the file is too large: its entities would expand to more than "
                            "4194304 characters."));
+    }
+}
+
+namespace {
+
+// The container of text, in chunks of chunk bytes.
+QByteArray packed(const QByteArray &text, int chunk)
+{
+    const auto le = [](quint32 value) {
+        QByteArray bytes(4, '\0');
+        qToLittleEndian(value, bytes.data());
+        return bytes;
+    };
+    QByteArray body;
+    quint32 t0 = 0;
+    quint32 t1 = 0;
+    for (qsizetype at = 0; at < text.size(); at += chunk) {
+        const QByteArray part = text.mid(at, chunk);
+        const QByteArray stream = qCompress(part).mid(4); // without Qt's length
+        body += le(quint32(part.size())) + le(quint32(stream.size())) + stream;
+        t0 = std::max(t0, quint32(stream.size()));
+        t1 = std::max(t1, quint32(part.size()));
+    }
+    return "KQM10"
+           "1"
+        + body + le(t0) + le(t1) + le(quint32(text.size())) + "KQM10";
+}
+
+QString attributes(int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral(" a%1=\"\"").arg(i);
+    return text;
+}
+
+} // namespace
+
+// An old project is UTF-8 text: one whose declaration names UTF-16 or
+// UTF-32 (with the document in it, deep or expanding) is refused for that,
+// before the parser sees it. Nor does the parser see a tag of more
+// attributes than a document's parse allows (Qt's reader took 50 s on one
+// of 150,000); up to the bound, a file reads.
+void tst_OldProjectFile::encodingsAndAttributes_data()
+{
+    using namespace cvXmlForms;
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("why"); // empty: read
+
+    const QString doc
+        = QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE VXMainDocument>\n<VXMainDocument>"
+                         "<FSelectionTemplate>t</FSelectionTemplate><JTUrls%1><l><i __v=\"a.com\"/>"
+                         "</l></JTUrls></VXMainDocument>");
+    for (const Wide wide : allWide()) {
+        const QString why
+            = QStringLiteral("The file is damaged: its text is not in the encoding of a project "
+                             "file (The XML declaration names the encoding \"%1\", but the "
+                             "document's first bytes are ASCII).")
+                  .arg(QLatin1String(declaredName(wide)));
+        for (const int chunk : { 1, 4096 }) {
+            QTest::addRow("20,000 deep, declared %s in ASCII, in chunks of %d", label(wide), chunk)
+                << packed(disguised(deepened(doc.arg(QString()), 20000), wide), chunk) << why;
+            QTest::addRow("2,000 references to a long entity, declared %s in ASCII, in chunks of %d",
+                label(wide), chunk)
+                << packed(disguised(expanded(doc.arg(QString()), 2000), wide), chunk) << why;
+        }
+    }
+    const QString tooMany = QStringLiteral(
+        "The project in the file is damaged: one of its elements has more than 1024 attributes.");
+    QTest::newRow("1,024 attributes in one tag")
+        << packed(doc.arg(attributes(1024)).toUtf8(), 4096) << QString();
+    QTest::newRow("1,025 attributes in one tag")
+        << packed(doc.arg(attributes(1025)).toUtf8(), 4096) << tooMany;
+    QTest::newRow("150,000 attributes in one tag, in chunks of 64 KiB")
+        << packed(doc.arg(attributes(150000)).toUtf8(), 65536) << tooMany;
+}
+
+void tst_OldProjectFile::encodingsAndAttributes()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, why);
+
+    const QString path = _dir.filePath(QStringLiteral("encodings.rkp"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(out.write(file), file.size());
+    out.close();
+
+    VXMainDocument streamed;
+    wqOldProjectReader::Pass pass;
+    pass.head = &streamed;
+    QString said;
+    if (!why.isEmpty())
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral(" in VXMainDocument$")));
+    const wqOldProjectReader::Result result = wqOldProjectReader(path).read(pass, &said);
+    QCOMPARE(said, why);
+    QCOMPARE(
+        result, why.isEmpty() ? wqOldProjectReader::Result::Read : wqOldProjectReader::Result::Unreadable);
+    if (why.isEmpty()) {
+        QCOMPARE(streamed._FSelectionTemplate, QStringLiteral("t"));
+        QCOMPARE(QStringList(streamed.JTUrls.begin(), streamed.JTUrls.end()), QStringList { "a.com" });
     }
 }
 
