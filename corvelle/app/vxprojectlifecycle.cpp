@@ -32,6 +32,7 @@
 #include "vxsqldialect.h"
 #include "vxsqlscript.h"
 #include "vxsqlsession.h"
+#include "vxsqltransaction.h"
 #include "vxtoolboxaction.h"
 
 namespace {
@@ -324,15 +325,19 @@ bool vxMainWindow::addTables(vxProject &project)
 
     const std::optional<QStringList> tablesBefore
         = vxSqlDialectOf(db) == vxSqlDialect::MySql ? std::optional<QStringList>(db.tables()) : std::nullopt;
-    if (!db.transaction())
-        checkSqlError(db.lastError(), QStringLiteral("vxMainWindow::addTables"));
+    // The tables of every module, or none: on SQLite a rollback the
+    // database makes by itself (a full disk) also stops every later
+    // statement of the passes from committing on its own.
+    vxSqlTransaction transaction(db);
+    if (!transaction.isActive())
+        qWarning().noquote() << QStringLiteral("SQLError(vxMainWindow::addTables) ") + transaction.why();
 
     bool cancelled = false;
     const ivxModule *failed = runModuleTables(true, cancelled);
     if (!failed && !cancelled) {
         setProgress(int(_modulesById.size()), 0);
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const bool committed = db.commit();
+        const bool committed = transaction.commit();
         QApplication::restoreOverrideCursor();
         if (committed) {
             const auto action = _actionsByTaskId.find(100);
@@ -341,8 +346,8 @@ bool vxMainWindow::addTables(vxProject &project)
             return true;
         }
         // A commit that fails must not leave a project that claims to be new.
-        const QSqlError error = db.lastError();
-        checkSqlError(error, QStringLiteral("vxMainWindow::addTables"));
+        const QSqlError error = transaction.error();
+        qWarning().noquote() << QStringLiteral("SQLError(vxMainWindow::addTables) ") + transaction.why();
         failureBox(this, QT_TR_NOOP("New Project Failed"),
             errorText(QT_TR_NOOP("Failed creating new project.<br><br><nobr>Driver Error: \"%1\"</nobr><br>"
                                  "<nobr>Database Error: \"%2\"</nobr>"),
@@ -351,7 +356,8 @@ bool vxMainWindow::addTables(vxProject &project)
         failureBox(this, QT_TR_NOOP("New Project Failed"),
             tr("Failed adding new tables for module %1").arg(moduleName(failed)));
     }
-    discardProject(db, project, tablesBefore, QStringLiteral("vxMainWindow::addTables"));
+    transaction.rollback();
+    discardProject(db, project, tablesBefore, QStringLiteral("vxMainWindow::addTables"), false);
     return false;
 }
 
@@ -371,18 +377,19 @@ bool vxMainWindow::openTables(vxProject &project)
     }
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (!db.transaction())
-        checkSqlError(db.lastError(), QStringLiteral("vxMainWindow::openTables"));
+    vxSqlTransaction transaction(db);
+    if (!transaction.isActive())
+        qWarning().noquote() << QStringLiteral("SQLError(vxMainWindow::openTables) ") + transaction.why();
 
     bool cancelled = false;
     const ivxModule *failed = runModuleTables(false, cancelled);
     if (!failed && !cancelled) {
-        const bool committed = db.commit();
+        const bool committed = transaction.commit();
         QApplication::restoreOverrideCursor();
         if (committed)
             return true;
-        const QSqlError error = db.lastError();
-        checkSqlError(error, QStringLiteral("vxMainWindow::openTables"));
+        const QSqlError error = transaction.error();
+        qWarning().noquote() << QStringLiteral("SQLError(vxMainWindow::openTables) ") + transaction.why();
         if (isLockedError(error))
             projectInUseBox(this, project);
         else
@@ -398,7 +405,8 @@ bool vxMainWindow::openTables(vxProject &project)
             failureBox(this, QT_TR_NOOP("Open Project Failed"),
                 tr("Failed opening tables for module %1").arg(moduleName(failed)) + givenUpNote(deadline));
     }
-    discardProject(db, project, std::nullopt, QStringLiteral("vxMainWindow::openTables"));
+    transaction.rollback();
+    discardProject(db, project, std::nullopt, QStringLiteral("vxMainWindow::openTables"), false);
     return false;
 }
 

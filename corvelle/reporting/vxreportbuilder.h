@@ -30,6 +30,7 @@ class reProgress;
 class reReport;
 class reVisitor;
 class reVisitorPrinter;
+class vxSqlTransaction;
 
 // The base of every report: its settings, its report tree, the four printers
 // (rich text, CSV, XML, SQL) with their shared headings, legend and notes,
@@ -324,8 +325,10 @@ private:
     // generateReport() and the print into device in one, through
     // doReportInto(); no tree is left.
     bool generateInto(int outputType, QIODevice *device);
-    // insertCustomReport inside the caller's section on db.
-    static bool insertCustomReport(QSqlDatabase &db, vxReportBuilder *report, QString *error);
+    // insertCustomReport inside the caller's section on db; through
+    // transaction when the caller holds one.
+    static bool insertCustomReport(
+        QSqlDatabase &db, vxReportBuilder *report, QString *error, vxSqlTransaction *transaction = nullptr);
 
     void deleteReport();
 

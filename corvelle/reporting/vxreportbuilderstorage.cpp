@@ -17,8 +17,12 @@
 #include "vxmainwidget.h"
 #include "vxmessagebox.h"
 #include "vxsqlscript.h"
+#include "vxsqltransaction.h"
 
 namespace {
+
+// Around each report of a batch, so that a refused row leaves the rest.
+const QString kSavepoint = QStringLiteral("vx_import");
 
 vxReportBuilder::CustomReportDialog &customReportDialog()
 {
@@ -116,13 +120,20 @@ bool vxReportBuilder::insertCustomReport(vxReportBuilder *report, QString *error
     return insertCustomReport(*locker.database(), report, error);
 }
 
-bool vxReportBuilder::insertCustomReport(QSqlDatabase &db, vxReportBuilder *report, QString *error)
+bool vxReportBuilder::insertCustomReport(
+    QSqlDatabase &db, vxReportBuilder *report, QString *error, vxSqlTransaction *transaction)
 {
     const QString check = tr("Failed inserting Custom Report");
     const QString prefix = report->tablePrefix();
+    const auto exec = [transaction](QSqlQuery &query, const QString &statement = QString()) {
+        if (transaction)
+            return statement.isNull() ? transaction->exec(query) : transaction->exec(query, statement);
+        return statement.isNull() ? query.exec() : query.exec(statement);
+    };
     QSqlQuery query(db);
-    query.exec(QStringLiteral("SELECT MAX(display_order)+1 FROM %1custom_reports WHERE standard_report_id=%2")
-                   .arg(prefix, QString::number(report->id())));
+    exec(query,
+        QStringLiteral("SELECT MAX(display_order)+1 FROM %1custom_reports WHERE standard_report_id=%2")
+            .arg(prefix, QString::number(report->id())));
     const bool orderRead = checkSqlError(query, QStringLiteral("Failed extracting next display order from custom_reports"));
     if (!orderRead || !query.isActive() || !query.next()) {
         if (error)
@@ -142,7 +153,7 @@ bool vxReportBuilder::insertCustomReport(QSqlDatabase &db, vxReportBuilder *repo
     query.addBindValue(report->reportName());
     query.addBindValue(displayOrder);
     texts.bind(query);
-    query.exec();
+    exec(query);
     if (!checkSqlError(query, QStringLiteral("Failed inserting Custom Report"))) {
         if (error)
             *error = storageFailure(check, query);
@@ -156,7 +167,7 @@ bool vxReportBuilder::insertCustomReport(QSqlDatabase &db, vxReportBuilder *repo
         newId = query.lastInsertId().toInt();
     if (newId <= 0) {
         QSqlQuery last(db);
-        last.exec(QStringLiteral("SELECT MAX(custom_report_id) FROM %1custom_reports").arg(prefix));
+        exec(last, QStringLiteral("SELECT MAX(custom_report_id) FROM %1custom_reports").arg(prefix));
         if (checkSqlError(last, QStringLiteral("Failed last index Custom Report")) && last.isActive()
             && last.next())
             newId = last.value(0).toInt();
@@ -188,62 +199,50 @@ QStringList vxReportBuilder::insertCustomReports(const QList<vxReportBuilder *> 
     for (vxReportBuilder *report : reports)
         oldIds << (report ? report->_customReportId : 0);
     // Without a transaction every row commits on its own, as a single insert does.
-    if (!db.transaction()) {
+    vxSqlTransaction transaction(db);
+    if (!transaction.isActive()) {
+        transaction.rollback();
         for (int i = 0; i < reports.size(); ++i) {
             if (reports.at(i))
                 insertCustomReport(db, reports.at(i), &errors[i]);
         }
         return errors;
     }
-    // A transaction control statement; false, with the reason in reason, when it failed.
-    QString reason;
-    const auto control = [&db, &reason](const QString &statement) {
-        QSqlQuery query(db);
-        if (query.exec(statement))
-            return true;
-        checkSqlError(query, QStringLiteral("Failed inserting Custom Report"));
-        reason = storageFailure(tr("Failed inserting Custom Report"), query);
-        return false;
-    };
     // Undoes the whole batch: no row stays, every report keeps its old id.
     const auto failAll = [&](const QString &text) {
-        db.rollback();
+        transaction.rollback();
         for (int i = 0; i < reports.size(); ++i) {
             if (reports.at(i))
                 reports.at(i)->_customReportId = oldIds.at(i);
         }
         errors.fill(text);
     };
+    // Once the database has ended the transaction by itself, no report of
+    // the batch is kept, and each says why.
+    const auto ended = [&] {
+        const QString why = transaction.why();
+        failAll(why.isEmpty() ? check : check + QStringLiteral("\n\n") + why);
+        return errors;
+    };
     for (int i = 0; i < reports.size(); ++i) {
         vxReportBuilder *report = reports.at(i);
         if (!report)
             continue;
-        if (!control(QStringLiteral("SAVEPOINT vx_import"))) {
-            failAll(reason);
-            return errors;
-        }
-        if (insertCustomReport(db, report, &errors[i])) {
-            if (!control(QStringLiteral("RELEASE SAVEPOINT vx_import"))) {
-                failAll(reason);
-                return errors;
-            }
+        if (!transaction.savepoint(kSavepoint))
+            return ended();
+        if (insertCustomReport(db, report, &errors[i], &transaction)) {
+            if (!transaction.releaseSavepoint(kSavepoint))
+                return ended();
             continue;
         }
         report->_customReportId = oldIds.at(i);
         // A refused row leaves the transaction usable again (PostgreSQL
         // aborts it until then), without that row.
-        if (!control(QStringLiteral("ROLLBACK TO SAVEPOINT vx_import"))
-            || !control(QStringLiteral("RELEASE SAVEPOINT vx_import"))) {
-            failAll(reason);
-            return errors;
-        }
+        if (!transaction.rollbackToSavepoint(kSavepoint))
+            return ended();
     }
-    if (!db.commit()) {
-        const QSqlError error = db.lastError();
-        checkSqlError(error, QStringLiteral("Failed inserting Custom Report"));
-        const QString text = error.text().trimmed();
-        failAll(text.isEmpty() ? check : check + QStringLiteral("\n\n") + text);
-    }
+    if (!transaction.commit())
+        return ended();
     return errors;
 }
 

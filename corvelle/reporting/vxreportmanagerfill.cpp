@@ -39,6 +39,7 @@
 #include "vxsqldigest.h"
 #include "vxsqlrows.h"
 #include "vxsqlscript.h"
+#include "vxsqltransaction.h"
 #include "vxstandardreportitem.h"
 
 #include <algorithm>
@@ -149,7 +150,10 @@ void readOutlines(QSqlDatabase &db, const QString &prefix, const QList<int> &ids
 // who may not write) without a word, as the tree has them all the same.
 void storeOutlines(QSqlDatabase &db, const QString &prefix, const QHash<int, vxCustomReportOutline> &outlines)
 {
-    if (outlines.isEmpty() || !db.transaction())
+    if (outlines.isEmpty())
+        return;
+    vxSqlTransaction transaction(db);
+    if (!transaction.isActive())
         return;
     QSqlQuery update(db);
     bool stored = update.prepare(
@@ -158,12 +162,13 @@ void storeOutlines(QSqlDatabase &db, const QString &prefix, const QHash<int, vxC
     for (auto it = outlines.cbegin(); stored && it != outlines.cend(); ++it) {
         update.addBindValue(it->toStored());
         update.addBindValue(it.key());
-        stored = update.exec();
+        stored = transaction.exec(update);
     }
     update.finish();
-    if (!stored || !db.commit()) {
-        qDebug("The custom reports' outlines were not kept: %s", qUtf8Printable(update.lastError().text()));
-        db.rollback();
+    if (!stored || !transaction.commit()) {
+        const QString why = transaction.why().isEmpty() ? update.lastError().text() : transaction.why();
+        qDebug("The custom reports' outlines were not kept: %s", qUtf8Printable(why));
+        transaction.rollback();
     }
 }
 

@@ -55,7 +55,8 @@
     F(mysql_query)                                                                                           \
     F(mysql_real_query)                                                                                      \
     F(mysql_set_server_option)                                                                               \
-    F(mysql_use_result)
+    F(mysql_use_result)                                                                                      \
+    F(mariadb_get_infov)
 
 namespace vxSqlClient {
 

@@ -1,6 +1,7 @@
 #include "vximportstore.h"
 
 #include <QDate>
+#include <QDebug>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -13,6 +14,7 @@
 #include "vxsqlliteral.h"
 #include "vxsqlrows.h"
 #include "vxsqlscript.h"
+#include "vxsqltransaction.h"
 
 namespace {
 
@@ -30,30 +32,41 @@ void bind(QSqlQuery &query, std::initializer_list<QVariant> values)
 
 vxImportStore::vxImportStore(QSqlDatabase &db)
     : _db(db)
+    , _transaction(vxSqlTransaction::on(db))
     , _today(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))
     , _savepoints(vxSqlDialectOf(db) == vxSqlDialect::PostgreSql)
 { }
 
+bool vxImportStore::ended() const
+{
+    return _transaction && !_transaction->isActive();
+}
+
 bool vxImportStore::exec(QSqlQuery &query)
 {
+    if (!_transaction)
+        return query.exec();
     // The fixed SELECTs of the import cannot fail on data; a savepoint
     // released after one would also drop its pending rows.
     if (!_savepoints || query.lastQuery().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
-        return query.exec();
-    QSqlQuery mark(_db);
-    if (!mark.exec(QStringLiteral("SAVEPOINT ") + kSavepoint))
-        return query.exec();
-    const bool ok = query.exec();
-    mark.exec(
-        (ok ? QStringLiteral("RELEASE SAVEPOINT ") : QStringLiteral("ROLLBACK TO SAVEPOINT ")) + kSavepoint);
+        return _transaction->exec(query);
+    if (!_transaction->savepoint(kSavepoint))
+        return _transaction->exec(query);
+    const bool ok = _transaction->exec(query);
+    if (ok)
+        _transaction->releaseSavepoint(kSavepoint);
+    else
+        _transaction->rollbackToSavepoint(kSavepoint);
     return ok;
 }
 
 bool vxImportStore::exec(QSqlQuery &query, const QString &tag)
 {
+    const bool runs = !ended();
     if (exec(query))
         return true;
-    checkSqlError(query, tag);
+    if (runs)
+        checkSqlError(query, tag);
     return false;
 }
 
@@ -100,7 +113,7 @@ void vxImportStore::addDomains(const QStringList &domains, const QString &tag, v
                 ++order;
             }
             ++handled;
-            if (progress.cancelled())
+            if (progress.cancelled() || ended())
                 break;
         }
     }
@@ -131,7 +144,7 @@ void vxImportStore::addKeywords(const QStringList &keywords, const QString &tag,
             exec(link, tag + QStringLiteral("::C"));
             ++order;
             ++handled;
-            if (progress.cancelled())
+            if (progress.cancelled() || ended())
                 break;
         }
     }
@@ -173,7 +186,7 @@ int vxImportStore::addEngineCategory(
                 ++order;
             }
             ++handled;
-            if (progress.cancelled())
+            if (progress.cancelled() || ended())
                 break;
         }
     }
@@ -209,9 +222,9 @@ vxImportTransaction::vxImportTransaction()
     vxDatabaseLocker locker;
     if (!locker)
         return;
-    _active = locker.database()->transaction();
-    if (!_active)
-        checkSqlError(locker.database()->lastError(), QStringLiteral("vxImportTransaction"));
+    _transaction = std::make_unique<vxSqlTransaction>(*locker.database());
+    if (!_transaction->isActive())
+        qWarning().noquote() << QStringLiteral("SQLError(vxImportTransaction) ") + _transaction->why();
 }
 
 vxImportTransaction::~vxImportTransaction()
@@ -219,27 +232,29 @@ vxImportTransaction::~vxImportTransaction()
     rollback();
 }
 
+bool vxImportTransaction::isActive() const
+{
+    return _transaction && _transaction->isActive();
+}
+
 bool vxImportTransaction::commit()
 {
-    if (!_active)
+    if (!_transaction)
         return false;
     vxDatabaseLocker locker;
-    if (!locker)
-        return false;
-    if (locker.database()->commit()) {
-        _active = false;
-        return true;
-    }
-    checkSqlError(locker.database()->lastError(), QStringLiteral("vxImportTransaction::commit"));
-    return false;
+    const bool committed = locker && _transaction->commit();
+    if (!committed && !_transaction->why().isEmpty())
+        qWarning().noquote() << QStringLiteral("SQLError(vxImportTransaction::commit) ")
+                + _transaction->why();
+    // Finished either way: what is left to roll back goes now, under the lock.
+    _transaction.reset();
+    return committed;
 }
 
 void vxImportTransaction::rollback()
 {
-    if (!_active)
+    if (!_transaction)
         return;
-    _active = false;
     vxDatabaseLocker locker;
-    if (locker && !locker.database()->rollback())
-        checkSqlError(locker.database()->lastError(), QStringLiteral("vxImportTransaction::rollback"));
+    _transaction.reset();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include <QSqlDatabase>
@@ -8,13 +9,17 @@
 
 class QSqlQuery;
 class vxImportProgress;
+class vxSqlTransaction;
 
 // Writes an import's rows into the open project, on the connection the
-// caller took from the database lock, inside the import's transaction.
-// Values are always bound; the statement texts of the error tags are only
-// what the log names. A failed statement is logged with its tag and the step
-// goes on, as the import's steps require: on PostgreSQL, where a failed
-// statement aborts the transaction, each statement runs under a savepoint.
+// caller took from the database lock, inside the import's transaction (a
+// vxImportTransaction), through which every statement runs. Values are
+// always bound; the statement texts of the error tags are only what the log
+// names. A failed statement is logged with its tag and the step goes on, as
+// the import's steps require: on PostgreSQL, where a failed statement aborts
+// the transaction, each statement runs under a savepoint. Once the database
+// has ended the transaction by itself (a full disk), no statement runs and
+// the steps stop: the import fails at its commit.
 class vxImportStore
 {
 public:
@@ -23,10 +28,13 @@ public:
     QSqlDatabase &database() const { return _db; }
     // Today as the date_created columns hold it, yyyy-MM-dd.
     const QString &today() const { return _today; }
+    // The import's transaction has ended: nothing runs any more.
+    bool ended() const;
 
-    // Runs the prepared, bound query; false when it failed (nothing logged).
+    // Runs the prepared, bound query; false when it failed or the
+    // transaction has ended (nothing logged).
     bool exec(QSqlQuery &query);
-    // As exec; a failure is logged with tag.
+    // As exec; a failure is logged with tag (a statement not run is not).
     bool exec(QSqlQuery &query, const QString &tag);
     // Runs a prepared SELECT MAX(...) and reads its value; false when the
     // statement or its read failed (logged with tag) or gave no row or a null.
@@ -54,13 +62,15 @@ public:
 
 private:
     QSqlDatabase &_db;
+    vxSqlTransaction *_transaction; // the import's, found on the connection; null outside one
     QString _today;
     bool _savepoints = false;
 };
 
-// The transaction of a whole import: begun on construction, rolled back on
-// destruction unless commit() succeeded. Each call takes the database lock
-// for its own statement only.
+// The transaction of a whole import, on the GUI thread's connection: begun on
+// construction, rolled back on destruction unless commit() succeeded. Each
+// call takes the database lock for its own statements only; the steps in
+// between find it on the connection (vxImportStore).
 class vxImportTransaction
 {
 public:
@@ -71,10 +81,12 @@ public:
     vxImportTransaction &operator=(const vxImportTransaction &) = delete;
 
     // False when no project is open or the transaction could not begin.
-    bool isActive() const { return _active; }
+    bool isActive() const;
+    // False, logged with the reason, when the transaction ended on its own
+    // (nothing of the import is kept) or the commit failed.
     bool commit();
     void rollback();
 
 private:
-    bool _active = false;
+    std::unique_ptr<vxSqlTransaction> _transaction;
 };

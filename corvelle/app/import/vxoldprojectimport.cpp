@@ -561,6 +561,15 @@ void vxOldProjectImport::addRanking(vxImportStore &store, const QString &date,
     QSqlDatabase &db = store.database();
     _progress.setProgress(++step, 0);
     const QString started = startTime(date);
+    // Once the database has ended the import's transaction by itself (a full
+    // disk) nothing of the import is kept: no further row is tried.
+    const auto ended = [this, &store] {
+        if (!store.ended())
+            return false;
+        _failed = true;
+        _failure = tr("The new project could not be written.");
+        return true;
+    };
 
     QSqlQuery query(db);
     query.prepare(QStringLiteral("INSERT INTO rankings (name,started,imported_from,keywords_category_id,"
@@ -569,8 +578,10 @@ void vxOldProjectImport::addRanking(vxImportStore &store, const QString &date,
     bind(query,
         { kCategoryName, started, 1, QCoreApplication::translate("vxKeywordSourceListView", "Library"),
             _engineCategoryId, kCategoryName, 0.0 });
-    if (!store.exec(query, QStringLiteral("wqAddRankings::1")))
+    if (!store.exec(query, QStringLiteral("wqAddRankings::1"))) {
+        ended();
         return;
+    }
     int rankingId = 0;
     query.prepare(QStringLiteral("SELECT MAX(ranking_id) FROM rankings"));
     if (!store.selectValue(query, QStringLiteral("wqAddRankings::2"), rankingId))
@@ -627,6 +638,8 @@ void vxOldProjectImport::addRanking(vxImportStore &store, const QString &date,
                                 "item_host) VALUES (?,?,?,?,0,?,?,?,?,?,?,?)"));
 
     for (size_t g = 0; g < groups.size(); ++g) {
+        if (ended())
+            break;
         const Group &group = groups[g];
         const int engineId = group.engineId;
         if (g == 0 || groups[g - 1].engineId != engineId)
@@ -669,7 +682,7 @@ void vxOldProjectImport::addRanking(vxImportStore &store, const QString &date,
                     pageNumber = resultPage;
                 } else {
                     _progress.setProgress(++step, 0);
-                    return !isCancelled();
+                    return !isCancelled() && !store.ended();
                 }
             }
             int rank = 0;
@@ -699,7 +712,7 @@ void vxOldProjectImport::addRanking(vxImportStore &store, const QString &date,
                         .arg(name, store.executedText(item)));
             }
             _progress.setProgress(++step, 0);
-            return !isCancelled();
+            return !isCancelled() && !store.ended();
         });
         if (!read) {
             _failed = true;

@@ -36,6 +36,7 @@
 #include "vxsourcelistviewitem.h"
 #include "vxsqlrows.h"
 #include "vxsqlsinglerow.h"
+#include "vxsqltransaction.h"
 
 // The in-place editor of column 0: what it commits goes through the row's
 // okRename (validated and stored, or refused), never straight into the cell.
@@ -591,7 +592,8 @@ void vxDetailListView::doDragReorder()
         if (!locker)
             return;
         QSqlDatabase &db = *locker.database();
-        ok = db.transaction();
+        vxSqlTransaction transaction(db);
+        ok = transaction.isActive();
         QSqlQuery query(db);
         query.prepare(QStringLiteral("UPDATE %1 SET display_order=? WHERE link_id=?").arg(linkTable()));
         for (int i = 0; ok && i < topLevelItemCount(); ++i) {
@@ -601,16 +603,15 @@ void vxDetailListView::doDragReorder()
                 continue;
             query.addBindValue(i + 1);
             query.addBindValue(row->_linkId);
-            query.exec();
+            transaction.exec(query);
             ok = checkSqlError(&query, QStringLiteral("doDragReorder"));
             changed.append({ row, i + 1 });
         }
         if (ok)
-            ok = db.commit();
-        if (!ok) {
-            checkSqlError(&query, QStringLiteral("doDragReorder"));
-            db.rollback();
-        }
+            ok = transaction.commit();
+        if (!ok && !transaction.why().isEmpty())
+            qWarning().noquote() << QStringLiteral("SQLError(vxDetailListView::doDragReorder) ")
+                    + transaction.why();
     }
     if (ok) {
         for (const auto &change : std::as_const(changed))
@@ -709,23 +710,30 @@ bool vxDetailListView::storeNewRow(vxDetailListViewItem *row, const QString &tex
     }
     Added added;
     QSqlError failed;
+    QString ended; // why the project took the change back, when it did
     {
         vxDatabaseLocker locker;
         if (!locker)
             return false;
         QSqlDatabase &db = *locker.database();
-        if (!db.transaction())
-            return false;
-        vxListStatements statements(db);
-        // Stored as typed or not at all.
-        if (!addOne(statements, _newRowCategoryId, name, added, false) || !db.commit()) {
-            db.rollback();
-            failed = statements.readFailure;
-            added = Added();
+        vxSqlTransaction transaction(db);
+        if (!transaction.isActive()) {
+            ended = transaction.why();
+        } else {
+            vxListStatements statements(db);
+            // Stored as typed or not at all.
+            if (!addOne(statements, _newRowCategoryId, name, added, false) || !transaction.commit()) {
+                transaction.rollback();
+                failed = statements.readFailure;
+                ended = transaction.why();
+                added = Added();
+            }
         }
     }
     if (failed.isValid())
         vxListSql::tellNotRead(this, failed);
+    else if (!ended.isEmpty())
+        vxListSql::tellNotStored(this, ended);
     if (added.detailId <= 0)
         return false;
     _newRow = nullptr;
@@ -763,22 +771,29 @@ vxDetailListViewItem *vxDetailListView::appendDetail(int categoryId, QString &na
     finishLoading();
     Added added;
     QSqlError failed;
+    QString ended; // why the project took the change back, when it did
     {
         vxDatabaseLocker locker;
         if (!locker)
             return nullptr;
         QSqlDatabase &db = *locker.database();
-        if (!db.transaction())
-            return nullptr;
-        vxListStatements statements(db);
-        if (!addOne(statements, categoryId, name, added) || !db.commit()) {
-            db.rollback();
-            failed = statements.readFailure;
-            added = Added();
+        vxSqlTransaction transaction(db);
+        if (!transaction.isActive()) {
+            ended = transaction.why();
+        } else {
+            vxListStatements statements(db);
+            if (!addOne(statements, categoryId, name, added) || !transaction.commit()) {
+                transaction.rollback();
+                failed = statements.readFailure;
+                ended = transaction.why();
+                added = Added();
+            }
         }
     }
     if (failed.isValid())
         vxListSql::tellNotRead(this, failed);
+    else if (!ended.isEmpty())
+        vxListSql::tellNotStored(this, ended);
     if (added.detailId <= 0)
         return nullptr;
     name = added.name;
@@ -813,9 +828,11 @@ int vxDetailListView::appendDetails(int categoryId, const QStringList &names)
         if (!locker)
             return 0;
         QSqlDatabase &db = *locker.database();
-        if (db.transaction()) {
+        vxSqlTransaction transaction(db);
+        if (transaction.isActive()) {
             vxListStatements statements(db);
-            for (qsizetype from = 0; from < candidates.size() && !statements.readFailure.isValid();
+            for (qsizetype from = 0;
+                 from < candidates.size() && !statements.readFailure.isValid() && transaction.isActive();
                  from += importBatchRows) {
                 const QStringList batch = candidates.mid(from, importBatchRows);
                 const std::map<int, int> orders = statements.nextOrders;
@@ -832,7 +849,9 @@ int vxDetailListView::appendDetails(int categoryId, const QStringList &names)
                 savepoint.rollback();
                 statements.nextOrders = orders;
                 for (const QString &text : batch) {
-                    if (statements.readFailure.isValid())
+                    // Once the project has taken the transaction back, no
+                    // name is tried any more: nothing of the import stays.
+                    if (statements.readFailure.isValid() || !transaction.isActive())
                         break;
                     if (duplicateCheck(statements, text, -1) != 1)
                         continue;
@@ -848,15 +867,14 @@ int vxDetailListView::appendDetails(int categoryId, const QStringList &names)
             if (statements.readFailure.isValid()) {
                 failed = true;
                 failure = statements.readFailure.text();
-                db.rollback();
-            } else if (!db.commit()) {
+                transaction.rollback();
+            } else if (!transaction.commit()) {
                 failed = true;
-                failure = db.lastError().text();
-                db.rollback();
+                failure = transaction.why();
             }
         } else {
             failed = true;
-            failure = db.lastError().text();
+            failure = transaction.why();
         }
         if (failed)
             qWarning().noquote()
@@ -971,7 +989,7 @@ bool vxDetailListView::addBatch(
     QSqlQuery &held = statements.prepared(sql);
     for (const QString &name : names)
         held.addBindValue(name);
-    if (!held.exec())
+    if (!statements.exec(held))
         return false;
     QSet<QString> known;
     vxSqlRows heldRows(held);
@@ -995,14 +1013,14 @@ bool vxDetailListView::addBatch(
         insert.addBindValue(name);
         insert.addBindValue(today);
     }
-    if (!insert.exec())
+    if (!statements.exec(insert))
         return false;
     // The keys: each name was new, so it names exactly one row now.
     QSqlQuery &keys = statements.prepared(QStringLiteral("SELECT %1, name FROM %2 WHERE name IN (%3)")
                                               .arg(idColumn(), detailTable(), inList(fresh.size())));
     for (const QString &name : std::as_const(fresh))
         keys.addBindValue(name);
-    if (!keys.exec())
+    if (!statements.exec(keys))
         return false;
     const QSet<QString> wanted(fresh.cbegin(), fresh.cend());
     QHash<QString, int> ids;
@@ -1050,7 +1068,7 @@ bool vxDetailListView::addBatch(
             link.addBindValue(one.displayOrder);
             link.addBindValue(today);
         }
-        if (!link.exec())
+        if (!statements.exec(link))
             return false;
     }
     QSqlQuery &libraryLink = statements.prepared(linkSql);
@@ -1060,7 +1078,7 @@ bool vxDetailListView::addBatch(
         libraryLink.addBindValue(one.libraryOrder);
         libraryLink.addBindValue(today);
     }
-    if (!libraryLink.exec())
+    if (!statements.exec(libraryLink))
         return false;
     // The links' keys: new details have no other links.
     QHash<int, int> categoryLinks;
@@ -1070,7 +1088,7 @@ bool vxDetailListView::addBatch(
                                   .arg(idColumn(), linkTable(), inList(added.size())));
     for (const Added &one : std::as_const(added))
         linkKeys.addBindValue(one.detailId);
-    if (!linkKeys.exec())
+    if (!statements.exec(linkKeys))
         return false;
     vxSqlRows linkRows(linkKeys);
     while (linkRows.next()) {
@@ -1123,7 +1141,7 @@ int vxDetailListView::nextDisplayOrder(vxListStatements &statements, int categor
     QSqlQuery &query = statements.prepared(
         QStringLiteral("SELECT MAX(display_order)+1 FROM %1 WHERE category_id=?").arg(linkTable()));
     query.addBindValue(categoryId);
-    query.exec();
+    statements.exec(query);
     // An order not read is no empty category: the rows would go first.
     const vxSqlSingleRow row(query);
     if (row.failed()) {
@@ -1156,9 +1174,14 @@ bool vxDetailListView::insertDetail(vxListStatements &statements, int &detailId,
             savepoint.emplace(db, "vx_detail_insert");
         query.addBindValue(candidate);
         query.addBindValue(vxListSql::today());
-        query.exec();
-        if (!checkSqlError(&query, QStringLiteral("insertDetail_a")))
+        statements.exec(query);
+        if (!checkSqlError(&query, QStringLiteral("insertDetail_a"))) {
+            // No other name is tried once the project has taken the
+            // transaction back.
+            if (statements.hasEnded())
+                return false;
             continue; // the savepoint undoes the failed statement
+        }
         if (savepoint)
             savepoint->release();
         const int id = statements.insertedId(query, detailTable(), idColumn());
@@ -1190,7 +1213,7 @@ bool vxDetailListView::insertCategoryLink(
         insert.addBindValue(categoryId);
         insert.addBindValue(displayOrder);
         insert.addBindValue(vxListSql::today());
-        insert.exec();
+        statements.exec(insert);
         if (!checkSqlError(&insert, QStringLiteral("insertCategoryLink_a")))
             return false;
         linkId = statements.insertedId(insert, linkTable(), QStringLiteral("link_id"));
@@ -1208,7 +1231,7 @@ bool vxDetailListView::insertCategoryLink(
     insert.addBindValue(1);
     insert.addBindValue(libraryOrder);
     insert.addBindValue(vxListSql::today());
-    insert.exec();
+    statements.exec(insert);
     // Every detail is in the library: without that link nothing is committed.
     if (!checkSqlError(&insert, QStringLiteral("insertCategoryLink_c")))
         return false;
@@ -1239,7 +1262,7 @@ int vxDetailListView::duplicateCheck(vxListStatements &statements, const QString
     query.addBindValue(text);
     if (detailId != -1)
         query.addBindValue(detailId);
-    query.exec();
+    statements.exec(query);
     // A check that could not run refuses the name, and says why: the name
     // is not known to be taken.
     const vxSqlSingleRow row(query);
@@ -1296,16 +1319,17 @@ bool vxDetailListView::commitRename(vxDetailListViewItem *row, const QString &te
         vxDatabaseLocker locker;
         if (locker) {
             QSqlDatabase &db = *locker.database();
-            if (db.transaction()) {
+            vxSqlTransaction transaction(db);
+            if (transaction.isActive()) {
                 QSqlQuery query(db);
                 query.prepare(
                     QStringLiteral("UPDATE %1 SET name=? WHERE %2=?").arg(detailTable(), idColumn()));
                 query.addBindValue(name);
                 query.addBindValue(row->_detailId);
-                query.exec();
-                ok = checkSqlError(&query, QStringLiteral("okRename")) && db.commit();
+                transaction.exec(query);
+                ok = checkSqlError(&query, QStringLiteral("okRename")) && transaction.commit();
                 if (!ok)
-                    db.rollback();
+                    transaction.rollback();
             }
         }
     }
@@ -1384,7 +1408,7 @@ void vxDetailListView::deleteDetail(QTreeWidgetItem *item)
             // told below, once the lock is released
         } else if (noDeleteDetail(row) && (library || smart)) {
             refused = true;
-        } else if (db.transaction()) {
+        } else if (vxSqlTransaction transaction(db); transaction.isActive()) {
             vxListStatements statements(db);
             if (library) {
                 ok = removeDetail(statements, row->_detailId)
@@ -1394,9 +1418,9 @@ void vxDetailListView::deleteDetail(QTreeWidgetItem *item)
                 emptied.append(row->_categoryId);
             }
             if (ok)
-                ok = db.commit();
+                ok = transaction.commit();
             if (!ok)
-                db.rollback();
+                transaction.rollback();
         }
     }
     if (failed.isValid()) {
@@ -1428,7 +1452,7 @@ bool vxDetailListView::removeDetail(vxListStatements &statements, int detailId)
     QSqlQuery &query
         = statements.prepared(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(detailTable(), idColumn()));
     query.addBindValue(detailId);
-    query.exec();
+    statements.exec(query);
     return checkSqlError(&query, QStringLiteral("removeDetail"));
 }
 
@@ -1437,7 +1461,7 @@ bool vxDetailListView::removeDetailLinks(vxListStatements &statements, int detai
     QSqlQuery &select = statements.prepared(
         QStringLiteral("SELECT category_id FROM %1 WHERE %2=?").arg(linkTable(), idColumn()));
     select.addBindValue(detailId);
-    select.exec();
+    statements.exec(select);
     if (!checkSqlError(&select, QStringLiteral("removeDetailLinks_a")))
         return false;
     QList<int> found;
@@ -1453,7 +1477,7 @@ bool vxDetailListView::removeDetailLinks(vxListStatements &statements, int detai
     QSqlQuery &remove
         = statements.prepared(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(linkTable(), idColumn()));
     remove.addBindValue(detailId);
-    remove.exec();
+    statements.exec(remove);
     if (!checkSqlError(&remove, QStringLiteral("removeDetailLinks_b")))
         return false;
     if (categories)
@@ -1465,7 +1489,7 @@ bool vxDetailListView::removeCategoryLink(vxListStatements &statements, int link
 {
     QSqlQuery &query = statements.prepared(QStringLiteral("DELETE FROM %1 WHERE link_id=?").arg(linkTable()));
     query.addBindValue(linkId);
-    query.exec();
+    statements.exec(query);
     return checkSqlError(&query, QStringLiteral("removeCategoryLink"));
 }
 
@@ -1545,7 +1569,7 @@ void vxDetailListView::insertDetailLink(int detailId, int categoryId)
             query.addBindValue(categoryId);
             query.addBindValue(order);
             query.addBindValue(vxListSql::today());
-            query.exec();
+            statements.exec(query);
             ok = checkSqlError(&query, QStringLiteral("insertDetailLink"));
         }
     }

@@ -10,6 +10,7 @@
 
 #include "vxmessagebox.h"
 #include "vxsqldialect.h"
+#include "vxsqltransaction.h"
 
 void vxListSql::tellReadFailed(QWidget *parent, const QSqlError &error)
 {
@@ -31,6 +32,14 @@ void vxListSql::tellNotRead(QWidget *parent, const QSqlError &error, bool count)
         QCoreApplication::translate("vxListSql", "OK"));
 }
 
+void vxListSql::tellNotStored(QWidget *parent, const QString &why)
+{
+    vxMessageBox::warning(parent, QCoreApplication::translate("vxListSql", "Not Stored"),
+        QCoreApplication::translate("vxListSql", "<qt>The project did not keep the change.<br><br>%1</qt>")
+            .arg(why.left(4096).toHtmlEscaped()),
+        QCoreApplication::translate("vxListSql", "OK"));
+}
+
 vxWaitCursor::vxWaitCursor()
 {
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
@@ -43,6 +52,7 @@ vxWaitCursor::~vxWaitCursor()
 
 vxListStatements::vxListStatements(QSqlDatabase &db)
     : _db(db)
+    , _transaction(vxSqlTransaction::on(db))
 { }
 
 vxListStatements::~vxListStatements() = default;
@@ -60,6 +70,16 @@ QSqlQuery &vxListStatements::prepared(const QString &sql)
     QSqlQuery &result = *query;
     _queries.emplace(sql, std::move(query));
     return result;
+}
+
+bool vxListStatements::exec(QSqlQuery &query)
+{
+    return _transaction ? _transaction->exec(query) : query.exec();
+}
+
+bool vxListStatements::hasEnded() const
+{
+    return _transaction && !_transaction->isActive();
 }
 
 bool vxListStatements::abortsOnError() const
@@ -93,8 +113,13 @@ int vxListStatements::insertedId(const QSqlQuery &query, const QString &table, c
 
 vxSavepoint::vxSavepoint(QSqlDatabase &db, const char *name)
     : _db(db)
+    , _transaction(vxSqlTransaction::on(db))
     , _name(QString::fromLatin1(name))
 {
+    if (_transaction) {
+        _open = _transaction->savepoint(_name);
+        return;
+    }
     QSqlQuery query(_db);
     _open = query.exec(QStringLiteral("SAVEPOINT ") + _name);
 }
@@ -110,6 +135,10 @@ void vxSavepoint::release()
     if (!_open)
         return;
     _open = false;
+    if (_transaction) {
+        _transaction->releaseSavepoint(_name);
+        return;
+    }
     QSqlQuery query(_db);
     query.exec(QStringLiteral("RELEASE SAVEPOINT ") + _name);
 }
@@ -119,6 +148,10 @@ void vxSavepoint::rollback()
     if (!_open)
         return;
     _open = false;
+    if (_transaction) {
+        _transaction->rollbackToSavepoint(_name);
+        return;
+    }
     QSqlQuery query(_db);
     query.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + _name);
     query.exec(QStringLiteral("RELEASE SAVEPOINT ") + _name);

@@ -9,6 +9,7 @@
 #include <QString>
 
 class QWidget;
+class vxSqlTransaction;
 
 // Helpers the category and detail lists share (not for other callers).
 
@@ -34,6 +35,11 @@ public:
     QSqlDatabase &database() { return _db; }
     // The query prepared from sql; when preparing fails the query carries the error.
     QSqlQuery &prepared(const QString &sql);
+    // Runs query through the section's transaction when one is open on the
+    // connection (refused once the database has ended it), else on its own.
+    bool exec(QSqlQuery &query);
+    // The section's transaction has ended: the database took it back.
+    bool hasEnded() const;
     // The key the last INSERT of query made: lastInsertId() where the driver
     // gives one, else the largest value of column in table (the section
     // holds the lock, so it is this insert's).
@@ -60,13 +66,14 @@ public:
 
 private:
     QSqlDatabase &_db;
+    vxSqlTransaction *_transaction; // the section's, when it opened one first
     std::map<QString, std::unique_ptr<QSqlQuery>> _queries;
 };
 
-// A savepoint inside the section's transaction, so that one failing
-// statement can be undone without losing the transaction (PostgreSQL
-// refuses every later statement of a transaction once one failed). Rolls
-// back unless released.
+// A savepoint inside the section's transaction (through it), so that one
+// failing statement can be undone without losing the transaction
+// (PostgreSQL refuses every later statement of a transaction once one
+// failed). Rolls back unless released.
 class vxSavepoint
 {
 public:
@@ -77,6 +84,7 @@ public:
 
 private:
     QSqlDatabase &_db;
+    vxSqlTransaction *_transaction;
     QString _name;
     bool _open = false;
 };
@@ -100,4 +108,7 @@ void tellReadFailed(QWidget *parent, const QSqlError &error);
 // Tells that what a change needed could not be read from the project, so it
 // was not made; count: that a category's count shown is not known.
 void tellNotRead(QWidget *parent, const QSqlError &error, bool count = false);
+// Tells that the project did not keep a change, and why (a transaction the
+// database ended, a commit that failed).
+void tellNotStored(QWidget *parent, const QString &why);
 } // namespace vxListSql

@@ -17,6 +17,7 @@
 #include "vxnewcategorydialog.h"
 #include "vxsourcelistviewitem.h"
 #include "vxsqlrows.h"
+#include "vxsqltransaction.h"
 #include "vxsqlsinglerow.h"
 
 namespace {
@@ -471,13 +472,14 @@ void vxSourceListView::duplicateCategory(QTreeWidgetItem *item)
         if (!locker)
             return;
         QSqlDatabase &db = *locker.database();
-        if (db.transaction()) {
+        vxSqlTransaction transaction(db);
+        if (transaction.isActive()) {
             vxListStatements statements(db);
             QSqlQuery &members = statements.prepared(
                 QStringLiteral("SELECT %1 FROM %2 WHERE category_id=? ORDER BY display_order, link_id")
                     .arg(detailIdColumn(), detailLinkTable()));
             members.addBindValue(sourceId);
-            members.exec();
+            statements.exec(members);
             bool ok = checkSqlError(&members, QStringLiteral("duplicateCategory_a"));
             QList<int> ids;
             vxSqlRows rows(members);
@@ -497,14 +499,14 @@ void vxSourceListView::duplicateCategory(QTreeWidgetItem *item)
                 insert.addBindValue(copy->id());
                 insert.addBindValue(i + 1);
                 insert.addBindValue(today);
-                insert.exec();
+                statements.exec(insert);
                 ok = checkSqlError(&insert, QStringLiteral("duplicateCategory_b"));
             }
             // A partial copy is no copy: the count shown is what is stored.
-            if (ok && db.commit()) {
+            if (ok && transaction.commit()) {
                 written = int(ids.size());
             } else {
-                db.rollback();
+                transaction.rollback();
             }
         }
     }
@@ -586,7 +588,8 @@ void vxSourceListView::deleteCategory(QTreeWidgetItem *item)
             return;
         QSqlDatabase &db = *locker.database();
         // Cleared and deleted together, or neither.
-        if (db.transaction()) {
+        vxSqlTransaction transaction(db);
+        if (transaction.isActive()) {
             // Both statements outlive the rollback: PostgreSQL cannot free a
             // statement inside a failed transaction.
             QSqlQuery clear(db);
@@ -594,18 +597,18 @@ void vxSourceListView::deleteCategory(QTreeWidgetItem *item)
             clear.prepare(
                 QStringLiteral("DELETE FROM %1 WHERE category_id=? AND no_delete=0").arg(detailLinkTable()));
             clear.addBindValue(row->id());
-            clear.exec();
+            transaction.exec(clear);
             ok = checkSqlError(&clear, QStringLiteral("clearCategory"));
             if (ok) {
                 remove.prepare(QStringLiteral("DELETE FROM %1 WHERE category_id=?").arg(categoryTable()));
                 remove.addBindValue(row->id());
-                remove.exec();
+                transaction.exec(remove);
                 ok = checkSqlError(&remove, QStringLiteral("deleteCategory"));
             }
             if (ok)
-                ok = db.commit();
+                ok = transaction.commit();
             if (!ok)
-                db.rollback();
+                transaction.rollback();
         }
     }
     if (!ok)

@@ -19,6 +19,7 @@
 #include "vxlistsupport.h"
 #include "vxsourcelistviewitem.h"
 #include "vxsqlsinglerow.h"
+#include "vxsqltransaction.h"
 
 vxSourceListView::DragKind vxSourceListView::dragKind(const QMimeData *data) const
 {
@@ -196,7 +197,8 @@ void vxSourceListView::doDragReorder(QDropEvent *event, QTreeWidgetItem *target)
         if (!locker)
             return;
         QSqlDatabase &db = *locker.database();
-        if (db.transaction()) {
+        vxSqlTransaction transaction(db);
+        if (transaction.isActive()) {
             ok = true;
             QSqlQuery query(db);
             query.prepare(
@@ -212,15 +214,15 @@ void vxSourceListView::doDragReorder(QDropEvent *event, QTreeWidgetItem *target)
                 }
                 query.addBindValue(counter);
                 query.addBindValue(row->id());
-                query.exec();
+                transaction.exec(query);
                 ok = checkSqlError(&query, QStringLiteral("doDragReorder"));
                 orders.append({ row, counter });
                 ++counter;
             }
             if (ok)
-                ok = db.commit();
+                ok = transaction.commit();
             if (!ok)
-                db.rollback();
+                transaction.rollback();
         }
     }
     if (!ok) {

@@ -21,6 +21,7 @@
 #include "vxsqldialect.h"
 #include "vxsqlrows.h"
 #include "vxsqlscript.h"
+#include "vxsqltransaction.h"
 #include "vxtrovikthread.h"
 
 namespace {
@@ -238,12 +239,13 @@ vxTrovikJobs vxQueryRun::batchCreateRanking(
         query.finish();
 
         // The query with its keywords and engines stands whole or not at all.
-        if (!db.transaction()) {
-            checkSqlError(db.lastError(), QStringLiteral("batchCreateRanking"));
+        vxSqlTransaction transaction(db);
+        if (!transaction.isActive()) {
+            qWarning().noquote() << QStringLiteral("SQLError(batchCreateRanking) ") + transaction.why();
             return jobs;
         }
-        const auto fail = [&db, &jobs] {
-            db.rollback();
+        const auto fail = [&transaction, &jobs] {
+            transaction.rollback();
             jobs.clear();
             return jobs;
         };
@@ -257,10 +259,10 @@ vxTrovikJobs vxQueryRun::batchCreateRanking(
         query.bindValue(3, keywordsCategoryName);
         query.bindValue(4, seCategoryId);
         query.bindValue(5, seCategoryName);
-        if (!query.exec() || !checkSqlError(query, QStringLiteral("batchCreateRanking::2")))
+        if (!transaction.exec(query) || !checkSqlError(query, QStringLiteral("batchCreateRanking::2")))
             return fail();
 
-        if (!query.exec(QStringLiteral("SELECT MAX(ranking_id) FROM rankings"))
+        if (!transaction.exec(query, QStringLiteral("SELECT MAX(ranking_id) FROM rankings"))
             || !checkSqlError(query, QStringLiteral("batchCreateRanking::3")) || !query.next())
             return fail();
         newRanking = query.value(0).toInt();
@@ -272,7 +274,7 @@ vxTrovikJobs vxQueryRun::batchCreateRanking(
                                      "kl.category_id=? AND k.keyword_id=kl.keyword_id ORDER BY kl.display_order, "
                                      "kl.link_id"));
         query.bindValue(0, keywordsCategoryId);
-        if (!query.exec() || !checkSqlError(query, QStringLiteral("batchCreateRanking::4")))
+        if (!transaction.exec(query) || !checkSqlError(query, QStringLiteral("batchCreateRanking::4")))
             return fail();
         {
             // A query of some of the keywords is no query of the category.
@@ -288,7 +290,7 @@ vxTrovikJobs vxQueryRun::batchCreateRanking(
             query.bindValue(0, newRanking);
             query.bindValue(1, keyword.toString());
             query.bindValue(2, order.toInt());
-            if (!query.exec() || !checkSqlError(query, QStringLiteral("batchCreateRanking::4")))
+            if (!transaction.exec(query) || !checkSqlError(query, QStringLiteral("batchCreateRanking::4")))
                 return fail();
         }
 
@@ -301,7 +303,7 @@ vxTrovikJobs vxQueryRun::batchCreateRanking(
                                      "ORDER BY sl.display_order, sl.link_id"));
         query.bindValue(0, seCategoryId);
         query.bindValue(1, inUse);
-        if (!query.exec() || !checkSqlError(query, QStringLiteral("batchCreateRanking::5")))
+        if (!transaction.exec(query) || !checkSqlError(query, QStringLiteral("batchCreateRanking::5")))
             return fail();
         {
             vxSqlRows read(query);
@@ -316,7 +318,7 @@ vxTrovikJobs vxQueryRun::batchCreateRanking(
             query.bindValue(0, newRanking);
             query.bindValue(1, engine.toInt());
             query.bindValue(2, order.toInt());
-            if (!query.exec() || !checkSqlError(query, QStringLiteral("batchCreateRanking::5")))
+            if (!transaction.exec(query) || !checkSqlError(query, QStringLiteral("batchCreateRanking::5")))
                 return fail();
         }
 
@@ -326,7 +328,7 @@ vxTrovikJobs vxQueryRun::batchCreateRanking(
             "e.display_order, e.engine_id, k.display_order, k.ranking_keyword_id"));
         query.bindValue(0, newRanking);
         query.bindValue(1, newRanking);
-        if (!query.exec() || !checkSqlError(query, QStringLiteral("batchCreateRanking::6")))
+        if (!transaction.exec(query) || !checkSqlError(query, QStringLiteral("batchCreateRanking::6")))
             return fail();
         vxSqlRows read(query);
         while (read.next()) {
@@ -341,8 +343,8 @@ vxTrovikJobs vxQueryRun::batchCreateRanking(
             return fail();
         query.finish();
 
-        if (!db.commit()) {
-            checkSqlError(db.lastError(), QStringLiteral("batchCreateRanking"));
+        if (!transaction.commit()) {
+            qWarning().noquote() << QStringLiteral("SQLError(batchCreateRanking) ") + transaction.why();
             return fail();
         }
     }

@@ -25,6 +25,7 @@
 #include "vxsqldialect.h"
 #include "vxsqlrows.h"
 #include "vxsqlsinglerow.h"
+#include "vxsqltransaction.h"
 #include "vxtaskcheckpositionsprivate.h"
 
 namespace {
@@ -384,16 +385,19 @@ bool vxTaskCheckPositions::deleteResultsOf(int rankingId, const QList<QPair<int,
     if (!locker)
         return false;
     QSqlDatabase &db = *locker.database();
-    if (!db.transaction()) {
-        const QString message = QStringLiteral("SQLError(vxTaskCheckPositions::deleteResults): %1")
-                                    .arg(db.lastError().text().left(4096));
+    const auto tell = [](const QString &why) {
+        const QString message = QStringLiteral("SQLError(vxTaskCheckPositions::deleteResults): %1").arg(why);
         qWarning().noquote() << message;
         mainLog->write(kLogTag, message);
+    };
+    vxSqlTransaction transaction(db);
+    if (!transaction.isActive()) {
+        tell(transaction.why());
         return false;
     }
     QSqlQuery query(db);
-    const auto run = [&query](const QString &statement, const char *tag) {
-        query.exec(statement);
+    const auto run = [&query, &transaction](const QString &statement, const char *tag) {
+        transaction.exec(query, statement);
         return checkSqlError(query, QString::fromLatin1(tag));
     };
     const QString ranking = QString::number(rankingId);
@@ -435,15 +439,11 @@ bool vxTaskCheckPositions::deleteResultsOf(int rankingId, const QList<QPair<int,
             break;
     }
     query.finish();
-    if (ok && db.commit())
+    if (ok && transaction.commit())
         return true;
-    if (ok) {
-        const QString message = QStringLiteral("SQLError(vxTaskCheckPositions::deleteResults): %1")
-                                    .arg(db.lastError().text().left(4096));
-        qWarning().noquote() << message;
-        mainLog->write(kLogTag, message);
-    }
-    db.rollback();
+    if (ok)
+        tell(transaction.why());
+    transaction.rollback();
     return false;
 }
 

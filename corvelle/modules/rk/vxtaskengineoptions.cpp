@@ -1,5 +1,7 @@
 #include "vxtaskengineoptions.h"
 
+#include <optional>
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHash>
@@ -38,6 +40,7 @@
 #include "vxsplittertext.h"
 #include "vxsqlrows.h"
 #include "vxsqlscript.h"
+#include "vxsqltransaction.h"
 
 namespace {
 
@@ -589,7 +592,10 @@ void vxTaskEngineOptions::clearAllOptions()
             return;
         QSqlDatabase &db = *locker.database();
         // All engines or none; without transactions each engine on its own.
-        const bool atomic = db.transaction();
+        std::optional<vxSqlTransaction> transaction(std::in_place, db);
+        const bool atomic = transaction->isActive();
+        if (!atomic)
+            transaction.reset();
         QSqlQuery query(db);
         query.prepare(kResetOptions);
         for (int i = 0; i < lvSource->topLevelItemCount(); ++i) {
@@ -597,7 +603,10 @@ void vxTaskEngineOptions::clearAllOptions()
             if (!engine || engine->engineId() == 0)
                 continue;
             query.bindValue(0, engine->engineId());
-            query.exec();
+            if (atomic)
+                transaction->exec(query);
+            else
+                query.exec();
             if (!checkSqlError(query, QStringLiteral("clearAllOptions"))) {
                 cleared = false;
                 if (atomic)
@@ -605,12 +614,13 @@ void vxTaskEngineOptions::clearAllOptions()
             }
         }
         if (atomic) {
-            if (cleared && !db.commit()) {
-                ::checkSqlError(db.lastError(), QStringLiteral("vxTaskEngineOptions::clearAllOptions"));
+            if (cleared && !transaction->commit()) {
+                qWarning().noquote() << QStringLiteral("SQLError(vxTaskEngineOptions::clearAllOptions) ")
+                        + transaction->why();
                 cleared = false;
             }
             if (!cleared)
-                db.rollback();
+                transaction->rollback();
         }
     }
     vxEngineOptionsListViewItem *engine = engineRow(_currentEngineItem);

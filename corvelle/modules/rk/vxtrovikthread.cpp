@@ -34,6 +34,7 @@
 #include "vxsqldialect.h"
 #include "vxsqlname.h"
 #include "vxsqlrows.h"
+#include "vxsqltransaction.h"
 #include "vxtrovikevents.h"
 #include "vxupdateserver.h"
 #include "vxurl.h"
@@ -57,6 +58,7 @@ constexpr qint64 kMaxResultsRest = 16 * 1024 * 1024;
 // storePass: the statements ran without savepoints and one failed, so the
 // transaction is spoilt on this driver; run the store again with savepoints.
 constexpr int kStoreAgain = -1;
+const QString kSavepoint = QStringLiteral("cv_store");
 
 const QString kFormatDateTime = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
 
@@ -186,18 +188,28 @@ struct vxTrovikThread::Store
         }
     }
 
-    // Runs a prepared statement; with savepoints a failure undoes only it.
+    // Runs a prepared statement in the job's transaction; with savepoints a
+    // failure undoes only it.
     bool exec(QSqlQuery &query)
     {
-        if (savepoints)
-            control(QStringLiteral("SAVEPOINT cv_store"));
-        const bool ok = query.exec();
-        if (savepoints)
-            control(ok ? QStringLiteral("RELEASE SAVEPOINT cv_store") : QStringLiteral("ROLLBACK TO SAVEPOINT cv_store"));
+        if (savepoints && !transaction->savepoint(kSavepoint))
+            return false;
+        const bool ok = transaction->exec(query);
+        if (savepoints) {
+            if (ok)
+                transaction->releaseSavepoint(kSavepoint);
+            else
+                transaction->rollbackToSavepoint(kSavepoint);
+        }
         if (!ok && probing)
             failed = true;
         return ok;
     }
+
+    // Whether the store goes on: not once the transaction has ended (the
+    // database took back what the job had stored), nor after the first
+    // failure while probing.
+    bool stopped() const { return failed || !transaction->isActive(); }
 
     // Reports a failed statement, except while probing: the store is run
     // again with savepoints, which reports it then.
@@ -206,13 +218,6 @@ struct vxTrovikThread::Store
         if (probing)
             return false;
         return vxTrovikThread::checkSqlError(query, where);
-    }
-
-    void control(const QString &statement)
-    {
-        QSqlQuery query(db);
-        if (!query.exec(statement))
-            vxTrovikThread::checkSqlError(query, QStringLiteral("storeResults"));
     }
 
     // The column of a field; empty when it has none.
@@ -256,6 +261,7 @@ struct vxTrovikThread::Store
     }
 
     QSqlDatabase &db;
+    vxSqlTransaction *transaction = nullptr; // the job's, while a pass runs
     QSet<QString> &dropped; // fields already logged as dropped in this job
     QSqlQuery engineRanking;
     QSqlQuery lastEngineRanking;
@@ -619,18 +625,29 @@ int vxTrovikThread::storeResults()
 
 int vxTrovikThread::storePass(Store &store)
 {
-    if (!db->transaction()) {
-        const QString text = db->lastError().text();
-        qWarning().noquote() << QStringLiteral("SQLError(vxTrovikThread::storeResults): %1").arg(text.left(4096));
-    }
-
     const int rankingId = _options._RankingID;
     const int keywordId = _options._RankingKeywordID;
+    const auto failed = [&](const QString &why) {
+        const QString line = QStringLiteral("Results not stored: %1, %2: %3")
+                                 .arg(QString::number(_options._EngineID), QString::number(keywordId), why);
+        qWarning().noquote() << QStringLiteral("SQLError(vxTrovikThread::storeResults): ") + line;
+        mainLog->write(kLogTag, line);
+        return 0;
+    };
+    // Every statement of the job goes through its transaction: once the
+    // database has ended it by itself (SQLite on a full disk, MariaDB on a
+    // deadlock), what follows would commit row by row, a part of the job
+    // standing as if it were all of it.
+    vxSqlTransaction transaction(*db);
+    if (!transaction.isActive())
+        return failed(transaction.why());
+    store.transaction = &transaction;
+
     const int engineRankingId = insertEngineRankingRecord(rankingId, keywordId);
     _setTypeRanks.clear();
     if (!isAborted() && engineRankingId > 0) {
         for (const auto &[number, page] : _results.rePages) {
-            if (isAborted() || store.failed)
+            if (isAborted() || store.stopped())
                 break;
             const int pageId = insertPageRecord(engineRankingId, rankingId, number, page);
             if (pageId <= 0)
@@ -643,19 +660,17 @@ int vxTrovikThread::storePass(Store &store)
     }
 
     if (isAborted()) {
-        db->rollback();
+        transaction.rollback();
         return 0;
     }
+    if (!transaction.isActive())
+        return failed(transaction.why());
     if (store.failed) {
-        db->rollback();
+        transaction.rollback();
         return kStoreAgain;
     }
-    if (!db->commit()) {
-        const QString text = db->lastError().text();
-        qWarning().noquote() << QStringLiteral("SQLError(vxTrovikThread::storeResults): %1").arg(text.left(4096));
-        db->rollback();
-        return 0;
-    }
+    if (!transaction.commit())
+        return failed(transaction.why());
     return engineRankingId;
 }
 
@@ -776,7 +791,7 @@ void vxTrovikThread::insertPageItems(int pageId, int rankingId, const rePageItem
 {
     Store &store = *_store;
     for (const auto &[name, value] : items) {
-        if (isAborted() || store.failed)
+        if (isAborted() || store.stopped())
             break;
         QString text = value;
         if (name == QLatin1String("total_natural"))
@@ -798,7 +813,7 @@ void vxTrovikThread::insertResultSets(
 {
     Store &store = *_store;
     for (const auto &[name, items] : sets) {
-        if (isAborted() || store.failed)
+        if (isAborted() || store.stopped())
             break;
         insertResultItems(
             rankingId, pageId, _options._EngineID, rankingKeywordId, resultTypeCode(name), pageNumber, items);
@@ -815,7 +830,7 @@ void vxTrovikThread::insertResultItems(int rankingId, int pageId, int engineId, 
     QStringList columns;
     std::vector<const QString *> values;
     for (int i = 0; i < int(items.size()); ++i) {
-        if (store.failed)
+        if (store.stopped())
             break;
         const reResultItems &item = items[size_t(i)];
         // Every item counts in the rank, also one that is not stored.

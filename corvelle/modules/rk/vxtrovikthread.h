@@ -55,8 +55,11 @@ public:
     // Stores _results for the job _options, started at _startTime, through
     // db (the caller holds the database lock): the engine ranking, its pages,
     // page texts (when the job keeps pages), page items and result items, in
-    // one transaction that an abort rolls back. Returns the new engine ranking
-    // id; 0 when nothing was stored (its row failed, the commit failed or an
+    // one transaction that an abort rolls back. A failed row is left out;
+    // once the database ends the transaction by itself (a full disk, a
+    // deadlock) nothing more runs and nothing of the job is kept. Returns
+    // the new engine ranking id; 0 when nothing was stored (its row failed,
+    // the transaction could not begin, ended or failed to commit, or an
     // abort rolled it back).
     int storeResults();
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QDebug>
 #include <QPlainTextEdit>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -64,27 +65,27 @@ void vxProjectBrowserManager::updateCache(const QString &text)
             }
         }
         // Without every equal entry known, the history stays as it is.
-        bool ok = read && db.transaction();
-        if (read && !ok)
-            checkSqlError(db.lastError(), QStringLiteral("vxProjectBrowserManager::updateCache"));
-        if (ok) {
+        bool ok = read;
+        if (read) {
+            vxSqlTransaction transaction(db);
+            ok = transaction.isActive();
             QSqlQuery query(db);
             for (const int ndx : equal) {
                 ok = ok
                     && run(query, QStringLiteral("DELETE FROM pb_cache WHERE ndx=?"), { ndx },
-                        QStringLiteral("vxProjectBrowserManager::updateCache::delete"));
+                        QStringLiteral("vxProjectBrowserManager::updateCache::delete"), &transaction);
             }
             ok = ok
                 && run(query, QStringLiteral("INSERT INTO pb_cache (query_text) VALUES (?)"), { text },
-                    QStringLiteral("vxProjectBrowserManager::updateCache::insert"));
+                    QStringLiteral("vxProjectBrowserManager::updateCache::insert"), &transaction);
             query.finish();
-            if (ok) {
-                ok = db.commit();
-                if (!ok)
-                    checkSqlError(db.lastError(), QStringLiteral("vxProjectBrowserManager::updateCache"));
-            }
+            if (ok)
+                ok = transaction.commit();
+            if (!ok && !transaction.why().isEmpty())
+                qWarning().noquote() << QStringLiteral("SQLError(vxProjectBrowserManager::updateCache) ")
+                        + transaction.why();
             if (!ok)
-                db.rollback();
+                transaction.rollback();
         }
         if (ok) {
             for (const int ndx : equal)

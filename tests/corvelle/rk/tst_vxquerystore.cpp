@@ -1,16 +1,22 @@
 // Storing one job's results (vxTrovikThread::storeResults) on SQLite,
 // PostgreSQL and MariaDB: ranks, positions and totals, the matching-only
 // filter, page texts, values byte for byte, fields without a column, the
-// empty document, an abort in the middle and a failed statement.
+// empty document, an abort in the middle, a failed statement, and a MariaDB
+// deadlock in the middle that ends the job's transaction.
+
+#include <memory>
 
 #include <QLocale>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "cvheaviersession.h"
 #include "trkfixtures.h"
 #include "trkproject.h"
 #include "vxdatabaselock.h"
 #include "vxglobals.h"
+#include "vxproject.h"
 #include "vxtld.h"
 #include "vxtrovikthread.h"
 
@@ -63,6 +69,7 @@ private slots:
     void abortDuringStore();
     void failedStatementLosesOnlyItsRow_data() { backends(); }
     void failedStatementLosesOnlyItsRow();
+    void deadlockKeepsNothing();
 
 private:
     void backends();
@@ -406,6 +413,72 @@ void tst_vxQueryStore::failedStatementLosesOnlyItsRow()
     for (const QString &warning : std::as_const(warnings))
         QVERIFY2(warning.startsWith(QLatin1String("SQLError(vxTrovikThread::insertPageTextRecord): ")),
             qPrintable(warning));
+}
+
+// In the middle of the store MariaDB ends the job's transaction: the job and
+// a heavier session deadlock, and InnoDB rolls the lighter one, the job,
+// back. The job's remaining statements are refused, nothing of it stays on
+// the server, and the store reports it instead of committing what would
+// follow on its own.
+void tst_vxQueryStore::deadlockKeepsNothing()
+{
+    OPEN_PROJECT(QStringLiteral("mariadb"));
+    vxTrovikThread worker(&_receiver);
+    worker._options = job();
+    worker._options._SendPages = 1;
+    for (int number = 1; number <= 3; ++number) {
+        rePageResults &page = worker._results.rePages[number];
+        page._PageData = QStringLiteral("page");
+        page.rePageItems.emplace(QStringLiteral("total_natural"), QStringLiteral("1000"));
+        page.reResultSets[QStringLiteral("natural")] = naturalResults(number * 10, 10);
+    }
+    // Logged while page 1's items are stored: the moment the other session comes in.
+    worker._results.rePages[1].reResultSets[QStringLiteral("natural")][2].emplace(
+        QStringLiteral("no_such_column"), QStringLiteral("x"));
+
+    const QString database = currentProject.database();
+    const QString observerName = QStringLiteral("observer");
+    {
+        QSqlDatabase observer = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), observerName);
+        observer.setHostName(qEnvironmentVariable("CORVELLE_TEST_MYSQL_HOST"));
+        observer.setPort(qEnvironmentVariable("CORVELLE_TEST_MYSQL_PORT").toInt());
+        observer.setUserName(qEnvironmentVariable("CORVELLE_TEST_MYSQL_USER"));
+        observer.setPassword(qEnvironmentVariable("CORVELLE_TEST_MYSQL_PASSWORD"));
+        observer.setDatabaseName(database);
+        QVERIFY(observer.open());
+    }
+    const auto closeObserver = qScopeGuard([&observerName] { QSqlDatabase::removeDatabase(observerName); });
+    std::unique_ptr<cvHeavierSession> heavier;
+    bool waiting = false;
+    _log.onWrite = [&](const QString &line) {
+        if (heavier || !line.contains(QLatin1String("no_such_column")))
+            return;
+        // It holds the gap where the job's next page goes, then waits for
+        // the job's engine ranking.
+        heavier = std::make_unique<cvHeavierSession>(database,
+            QStringList { QStringLiteral("SELECT page_id FROM pages WHERE page_id > 2000000000 FOR UPDATE") },
+            QStringLiteral("SELECT engine_ranking_id FROM engine_rankings FOR UPDATE"));
+        waiting = heavier->waitLocked()
+            && cvHeavierSession::someoneWaits(QSqlDatabase::database(observerName, false));
+    };
+
+    QCOMPARE(store(worker), 0);
+    _log.onWrite = nullptr;
+    QVERIFY(heavier);
+    QVERIFY(waiting);
+    QVERIFY2(heavier->finished(), "the other session was the deadlock's victim");
+    heavier.reset();
+
+    for (const char *table : { "engine_rankings", "pages", "page_text", "page_items", "result_items" })
+        QVERIFY2(count(QString::fromLatin1(table)) == 0, table);
+    QVERIFY2(_log.count(QStringLiteral("Results not stored: 7, 11: The database ended the transaction")) == 1,
+        qPrintable(_log.lines().join(QLatin1Char('\n'))));
+    QMutexLocker guard(&warningsMutex);
+    QVERIFY2(
+        !warnings.filter(QStringLiteral("Deadlock")).isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    // Nothing ran after the deadlock: the store stopped at once.
+    QVERIFY2(
+        warnings.filter(QStringLiteral("Not run")).isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(tst_vxQueryStore)

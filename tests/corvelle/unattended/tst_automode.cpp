@@ -1,25 +1,32 @@
 // The auto mode end to end: the real corvelle works through a scheduling
 // file's batches on two project files, querying the demo engine with the real
 // trovik, mailing a notice to a local SMTP sink and running a program, and
-// quits by itself.
+// quits by itself. A query on a project whose disk is nearly full keeps
+// nothing of the searches it could not store.
 
 #include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "aautooptions.h"
 #include "cvsmalldisk.h"
+#include "cvsqlclients.h"
 #include "cvtestsmtpsink.h"
 #include "cvtrickleproxy.h"
 #include "trkproject.h"
@@ -36,11 +43,12 @@ struct ProjectFile
     int keywordCategory = 0;
 };
 
-// A project file holding two keywords and the demo engine, each in a
-// category of its own; selections: stored as the dialog's last choice, else
-// no last choice at all. missingEngine: the engine category also holds an
-// engine (id 90) whose definition exists nowhere, so its searches fail.
-bool makeProject(const QString &path, bool selections, ProjectFile &made, bool missingEngine = false)
+// A project file holding two keywords (or keywords) and the demo engine, each
+// in a category of its own; selections: stored as the dialog's last choice,
+// else no last choice at all. missingEngine: the engine category also holds
+// an engine (id 90) whose definition exists nowhere, so its searches fail.
+bool makeProject(const QString &path, bool selections, ProjectFile &made, bool missingEngine = false,
+    const QStringList &keywords = { QStringLiteral("red apples"), QStringLiteral("green pears") })
 {
     tRkProject project;
     if (!project.open(QStringLiteral("sqlite"), QFileInfo(path).path())) {
@@ -52,9 +60,9 @@ bool makeProject(const QString &path, bool selections, ProjectFile &made, bool m
     made.keywordCategory
         = project.addCategory(QStringLiteral("keywords_category"), QStringLiteral("Batch"), 2);
     bool ok = made.engineCategory > 0 && made.keywordCategory > 0
-        && project.addEngine(100, QStringLiteral("Corvelle demo search"), made.engineCategory, 1)
-        && project.addKeyword(QStringLiteral("red apples"), made.keywordCategory, 1) > 0
-        && project.addKeyword(QStringLiteral("green pears"), made.keywordCategory, 2) > 0;
+        && project.addEngine(100, QStringLiteral("Corvelle demo search"), made.engineCategory, 1);
+    for (int i = 0; i < keywords.size(); ++i)
+        ok = ok && project.addKeyword(keywords.at(i), made.keywordCategory, i + 1) > 0;
     if (missingEngine)
         ok = ok && project.addEngine(90, QStringLiteral("Engine without definition"), made.engineCategory, 2);
     ok = ok && project.exec(QStringLiteral("DELETE FROM engine_selections"));
@@ -125,6 +133,62 @@ aBatch batch(const QString &project, const QList<aModule> &modules)
     return result;
 }
 
+// The rows of sql on the project file at path, each "a|b|c"; the first row
+// says "failed: ..." when the statement failed.
+QStringList fileRows(const QString &path, const QString &sql)
+{
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rows"));
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QSqlQuery query(db);
+        if (!db.open() || !query.exec(sql)) {
+            rows << QStringLiteral("failed: ") + query.lastError().text() + db.lastError().text();
+        } else {
+            while (query.next()) {
+                QStringList values;
+                for (int i = 0; i < query.record().count(); ++i)
+                    values << query.value(i).toString();
+                rows << values.join(QLatin1Char('|'));
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("rows"));
+    return rows;
+}
+
+// What a query stored of each keyword, by keyword text: its engine ranking's
+// totals and its result items and pages, in order.
+QMap<QString, QStringList> storedByKeyword(const QString &path, int rankingId)
+{
+    QMap<QString, QStringList> stored;
+    const QString ranking = QString::number(rankingId);
+    for (const QString &row : fileRows(path,
+             QStringLiteral("SELECT ranking_keyword_id, keyword FROM ranking_keywords WHERE ranking_id=")
+                 + ranking)) {
+        const QString id = row.section(QLatin1Char('|'), 0, 0);
+        QStringList &rows = stored[row.section(QLatin1Char('|'), 1)];
+        rows += fileRows(path,
+            QStringLiteral("SELECT 'ranking', total_pages, total_natural, total_engine FROM engine_rankings "
+                           "WHERE ranking_id=%1 AND ranking_keyword_id=%2")
+                .arg(ranking, id));
+        rows += fileRows(path,
+            QStringLiteral(
+                "SELECT 'page', p.page_num, (SELECT COUNT(*) FROM page_items i WHERE "
+                "i.page_id=p.page_id), (SELECT COUNT(*) FROM page_text t WHERE t.page_id=p.page_id) "
+                "FROM pages p, engine_rankings e WHERE p.engine_ranking_id=e.engine_ranking_id AND "
+                "e.ranking_id=%1 AND e.ranking_keyword_id=%2 ORDER BY p.page_num")
+                .arg(ranking, id));
+        rows += fileRows(path,
+            QStringLiteral("SELECT 'item', set_type, item_rank, item_page, item_position, item_url FROM "
+                           "result_items WHERE ranking_id=%1 AND ranking_keyword_id=%2 ORDER BY set_type, "
+                           "item_rank")
+                .arg(ranking, id));
+    }
+    return stored;
+}
+
 // The messages of the auto-run log, without the lines the project opening
 // adds about a file that does not open.
 QStringList autoRunLines(const QString &fileName)
@@ -165,6 +229,8 @@ private slots:
     void settingsLockTaken();
     void settingsCopyOfKilledRun();
     void settingsFileIsAFolder();
+    void fullDiskKeepsNothing_data();
+    void fullDiskKeepsNothing();
 
 private:
     tDemoServer _server;
@@ -896,6 +962,154 @@ void tst_AutoMode::settingsFileIsAFolder()
                 .arg(ini),
             "Batch Ended" }));
     QCOMPARE(tReadFile(ini + QStringLiteral("/inside")), QByteArray("kept"));
+}
+
+void tst_AutoMode::fullDiskKeepsNothing_data()
+{
+    QTest::addColumn<int>("freeKb"); // left free on the project's disk; -1: room for all
+    // Up to 20 KB the query itself cannot be stored, up to 64 KB none of its
+    // searches, at 68 KB one (the tmpfs gives 4 KB blocks); from 72 KB all.
+    for (const int kb : { 0, 20, 40, 60, 68, 80 })
+        QTest::addRow("%d KB free", kb) << kb;
+    QTest::newRow("room for all") << -1;
+}
+
+// A scheduled query on a project whose disk fills up while its searches are
+// stored (a real 1 MB tmpfs left with so much free): SQLite takes a search's
+// transaction back by itself, and nothing of that search may stay: no
+// engine ranking, page, page text, page item or result item of it, while a
+// search stored before the disk filled up stays whole. The project passes
+// sqlite3's integrity check, the earlier query is as it was, and the stock
+// Position Summary the same run saves shows only whole searches. With room
+// for all, all is stored and the run ends with 0.
+void tst_AutoMode::fullDiskKeepsNothing()
+{
+    QFETCH(int, freeKb);
+    const QStringList keywords { QStringLiteral("red apples"), QStringLiteral("green pears"),
+        QStringLiteral("blue plums") };
+    // The sample project, made once: its one earlier query run whole on a
+    // disk with room, and that query's Position Summary.
+    static QTemporaryDir baseFolder;
+    static ProjectFile base;
+    static QStringList earlierSummary;
+    if (base.path.isEmpty()) {
+        tUnattendedHome home;
+        QVERIFY(home.installDemoEngine(_server.port()));
+        ProjectFile made;
+        QVERIFY(makeProject(baseFolder.filePath(QStringLiteral("sample.cvl")), true, made, false, keywords));
+        aAutoOptions schedule;
+        schedule._LogFile = home.path("auto.log");
+        schedule.aBatches.push_back(batch(made.path,
+            { module(QStringLiteral("1000"),
+                { task(QStringLiteral("1100"), { option(QStringLiteral("nr"), { { "name", "Earlier" } }) }),
+                    task(QStringLiteral("1200"),
+                        { option(QStringLiteral("report"),
+                            { { "group_id", "1" }, { "standard_id", "1" }, { "action", "save" },
+                                { "format", "csv" }, { "filename", home.path("summary.csv") } }) }) }) }));
+        QVERIFY(tUnattendedHome::save(schedule, home.path("schedule.xml")));
+        const cvRunResult result = home.run({ "-auto", home.path("schedule.xml") });
+        CV_VERIFY_EXIT(result, 0);
+        QCOMPARE(storedQueries(made.path), QStringList { "Earlier|3" });
+        earlierSummary = QString::fromUtf8(tReadFile(home.path("summary.csv"))).split(QLatin1Char('\n'));
+        base = made;
+    }
+    const QMap<QString, QStringList> earlier = storedByKeyword(base.path, 1);
+    QCOMPARE(earlier.keys(), (QStringList { "blue plums", "green pears", "red apples" }));
+
+    tUnattendedHome home;
+    QVERIFY(home.installDemoEngine(_server.port()));
+    cvSmallDisk disk(1024 * 1024);
+    if (!disk.isValid()) {
+        if (qEnvironmentVariableIsSet("CORVELLE_TEST_SERVERS"))
+            QFAIL(qPrintable(QStringLiteral("no small disk: ") + disk.why()));
+        QSKIP(qPrintable(QStringLiteral("no small disk: ") + disk.why()));
+    }
+    const QString project = disk.filePath(QStringLiteral("sample.cvl"));
+    QVERIFY(QFile::copy(base.path, project));
+    if (freeKb >= 0)
+        QVERIFY(disk.leaveFree(qint64(freeKb) * 1024));
+
+    aAutoOptions schedule;
+    schedule._LogFile = home.path("auto.log");
+    schedule.aBatches.push_back(batch(project,
+        { module(QStringLiteral("1000"),
+            { task(QStringLiteral("1100"), { option(QStringLiteral("nr"), { { "name", "Later" } }) }),
+                task(QStringLiteral("1200"),
+                    { option(QStringLiteral("report"),
+                        { { "group_id", "1" }, { "standard_id", "1" }, { "action", "save" },
+                            { "format", "csv" }, { "filename", home.path("summary.csv") } }) }) }) }));
+    QVERIFY(tUnattendedHome::save(schedule, home.path("schedule.xml")));
+    const cvRunResult result = home.run({ "-auto", home.path("schedule.xml") });
+    const QStringList lines = autoRunLines(home.path("auto.log"));
+    QVERIFY2(result.finished, qPrintable(lines.join('\n')));
+    QCOMPARE(result.exitStatus, QProcess::NormalExit);
+    QCOMPARE(lines.last(), QStringLiteral("Batch Ended"));
+
+    // Looked at as a user would once there is room again.
+    QVERIFY(disk.freeAll());
+    bool checked = false;
+    QCOMPARE(cvSqlClients::run(QStringLiteral("sqlite3"),
+                 { project, QStringLiteral("PRAGMA integrity_check") }, QByteArray(), &checked),
+        QByteArray("ok\n"));
+    QVERIFY(checked);
+    QCOMPARE(storedByKeyword(project, 1), earlier);
+
+    // Of the later query, each search is stored whole or not at all.
+    const QStringList later
+        = fileRows(project, QStringLiteral("SELECT ranking_id FROM rankings WHERE ranking_id > 1"));
+    QVERIFY2(later.size() <= 1, qPrintable(later.join('\n')));
+    QStringList whole;
+    int partial = 0;
+    if (!later.isEmpty()) {
+        const int ranking = later.first().toInt();
+        const QMap<QString, QStringList> stored = storedByKeyword(project, ranking);
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+            if (it.value() == earlier.value(it.key()))
+                whole << it.key();
+            else if (!it.value().isEmpty())
+                ++partial;
+        }
+        qInfo("%d KB free: %lld of %d searches whole, %d in part; result items: %s", freeKb,
+            qlonglong(whole.size()), int(stored.size()), partial,
+            qPrintable(fileRows(
+                project, QStringLiteral("SELECT COUNT(*) FROM result_items WHERE ranking_id=%1").arg(ranking))
+                           .join(QString())));
+        QVERIFY2(partial == 0, qPrintable(QStringLiteral("%1 searches stored in part").arg(partial)));
+        // Nothing of a search without its engine ranking, anywhere.
+        const QString orphans = QStringLiteral(
+            "SELECT (SELECT COUNT(*) FROM pages WHERE ranking_id=%1 AND engine_ranking_id NOT IN (SELECT "
+            "engine_ranking_id FROM engine_rankings)) + (SELECT COUNT(*) FROM page_items WHERE ranking_id=%1 "
+            "AND page_id NOT IN (SELECT page_id FROM pages)) + (SELECT COUNT(*) FROM page_text WHERE "
+            "ranking_id=%1 AND page_id NOT IN (SELECT page_id FROM pages)) + (SELECT COUNT(*) FROM "
+            "result_items WHERE ranking_id=%1 AND ranking_keyword_id NOT IN (SELECT ranking_keyword_id FROM "
+            "engine_rankings WHERE ranking_id=%1))");
+        QCOMPARE(fileRows(project, orphans.arg(ranking)), QStringList { "0" });
+    }
+    // What was not stored is said, and only that.
+    if (freeKb < 0)
+        QCOMPARE(whole.size(), keywords.size());
+    QCOMPARE(result.exitCode, whole.size() == keywords.size() ? 0 : 1);
+    if (later.isEmpty())
+        QVERIFY2(
+            lines.contains(QStringLiteral("Failed creating ranking 'Later'")), qPrintable(lines.join('\n')));
+    else if (whole.size() < keywords.size())
+        QVERIFY2(lines.contains(QStringLiteral("Query failed: %1 of its searches stored no results")
+                                    .arg(keywords.size() - whole.size())),
+            qPrintable(lines.join('\n')));
+
+    // The report of the later query shows the searches stored whole, as the
+    // earlier query showed them, and nothing else (without a later query,
+    // the earlier one as it was).
+    QStringList expected;
+    for (qsizetype i = 0; i < earlierSummary.size(); ++i) {
+        const QString &line = earlierSummary.at(i);
+        const bool ofWhole = std::any_of(whole.cbegin(), whole.cend(), [&line](const QString &keyword) {
+            return line.contains(QLatin1Char('"') + keyword + QLatin1Char('"'));
+        });
+        if (later.isEmpty() || i == 0 || ofWhole || line.isEmpty())
+            expected << line;
+    }
+    QCOMPARE(QString::fromUtf8(tReadFile(home.path("summary.csv"))).split(QLatin1Char('\n')), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_AutoMode)

@@ -76,6 +76,7 @@ private slots:
     void largeCategoryLoadsInChunks();
     void failedReadsChangeNothing_data();
     void failedReadsChangeNothing();
+    void importTakenBackKeepsNothing();
 
 private:
     void backends();
@@ -803,6 +804,48 @@ void tst_vxWebsiteLists::failedReadsChangeNothing()
     lists.detail->finishLoading();
     QCOMPARE(lists.names(), (QStringList { "linked", "loose" }));
     QCOMPARE(lists.shownCount(mine), 1);
+}
+
+// The project takes an import's transaction back by itself halfway (SQLite:
+// a trigger that rolls back, as a full disk does): no name of the import is
+// tried after it, none stays stored, and one box says why. The list and the
+// category counts show what the project holds.
+void tst_vxWebsiteLists::importTakenBackKeepsNothing()
+{
+    TWS_OPEN(_project, QStringLiteral("sqlite"), _folder.path());
+    const int mine = _project.addCategory(QStringLiteral("keywords_category"), QStringLiteral("Mine"), 2);
+    QVERIFY(mine > 0);
+    QVERIFY(_project.addKeyword(QStringLiteral("kept"), mine, 1) > 0);
+    QVERIFY(_project.exec(
+        QStringLiteral("CREATE TRIGGER vx_take_back BEFORE INSERT ON keywords FOR EACH ROW WHEN "
+                       "NEW.name = 'poison' BEGIN SELECT RAISE(ROLLBACK, 'taken back'); END")));
+    const QStringList before
+        = _project.rows(QStringLiteral("SELECT keyword_id, name FROM keywords ORDER BY keyword_id"));
+    const QStringList linksBefore = _project.rows(QStringLiteral(
+        "SELECT link_id, keyword_id, category_id, display_order FROM keywords_link ORDER BY link_id"));
+    tKeywordLists lists;
+    QVERIFY(lists.select(mine));
+
+    tMessageBoxes boxes;
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("^SQLError\\(vxDetailListView::appendDetails\\)")));
+    QCOMPARE(lists.detail->appendDetails(mine,
+                 { QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("poison"),
+                     QStringLiteral("four"), QStringLiteral("five") }),
+        0);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(
+        _project.rows(QStringLiteral("SELECT keyword_id, name FROM keywords ORDER BY keyword_id")), before);
+    QCOMPARE(
+        _project.rows(QStringLiteral(
+            "SELECT link_id, keyword_id, category_id, display_order FROM keywords_link ORDER BY link_id")),
+        linksBefore);
+    QCOMPARE(lists.names(), QStringList { QStringLiteral("kept") });
+    verifyCounts(lists);
+    QCOMPARE(boxes.captions(), QStringList { QStringLiteral("Not Stored") });
+    QVERIFY2(boxes.requests.first().text.contains(QLatin1String("ended the transaction by itself")),
+        qPrintable(boxes.requests.first().text));
 }
 
 QTEST_MAIN(tst_vxWebsiteLists)
