@@ -1207,7 +1207,10 @@ void vxMainWindow::runAutoMode()
         }
     }
 
-    // A scheduler learns that the settings the run changed are lost.
+    // A scheduler learns that the settings the run changed are lost: the
+    // recent projects the batches opened are saved first.
+    if (_mruManager)
+        _mruManager->writeSettings();
     if (vxSettings::isSavingStopped()) {
         autoLog->write(tr("Settings Not Saved: %1").arg(vxSettings::whySavingStopped()));
         noteBatchFailure();
@@ -1257,8 +1260,11 @@ int vxMainWindow::doPressRelease()
     host.closeProject = [this] { closeProject(); };
     host.addTables = [this](vxProject &project) { return addTables(project); };
     host.projectCreated = [this] {
-        if (_mruManager)
+        if (_mruManager) {
             _mruManager->addProject(&currentProject);
+            // Saved at once, so that the run can say it ahead of the job.
+            _mruManager->writeSettings();
+        }
         emit projectChanged();
     };
     host.moduleByTaskId = [this](int taskId) { return moduleByTaskId(taskId); };

@@ -50,6 +50,10 @@ public:
     // project only sets the last kind to "memory". project may be one of the
     // manager's own entries.
     void addProject(const vxProject *project);
+    // Saves the lists and the last kind now, when the store lacks them (they
+    // are saved as the manager ends too): an unattended run learns before it
+    // ends whether they could be saved.
+    void writeSettings() const;
 
     // 0 when the list has an entry, else -1.
     int firstFileIndex() const;
@@ -91,7 +95,6 @@ private:
     using List = std::vector<std::unique_ptr<vxProject>>;
 
     void readSettings();
-    void writeSettings() const;
     // The store already holds these lists and this last kind.
     bool isStored(QSettings &settings) const;
     void setupMenu(QMenu *menu, const List &list, bool files, QAction *clearAction);

@@ -233,8 +233,8 @@ void showSettingsNotSaved(const QString &why)
     if (vxMessageBox::isUnattended() || settingsBoxShown.exchange(true))
         return;
     vxMessageBox::warning(mainWidget(), translated("Settings Not Saved"),
-        translated("%1\n\nCorvelle goes on, but settings changed from now on last only until it ends. Remove "
-                   "what stands in the lock's place and start Corvelle again to have them saved.")
+        translated("%1\n\nCorvelle goes on, but settings changed from now on last only until it ends. Mend "
+                   "what kept the file from being saved and start Corvelle again to have them saved.")
             .arg(why),
         translated("OK"));
 }
@@ -434,16 +434,24 @@ int corvelleMain(int argc, char *argv[])
     vxMainWindow::setModuleFactories(defaultModuleFactories());
     vxMainWindow::setUnseen(unseen);
     style->setUnseen(unseen);
-    vxMainWindow mainWindow(nullptr, QStringLiteral("mainWindow"));
-    setMainWidget(&mainWindow);
-    if (autoOptions || serviceRequest) {
-        if (unseen)
-            mainWindow.setUpdatesEnabled(false);
-        mainWindow.showMinimized();
-    } else
-        mainWindow.show();
+    int code = 0;
+    {
+        vxMainWindow mainWindow(nullptr, QStringLiteral("mainWindow"));
+        setMainWidget(&mainWindow);
+        if (autoOptions || serviceRequest) {
+            if (unseen)
+                mainWindow.setUpdatesEnabled(false);
+            mainWindow.showMinimized();
+        } else
+            mainWindow.show();
 
-    const int code = application.exec();
-    // A scheduler sees that a batch action failed.
+        code = application.exec();
+    }
+    setMainWidget(nullptr);
+    // The window and its parts save settings as they end: a scheduler sees a
+    // save that failed there too, as it sees a batch action that failed.
+    const bool unattended = autoOptions || serviceRequest;
+    if (code == 0 && unattended && vxSettings::isSavingStopped())
+        return 1;
     return code == 0 && autoOptions && hadBatchFailure() ? 1 : code;
 }

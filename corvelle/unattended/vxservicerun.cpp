@@ -128,6 +128,13 @@ void vxServiceRun::newServiceProject()
     }
     if (_host.addTables && _host.addTables(currentProject) && _host.projectCreated)
         _host.projectCreated();
+    // Recording the project is the run's first save of the settings.
+    if (!currentProject.isEmpty() && vxSettings::isSavingStopped()) {
+        warn(QStringLiteral("newServiceProject failed: %1").arg(vxSettings::whySavingStopped()));
+        if (_host.closeProject)
+            _host.closeProject();
+        currentProject.clear();
+    }
 }
 
 bool vxServiceRun::updateEngineOptions()

@@ -5,9 +5,11 @@
 #include <climits>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,13 +20,13 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QSysInfo>
-#include <QTemporaryDir>
-#include <QTemporaryFile>
 
 #include "vxboundedfile.h"
+#include "vxiniformat.h"
 #include "vxownfile.h"
 
 namespace {
@@ -35,11 +37,23 @@ std::atomic<bool> savingStopped { false };
 // What saving stopped leaves behind; guarded by stopMutex.
 std::mutex stopMutex;
 QString stopReason;
-QString copyFolder; // the configuration folder of the private copy
+QString copyFolder; // the configuration folder of the private copy, as Qt is given it
+QString copyFolderName; // the same by its name, to show
+// The last save that Qt's writer refused: the file, why, and what the
+// process held for it then.
+struct Failure
+{
+    QString file;
+    QString why;
+    QSettings::SettingsMap held;
+} failure;
 std::function<void(const QString &)> stopHandler;
 std::function<QString()> copyPlace;
 std::function<void(const QString &)> notReadHandler;
 QSet<QString> saidNotRead;
+
+// The format every settings object is built on.
+QSettings::Format settingsFormat();
 
 // How long a start or a save waits for another process that is setting the
 // file aside or saving it.
@@ -47,38 +61,27 @@ constexpr int LockWaitMs = 5000;
 // ".damaged", ".damaged.1" ... : an older damaged file is never replaced.
 constexpr int MaxDamagedCopies = 100;
 
-// Whether the file, as it is now, is one QSettings cannot parse. A fresh
-// QSettings on the same path would not tell: Qt keeps a parsed file and
-// reports no error for it while it looks unchanged. So a copy is parsed.
+// Whether the file, as it is now, is one the settings cannot be read from.
+// A fresh QSettings on the same path would not tell: Qt keeps a parsed file
+// and reports no error for it while it looks unchanged. So its text is
+// parsed here, as the settings objects parse it.
 bool isDamaged(const QString &fileName)
 {
-    // No file the program wrote is this large, and Qt would read it whole.
+    // No file the program wrote is this large.
     struct stat info;
     if (::stat(QFile::encodeName(fileName).constData(), &info) == 0 && S_ISREG(info.st_mode)
         && info.st_size > vxMaxDocumentFileSize)
         return true;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!readBoundedFile(fileName, vxMaxDocumentFileSize, bytes))
         return false;
-    // Beside the file, never in the shared temporary folder: the copy holds
-    // what the file holds, the mail password among it.
-    QTemporaryFile copy(fileName + QStringLiteral(".check-XXXXXX"));
-    if (!copy.open())
-        return false;
-    char buffer[65536];
-    qint64 read;
-    while ((read = file.read(buffer, sizeof buffer)) > 0) {
-        if (copy.write(buffer, read) != read)
-            return false;
-    }
-    if (read < 0 || !copy.flush())
-        return false;
-    return QSettings(copy.fileName(), QSettings::IniFormat).status() == QSettings::FormatError;
+    QSettings::SettingsMap map;
+    return vxIniFormat::read(bytes, map) == vxIniFormat::Read::Damaged;
 }
 
-// QSettings never writes over a file it cannot parse, and an object that met
-// such a file stays in error, so nothing could be saved again. The damaged
-// file is set aside and the defaults take over.
+// A settings object reads nothing of a file it cannot parse, stays in error,
+// and its next save would put its own changes alone in the file's place.
+// The damaged file is set aside and the defaults take over.
 //
 // Several processes may start on the same damaged file at once. The move is
 // made under the lock QSettings takes to save, after looking at the file
@@ -265,35 +268,109 @@ bool onCopy(const QString &fileName)
     return !copyFolder.isEmpty() && fileName.startsWith(copyFolder + QLatin1Char('/'));
 }
 
+// A new folder "settings-XXXXXX" of the process's own in the open folder
+// placeFd (placeName: its name), and the path Qt is given for it. That path
+// goes through the descriptor (/proc/self/fd/N/settings-XXXXXX), never
+// through placeName: what Qt makes and saves there later, up to the last
+// save as the process ends, lands in the folder that was opened, also once
+// its name leads elsewhere (a link put in its place). fd: the new folder,
+// open.
+struct PrivateFolder
+{
+    int fd = -1;
+    QByteArray name;
+    QString path;
+};
+
+bool makePrivateFolder(int placeFd, const QString &placeName, PrivateFolder &folder)
+{
+    for (int attempt = 0; placeFd >= 0 && attempt < 100; ++attempt) {
+        const QByteArray name = "settings-" + vxOwnFile::randomLetters();
+        if (::mkdirat(placeFd, name.constData(), 0700) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        folder.fd = ::openat(placeFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folder.fd < 0)
+            return false;
+        folder.name = name;
+        const QString through
+            = QStringLiteral("/proc/self/fd/%1/%2").arg(QString::number(placeFd), QFile::decodeName(name));
+        struct stat made;
+        struct stat seen;
+        // Without /proc (a chroot, say) the name is all there is.
+        const bool reached = ::fstat(folder.fd, &made) == 0
+            && ::stat(QFile::encodeName(through).constData(), &seen) == 0 && made.st_dev == seen.st_dev
+            && made.st_ino == seen.st_ino;
+        folder.path = reached ? through : QDir(placeName).filePath(QFile::decodeName(name));
+        return true;
+    }
+    return false;
+}
+
 // Later settings objects read and save a private copy of the settings files
 // (the program's and the maker's, which it falls back on): the process keeps
 // what it read and what it changes from now on, and never meets the lock.
-// Called with stopMutex held.
-void workOnCopy(const QString &fileName)
+// held: what the process holds for the program's file, changes that could
+// not be saved included; without it the file is copied. False when held
+// could not be written there (a full disk, a file size limit): the objects
+// then stay on the file, the changes kept in memory (keepInMemory). Called
+// with stopMutex held.
+bool workOnCopy(const QString &fileName, const QSettings::SettingsMap *held)
 {
     // The copy holds the mail password: it goes into the process's own
     // folder, the user's alone, never into the shared temporary folder
     // where another user could name or swap what it is made in.
     const QString place = copyPlace ? copyPlace() : QString();
-    static QTemporaryDir folder(place.isEmpty() ? QStringLiteral("/dev/null/settings-XXXXXX")
-                                                : QDir(place).filePath(QStringLiteral("settings-XXXXXX")));
-    // It goes with the place, removed through the folder opened there: a
-    // removal by its path at exit would follow a link swapped in meanwhile.
-    folder.setAutoRemove(false);
+    // Open for the rest of the process: Qt reaches the copy through it. The
+    // copy goes with the place, removed through the folder opened there.
+    const int placeFd = place.isEmpty() ? -1
+                                        : ::open(QFile::encodeName(QDir::cleanPath(place)).constData(),
+                                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    PrivateFolder folder;
+    const bool made = makePrivateFolder(placeFd, place, folder);
+    if (folder.fd >= 0)
+        ::close(folder.fd);
+    if (!made && placeFd >= 0)
+        ::close(placeFd);
+    if (!made && held)
+        return false;
     // Without a folder of its own nothing can be made below a device: the
     // settings then read as their defaults and are never saved.
-    copyFolder = folder.isValid() ? folder.path() : QStringLiteral("/dev/null/settings");
+    const QString path = made ? folder.path : QStringLiteral("/dev/null/settings");
     const QDir config(QFileInfo(QFileInfo(QFileInfo(fileName).path()).path()).path());
-    const QString names[] = { organization() + QStringLiteral(".ini"),
-        organization() + QLatin1Char('/') + application() + QStringLiteral(".ini") };
-    for (const QString &name : names) {
+    const QString program = organization() + QLatin1Char('/') + application() + QStringLiteral(".ini");
+    for (const QString &name : { program, organization() + QStringLiteral(".ini") }) {
         QByteArray bytes;
-        const QString copy = copyFolder + QLatin1Char('/') + name;
-        if (folder.isValid() && readBoundedFile(config.filePath(name), vxMaxDocumentFileSize, bytes)
-            && QDir().mkpath(QFileInfo(copy).path()))
-            vxOwnFile::save(copy, bytes, nullptr, false, vxOwnFile::Access::Private);
+        const bool have = name == program && held
+            ? (bytes = vxIniFormat::write(*held), true)
+            : readBoundedFile(config.filePath(name), vxMaxDocumentFileSize, bytes);
+        const QString copy = path + QLatin1Char('/') + name;
+        QString why;
+        if (!made || !have
+            || (QDir().mkpath(QFileInfo(copy).path())
+                && vxOwnFile::save(copy, bytes, &why, false, vxOwnFile::Access::Private)))
+            continue;
+        qWarning("A private copy of the settings file %s could not be written in %s (%s)",
+            qUtf8Printable(config.filePath(name)), qUtf8Printable(place), qUtf8Printable(why));
+        if (name == program && held)
+            return false;
     }
+    copyFolder = path;
+    copyFolderName = made ? QDir(place).filePath(QFile::decodeName(folder.name)) : path;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, copyFolder);
+    return true;
+}
+
+// Without a copy to work on, the settings objects stay on the file, which is
+// no longer written: what they hold, the changes that could not be saved
+// included, lives in what Qt shares between the objects on a file, for as
+// long as one of them lives. One lives for the rest of the process.
+void keepInMemory(const QString &fileName)
+{
+    static const QSettings *const keeper = new QSettings(fileName, settingsFormat());
+    Q_UNUSED(keeper);
 }
 
 QString lockWhy(const QString &fileName, const QString &why)
@@ -310,22 +387,173 @@ QString folderWhy(const QString &fileName)
         .arg(QDir::toNativeSeparators(fileName));
 }
 
-// text: the sentence that says why.
-void stopSaving(const QString &fileName, const QString &text)
+QString notWrittenWhy(const QString &fileName, const QString &why)
+{
+    return QStringLiteral("The settings file %1 could not be saved (%2); it was left as it was.")
+        .arg(QDir::toNativeSeparators(fileName), why);
+}
+
+// text: the sentence that says why. held: as for workOnCopy.
+void stopSaving(const QString &fileName, const QString &text, const QSettings::SettingsMap *held = nullptr)
 {
     std::function<void(const QString &)> handler;
+    bool copied = true;
     {
         std::lock_guard<std::mutex> locker(stopMutex);
         if (savingStopped)
             return;
-        workOnCopy(fileName);
-        stopReason = text;
+        // From here on the writer refuses the file.
         savingStopped = true;
+        copied = workOnCopy(fileName, held);
+        stopReason = text;
         handler = stopHandler;
     }
+    if (!copied)
+        keepInMemory(fileName);
     qWarning().noquote() << text << "Settings changed from now on last only until the program ends.";
     if (handler)
         handler(text);
+}
+
+// Past the process's file size limit the system would end the process
+// (SIGXFSZ) on the write after the one it cut short: a text that cannot fit
+// is refused before, as the system refuses it where that signal is ignored.
+bool fitsSizeLimit(qint64 size)
+{
+    struct rlimit limit;
+    return ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY
+        || rlim_t(size) <= limit.rlim_cur;
+}
+
+// Writes the whole text into the new file Qt is saving, and has the system
+// put it on the disk; false, with the system's reason, when any of it did not
+// go. Straight to the file, not through the device's buffer: what a failed
+// flush left there, Qt would try again as it closes the file.
+bool writeWhole(QIODevice &device, const QByteArray &text, QString &why)
+{
+    auto *file = qobject_cast<QFileDevice *>(&device);
+    if (!file || file->handle() < 0) {
+        const bool written = device.write(text) == text.size();
+        why = device.errorString();
+        return written;
+    }
+    if (!file->flush()) {
+        why = file->errorString();
+        return false;
+    }
+    if (!fitsSizeLimit(text.size())) {
+        why = qt_error_string(EFBIG);
+        return false;
+    }
+    const int fd = file->handle();
+    qsizetype done = 0;
+    while (done < text.size()) {
+        // A write the disk took in part is followed by one for the rest,
+        // which says why it gets no further.
+        const ssize_t written = ::write(fd, text.constData() + done, size_t(text.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            why = qt_error_string(written < 0 ? errno : EIO);
+            return false;
+        }
+        done += written;
+    }
+    if (::fsync(fd) != 0) {
+        why = qt_error_string(errno);
+        return false;
+    }
+    return true;
+}
+
+// The format every settings object is built on (see vxIniFormat). Qt calls
+// these in its one save, however it is reached (sync(), the save it posts
+// after a change, an object's end, the first read of another object on the
+// file), and commits the new file only when the writer says all of it went.
+
+// Qt hands the file opened, and would read it whole.
+bool readSettingsText(QIODevice &device, QSettings::SettingsMap &map)
+{
+    QByteArray text;
+    char buffer[65536];
+    qint64 read;
+    while ((read = device.read(buffer, sizeof buffer)) > 0) {
+        text.append(buffer, read);
+        // Set aside as damaged by the object that reads it.
+        if (text.size() > vxMaxDocumentFileSize)
+            return false;
+    }
+    return read == 0 && vxIniFormat::read(text, map) != vxIniFormat::Read::Damaged;
+}
+
+bool writeSettingsText(QIODevice &device, const QSettings::SettingsMap &map)
+{
+    const auto *file = qobject_cast<const QSaveFile *>(&device);
+    const QString target = file ? file->fileName() : QString();
+    // A program that only reads writes nothing but copies of its own; a
+    // private copy is the process's alone.
+    const bool settingsFile = !readOnly && !onCopy(target);
+    // Once saving stopped, nothing more reaches the file: the process goes
+    // on with its copy.
+    if (settingsFile && savingStopped)
+        return false;
+    QString why;
+    if (writeWhole(device, vxIniFormat::write(map), why))
+        return true;
+    if (settingsFile) {
+        std::lock_guard<std::mutex> locker(stopMutex);
+        failure = Failure { target, why, map };
+    }
+    return false;
+}
+
+QSettings::Format settingsFormat()
+{
+    static const QSettings::Format format = [] {
+        // The same extension as Qt's INI format, so the same file names;
+        // keys as case-sensitive as that format has them here.
+        const QSettings::Format registered = QSettings::registerFormat(
+            QStringLiteral("ini"), readSettingsText, writeSettingsText, Qt::CaseSensitive);
+        return registered == QSettings::InvalidFormat ? QSettings::IniFormat : registered;
+    }();
+    return format;
+}
+
+// What the process holds for fileName: an object on that file alone shares
+// it with every object on the file. Being made, it tries to save what is
+// pending again.
+QSettings::SettingsMap heldFor(const QString &fileName)
+{
+    const QSettings settings(fileName, settingsFormat());
+    QSettings::SettingsMap held;
+    for (const QString &key : settings.allKeys())
+        held.insert(key, settings.value(key));
+    return held;
+}
+
+// Why Qt could not have written fileName or its lock, found by writing a
+// file without a name beside it as the lock is written. Empty when nothing
+// stops a write there now.
+QString whyNotWritten(const QString &fileName)
+{
+    const int existing
+        = ::open(QFile::encodeName(fileName).constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (existing >= 0)
+        ::close(existing);
+    else if (errno != ENOENT)
+        return qt_error_string(errno);
+    const int fd = ::open(
+        QFile::encodeName(QFileInfo(fileName).path()).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? QString() : qt_error_string(errno);
+    static const char probe[64] = {};
+    const bool fits = fitsSizeLimit(sizeof probe);
+    const ssize_t written = fits ? ::write(fd, probe, sizeof probe) : -1;
+    const int error = fits ? errno : EFBIG;
+    ::close(fd);
+    if (written == qint64(sizeof probe))
+        return QString();
+    return qt_error_string(written < 0 ? error : ENOSPC);
 }
 
 // Whether what stands in the lock's place may be moved aside: a folder, which
@@ -464,13 +692,12 @@ QList<QPair<QString, bool>> filesInQtsOrder(const QString &userFolder)
     return files;
 }
 
-// Fills the new folder's settings file from the files Qt would read.
+// Fills the new folder's settings file from the files Qt would read, each
+// parsed as the settings objects parse it, the first file that holds a key
+// giving its value.
 void fill(const QString &folder, const QString &userFolder)
 {
-    QSettings merged(folder + QLatin1Char('/') + organization() + QLatin1Char('/') + application()
-            + QStringLiteral(".ini"),
-        QSettings::IniFormat);
-    int read = 0;
+    QSettings::SettingsMap merged;
     for (const auto &[fileName, followLinks] : filesInQtsOrder(userFolder)) {
         struct stat info;
         if (::lstat(QFile::encodeName(fileName).constData(), &info) != 0)
@@ -485,20 +712,25 @@ void fill(const QString &folder, const QString &userFolder)
                 sayFileNotRead(fileName, why);
             continue;
         }
-        // Parsed by Qt from a file of the folder's own, as it reads them.
-        const QString one = folder + QStringLiteral("/%1.ini").arg(read++);
-        QFile file(one);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size()
-            || !file.flush())
-            continue;
-        file.close();
-        const QSettings settings(one, QSettings::IniFormat);
-        for (const QString &key : settings.allKeys()) {
-            if (!merged.contains(key))
-                merged.setValue(key, settings.value(key));
+        // What can be read, of a damaged file too, as Qt reads it.
+        QSettings::SettingsMap read;
+        vxIniFormat::read(bytes, read);
+        for (auto entry = read.cbegin(); entry != read.cend(); ++entry) {
+            if (!merged.contains(entry.key()))
+                merged.insert(entry.key(), entry.value());
         }
     }
-    merged.sync();
+    const QString file = folder + QLatin1Char('/') + organization() + QLatin1Char('/') + application()
+        + QStringLiteral(".ini");
+    QString why;
+    if (!QDir().mkpath(QFileInfo(file).path()))
+        why = QStringLiteral("its folder could not be made");
+    else if (vxOwnFile::save(file, vxIniFormat::write(merged), &why, false, vxOwnFile::Access::Private))
+        return;
+    sayNotRead(
+        QStringLiteral("The settings were not read: their copy could not be written (%1); the defaults "
+                       "are used.")
+            .arg(why));
 }
 
 // Before the object is built: Qt is pointed at the new folder. Returns the
@@ -514,23 +746,16 @@ QString prepare()
         place = copyPlace;
     }
     const QString where = place ? place() : QString();
-    QString folder;
     if (!where.isEmpty())
         pending.placeFd = ::open(QFile::encodeName(where).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    for (int attempt = 0; pending.placeFd >= 0 && attempt < 100; ++attempt) {
-        const QByteArray name = "settings-" + vxOwnFile::randomLetters();
-        if (::mkdirat(pending.placeFd, name.constData(), 0700) != 0) {
-            if (errno == EEXIST)
-                continue;
-            break;
-        }
-        pending.fd
-            = ::openat(pending.placeFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (pending.fd >= 0) {
-            pending.name = name;
-            folder = QDir(where).filePath(QFile::decodeName(name));
-        }
-        break;
+    PrivateFolder made;
+    QString folder;
+    if (makePrivateFolder(pending.placeFd, where, made)) {
+        pending.fd = made.fd;
+        pending.name = made.name;
+        folder = made.path;
+    } else if (made.fd >= 0) {
+        ::close(made.fd);
     }
     if (folder.isEmpty()) {
         // Nothing can be made below a device: the settings read as their
@@ -601,7 +826,7 @@ QString checkedOrganization()
 } // namespace
 
 vxSettings::vxSettings(QObject *parent)
-    : QSettings(QSettings::IniFormat, QSettings::UserScope, checkedOrganization(), application(), parent)
+    : QSettings(settingsFormat(), QSettings::UserScope, checkedOrganization(), application(), parent)
 {
     if (readOnly) {
         readOnlyCopy::finish();
@@ -610,12 +835,19 @@ vxSettings::vxSettings(QObject *parent)
     // Damaged while the program ran: this object cannot write, later ones can.
     if (status() == QSettings::FormatError)
         moveDamagedFile(fileName());
+    // Its first read saved what other objects on the file hold.
+    afterSave();
 }
 
 vxSettings::~vxSettings()
 {
-    // QSettings saves what is pending as it goes.
+    if (readOnly)
+        return;
+    // Saved here rather than by QSettings as it ends, so that a save that
+    // fails is seen.
     beforeSave();
+    QSettings::sync();
+    afterSave();
 }
 
 void vxSettings::sync()
@@ -625,6 +857,7 @@ void vxSettings::sync()
         return;
     beforeSave();
     QSettings::sync();
+    afterSave();
 }
 
 QSettings::Status vxSettings::status() const
@@ -635,9 +868,12 @@ QSettings::Status vxSettings::status() const
 bool vxSettings::event(QEvent *event)
 {
     // The save QSettings posts to itself after a change.
-    if (event->type() == QEvent::UpdateRequest)
-        beforeSave();
-    return QSettings::event(event);
+    if (event->type() != QEvent::UpdateRequest)
+        return QSettings::event(event);
+    beforeSave();
+    const bool handled = QSettings::event(event);
+    afterSave();
+    return handled;
 }
 
 void vxSettings::beforeSave()
@@ -668,6 +904,46 @@ void vxSettings::beforeSave()
     stopSaving(file, lockWhy(file, why));
 }
 
+void vxSettings::afterSave()
+{
+    if (readOnly || savingStopped || QSettings::status() != AccessError)
+        return;
+    const QString file = fileName();
+    if (onCopy(file))
+        return;
+    const auto takeFailure = [&file] {
+        std::lock_guard<std::mutex> locker(stopMutex);
+        return failure.file == file ? std::exchange(failure, Failure()) : Failure();
+    };
+    Failure found = takeFailure();
+    if (found.file.isEmpty()) {
+        // Qt gave up before it wrote: the file, its folder or its lock could
+        // not be made. A fallback file that could not be read leaves the
+        // same status; only changes the process holds and the file lacks
+        // make a save that failed.
+        QString why;
+        if (!lockCanBeTaken(file + QStringLiteral(".lock"), why)) {
+            stopSaving(file, lockWhy(file, why));
+            return;
+        }
+        const QSettings::SettingsMap held = heldFor(file);
+        found = takeFailure();
+        if (found.file.isEmpty()) {
+            QByteArray bytes;
+            QSettings::SettingsMap onDisk;
+            if (readBoundedFile(file, vxMaxDocumentFileSize, bytes))
+                vxIniFormat::read(bytes, onDisk);
+            if (vxIniFormat::write(held) == vxIniFormat::write(onDisk))
+                return;
+            found.held = held;
+            found.why = whyNotWritten(file);
+            if (found.why.isEmpty())
+                found.why = QStringLiteral("it could not be written");
+        }
+    }
+    stopSaving(file, notWrittenWhy(file, found.why), &found.held);
+}
+
 bool vxSettings::isSavingStopped()
 {
     return savingStopped;
@@ -682,7 +958,7 @@ QString vxSettings::whySavingStopped()
 QString vxSettings::privateCopyFolder()
 {
     std::lock_guard<std::mutex> locker(stopMutex);
-    return savingStopped ? copyFolder : QString();
+    return savingStopped ? copyFolderName : QString();
 }
 
 void vxSettings::setSavingStoppedHandler(std::function<void(const QString &)> handler)

@@ -10,6 +10,16 @@
 // "/app/threads/"); QSettings folds the slashes. Create one where it is used:
 // an instance belongs to the thread that made it.
 //
+// Qt's save of an INI file lets a new file replace the old one even when the
+// last of it could not be written (a full disk, a file size limit). So the
+// settings are built on a format of our own with the same INI text
+// (vxIniFormat), whose writer checks every write and has it put on the disk
+// before Qt may commit the new file: a save that fails leaves the old file
+// as it was, whichever way Qt was saving. Then, as when the lock cannot be
+// taken (below), the settings stop being saved for the rest of the process,
+// and the private copy later objects work on starts from what the process
+// held, the changes that could not be saved included.
+//
 // The file and its lock are files of the program's own: whatever other than
 // a regular file stands under their names is replaced before a settings
 // object reads or saves (at construction, sync(), the save Qt posts after a
@@ -44,7 +54,9 @@ public:
     // the settings cannot be saved. Set it before the first vxSettings.
     static void setSavingStoppedHandler(std::function<void(const QString &why)> handler);
     // The folder of that private copy, once saving stopped (else empty). It
-    // holds what the settings hold.
+    // holds what the settings hold. Empty too when a save failed and no copy
+    // could be written either: the settings are then kept in memory, on the
+    // file that is no longer written.
     static QString privateCopyFolder();
     // Where the private copy is made (a folder "settings-XXXXXX" in it): a
     // folder of the process's own, the user's alone, that goes with the
@@ -80,4 +92,7 @@ protected:
 
 private:
     void beforeSave();
+    // After Qt's save: one that failed stops saving, the process going on
+    // with what it holds.
+    void afterSave();
 };

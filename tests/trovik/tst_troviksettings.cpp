@@ -17,6 +17,7 @@
 #include "cvtesthttpserver.h"
 #include "eosearchengine.h"
 #include "vxfolders.h"
+#include "vxsettings.h"
 
 namespace {
 
@@ -59,6 +60,8 @@ private slots:
     void initTestCase();
     void init();
     void damagedSettingsStayInPlace();
+    void writtenEitherWay_data();
+    void writtenEitherWay();
     void filesNotRead_data();
     void filesNotRead();
     void fileSwappedWhileRead();
@@ -150,6 +153,46 @@ void Tst_troviksettings::damagedSettingsStayInPlace()
     QCOMPARE(_server.requests().first().target, QByteArray("/wq/engine_update.php"));
     QCOMPARE(readFile(_settings), damaged);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList { "6.ini" });
+}
+
+void Tst_troviksettings::writtenEitherWay_data()
+{
+    QTest::addColumn<bool>("byQt"); // else by the settings of the programs
+    QTest::newRow("written by Qt") << true;
+    QTest::newRow("written by the programs") << false;
+}
+
+// A settings file of 250 keys, texts that are quoted and escaped among them,
+// written by Qt's own INI writer (an older version's file) or by the
+// programs' own: trovik reads the update server from either, and leaves the
+// file as it was.
+void Tst_troviksettings::writtenEitherWay()
+{
+    QFETCH(bool, byQt);
+    {
+        std::unique_ptr<QSettings> settings = byQt
+            ? std::make_unique<QSettings>(_settings, QSettings::IniFormat)
+            : std::unique_ptr<QSettings>(new vxSettings);
+        QCOMPARE(settings->fileName(), _settings);
+        settings->setValue(QStringLiteral("pref/app/updateHost"), _server.url(QString()));
+        settings->setValue(QStringLiteral("pref/email/subject"), QStringLiteral(" \"a;b\", c=d\t\u00e9 "));
+        settings->setValue(QStringLiteral("pref/email/to"), QStringList { "a@b.c", "d@e.f" });
+        for (int i = 3; i < 250; ++i)
+            settings->setValue(
+                QStringLiteral("colors/saved/entry%1").arg(i), QStringLiteral("%1,%1,%1").arg(i));
+        settings->sync();
+        QCOMPARE(settings->status(), QSettings::NoError);
+    }
+    const QByteArray written = readFile(_settings);
+    QVERIFY(written.contains("updateHost=" + _server.url(QString()).toUtf8()));
+
+    const JobRun run = runJob();
+    QVERIFY(run.finished);
+    QCOMPARE(run.status, QProcess::NormalExit);
+    QCOMPARE(_server.requests().size(), 1);
+    QCOMPARE(_server.requests().first().target, QByteArray("/wq/engine_update.php"));
+    QVERIFY2(!run.log.contains(QLatin1String("was not read")), qPrintable(run.log));
+    QCOMPARE(readFile(_settings), written);
 }
 
 void Tst_troviksettings::filesNotRead_data()

@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include "cvplantedlink.h"
+#include "cvsmalldisk.h"
 #include "vxsettingkey.h"
 #include "vxsettings.h"
 
@@ -116,6 +117,42 @@ int holdChild(const QString &readyFile, const QString &goFile)
     return vxSettings().value(QStringLiteral("/children/b")).toString() == QLatin1String("b") ? 0 : 1;
 }
 
+// A child of unwritableFolder: the settings' folder is config, which cannot
+// be made. A change is not saved, and the process keeps it.
+int unwritableChild(const QString &config)
+{
+    if (!placePrivateCopy())
+        return 2;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
+    if (threadsKey.value() != 10 || threadsKey.setValue(4) || !vxSettings::isSavingStopped())
+        return 1;
+    vxSettings settings;
+    settings.setValue(QStringLiteral("/pref/app/retry/"), 2);
+    settings.sync();
+    return threadsKey.value() == 4 && settings.status() == QSettings::AccessError ? 0 : 1;
+}
+
+// A child of saveOnFullDisk: the settings' folder is config, on a disk that
+// has no room for a new file. A change fails to be saved; the process goes
+// on with it, and with what it changes later, each object reading what the
+// ones before held. Prints the private copy's folder.
+int fullDiskChild(const QString &config, const QString &place)
+{
+    vxSettings::setPrivateCopyPlace([place] { return place; });
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
+    if (threadsKey.value() != 7 || portKey.value() != QLatin1String("2525"))
+        return 2;
+    if (threadsKey.setValue(3) || !vxSettings::isSavingStopped())
+        return 3;
+    if (threadsKey.value() != 3 || checkVersionKey.setValue(false))
+        return 4;
+    const QString kept249 = vxSettings().value(QStringLiteral("colors/saved/entry249")).toString();
+    const bool kept = threadsKey.value() == 3 && !checkVersionKey.value()
+        && portKey.value() == QLatin1String("2525") && kept249 == QLatin1String("249,207,165 a colour kept");
+    std::printf("%s\n", qPrintable(vxSettings::privateCopyFolder()));
+    return kept ? 0 : 1;
+}
+
 mode_t modeOf(const QString &path)
 {
     struct stat info;
@@ -141,6 +178,8 @@ private slots:
     void damageCheckStaysOutOfTheTemporaryFolder();
     void concurrentStartsOnDamagedFile();
     void unwritableFolder();
+    void saveOnFullDisk_data();
+    void saveOnFullDisk();
     void linkInTheFilesPlace_data();
     void linkInTheFilesPlace();
     void filesQtReadsBeside_data();
@@ -194,7 +233,6 @@ void tst_vxSettings::storeIsTheUsersIniFile()
 {
     {
         vxSettings settings;
-        QCOMPARE(settings.format(), QSettings::IniFormat);
         QCOMPARE(settings.scope(), QSettings::UserScope);
         QCOMPARE(settings.fileName(), _file);
         settings.beginGroup(QStringLiteral("/geometry"));
@@ -204,6 +242,10 @@ void tst_vxSettings::storeIsTheUsersIniFile()
     const QByteArray ini = readFile(_file);
     QVERIFY2(ini.contains("[pref]\napp\\threads=25\n"), ini.constData());
     QVERIFY2(ini.contains("[geometry]\nws\\keywords\\splitter=\"[198,648]\"\n"), ini.constData());
+    // Qt's own INI reader reads it.
+    const QSettings qt(_file, QSettings::IniFormat);
+    QCOMPARE(qt.value(QStringLiteral("pref/app/threads")).toInt(), 25);
+    QCOMPARE(qt.value(QStringLiteral("geometry/ws/keywords/splitter")).toString(), QStringLiteral("[198,648]"));
 }
 
 void tst_vxSettings::typedKeysReadDefaultsAndWrittenValues()
@@ -355,19 +397,98 @@ void tst_vxSettings::concurrentStartsOnDamagedFile()
     }
 }
 
+// The settings' folder cannot be made (a file stands in the way): a save
+// fails, which stops saving for the process, said once with the system's
+// reason; the process goes on with what it changed.
 void tst_vxSettings::unwritableFolder()
 {
     const QString blocker = _config->filePath(QStringLiteral("blocker"));
     writeFile(blocker, "x");
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, blocker + QStringLiteral("/config"));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), _config->path());
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("-unwritable-child"), blocker + QStringLiteral("/config") });
+    QVERIFY(child.waitForStarted());
+    const bool finished = child.waitForFinished(60000);
+    if (!finished) {
+        child.kill();
+        child.waitForFinished();
+    }
+    const QString said = QString::fromLocal8Bit(child.readAllStandardError());
+    QVERIFY2(finished, "the program waited for good");
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    const QString why = QStringLiteral("The settings file %1/config/Bexmoor/Corvelle/6.ini could not be saved "
+                                       "(Not a directory); it was left as it was.")
+                            .arg(blocker);
+    QCOMPARE(said.count(why), 1);
+    QCOMPARE(readFile(blocker), QByteArray("x"));
+}
 
-    QCOMPARE(threadsKey.value(), 10);
-    QVERIFY(!threadsKey.setValue(4));
-    QCOMPARE(threadsKey.value(), 10);
-    vxSettings settings;
-    settings.setValue(QStringLiteral("/pref/app/retry/"), 2);
-    settings.sync();
-    QCOMPARE(settings.status(), QSettings::AccessError);
+void tst_vxSettings::saveOnFullDisk_data()
+{
+    QTest::addColumn<bool>("copyFits"); // the private copy's place has room for it
+    QTest::newRow("copy in a folder with room") << true;
+    QTest::newRow("no room for a copy either") << false;
+}
+
+// The settings' disk has no room for a new file: the save leaves the file as
+// it was, says why once, and the process goes on from what it held, the
+// change that failed included: on a private copy that starts from it, or,
+// where no copy can be written either, in memory.
+void tst_vxSettings::saveOnFullDisk()
+{
+    QFETCH(bool, copyFits);
+    cvSmallDisk disk;
+    if (!disk.isValid()) {
+        if (qEnvironmentVariableIsSet("CORVELLE_TEST_SERVERS"))
+            QFAIL(qPrintable(disk.why()));
+        QSKIP(qPrintable(disk.why()));
+    }
+    const QString config = disk.filePath(QStringLiteral("config"));
+    const QString ini = config + QStringLiteral("/Bexmoor/Corvelle/6.ini");
+    QVERIFY(QDir().mkpath(QFileInfo(ini).path()));
+    {
+        QSettings settings(ini, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("pref/app/threads"), 7);
+        settings.setValue(QStringLiteral("pref/email/port"), QStringLiteral("2525"));
+        for (int i = 2; i < 250; ++i)
+            settings.setValue(QStringLiteral("colors/saved/entry%1").arg(i, 3, 10, QLatin1Char('0')),
+                QStringLiteral("%1,%2,%3 a colour kept").arg(i).arg(i * 7 % 256).arg(i * 13 % 256));
+    }
+    const QByteArray before = readFile(ini);
+    QVERIFY(before.size() > 10000);
+    const QString place = copyFits ? _config->filePath(QStringLiteral("process"))
+                                   : disk.filePath(QStringLiteral("process"));
+    QVERIFY(QDir().mkdir(place, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(disk.leaveFree(0));
+
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("-full-child"), config, place });
+    QVERIFY(child.waitForStarted());
+    const bool finished = child.waitForFinished(60000);
+    if (!finished) {
+        child.kill();
+        child.waitForFinished();
+    }
+    const QString said = QString::fromLocal8Bit(child.readAllStandardError());
+    QVERIFY2(finished, "the program waited for good");
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    const QString why = QStringLiteral("The settings file %1 could not be saved (No space left on device); it was "
+                                       "left as it was.")
+                            .arg(ini);
+    QCOMPARE(said.count(why), 1);
+    QCOMPARE(readFile(ini), before);
+    QCOMPARE(QDir(QFileInfo(ini).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList { QStringLiteral("6.ini") });
+    const QString copy = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
+    if (copyFits)
+        QVERIFY2(copy.startsWith(place + QStringLiteral("/settings-")), qPrintable(copy));
+    else
+        QCOMPARE(copy, QString());
 }
 
 void tst_vxSettings::linkInTheFilesPlace_data()
@@ -692,6 +813,10 @@ int main(int argc, char *argv[])
 {
     if (argc == 4 && qstrcmp(argv[1], "-hold-child") == 0)
         return holdChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 4 && qstrcmp(argv[1], "-full-child") == 0)
+        return fullDiskChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 3 && qstrcmp(argv[1], "-unwritable-child") == 0)
+        return unwritableChild(QString::fromLocal8Bit(argv[2]));
     if (argc == 3 && qstrcmp(argv[1], "-lock-child") == 0)
         return lockChild(qstrcmp(argv[2], "while") == 0);
     if (argc == 4 && qstrcmp(argv[1], "-settings-child") == 0)

@@ -4,6 +4,7 @@
 // quits by itself. A query on a project whose disk is nearly full keeps
 // nothing of the searches it could not store.
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -25,6 +26,7 @@
 #include <QTest>
 
 #include "aautooptions.h"
+#include "cvfilesizelimit.h"
 #include "cvsmalldisk.h"
 #include "cvsqlclients.h"
 #include "cvtestsmtpsink.h"
@@ -231,6 +233,9 @@ private slots:
     void settingsFileIsAFolder();
     void fullDiskKeepsNothing_data();
     void fullDiskKeepsNothing();
+    void settingsNotSaved_data();
+    void settingsNotSaved();
+    void settingsCopyWhenFolderSwapped();
 
 private:
     tDemoServer _server;
@@ -1110,6 +1115,144 @@ void tst_AutoMode::fullDiskKeepsNothing()
             expected << line;
     }
     QCOMPARE(QString::fromUtf8(tReadFile(home.path("summary.csv"))).split(QLatin1Char('\n')), expected);
+}
+
+void tst_AutoMode::settingsNotSaved_data()
+{
+    QTest::addColumn<qint64>("free"); // left on the settings' disk; -1: all it has
+    QTest::addColumn<qint64>("sizeLimit"); // the run's file size limit; 0: none
+    QTest::addColumn<QString>("why"); // empty: the settings are saved
+    const QString full = QStringLiteral("No space left on device");
+    QTest::newRow("no space left") << qint64(0) << qint64(0) << full;
+    QTest::newRow("4 KB free") << qint64(4096) << qint64(0) << full;
+    QTest::newRow("8 KB free") << qint64(8192) << qint64(0) << full;
+    // The project the batch opens is some 200 KB, which the limit must
+    // leave room for: the settings hold long texts here (mail templates,
+    // say), 250 keys still.
+    QTest::newRow("512 KiB file size limit")
+        << qint64(-1) << qint64(512 * 1024) << QStringLiteral("File too large");
+    QTest::newRow("room enough") << qint64(-1) << qint64(0) << QString();
+}
+
+// The run's batch opens a project, which the recent projects record, in a
+// settings file of 250 keys on a disk nearly full, or under a file size
+// limit, which the new file cannot fit: the log says why ahead of "Batch
+// Ended", the run ends with the code of a failed batch, and the settings
+// file stays byte for byte, nothing left beside it. With room enough the
+// file reads, in Qt's own INI reader, with every value it held and the
+// project recorded.
+void tst_AutoMode::settingsNotSaved()
+{
+    QFETCH(qint64, free);
+    QFETCH(qint64, sizeLimit);
+    QFETCH(QString, why);
+    tUnattendedHome home;
+    ProjectFile project;
+    QVERIFY(makeProject(home.path("p.cvl"), false, project));
+    aAutoOptions schedule;
+    schedule._LogFile = home.path("auto.log");
+    schedule.aBatches.push_back(batch(project.path, {}));
+    QVERIFY(tUnattendedHome::save(schedule, home.path("schedule.xml")));
+    cvSmallDisk disk;
+    T_REQUIRE_SMALL_DISK(disk);
+    const QString ini = home.moveLargeSettings(
+        disk.filePath(QStringLiteral("config")), sizeLimit > 0 ? int(sizeLimit / 200) : 0);
+    QVERIFY(!ini.isEmpty());
+    const QByteArray before = tReadFile(ini);
+    QVERIFY(before.size() > qMax(qint64(10000), sizeLimit));
+    if (free >= 0)
+        QVERIFY(disk.leaveFree(free));
+    if (sizeLimit > 0)
+        home.setChildSetup(cvFileSizeLimit::inChild(rlim_t(sizeLimit)));
+
+    const cvRunResult result = home.run({ "-debug", "-auto", home.path("schedule.xml") },
+        QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 120000);
+    QStringList lines { "Batch Started", "Project Opened: " + project.path, "No Modules found to process!" };
+    if (why.isEmpty()) {
+        CV_VERIFY_EXIT(result, 0);
+        QCOMPARE(autoRunLines(home.path("auto.log")), lines << "Batch Ended");
+        int keys = 0;
+        QCOMPARE(tFirstChangedSetting(ini, before, keys), QString());
+        QCOMPARE(keys, 250);
+        const QString recorded
+            = QSettings(ini, QSettings::IniFormat).value(QStringLiteral("mru/file/project0")).toString();
+        QVERIFY2(recorded.contains(project.path), qPrintable(recorded));
+        return;
+    }
+    CV_VERIFY_EXIT(result, 1);
+    QCOMPARE(autoRunLines(home.path("auto.log")),
+        lines << QStringLiteral("Settings Not Saved: The settings file %1 could not be saved (%2); it was left "
+                                "as it was.")
+                     .arg(ini, why)
+              << "Batch Ended");
+    QCOMPARE(tReadFile(ini), before);
+    QCOMPARE(QDir(QFileInfo(ini).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList { QStringLiteral("6.ini") });
+}
+
+// The run works on a private copy of its settings (their lock cannot be
+// taken), in its own folder of the cache. While a batch runs, that folder is
+// swapped for a link to another folder: what the run saves of its settings
+// from then on (the recent projects as the batches end, and as it ends)
+// stays in the folder it made, which goes as the run ends; nothing appears
+// where the link leads.
+void tst_AutoMode::settingsCopyWhenFolderSwapped()
+{
+    tUnattendedHome home;
+    QVERIFY(QDir().mkdir(home.settingsFile() + QStringLiteral(".lock")));
+    const QByteArray settings = tReadFile(home.settingsFile());
+    ProjectFile project;
+    QVERIFY(makeProject(home.path("p.cvl"), false, project));
+    const QString sleeper = home.path("sleeper");
+    QVERIFY(tWriteFile(sleeper,
+        "#!/bin/sh\ntouch \"$0.started\"\ni=0\nwhile [ ! -e \"$0.go\" ] && [ $i -lt 600 ]; do sleep 0.1; "
+        "i=$((i+1)); done\n"));
+    QVERIFY(QFile::setPermissions(sleeper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    aAutoOptions schedule;
+    schedule._LogFile = home.path("auto.log");
+    schedule.aBatches.push_back(batch(project.path,
+        { module(QStringLiteral("1000"),
+            { task(QStringLiteral("1100"),
+                { option(QStringLiteral("exec"), { { "run", sleeper }, { "wait", "60" } }) }) }) }));
+    QVERIFY(tUnattendedHome::save(schedule, home.path("schedule.xml")));
+    const QString elsewhere = home.path("elsewhere/");
+    QVERIFY(tWriteFile(elsewhere + QStringLiteral("kept"), "not the run's"));
+    const QString cache = home.dataPath() + QStringLiteral("cache/");
+    const QString link = cache + QStringLiteral("link");
+    QVERIFY(QDir().mkpath(cache));
+    QVERIFY(QFile::link(elsewhere, link));
+
+    QProcess run;
+    run.setProcessEnvironment(home.environment());
+    run.start(QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), { "-auto", home.path("schedule.xml") });
+    QVERIFY(run.waitForStarted());
+    auto end = qScopeGuard([&run] {
+        run.kill();
+        run.waitForFinished();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sleeper + QStringLiteral(".started")), 60000);
+    const QStringList own = QDir(cache).entryList(
+        { QStringLiteral("corvelle-%1-*").arg(run.processId()) }, QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(own.size(), 1);
+    const QString folder = cache + own.first();
+    QCOMPARE(QDir(folder).entryList({ QStringLiteral("settings-*") }, QDir::Dirs).size(), 1);
+    QVERIFY(::renameat2(AT_FDCWD, QFile::encodeName(folder).constData(), AT_FDCWD,
+                QFile::encodeName(link).constData(), RENAME_EXCHANGE)
+        == 0);
+    QVERIFY(tWriteFile(sleeper + QStringLiteral(".go"), ""));
+
+    QVERIFY(run.waitForFinished(120000));
+    end.dismiss();
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 1);
+    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList { QStringLiteral("kept") });
+    // The folder it made, under the link's name now, was emptied through
+    // its descriptor, the copy with it.
+    QCOMPARE(QDir(link).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    QCOMPARE(tReadFile(home.settingsFile()), settings);
+    const QStringList lines = autoRunLines(home.path("auto.log"));
+    QVERIFY2(lines.contains(QStringLiteral("Project Opened: ") + project.path), qPrintable(lines.join('\n')));
 }
 
 QTEST_GUILESS_MAIN(tst_AutoMode)

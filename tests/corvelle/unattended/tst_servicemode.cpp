@@ -22,6 +22,8 @@
 #include <QTest>
 
 #include "aanswer.h"
+#include "cvfilesizelimit.h"
+#include "cvsmalldisk.h"
 #include "cvtestsmtpsink.h"
 #include "cvxmlforms.h"
 #include "elengines.h"
@@ -104,6 +106,8 @@ private slots:
     void requestsAnsweredOnce();
     void twoServiceRunsAtOnce();
     void settingsLockTaken();
+    void settingsNotSaved_data();
+    void settingsNotSaved();
     void mainJob();
     void fifoLog();
     void processFolderSwappedForALink();
@@ -619,6 +623,71 @@ void tst_ServiceMode::settingsLockTaken()
         = QStringLiteral("Warning: newServiceProject failed: The settings file %1 cannot be saved: "
                          "its lock %1.lock could not be taken within 5 s (a folder stands in its place).")
               .arg(home.settingsFile());
+    QVERIFY2(log.contains(said), qPrintable(log.join(QLatin1Char('\n'))));
+}
+
+void tst_ServiceMode::settingsNotSaved_data()
+{
+    QTest::addColumn<qint64>("free"); // left on the settings' disk; -1: all it has
+    QTest::addColumn<qint64>("sizeLimit"); // the run's file size limit; 0: none
+    QTest::addColumn<QString>("why"); // empty: the settings are saved
+    const QString full = QStringLiteral("No space left on device");
+    QTest::newRow("no space left") << qint64(0) << qint64(0) << full;
+    QTest::newRow("4 KB free") << qint64(4096) << qint64(0) << full;
+    QTest::newRow("8 KB free") << qint64(8192) << qint64(0) << full;
+    QTest::newRow("8 KiB file size limit") << qint64(-1) << qint64(8192) << QStringLiteral("File too large");
+    QTest::newRow("room enough") << qint64(-1) << qint64(0) << QString();
+}
+
+// The run records its project in the settings, a file of 250 keys on a disk
+// nearly full, or under a file size limit, which the new file cannot fit:
+// the run ends with the code of a service project that could not be made,
+// saying why, and the settings file stays byte for byte, nothing left beside
+// it. With room enough the run answers and the file reads, in Qt's own INI
+// reader, with every value it held and the project recorded.
+void tst_ServiceMode::settingsNotSaved()
+{
+    QFETCH(qint64, free);
+    QFETCH(qint64, sizeLimit);
+    QFETCH(QString, why);
+    tUnattendedHome home;
+    QVERIFY(home.installDemoEngine(_server.port()));
+    QVERIFY(tUnattendedHome::save(demoRequest({ "alpha" }, { 100 }), home.path("request.xml")));
+    const QByteArray earlier("an earlier answer");
+    QVERIFY(tWriteFile(home.path("answer.xml"), earlier));
+    cvSmallDisk disk;
+    T_REQUIRE_SMALL_DISK(disk);
+    const QString ini = home.moveLargeSettings(disk.filePath(QStringLiteral("config")));
+    QVERIFY(!ini.isEmpty());
+    const QByteArray before = tReadFile(ini);
+    QVERIFY(before.size() > 10000);
+    if (free >= 0)
+        QVERIFY(disk.leaveFree(free));
+    if (sizeLimit > 0)
+        home.setChildSetup(cvFileSizeLimit::inChild(rlim_t(sizeLimit)));
+
+    const cvRunResult result = home.run(
+        { "-debug", "-service", "-request", home.path("request.xml"), "-answer", home.path("answer.xml") },
+        QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 120000);
+    if (why.isEmpty()) {
+        CV_VERIFY_EXIT(result, 0);
+        QVERIFY(tReadFile(home.path("answer.xml")) != earlier);
+        int keys = 0;
+        QCOMPARE(tFirstChangedSetting(ini, before, keys), QString());
+        QCOMPARE(keys, 250);
+        QCOMPARE(QSettings(ini, QSettings::IniFormat).value(QStringLiteral("mru/last")).toString(),
+            QStringLiteral("memory"));
+        return;
+    }
+    CV_VERIFY_EXIT(result, 1);
+    QCOMPARE(tReadFile(ini), before);
+    QCOMPARE(QDir(QFileInfo(ini).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList { QStringLiteral("6.ini") });
+    QCOMPARE(tReadFile(home.path("answer.xml")), earlier);
+    const QString said = QStringLiteral("Warning: newServiceProject failed: The settings file %1 could not be "
+                                        "saved (%2); it was left as it was.")
+                             .arg(ini, why);
+    const QStringList log = tUnattendedHome::logMessages(home.debugLog());
     QVERIFY2(log.contains(said), qPrintable(log.join(QLatin1Char('\n'))));
 }
 

@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "cvsandboxhome.h"
@@ -132,6 +133,26 @@ public:
         return map;
     }
 
+    // The home's settings grown to 250 keys (about 10.6 KB, as a user's
+    // settings grow over the years; each text longer by textLength, when
+    // given), written by Qt, moved into the configuration folder config (on
+    // a small disk, say), which the runs then use. The settings file there.
+    QString moveLargeSettings(const QString &config, int textLength = 0)
+    {
+        {
+            QSettings settings(settingsFile(), QSettings::IniFormat);
+            for (int i = settings.allKeys().size(); i < 250; ++i)
+                settings.setValue(QStringLiteral("colors/saved/entry%1").arg(i, 3, 10, QLatin1Char('0')),
+                    QStringLiteral("%1,%2,%3 a colour kept").arg(i).arg(i * 7 % 256).arg(i * 13 % 256)
+                        + QString(textLength, QLatin1Char('.')));
+        }
+        const QString moved = config + QStringLiteral("/Bexmoor/Corvelle/6.ini");
+        if (!tWriteFile(moved, tReadFile(settingsFile())))
+            return QString();
+        environment().insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        return moved;
+    }
+
     // The demo engine (id 100) against a server on 127.0.0.1 at port, in its
     // compressed form as the query program reads it.
     bool installDemoEngine(const QString &port)
@@ -149,3 +170,36 @@ public:
         return QFileInfo::exists(edf);
     }
 };
+
+// A test that needs a real small disk (mounting takes root): skipped without
+// one, a failure where the test run must have it (CORVELLE_TEST_SERVERS).
+#define T_REQUIRE_SMALL_DISK(disk)                                                                           \
+    do {                                                                                                     \
+        if (!(disk).isValid()) {                                                                             \
+            if (qEnvironmentVariableIsSet("CORVELLE_TEST_SERVERS"))                                          \
+                QFAIL(qPrintable(QStringLiteral("no small disk: ") + (disk).why()));                         \
+            QSKIP(qPrintable(QStringLiteral("no small disk: ") + (disk).why()));                             \
+        }                                                                                                    \
+    } while (false)
+
+// The first key whose value differs between Qt's reading of a settings file
+// and of the text before (empty when none does), and how many keys before
+// held.
+inline QString tFirstChangedSetting(const QString &settingsFile, const QByteArray &before, int &keys)
+{
+    QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("before.ini"));
+    if (!tWriteFile(copy, before))
+        return QStringLiteral("(no copy)");
+    const QSettings old(copy, QSettings::IniFormat);
+    const QSettings now(settingsFile, QSettings::IniFormat);
+    if (old.status() != QSettings::NoError || now.status() != QSettings::NoError)
+        return QStringLiteral("(not read)");
+    const QStringList all = old.allKeys();
+    keys = int(all.size());
+    for (const QString &key : all) {
+        if (now.value(key) != old.value(key))
+            return key;
+    }
+    return QString();
+}
