@@ -291,6 +291,12 @@ QString vxCaseValueMySqlWriter::call(const Node &node)
     }
     if (f == QLatin1String("instr"))
         return called(QStringLiteral("INSTR"), { characters(text(0)), characters(text(1)) });
+    // SQLite's abs of a text is the fraction it holds, of a whole number a
+    // whole number; MariaDB's of a value that may be either is a double.
+    if (f == QLatin1String("abs") && mayBeText(node.child(0)) && mayBe(node.child(0), Type::Whole))
+        return refuse(QStringLiteral("\"abs\" of a value that may be a text or a whole number, which "
+                                     "MariaDB/MySQL computes through a double (cast it to integer or to real "
+                                     "first)"));
     // NULL counts as an empty text (MySQL's concat gives NULL).
     if (f == QLatin1String("concat")) {
         QStringList list { QStringLiteral("''") };
@@ -376,14 +382,108 @@ QString vxCaseValueMySqlWriter::roundedToNone(const QString &real)
 // double 22 long, and an aggregate or a table made of the statement keeps
 // no more of it. ".0" after a whole one by adding it to any and keeping
 // what stands before a second point: MySQL's regular expressions take
-// back-references in another form than MariaDB's.
+// back-references in another form than MariaDB's. Below 10^-4 and from
+// 10^15 on SQLite writes the digits with an exponent (exponentText).
 QString vxCaseValueMySqlWriter::fractionText(const Node &node, const QString &written)
 {
     const QString rounded
         = QStringLiteral("CAST(") + fifteenDigits(node, written) + QStringLiteral(" AS DOUBLE)");
-    return called(QStringLiteral("SUBSTRING_INDEX"),
+    const QString plain = called(QStringLiteral("SUBSTRING_INDEX"),
         { called(QStringLiteral("CONCAT"),
               { QStringLiteral("CAST(") + rounded + QStringLiteral(" AS CHAR(40))"),
                   QStringLiteral("'.0'") }),
             QStringLiteral("'.'"), QStringLiteral("2") });
+    // The bounds are those of the digits SQLite rounds the double to.
+    const QString magnitude = QStringLiteral("ABS(") + written + QLatin1Char(')');
+    return QStringLiteral("CASE WHEN ") + magnitude + QStringLiteral(" < 999999999999999.5e0 AND (")
+        + magnitude + QStringLiteral(" >= 0.000099999999999999995e0 OR ") + operand(node, written)
+        + QStringLiteral(" = 0) THEN ") + plain + QStringLiteral(" ELSE ") + exponentText(node, written)
+        + QStringLiteral(" END");
+}
+
+// written, a double that is not 0, with SQLite's exponent: its 15
+// significant digits, zeros after the first cut but one ("1.0e-19",
+// "2.5e+16"), the power of ten signed and of two digits or more. The digits
+// are those of the double times the power of ten that makes them a whole
+// number of 15 (in two steps, so that neither overflows), rounded; the power
+// from LOG10, and one more where the digits came out 16 long (a 9 rounded
+// up, or LOG10 a step short just below a power of ten).
+QString vxCaseValueMySqlWriter::exponentText(const Node &node, const QString &written)
+{
+    const QString power = QStringLiteral("FLOOR(LOG10(ABS(") + written + QStringLiteral(")))");
+    const QString shift = QStringLiteral("(14 - ") + power + QLatin1Char(')');
+    const QString half = QLatin1Char('(') + shift + QStringLiteral(" DIV 2)");
+    const QString digits = QStringLiteral("CAST(CAST(ROUND(ABS(") + written + QStringLiteral(") * POW(10, ")
+        + half + QStringLiteral(") * POW(10, ") + shift + QStringLiteral(" - ") + half
+        + QStringLiteral(")) AS DECIMAL(17,0)) AS CHAR)");
+    const QString mantissa = called(QStringLiteral("REGEXP_REPLACE"),
+        { called(QStringLiteral("REGEXP_REPLACE"),
+              { QStringLiteral("INSERT(") + digits + QStringLiteral(", 2, 0, '.')"), QStringLiteral("'0+$'"),
+                  QStringLiteral("''") }),
+            QStringLiteral("'[.]$'"), QStringLiteral("'.0'") });
+    const QString exponent = QStringLiteral("CONCAT('e', ") + power + QStringLiteral(" + CHAR_LENGTH(")
+        + digits + QStringLiteral(") - 15)");
+    return called(QStringLiteral("CONCAT"),
+        { QStringLiteral("IF(") + operand(node, written) + QStringLiteral(" < 0, '-', '')"), mantissa,
+            signedExponent(exponent) });
+}
+
+// exponent, "e" and a power of ten as MariaDB writes one ("e5", "e-5"), as
+// SQLite and a report write it: signed, of two digits or more ("e+05").
+// No back-references (MySQL writes them otherwise); MariaDB replaces no
+// empty match, so each replacement takes the "e" and its sign with it.
+QString vxCaseValueMySqlWriter::signedExponent(const QString &exponent)
+{
+    QString text = called(QStringLiteral("REGEXP_REPLACE"),
+        { exponent, QStringLiteral("'e(?=[0-9])'"), QStringLiteral("'e+'") });
+    text = called(QStringLiteral("REGEXP_REPLACE"),
+        { text, QStringLiteral("'e[+](?=[0-9]$)'"), QStringLiteral("'e+0'") });
+    return called(QStringLiteral("REGEXP_REPLACE"),
+        { text, QStringLiteral("'e-(?=[0-9]$)'"), QStringLiteral("'e-0'") });
+}
+
+// MariaDB makes a text of a number beside texts as it prints one: a whole
+// number's is the report's, a double's is not.
+QString vxCaseValueMySqlWriter::shownText(const Node &node, const QString &written)
+{
+    return shownFractions(node, written);
+}
+
+// A report shows a double by the fewest digits that tell it, with an
+// exponent below 10^-4 and from 10^15 on (vxReportRows::text). MariaDB's
+// text of a double has those digits, with its exponent only below 10^-15
+// and from 10^15 on (there not where a fraction needs 17 digits:
+// 1499999999999999.8), unsigned: the others become an exponent here.
+QString vxCaseValueMySqlWriter::shownFraction(const Node &, const QString &written)
+{
+    const QString text = QStringLiteral("CAST(CAST(") + written + QStringLiteral(" AS DOUBLE) AS CHAR)");
+    const QString sign = QStringLiteral("IF(") + text + QStringLiteral(" LIKE '-%', '-', '')");
+    // A point after the first of the digits, none after a single one.
+    const auto mantissa = [](const QString &digits) {
+        return called(QStringLiteral("REGEXP_REPLACE"),
+            { QStringLiteral("INSERT(") + digits + QStringLiteral(", 2, 0, '.')"), QStringLiteral("'[.]$'"),
+                QStringLiteral("''") });
+    };
+    // "0.0000123" as "1.23e-05": the digits after the zeros, as many places
+    // as the point and the zeros take.
+    const QString small = called(QStringLiteral("CONCAT"),
+        { sign,
+            mantissa(called(QStringLiteral("REGEXP_REPLACE"),
+                { text, QStringLiteral("'^-?0[.]0*'"), QStringLiteral("''") })),
+            QStringLiteral("'e-'"),
+            QStringLiteral("LPAD(CHAR_LENGTH(REGEXP_SUBSTR(") + text
+                + QStringLiteral(", '[.]0*')), 2, '0')") });
+    // "1499999999999999.8" as "1.4999999999999998e+15": all the digits,
+    // as many places as stand before the point but one.
+    const QString large = called(QStringLiteral("CONCAT"),
+        { sign,
+            mantissa(called(QStringLiteral("REGEXP_REPLACE"),
+                { text, QStringLiteral("'[-.]|0+$'"), QStringLiteral("''") })),
+            QStringLiteral("'e+'"),
+            QStringLiteral("CHAR_LENGTH(REGEXP_SUBSTR(") + text + QStringLiteral(", '[0-9]+')) - 1") });
+    return QStringLiteral("CASE WHEN ") + text + QStringLiteral(" LIKE '%e%' THEN ") + signedExponent(text)
+        + QStringLiteral(" WHEN ") + text + QStringLiteral(" LIKE '0.0000%' OR ") + text
+        + QStringLiteral(" LIKE '-0.0000%' THEN ") + small + QStringLiteral(" WHEN ") + text
+        + QStringLiteral(" REGEXP '^-?[0-9]{16}' THEN ") + large + QStringLiteral(" ELSE ") + text
+        + QStringLiteral(" END");
 }

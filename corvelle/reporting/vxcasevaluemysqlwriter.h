@@ -20,6 +20,8 @@ protected:
     QString cast(const Node &node) override;
     QString clamped(const Node &arg, const QString &written, int least) override;
     QString fractionText(const Node &node, const QString &written) override;
+    QString shownText(const Node &node, const QString &written) override;
+    QString shownFraction(const Node &node, const QString &written) override;
 
 private:
     // The value of a round written at most this long is written up to nine
@@ -27,5 +29,7 @@ private:
     static constexpr qsizetype kShortRounded = 200;
 
     static QString fifteenDigits(const Node &node, const QString &written);
+    static QString exponentText(const Node &node, const QString &written);
+    static QString signedExponent(const QString &exponent);
     static QString roundedToNone(const QString &real);
 };

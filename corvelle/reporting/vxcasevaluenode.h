@@ -80,6 +80,7 @@ struct vxCaseValueNode
     int typeSize = 0; // a cast's type's size, 0 when it has none
 
     const vxCaseValueNode &child(int i) const { return *children.at(std::size_t(i)); }
+    vxCaseValueNode &child(int i) { return *children.at(std::size_t(i)); }
     int childCount() const { return int(children.size()); }
     // Whether child k is a value this node may give as its own: a
     // coalesce's or ifnull's arguments, a case's results, what stands in

@@ -82,11 +82,24 @@ bool isTextCase(const Node &node, bool mixed)
     return texts && (others || !mixed);
 }
 
-// The type PostgreSQL gives a value.
+bool isChoice(const Node &node)
+{
+    return node.kind == Kind::Call
+        && (node.name == QLatin1String("coalesce") || node.name == QLatin1String("ifnull"));
+}
+
+// The type PostgreSQL gives a value. A coalesce of a text, and a nullif of
+// one, are texts there, whatever the reader could tell of them (a case of
+// texts and numbers is "Other" to it).
 Type typeOf(const Node &node)
 {
-    if (node.kind == Kind::Group)
+    if (node.kind == Kind::Group || (node.kind == Kind::Call && node.name == QLatin1String("nullif")))
         return typeOf(node.child(0));
+    if (isChoice(node)) {
+        for (int k = 0; k < node.childCount(); ++k)
+            if (typeOf(node.child(k)) == Type::Text)
+                return Type::Text;
+    }
     return isTextCoalesce(node) || isTextCase(node, false) ? Type::Text : node.type;
 }
 
@@ -238,13 +251,35 @@ QString vxCaseValuePostgreSqlWriter::plainText(const Node &node, const QString &
     return asTextCast(written);
 }
 
+// PostgreSQL writes a double by the fewest digits that tell it, with an
+// exponent where a report writes one: its text is the report's, but for
+// "-0".
+QString vxCaseValuePostgreSqlWriter::shownText(const Node &node, const QString &written)
+{
+    return plainText(node, written);
+}
+
 // A double's 15 significant digits are what PostgreSQL keeps of it as a
-// numeric.
+// numeric. SQLite writes them with an exponent where they start below 10^-4
+// or from 10^15 on (1.0e-05, 2.0e+16), as to_char writes them there less
+// its zeros.
 QString vxCaseValuePostgreSqlWriter::fractionText(const Node &, const QString &written)
 {
-    return called(QStringLiteral("regexp_replace"),
-        { asTextCast(QStringLiteral("CAST(") + written + QStringLiteral(" AS NUMERIC)")),
-            QStringLiteral("'^(-?[0-9]+)$'"), vxSqlLiteral(QStringLiteral("\\1.0"), _dialect) });
+    const QString digits = QStringLiteral("CAST(") + written + QStringLiteral(" AS NUMERIC)");
+    const QString plain = called(QStringLiteral("regexp_replace"),
+        { asTextCast(digits), QStringLiteral("'^(-?[0-9]+)$'"),
+            vxSqlLiteral(QStringLiteral("\\1.0"), _dialect) });
+    const QString exponent = called(QStringLiteral("regexp_replace"),
+        { called(QStringLiteral("regexp_replace"),
+              { called(QStringLiteral("btrim"),
+                    { called(QStringLiteral("to_char"),
+                        { QStringLiteral("CAST(") + written + QStringLiteral(" AS DOUBLE PRECISION)"),
+                            QStringLiteral("'9.99999999999999EEEE'") }) }),
+                  QStringLiteral("'0+e'"), QStringLiteral("'e'") }),
+            QStringLiteral("'[.]e'"), QStringLiteral("'.0e'") });
+    return QStringLiteral("CASE WHEN abs(") + digits + QStringLiteral(") >= 0.0001 AND abs(") + digits
+        + QStringLiteral(") < 1e15 OR ") + digits + QStringLiteral(" = 0 THEN ") + plain
+        + QStringLiteral(" ELSE ") + exponent + QStringLiteral(" END");
 }
 
 QString vxCaseValuePostgreSqlWriter::caseValue(const Node &node, const Rewrite &result)

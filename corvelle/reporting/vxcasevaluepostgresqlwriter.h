@@ -13,6 +13,7 @@ protected:
     QString sign(const Node &node) override;
     QString clamped(const Node &arg, const QString &written, int least) override;
     QString plainText(const Node &node, const QString &written) override;
+    QString shownText(const Node &node, const QString &written) override;
     QString fractionText(const Node &node, const QString &written) override;
     QString caseValue(const Node &node, const Rewrite &result) override;
     QString number(const Node &node) override;

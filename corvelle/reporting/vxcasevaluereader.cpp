@@ -8,9 +8,10 @@
 #include <cmath>
 #include <limits>
 
-#include <QRegularExpression>
-
+#include "vxcasevaluetypes.h"
 #include "vxsqlname.h"
+
+using namespace vxCaseValueTypes;
 
 namespace {
 
@@ -58,33 +59,6 @@ Size larger(const Size &a, const Size &b)
 
 const Size kTruthSize { 0, kTruthText };
 
-bool isNumber(Type type)
-{
-    return type == Type::Whole || type == Type::Fraction;
-}
-
-// The type of a value that is one of a and b (coalesce, a case's results).
-Type either(Type a, Type b)
-{
-    if (a == Type::Null)
-        return b;
-    if (b == Type::Null || a == b)
-        return a;
-    return isNumber(a) && isNumber(b) ? Type::Fraction : Type::Other;
-}
-
-// The type of a + b, a - b, a * b and a / b as SQLite reads them: whole
-// numbers stay whole, even divided.
-Type arithmeticType(Type a, Type b)
-{
-    if (a == Type::Null || b == Type::Null)
-        return Type::Null;
-    if (a == Type::Whole && b == Type::Whole)
-        return Type::Whole;
-    // A fraction with anything is one; a text gives whatever number it holds.
-    return a == Type::Fraction || b == Type::Fraction ? Type::Fraction : Type::Other;
-}
-
 // The blanks before a node's first token are the node's own: a writer that
 // writes the node otherwise keeps them outside.
 void settle(Node &node)
@@ -102,13 +76,6 @@ void settle(Node &node)
     }
 }
 
-// A whole number written in the value, with a sign or none.
-bool wholeLiteral(const Node &node, qint64 *number)
-{
-    *number = node.number;
-    return node.whole && (node.kind == Kind::Number || node.kind == Kind::Sign);
-}
-
 // 2^63 as typed (a number has no sign of its own).
 bool isLeastMagnitude(const QString &typed)
 {
@@ -116,35 +83,6 @@ bool isLeastMagnitude(const QString &typed)
     while (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
         digits.remove(0, 1);
     return digits == QLatin1String("9223372036854775808");
-}
-
-// A value that may be the least whole number as written: it, in
-// parentheses, or a value a nullif, coalesce or case may give.
-bool mayBeLeastWhole(const Node &node)
-{
-    qint64 number = 0;
-    if (wholeLiteral(node, &number))
-        return number == std::numeric_limits<qint64>::min();
-    const bool nullif = node.kind == Kind::Call && node.name == QLatin1String("nullif");
-    for (int k = 0; k < node.childCount(); ++k) {
-        if (((nullif && k == 0) || node.givesChild(k)) && mayBeLeastWhole(node.child(k)))
-            return true;
-    }
-    return false;
-}
-
-// A number written in the value, with the signs before it.
-bool literalNumber(const Node &node, double *number)
-{
-    if (node.kind == Kind::Number) {
-        *number = node.tokens.first().text.toDouble();
-        return true;
-    }
-    if (node.kind != Kind::Sign || !literalNumber(node.child(0), number))
-        return false;
-    if (node.name == QLatin1String("-"))
-        *number = -*number;
-    return true;
 }
 
 } // namespace
@@ -322,149 +260,6 @@ QString vxCaseValueReader::afterValue(const Lexeme &lexeme) const
     }
 }
 
-namespace {
-
-// Whether the value of node may be one that test holds of: node's own type,
-// or that of a value it may give (a coalesce's arguments, a case's results,
-// what stands in parentheses, a nullif's first) when its type is not known
-// here.
-bool mayBe(const Node &node, bool (*test)(const Node &))
-{
-    if (test(node))
-        return true;
-    if (node.type != Type::Other)
-        return false;
-    const bool nullif = node.kind == Kind::Call && node.name == QLatin1String("nullif");
-    for (int k = 0; k < node.childCount(); ++k) {
-        if ((node.givesChild(k) || (nullif && k == 0)) && mayBe(node.child(k), test))
-            return true;
-    }
-    return false;
-}
-
-// SQLite computes arithmetic and a sign to a number, whatever they read.
-bool isNumeric(const Node &node)
-{
-    return isNumber(node.type) || node.type == Type::Truth || node.kind == Kind::Arithmetic
-        || node.kind == Kind::Sign;
-}
-
-bool isText(const Node &node)
-{
-    return node.type == Type::Text;
-}
-
-bool isFraction(const Node &node)
-{
-    return node.type == Type::Fraction;
-}
-
-// A value that may be a whole number where SQLite computes it: a division
-// of two of them is one too.
-bool mayBeWhole(const Node &node)
-{
-    switch (node.kind) {
-    case Kind::Arithmetic:
-        return mayBeWhole(node.child(0)) && mayBeWhole(node.child(1));
-    case Kind::Sign:
-    case Kind::Group:
-        return mayBeWhole(node.child(0));
-    case Kind::Call:
-        if (node.name == QLatin1String("abs"))
-            return node.child(0).type != Type::Text && mayBeWhole(node.child(0));
-        if (node.name == QLatin1String("nullif"))
-            return mayBeWhole(node.child(0));
-        break;
-    default:
-        break;
-    }
-    if (node.type == Type::Whole || node.type == Type::Truth)
-        return true;
-    if (node.type != Type::Fraction)
-        return false;
-    // a coalesce or a case of whole numbers and fractions
-    for (int k = 0; k < node.childCount(); ++k) {
-        if (node.givesChild(k) && mayBeWhole(node.child(k)))
-            return true;
-    }
-    return false;
-}
-
-// SQLite stops where an escape character is not one character, and reads
-// a wildcard named so as the escape character only.
-bool isEscapeCharacter(const Node &node)
-{
-    return node.kind == Kind::Text && node.text.size() == 1 && node.text != QLatin1String("%")
-        && node.text != QLatin1String("_");
-}
-
-// Texts other than a whole number in quotes (which a column of numbers takes
-// for that number).
-bool isOtherText(const Node &node)
-{
-    static const QRegularExpression whole(QStringLiteral("^-?[0-9]+$"));
-    return node.type == Type::Text && !(node.kind == Kind::Text && whole.match(node.text).hasMatch());
-}
-
-} // namespace
-
-// The values an IN or a BETWEEN compares one value with: SQLite compares
-// it with each on its own, PostgreSQL and MariaDB give them all one type.
-bool vxCaseValueReader::comparableAll(const Node &node)
-{
-    bool texts = false;
-    bool numbers = false;
-    for (int k = 0; k < node.childCount(); ++k) {
-        texts = texts || mayBe(node.child(k), isOtherText);
-        numbers = numbers || mayBe(node.child(k), isNumeric);
-    }
-    return !(texts && numbers)
-        || refuse(QStringLiteral("\"%1\" of texts and numbers, which the back-ends compare differently (cast "
-                                 "them to one)")
-                      .arg(node.name.toUpper()));
-}
-
-// SQLite orders every number before every text, unless a column of numbers
-// takes a text for the number it reads as (and the other way round); the
-// others compare the two as numbers or stop. Where a text in quotes is a
-// whole number beside a column of whole numbers (any number beside a column
-// of other numbers), they all compare numbers.
-bool vxCaseValueReader::comparable(const Node &a, const Node &b)
-{
-    static const QRegularExpression whole(QStringLiteral("^-?[0-9]+$"));
-    static const QRegularExpression fraction(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
-    const auto taken = [](const Node &column, const Node &text) {
-        return column.kind == Kind::Column && text.kind == Kind::Text
-            && (column.type == Type::Whole ? whole : fraction).match(text.text).hasMatch();
-    };
-    if ((mayBe(a, isNumeric) && mayBe(b, isText) && !taken(a, b))
-        || (mayBe(b, isNumeric) && mayBe(a, isText) && !taken(b, a)))
-        return refuse(
-            QStringLiteral("a comparison of a text with a number, which the back-ends compare "
-                           "differently (SQLite orders every number before every text): cast one of them"));
-    return true;
-}
-
-bool vxCaseValueReader::isColumn(const QString &name, Type *type) const
-{
-    const QString lower = name.toLower();
-    if (vxCaseValueLexer::columnType(lower, type))
-        return true;
-    *type = Type::Other;
-    return isResultName(name);
-}
-
-// A result name that names no column of the report's tables: the statement
-// computes it beside the value, so no back-end lets the value read it (a
-// column's name, which the tables have, reads the column).
-bool vxCaseValueReader::isResultName(const QString &name) const
-{
-    const QString lower = name.toLower();
-    Type type = Type::Other;
-    return !lower.contains(QLatin1Char('.')) && _aliases.contains(lower)
-        && !vxCaseValueLexer::columnType(lower, &type);
-}
-
 std::unique_ptr<vxCaseValueNode> vxCaseValueReader::read()
 {
     if (_text.size() > kMaxTextLength) {
@@ -510,6 +305,14 @@ std::unique_ptr<Node> joined(Kind kind, std::unique_ptr<Node> left, const QStrin
     node->addChild(std::move(right));
     settle(*node);
     return node;
+}
+
+// SQLite stops where an escape character is not one character, and reads
+// a wildcard named so as the escape character only.
+bool isEscapeCharacter(const Node &node)
+{
+    return node.kind == Kind::Text && node.text.size() == 1 && node.text != QLatin1String("%")
+        && node.text != QLatin1String("_");
 }
 
 } // namespace
@@ -940,6 +743,7 @@ vxCaseValueReader::Part vxCaseValueReader::caseValue()
     node->type = Type::Null;
     node->addToken(word.lead, word.text);
     Size results;
+    bool quoted = false;
     if (!_lexer.peek().is("when")) {
         if (_lexer.peek().isAnyOf({ "then", "else", "end" }))
             return failed(misplaced(_lexer.peek()));
@@ -947,6 +751,7 @@ vxCaseValueReader::Part vxCaseValueReader::caseValue()
         if (!subject)
             return subject;
         node->subject = true;
+        quoted = subject.node->kind == Kind::Text;
         node->addChild(std::move(subject.node));
         if (!_lexer.peek().is("when"))
             return failed(afterValue(_lexer.peek()));
@@ -986,6 +791,15 @@ vxCaseValueReader::Part vxCaseValueReader::caseValue()
         const Lexeme end = _lexer.next();
         node->addToken(end.lead, end.text);
         break;
+    }
+    // A text in quotes tested, that a column of numbers of a later WHEN
+    // made a number: the texts before it would be compared with a number.
+    if (quoted && node->child(0).kind != Kind::Text) {
+        for (int k = 1; k < node->childCount(); k += 2)
+            if ((!node->otherwise || k < node->childCount() - 1) && mayBe(node->child(k), isText))
+                return failed(
+                    QStringLiteral("a case of a text in quotes compared with texts and with a column "
+                                   "of numbers, which the back-ends compare differently (cast it)"));
     }
     leave();
     settle(*node);
@@ -1067,7 +881,7 @@ vxCaseValueReader::Part vxCaseValueReader::call(const Lexeme &name)
 // lengthens by at most its replacement's length over its search's; round
 // and cast add their places and their type's size. And what each takes,
 // as every back-end calls it, and gives (as SQLite computes it).
-bool vxCaseValueReader::callChecks(const Node &call, const std::vector<Part> &args, Part *result)
+bool vxCaseValueReader::callChecks(Node &call, const std::vector<Part> &args, Part *result)
 {
     // a cast's name is its type's
     const QString f = call.kind == Kind::Cast ? QStringLiteral("cast") : call.name;

@@ -33,6 +33,10 @@ public:
     QStringList names() const { return _names; }
     // The blanks after the value (the tree's root holds those before it).
     QString trail() const { return _trail; }
+    // value, as read(), compared with a column of type subject, as a case
+    // column compares its When with what it tests (a condition's truth is a
+    // whole number): false, why() saying why, where it cannot be.
+    bool compare(vxCaseValueNode &value, vxCaseValueType subject);
 
 private:
     using Lexeme = vxCaseValueLexer::Token;
@@ -63,7 +67,15 @@ private:
     QString afterValue(const Lexeme &lexeme) const;
     bool isColumn(const QString &name, vxCaseValueType *type) const;
     bool isResultName(const QString &name) const;
-    bool comparable(const vxCaseValueNode &a, const vxCaseValueNode &b);
+    // SQLite orders every number before every text, unless a column of
+    // numbers takes a text for the number it reads as; the others compare
+    // the two as numbers or stop. A number in quotes beside a column of
+    // numbers is put there as that number (vxCaseValueTypes::numberInQuotes),
+    // so every back-end compares numbers; any other text beside a number is
+    // refused.
+    bool comparable(vxCaseValueNode &a, vxCaseValueNode &b);
+    // The values an IN or a BETWEEN compares one value with: SQLite compares
+    // it with each on its own, PostgreSQL and MariaDB give them all one type.
     bool comparableAll(const vxCaseValueNode &node);
 
     Part item();
@@ -78,7 +90,7 @@ private:
     Part group();
     Part list(Part left);
     Part call(const Lexeme &name);
-    bool callChecks(const vxCaseValueNode &call, const std::vector<Part> &args, Part *result);
+    bool callChecks(vxCaseValueNode &call, const std::vector<Part> &args, Part *result);
 
     const QString &_text;
     vxCaseValueLexer _lexer;

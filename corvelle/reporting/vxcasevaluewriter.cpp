@@ -30,12 +30,14 @@ std::unique_ptr<vxCaseValueWriter> vxCaseValueWriter::forDialect(vxSqlDialect di
     return std::make_unique<vxCaseValueSqliteWriter>();
 }
 
-bool vxCaseValueWriter::write(const Node &root, const QString &trail, QString *sql, QString *why)
+bool vxCaseValueWriter::write(
+    const Node &root, const QString &trail, QString *sql, QString *why, bool shown, bool besideFraction)
 {
     _why.clear();
-    if (_dialect != vxSqlDialect::SQLite)
+    if (_dialect != vxSqlDialect::SQLite && (!besideFraction || wholeBesideFraction(root)))
         wholeInDouble(root, false);
-    const QString text = root.lead + write(root, Place::Value) + trail;
+    const QString value = write(root, Place::Value);
+    const QString text = root.lead + (shown ? shownText(root, value) : value) + trail;
     if (refused()) {
         *why = _why;
         return false;
@@ -480,6 +482,18 @@ bool vxCaseValueWriter::wholeInDouble(const Node &node, bool printed)
     return true;
 }
 
+bool vxCaseValueWriter::wholeBesideFraction(const Node &root)
+{
+    if (root.type == Type::Text || isFraction(root) || wholeBound(root) < kWholeInDouble)
+        return true;
+    refuse(
+        QStringLiteral("a value that may be a whole number of 10^15 or more beside a fraction among the "
+                       "case's values, which PostgreSQL and MariaDB/MySQL then hold as a double, shown with "
+                       "an exponent and past 2^53 without its last digits (make them all whole numbers or "
+                       "all fractions: cast them)"));
+    return false;
+}
+
 // What the others cannot print as SQLite does is refused on SQLite too.
 bool vxCaseValueWriter::printable(const Node &node)
 {
@@ -522,4 +536,33 @@ QString vxCaseValueWriter::plainText(const Node &, const QString &written)
 QString vxCaseValueWriter::fractionText(const Node &, const QString &written)
 {
     return written;
+}
+
+QString vxCaseValueWriter::shownText(const Node &, const QString &written)
+{
+    return written;
+}
+
+QString vxCaseValueWriter::shownFraction(const Node &, const QString &written)
+{
+    return written;
+}
+
+QString vxCaseValueWriter::shownFractions(const Node &node, const QString &written)
+{
+    if (node.type == Type::Text || !mayBeFraction(node))
+        return written;
+    const QList<int> list = branches(node);
+    if (list.isEmpty() || isFraction(node))
+        return shownFraction(node, written);
+    const Rewrite text = [this, &node, &list](int k, const QString &branch) {
+        return list.contains(k) ? shownFractions(node.child(k), branch) : branch;
+    };
+    if (node.kind == Kind::Call) {
+        QStringList texts;
+        for (int k : list)
+            texts << text(k, arg(node, k));
+        return called(QStringLiteral("coalesce"), texts);
+    }
+    return node.kind == Kind::Case ? caseValue(node, text) : asTyped(node, text);
 }

@@ -26,7 +26,15 @@ public:
     // root written, with the blanks around it (its lead, and trail after it);
     // false with *why set when it cannot mean on the back-end what it means
     // on SQLite.
-    bool write(const vxCaseValueNode &root, const QString &trail, QString *sql, QString *why);
+    // shown: root written as the text a report shows of its value, where
+    // the back-end is to make a text of it (beside the quoted texts of a
+    // case column): a number as vxReportRows::text prints it, whatever the
+    // back-end's own text of it.
+    // besideFraction: root stands beside a fraction among the values of a
+    // case column, which the servers then give one type, a double: a whole
+    // number of 10^15 or more it may be is refused, as in wholeInDouble.
+    bool write(const vxCaseValueNode &root, const QString &trail, QString *sql, QString *why,
+        bool shown = false, bool besideFraction = false);
 
 protected:
     using Node = vxCaseValueNode;
@@ -84,6 +92,9 @@ protected:
     // whole number the servers' doubles cannot hold or a fraction; printed:
     // node is made a text.
     bool wholeInDouble(const Node &node, bool printed);
+    // False, the value refused, where root may be a whole number of 10^15
+    // or more (beside a fraction, in a double).
+    bool wholeBesideFraction(const Node &root);
     // Refuses the value (the first reason counts); an empty text to return.
     QString refuse(const QString &why);
     bool refused() const { return !_why.isEmpty(); }
@@ -115,6 +126,15 @@ protected:
     // A value that is no fraction as a text: written, where the back-end
     // makes the text itself.
     virtual QString plainText(const Node &node, const QString &written);
+    // A value (node, written so) as the text a report shows of it: as it is
+    // where the back-end keeps its type (SQLite).
+    virtual QString shownText(const Node &node, const QString &written);
+    // A fraction (node, written so) as the text a report shows of it.
+    virtual QString shownFraction(const Node &node, const QString &written);
+    // shownText where the back-end makes a text of each value of a choice
+    // (a coalesce, a case) itself: each that may be a fraction made its
+    // shown text (shownFraction), and a value computed from one too.
+    QString shownFractions(const Node &node, const QString &written);
     // written, a fraction (node), printed as SQLite prints one: its 15
     // significant digits, ".0" after a whole one.
     virtual QString fractionText(const Node &node, const QString &written);

@@ -493,7 +493,6 @@ QString vxRankingStandardReport::definitionError() const
             .arg(heading, field._Name, field._TableAlias, field._FieldAlias);
     };
     const vxReportStatementBuilder builder(*this, vxStatementShape::plain());
-    const QStringList names = builder.resultNames();
     for (const crColumn &column : _rc.crColumns) {
         const crField &field = column.crField;
         const QString &function = column.crAggregate._FunctionName;
@@ -511,18 +510,15 @@ QString vxRankingStandardReport::definitionError() const
             return tr(
                 "The case statement of the column \"%1\" has neither When/Then pairs nor an Else value.")
                 .arg(column._Name);
-        for (const QString &text :
-            vxReportStatementBuilder::caseExpressionTexts(column.crCaseFunction, field)) {
-            QString why;
-            QStringList reads;
+        for (const vxCaseColumn::Part &part : builder.caseColumn(caseFunction, field).parts()) {
+            QString why = part.why;
             // A shown column's value is in the statement, which reads the
             // tables of the shown columns only.
-            if (!vxReportSql::expression(text, sql, nullptr, &why, &reads, names)
-                || (column._Hidden == 0 && !builder.readsNames(reads, &why)))
+            if (!why.isEmpty() || (column._Hidden == 0 && !builder.readsNames(part.names, &why)))
                 return tr(
                     "The case statement of the column \"%1\" holds \"%2\", which is not an expression a "
                     "report may use (%3).")
-                    .arg(column._Name, text, why);
+                    .arg(column._Name, part.text, why);
         }
         // A visible column's type goes into a table: a cross-tab's work
         // table, and the table definition of every SQL export.

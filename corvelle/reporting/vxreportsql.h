@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "vxcasevaluenode.h"
 #include "vxsqldialect.h"
 #include "vxsqlliteral.h"
 
@@ -64,6 +65,27 @@ bool isNumberType(const QString &type);
 // report's result names, which a refusal names as such.
 bool expression(const QString &text, Dialect dialect, QString *sql, QString *why = nullptr,
     QStringList *columns = nullptr, const QStringList &aliases = QStringList());
+// Where a value stands in a case column (vxCaseColumn), as caseColumnValue()
+// reads and writes it.
+struct CaseValueUse
+{
+    // A When's: the type of what the case tests, which the value is
+    // compared with (a number in quotes beside a number is that number; a
+    // text beside a number and a number beside a text are refused). Null
+    // for a value the case gives.
+    vxCaseValueType compared = vxCaseValueType::Null;
+    // Written as the text a report shows of its value, where the back-end
+    // makes a text of it beside the quoted texts of the case.
+    bool shown = false;
+    // Beside a fraction among the values the case gives, which the servers
+    // then give one type: a double.
+    bool besideFraction = false;
+};
+// As expression(), for a value of a case column. *type, when given: the
+// value's type as SQLite computes it.
+bool caseColumnValue(const QString &text, Dialect dialect, const CaseValueUse &use, QString *sql,
+    QString *why = nullptr, QStringList *columns = nullptr, const QStringList &aliases = QStringList(),
+    vxCaseValueType *type = nullptr);
 
 // The items of an "in the set" condition (values joined by ","): empty items
 // dropped; an item that is plainly a number is written bare, any other as a

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QHash>
-#include <QRegularExpression>
 
 #include "vxrankingstandardreport.h"
 #include "vxreportrows.h"
@@ -59,26 +58,6 @@ bool vxReportStatementBuilder::containsMarker(const QString &text, bool withSele
         if (text.contains(QLatin1String(marker)))
             return true;
     return withSelect && text.contains(QLatin1String("select"));
-}
-
-QStringList vxReportStatementBuilder::caseExpressionTexts(
-    const crCaseFunction &caseFunction, const crField &field)
-{
-    // As caseExpression() reads them.
-    QStringList texts;
-    if (caseFunction.isDefault())
-        return texts;
-    for (const crWhenThen &pair : caseFunction.crWhenThens) {
-        if (containsMarker(pair._WhenValue.toLower(), true))
-            texts << pair._WhenValue;
-        if (containsMarker(pair._ThenValue.toLower(), false))
-            texts << pair._ThenValue;
-    }
-    const QString &elseValue = caseFunction._ElseValue;
-    if (!elseValue.isEmpty() && elseValue != field._Name
-        && (caseFunction.crWhenThens.empty() || containsMarker(elseValue, false)))
-        texts << elseValue;
-    return texts;
 }
 
 bool vxReportStatementBuilder::selectsAggregate(const crColumn &column)
@@ -255,7 +234,7 @@ QString vxReportStatementBuilder::valueExpression(const crColumn &column) const
 {
     if (column.crCaseFunction.isDefault())
         return textExpression(columnReference(column.crField), column.crField);
-    return textExpression(caseExpression(column.crCaseFunction, column.crField), column.crField);
+    return caseColumn(column.crCaseFunction, column.crField).value();
 }
 
 QString vxReportStatementBuilder::aggregateExpression(const crColumn &column, const QString &expression) const
@@ -285,119 +264,14 @@ QString vxReportStatementBuilder::selectItem(const crColumn &column) const
 QString vxReportStatementBuilder::caseExpression(
     const crCaseFunction &caseFunction, const crField &field) const
 {
-    const vxReportSql::Dialect sql = _dialect;
-    const bool postgres = sql == vxReportSql::Dialect::PostgreSql;
-    const auto quoted
-        = [sql](const QString &value) { return vxSqlLiteral(value, sql) + QLatin1Char(' '); };
-    // A value that reads as an expression goes in as the expression the
-    // dialect must read; one that is no expression a report may use is only
-    // a text here (the run refuses the definition: definitionError).
-    const QStringList names = resultNames();
-    const auto code = [sql, &names](const QString &value) {
-        QString text;
-        return vxReportSql::expression(value, sql, &text, nullptr, nullptr, names)
-            ? text
-            : vxSqlLiteral(value, sql);
-    };
-    const auto asText = [](const QString &expression) {
-        return QStringLiteral("CAST(") + expression + QStringLiteral(" AS TEXT)");
-    };
-    const bool noPairs = caseFunction.crWhenThens.empty();
-    const QString &elseValue = caseFunction._ElseValue;
-    const bool elseIsField = elseValue == field._Name;
-    // A case without pairs gives its ELSE on every row, and SQL has no CASE
-    // without a WHEN: one whose ELSE is the field is the field.
-    if (noPairs && elseIsField)
-        return field._TableAlias + QLatin1Char('.') + field._Name;
-    const bool elseIsCode
-        = !elseIsField && !elseValue.isEmpty() && (noPairs || containsMarker(elseValue, false));
-    // What the case tests is a number or a condition's truth, never an
-    // empty text.
-    const bool numberSubject = !caseFunction.crFilter.empty() || vxReportSql::isNumberType(field._Type);
+    return caseColumn(caseFunction, field).expression();
+}
 
-    // PostgreSQL gives a case one type, that of its results other than
-    // quoted texts, and reads those texts as values of it: a quoted result
-    // that is no whole number beside an expression makes every result a
-    // text (SQLite and MySQL mix them), as do quoted THENs beside THENs of
-    // a type not known here; small whole numbers stay numbers beside a
-    // number, which sort and aggregate as numbers. The same holds for the
-    // values a number field is compared with.
-    bool textResults = false;
-    bool textWhens = false;
-    if (postgres) {
-        static const QRegularExpression whole(QStringLiteral("^-?[0-9]{1,4}$"));
-        const auto isWhole = [](const QString &value) { return whole.match(value).hasMatch(); };
-        bool quotedThen = false;
-        bool codeThen = false;
-        for (const crWhenThen &pair : caseFunction.crWhenThens) {
-            if (containsMarker(pair._ThenValue.toLower(), false))
-                codeThen = true;
-            else if (isWhole(pair._ThenValue))
-                quotedThen = true;
-            else
-                textResults = true;
-            if (!containsMarker(pair._WhenValue.toLower(), true) && !isWhole(pair._WhenValue))
-                textWhens = true;
-        }
-        if ((quotedThen && codeThen)
-            || (!noPairs && !elseIsField && !elseIsCode && !elseValue.isEmpty() && !isWhole(elseValue)))
-            textResults = true;
-    }
-
-    QString subject;
-    if (caseFunction.crFilter.empty()) {
-        const QString reference = textExpression(field._TableAlias + QLatin1Char('.') + field._Name, field);
-        subject = (textWhens && numberSubject ? asText(reference) : reference) + QLatin1Char(' ');
-    } else {
-        subject = _report.filterCondition(field, caseFunction.crFilter, false);
-        // SQLite compares the condition's integer with the text '1' as
-        // unequal; as an integer it matches.
-        if (sql == vxReportSql::Dialect::SQLite)
-            subject = QStringLiteral("CAST(") + subject + QStringLiteral("AS INTEGER) ");
-    }
-    if (noPairs && sql != vxReportSql::Dialect::SQLite && !elseValue.isEmpty() && !elseIsField) {
-        // An empty field stays empty: only a text can be one. Beside a
-        // number (or a condition) the case is its ELSE as it is: PostgreSQL
-        // reads that '' as a value of the ELSE's type, and MySQL takes 0 for
-        // it and makes the case a text, which sorts and aggregates as one.
-        // PostgreSQL gives a text its ELSE as a text.
-        if (numberSubject)
-            return QLatin1Char('(') + code(elseValue) + QLatin1Char(')');
-        if (postgres)
-            return QStringLiteral("CASE CAST(") + subject + QStringLiteral("AS TEXT) WHEN '' THEN '' ELSE ")
-                + asText(code(elseValue)) + QStringLiteral(" END");
-    }
-
-    QString text = QStringLiteral("CASE ") + subject;
-    for (const crWhenThen &pair : caseFunction.crWhenThens) {
-        text += QStringLiteral("WHEN ");
-        if (containsMarker(pair._WhenValue.toLower(), true))
-            text += code(pair._WhenValue) + QLatin1Char(' ');
-        else
-            text += quoted(pair._WhenValue);
-        text += QStringLiteral("THEN ");
-        if (!containsMarker(pair._ThenValue.toLower(), false))
-            text += quoted(pair._ThenValue);
-        else if (textResults)
-            text += asText(code(pair._ThenValue)) + QLatin1Char(' ');
-        else
-            text += code(pair._ThenValue) + QLatin1Char(' ');
-    }
-    if (elseIsField) {
-        const QString fieldText = field._TableAlias + QLatin1Char('.') + elseValue;
-        text += QStringLiteral("ELSE ") + (textResults ? asText(fieldText) : fieldText)
-            + QStringLiteral(" END");
-    } else if (elseValue.isEmpty()) {
-        text += QStringLiteral(" END");
-    } else if (noPairs) {
-        text += QStringLiteral("WHEN '' THEN '' ELSE ") + code(elseValue) + QStringLiteral(" END");
-    } else if (elseIsCode) {
-        text += QStringLiteral("ELSE ") + (textResults ? asText(code(elseValue)) : code(elseValue))
-            + QStringLiteral(" END");
-    } else {
-        text += QStringLiteral("ELSE ") + vxSqlLiteral(elseValue, sql) + QStringLiteral(" END");
-    }
-    return text;
+vxCaseColumn vxReportStatementBuilder::caseColumn(const crCaseFunction &caseFunction, const crField &field) const
+{
+    const QString condition
+        = caseFunction.crFilter.empty() ? QString() : _report.filterCondition(field, caseFunction.crFilter, false);
+    return vxCaseColumn(caseFunction, field, condition, resultNames(), _dialect);
 }
 
 // --- statements and clauses -----------------------------------------------------

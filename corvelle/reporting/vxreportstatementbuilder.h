@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "crpositionsummary.h"
+#include "vxcasecolumn.h"
 #include "vxreportsql.h"
 
 class vxRankingStandardReport;
@@ -105,6 +106,8 @@ public:
     // fn(expression) as the select list writes it, without the alias.
     QString aggregateExpression(const crColumn &column, const QString &expression) const;
     QString caseExpression(const crCaseFunction &caseFunction, const crField &field) const;
+    // A column's case function over its field, as this statement writes it.
+    vxCaseColumn caseColumn(const crCaseFunction &caseFunction, const crField &field) const;
     bool isCategorySort(int which) const;
 
     // The zero rows' pieces (vxreportstatementzerorows.cpp). Whether the zero
@@ -140,8 +143,6 @@ public:
     // The pivot value is none of those the work table holds.
     QString newPivotCondition() const;
 
-    // The texts of a case function that go into a statement as expressions.
-    static QStringList caseExpressionTexts(const crCaseFunction &caseFunction, const crField &field);
     // Whether a text holds SQL rather than a value (withSelect: "select" counts).
     static bool containsMarker(const QString &text, bool withSelect);
     // Aggregated in the select list: a function, over anything but the constant 0.

@@ -169,11 +169,10 @@ QStringList vxReportStatementBuilder::zeroRowsColumns(const QString &alias, bool
             add(column.crField._Name);
         if (!selected && !aggregateFiltered)
             continue;
-        for (const QString &text : caseExpressionTexts(column.crCaseFunction, column.crField)) {
-            QStringList read;
-            if (!vxReportSql::expression(text, _dialect, nullptr, nullptr, &read, names))
+        for (const vxCaseColumn::Part &part : caseColumn(column.crCaseFunction, column.crField).parts()) {
+            if (!part.why.isEmpty())
                 return {};
-            for (const QString &name : std::as_const(read)) {
+            for (const QString &name : part.names) {
                 const int dot = int(name.indexOf(QLatin1Char('.')));
                 if (dot < 0 && ownColumn(name))
                     add(name);

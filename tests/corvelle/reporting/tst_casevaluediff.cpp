@@ -1,9 +1,12 @@
 // Case values generated from what the README says a case value may hold,
 // run on SQLite, PostgreSQL and MariaDB over one small set of rows with
 // values at the edges of their types, their values compared row for row.
-// SQLite's values are what a case value means; a back-end that accepts a
-// value must give them, a row for each of the fixture's, or refuse the
-// value before anything runs. The generator is seeded: a failure names its
+// Each stands in a case column as a report writes one (vxCaseColumn): over
+// a field of whole numbers, of fractions or of text, as its Else or a Then,
+// beside When/Then pairs of quoted numbers, texts that look like numbers and
+// plain texts, or none. SQLite's values are what a case value means; a
+// back-end that accepts a value must give them, a row for each of the
+// fixture's, or refuse the value before anything runs. The generator is seeded: a failure names its
 // seed and expression, each back-end's SQL and values, and the smallest
 // part of the expression found to differ still. CORVELLE_CASEDIFF_SEED
 // (with CORVELLE_CASEDIFF_COUNT) runs another seed by hand,
@@ -28,10 +31,12 @@
 #include "cvtestdatabase.h"
 #include "trkproject.h"
 #include "vxdatabaselock.h"
+#include "vxcasecolumn.h"
 #include "vxreportrows.h"
 #include "vxreportsql.h"
 #include "vxsqliterows.h"
 #include "vxsqlrows.h"
+#include "vxreportstatementbuilder.h"
 #include "vxsqlscript.h"
 #include "vxsqlstatement.h"
 
@@ -80,11 +85,39 @@ const char *const kFractionColumns[] = { "r.total_time", "total_time" };
 const char *const kTextColumns[] = { "rk.keyword", "keyword", "se.name", "se.short_name", "r.name",
     "r.started", "ri.item_title", "ri.item_description", "ri.item_url", "ri.item_host", "item_title" };
 
+// The fields a case column stands over: whole numbers (the columns' 32
+// bits), fractions and texts (some of them empty, some like numbers).
+struct Field
+{
+    const char *alias;
+    const char *name;
+    const char *type;
+};
+const Field kFields[] = { { "ri", "item_rank", "SMALLINT" }, { "ri", "item_page", "INTEGER" },
+    { "rk", "display_order", "INTEGER" }, { "ri", "set_type", "INTEGER" }, { "r", "total_time", "DOUBLE" },
+    { "rk", "keyword", "VARCHAR(255)" }, { "ri", "item_title", "VARCHAR(255)" },
+    { "se", "name", "VARCHAR(255)" }, { "r", "name", "VARCHAR(255)" }, { "ri", "item_description", "TEXT" } };
+constexpr int kWholeFields = 4; // the first ones
+constexpr int kFractionField = 4;
+
+// What a When in quotes may hold: numbers as the fields hold them, texts
+// that look like numbers, plain texts; and Whens that are expressions.
+const char *const kWhens[] = { "0", "1", "-7", "12", "3", "7", "2147483647", "-2147483648", "2147483648",
+    "2.5", "300", "100000", "-1.4999999999999998", " 1", "1.0", "1abc", "abc0", "-0", "+1", "1e3", "0x10",
+    "1e400", " 12 ", "7.5", "12abc", "1.", ".5e1", "9223372036854775808", "zzz", "", "blue widgets",
+    "Alpha Search", "10", "2.50", "it" };
+const char *const kWhenValues[] = { "'1'", "'zzz'", "' 1'", "'1.0'", "'2.5'", "upper('a')",
+    "length(rk.keyword)", "'x' || ri.item_page", "ri.item_rank || ''", "'-0'", "lower(rk.keyword)" };
+// A Then or an Else in quotes, and ones that are expressions.
+const char *const kThens[] = { "q", "Top", "5", "-0", "007", "2.5", "", "1e3", "99", "100000", "0.0001" };
+const char *const kThenValues[] = { "upper(rk.keyword)", "'x' || ri.item_rank", "length(se.name)",
+    "ri.item_rank * length('ab')", "'1' || ''", "substr(r.name, 1, 2)", "length(se.name) / 3.0" };
+
 constexpr int kIntMin = std::numeric_limits<int>::min();
 constexpr int kIntMax = std::numeric_limits<int>::max();
 // Every value read has a row per result item: a back-end that gives fewer
 // (or more) ran another statement than the report asked for.
-constexpr int kFixtureRows = 14;
+constexpr int kFixtureRows = 16;
 
 bool fill(QSqlDatabase &db, QString *error)
 {
@@ -98,7 +131,8 @@ bool fill(QSqlDatabase &db, QString *error)
             { { 1, "January", "2024-01-10T09:00:00", 0, 2.5 },
                 { 2, "it's %1 100%", "2024-02-10", 2, -1.4999999999999998 }, { 3, "Ärger ", "", -1, 300.0 },
                 { 4, "9223372036854775807", "1e3", kIntMax, 100000.0 },
-                { 5, "-1234567890123456789", " 12 ", kIntMin, 123456.789 } } },
+                { 5, "-1234567890123456789", " 12 ", kIntMin, 123456.789 },
+                { 6, " 1", "2024-03-01", 1, -0.0 }, { 7, "abc0", "1.0", 0, 3.3333333333333335e-07 } } },
         { "INSERT INTO se (engine_id, name, short_name) VALUES (?, ?, ?)",
             { { 10, "Alpha Search", "AS" }, { 20, "Bêta 50%2 ", QVariant() }, { 30, "", "x\\y" },
                 { kIntMax, "12abc", " 12 " }, { kIntMin, "1e400", "7.5" } } },
@@ -130,7 +164,9 @@ bool fill(QSqlDatabase &db, QString *error)
                 { 5, kIntMax, 12, -1, kIntMin, -2, 12, "HTTP://EXAMPLE.COM/", "12abc", "1e3", QVariant() },
                 { 4, 20, 13, 1, -2, 1, 13, "http://example.com/ß", "1e3", "2.50", "straße.de" },
                 { 5, kIntMin, 14, 0, 0, kIntMax, kIntMax, "http://x/'q'", "-1234567890123456789",
-                    "9223372036854775807", "it's" } } },
+                    "9223372036854775807", "it's" },
+                { 6, 10, 1, 0, 5, 3, 15, "http://example.com/g", " 1", "1.0", "example.com" },
+                { 7, 20, 2, 0, 2, 1, 16, "http://example.com/h", "1abc", "-0", "abc0" } } },
     };
     QSqlQuery query(db);
     for (const auto &table : tables) {
@@ -167,6 +203,56 @@ struct Node
     }
 };
 
+// The case column a value stands in: the field it stands over, its When/Then
+// pairs (a Then of "%v" is the value) and its Else (the value, or a text).
+struct Shape
+{
+    int field = 0; // of kFields
+    QStringList pairs; // When, Then, When, Then, ...
+    QString otherwise = QStringLiteral("%v");
+
+    QString text() const
+    {
+        QString out
+            = QLatin1String(kFields[field].alias) + QLatin1Char('.') + QLatin1String(kFields[field].name);
+        for (int i = 0; i + 1 < pairs.size(); i += 2)
+            out += QStringLiteral(" WHEN [%1] THEN [%2]").arg(pairs.at(i), pairs.at(i + 1));
+        return pairs.isEmpty() && otherwise == QLatin1String("%v")
+            ? out
+            : out + QStringLiteral(" ELSE [%1]").arg(otherwise);
+    }
+};
+
+// The column's field, and its case function with value where the shape puts
+// it: in pairs, a value that no marker makes an expression made one.
+crField fieldOf(const Shape &shape)
+{
+    crField field;
+    field._TableAlias = QLatin1String(kFields[shape.field].alias);
+    field._Name = QLatin1String(kFields[shape.field].name);
+    field._Type = QLatin1String(kFields[shape.field].type);
+    field._FieldAlias = QStringLiteral("v");
+    return field;
+}
+
+crCaseFunction caseOf(const Shape &shape, const QString &value)
+{
+    const bool marked = vxReportStatementBuilder::containsMarker(value, false);
+    const QString code = shape.pairs.isEmpty() || marked
+        ? value
+        : QStringLiteral("case when 1 = 1 then ") + value + QStringLiteral(" end");
+    const auto placed = [&code](const QString &text) { return text == QLatin1String("%v") ? code : text; };
+    crCaseFunction function;
+    for (int i = 0; i + 1 < shape.pairs.size(); i += 2) {
+        crWhenThen pair;
+        pair._WhenValue = shape.pairs.at(i);
+        pair._ThenValue = placed(shape.pairs.at(i + 1));
+        function.crWhenThens.push_back(pair);
+    }
+    function._ElseValue = placed(shape.otherwise);
+    return function;
+}
+
 enum Level
 {
     Atom,
@@ -195,8 +281,11 @@ enum Level
 class Generator
 {
 public:
+    // The columns are drawn apart from the values, so that a seed draws the
+    // values it drew before there were columns.
     explicit Generator(quint32 seed)
         : _random(seed)
+        , _columns(seed)
     { }
 
     // Mostly an expression of any kind; now and then a small one where a
@@ -207,6 +296,40 @@ public:
         if (chance(30))
             respell(node, 20 + pick(60));
         return node;
+    }
+
+    // The case column the value stands in: over a field of whole numbers
+    // without pairs mostly (where the value is the column's value as it
+    // is), over text and fractions too, and with When/Then pairs.
+    Shape shape()
+    {
+        const auto draw = [this](int n) { return int(_columns() % quint32(n)); };
+        const auto from
+            = [&draw](const auto &list) { return QString::fromUtf8(list[draw(int(std::size(list)))]); };
+        Shape shape;
+        const int k = draw(100);
+        const int texts = int(std::size(kFields)) - kFractionField - 1;
+        shape.field = k < 50 ? draw(kWholeFields)
+            : k < 60         ? kFractionField
+                             : kFractionField + 1 + draw(texts);
+        if (draw(100) < 60)
+            return shape;
+        const int n = 1 + draw(3);
+        const int at = draw(100) < 70 ? -1 : draw(n);
+        for (int i = 0; i < n; ++i) {
+            shape.pairs << (draw(100) < 85 ? from(kWhens) : from(kWhenValues));
+            shape.pairs << (i == at  ? QStringLiteral("%v")
+                    : draw(100) < 80 ? from(kThens)
+                                     : from(kThenValues));
+        }
+        if (at >= 0) {
+            const int e = draw(4);
+            shape.otherwise = e == 0 ? QString()
+                : e == 1             ? from(kThens)
+                : e == 2             ? from(kThenValues)
+                                     : QLatin1String(kFields[shape.field].name);
+        }
+        return shape;
     }
 
 private:
@@ -757,6 +880,7 @@ private:
     }
 
     std::mt19937 _random;
+    std::mt19937 _columns;
 };
 
 // What one back-end made of an expression. Its values are read as a report
@@ -778,6 +902,7 @@ struct Case
     QString label; // "seed 3 #127" or the fixed row's name
     Node tree; // empty for a fixed expression
     QString text;
+    Shape shape;
     Outcome outcomes[kBackendCount];
 };
 
@@ -815,11 +940,9 @@ QString numberForm(const QString &text)
 }
 
 // True when other, a back-end's value, prints as SQLite's reference, or
-// differs only where the README lets it: a number that MariaDB/MySQL gives
-// as a text (where quoted texts and numbers mix) in its own print ("2.50"
-// beside 2.5), that PostgreSQL makes a text there as the same double (a
-// 17th digit now and then); in a fraction made text, one below 0.0001 or
-// from 10^15 on, and now and then the last of 15 digits; on MariaDB/MySQL
+// differs only where the README lets it: a number that PostgreSQL makes a
+// text beside texts as the same double (a 17th digit now and then); in a
+// fraction made text, now and then the last of 15 digits; on MariaDB/MySQL
 // whatever follows from a text past a double's range (SQLite's Inf, their
 // largest double). The values split into the same runs of numbers and other
 // text, the other text alike; any other digits differ.
@@ -865,21 +988,12 @@ bool sameValue(const QString &reference, const QString &other, Dialect dialect)
         if (i % 2 == 0 || !(printed(mine) || printed(theirs)))
             return false;
         const double value = std::abs(mine.toDouble());
-        // SQLite writes an exponent there and only there, always after a
-        // point ("1.0e-05"); a text of the fixture such as "1e3" is no such.
-        const bool exponent = mine.contains(QLatin1Char('.'))
-            && (mine.contains(QLatin1Char('e')) || mine.contains(QLatin1Char('E')));
-        if (texts && (exponent || (printed(mine) && value != 0 && (value < 1e-4 || value >= 1e15))))
-            continue;
         // PostgreSQL writes a number it makes a text beside texts as the
         // same double, now and then with a 17th digit.
         if (oneText && dialect == Dialect::PostgreSql && mine.toDouble() == theirs.toDouble())
             continue;
-        if (numberForm(mine) == numberForm(theirs)) {
-            if (oneText && dialect == Dialect::MySql)
-                continue;
+        if (numberForm(mine) == numberForm(theirs))
             return false;
-        }
         // The last of 15 significant digits (a half there is a toss for
         // SQLite's print).
         if (!texts || dialect == Dialect::SQLite || !printed(mine) || value == 0)
@@ -944,6 +1058,8 @@ private slots:
     void cleanupTestCase();
     void audit_data();
     void audit();
+    void columns_data();
+    void columns();
     void generated_data();
     void generated();
 
@@ -994,14 +1110,12 @@ private:
     // where it fails to run or keeps other values in a table), or -1; why in
     // *why.
     int differing(const Case &c, QString *why) const;
-    Node shrink(const Node &tree, int backend);
+    // The smallest value found that still differs on backend in c's column:
+    // one part at a time replaced by one of its own parts.
+    Node shrink(const Case &c, int backend);
     // True when node's value meets condition (its SQLite text in place of
     // %1) on a row of the fixture.
     bool onSomeRow(const Node &node, const char *condition) const;
-    // True when tree reaches an edge the README lists on a row of the
-    // fixture: a fraction made text below 0.0001 or from 10^15 on (SQLite
-    // writes an exponent).
-    bool listedEdge(const Node &tree) const;
     // True when tree reaches a value past a range the README lists on a row
     // of the fixture: a whole number past 64 bits (SQLite goes on in
     // fractions) and on MariaDB/MySQL one past a double's (SQLite's Inf).
@@ -1167,10 +1281,20 @@ void tst_CaseValueDiff::evaluate(std::vector<Case> &cases)
             QString why;
             QElapsedTimer timer;
             timer.start();
-            outcome.accepted = vxReportSql::expression(c.text, kBackends[b].dialect, &outcome.sql, &why);
+            // As the report writes the column, and refuses it before anything runs.
+            const crCaseFunction function = caseOf(c.shape, c.text);
+            const crField field = fieldOf(c.shape);
+            const vxCaseColumn column(function, field, QString(), QStringList(), kBackends[b].dialect);
+            outcome.accepted = true;
+            for (const vxCaseColumn::Part &part : column.parts()) {
+                if (!part.why.isEmpty()) {
+                    outcome.accepted = false;
+                    why = part.why;
+                    break;
+                }
+            }
+            outcome.sql = outcome.accepted ? column.value() : why;
             outcome.writeMs = timer.elapsed();
-            if (!outcome.accepted)
-                outcome.sql = why;
         }
     }
     for (int b = 0; b < kBackendCount; ++b) {
@@ -1219,11 +1343,9 @@ int tst_CaseValueDiff::differing(const Case &c, QString *why) const
     return -1;
 }
 
-// The smallest tree found that still differs on backend: one part at a time
-// replaced by one of its own parts.
-Node tst_CaseValueDiff::shrink(const Node &tree, int backend)
+Node tst_CaseValueDiff::shrink(const Case &c, int backend)
 {
-    Node smallest = tree;
+    Node smallest = c.tree;
     int steps = 0;
     bool smaller = true;
     while (smaller && steps < kShrinkSteps) {
@@ -1254,6 +1376,7 @@ Node tst_CaseValueDiff::shrink(const Node &tree, int backend)
                 std::vector<Case> one(1);
                 one[0].tree = candidate;
                 one[0].text = candidate.text();
+                one[0].shape = c.shape;
                 evaluate(one);
                 QString why;
                 if (differing(one[0], &why) == backend) {
@@ -1279,38 +1402,6 @@ bool tst_CaseValueDiff::onSomeRow(const Node &node, const char *condition) const
     return query.exec(statement) && query.next() && query.value(0).toInt() == 1;
 }
 
-bool tst_CaseValueDiff::listedEdge(const Node &tree) const
-{
-    const QString head = tree.texts.value(0).toLower();
-    const QString name = head.endsWith(QLatin1Char('(')) ? head.chopped(1) : QString();
-    // Places that make their operands text.
-    static const QStringList texts { QStringLiteral("length"), QStringLiteral("char_length"),
-        QStringLiteral("character_length"), QStringLiteral("instr"), QStringLiteral("upper"),
-        QStringLiteral("lower"), QStringLiteral("trim"), QStringLiteral("ltrim"), QStringLiteral("rtrim"),
-        QStringLiteral("replace"), QStringLiteral("concat"), QStringLiteral("left"),
-        QStringLiteral("right") };
-    const bool substr = name == QLatin1String("substr") || name == QLatin1String("substring");
-    const bool joined = tree.texts.size() == 3 && tree.texts.at(1).trimmed() == QLatin1String("||");
-    const bool cast = name == QLatin1String("cast") && tree.texts.size() == 2
-        && QRegularExpression(
-            QStringLiteral(R"(\bas\s+(text|char|varchar))"), QRegularExpression::CaseInsensitiveOption)
-               .match(tree.texts.at(1))
-               .hasMatch();
-    if (texts.contains(name) || substr || joined || cast) {
-        for (size_t i = 0; i < tree.children.size(); ++i) {
-            if (substr && i > 0)
-                break;
-            if (onSomeRow(tree.children[i],
-                    "typeof(%1) = 'real' AND (%1) <> 0 AND (abs(%1) < 0.0001 OR abs(%1) >= 1e15)"))
-                return true;
-        }
-    }
-    for (const Node &child : tree.children)
-        if (listedEdge(child))
-            return true;
-    return false;
-}
-
 bool tst_CaseValueDiff::pastRange(const Node &tree, Dialect dialect) const
 {
     if (onSomeRow(tree, "typeof(%1) = 'real' AND abs(%1) >= 9223372036854775808.0"))
@@ -1325,7 +1416,7 @@ bool tst_CaseValueDiff::pastRange(const Node &tree, Dialect dialect) const
 
 QString tst_CaseValueDiff::shown(const Case &c) const
 {
-    QString text = c.label + QStringLiteral(": ") + c.text;
+    QString text = c.label + QStringLiteral(": ") + c.text + QStringLiteral("\n  in: ") + c.shape.text();
     for (int b = 0; b < kBackendCount; ++b) {
         const Outcome &outcome = c.outcomes[b];
         text += QStringLiteral("\n  ") + QLatin1String(kBackends[b].name)
@@ -1368,7 +1459,7 @@ void tst_CaseValueDiff::check(std::vector<Case> &cases, const QString &row)
         const int backend = differing(c, &why);
         if (backend < 0)
             continue;
-        if (backend > 0 && (listedEdge(c.tree) || pastRange(c.tree, kBackends[backend].dialect))) {
+        if (backend > 0 && pastRange(c.tree, kBackends[backend].dialect)) {
             ++tally.listedEdges;
             continue;
         }
@@ -1378,7 +1469,7 @@ void tst_CaseValueDiff::check(std::vector<Case> &cases, const QString &row)
         QString text = shown(c) + QStringLiteral("\n  differs: ") + QLatin1String(kBackends[backend].name)
             + QLatin1Char(' ') + why;
         if (!c.tree.texts.isEmpty()) {
-            const QString least = shrink(c.tree, backend).text();
+            const QString least = shrink(c, backend).text();
             text += QStringLiteral("\n  smallest form that differs on ")
                 + QLatin1String(kBackends[backend].name) + QStringLiteral(": ") + least;
             ++smallest[least];
@@ -1519,6 +1610,86 @@ void tst_CaseValueDiff::audit()
     check(cases, cases[0].label);
 }
 
+// Case columns over a field of each kind, with pairs of quoted numbers and
+// texts like numbers: a text and a number compared one way, fractions
+// whole, no "-0". pairs: When, Then, ...; a Then of "%v" is the value, and
+// the Else is then otherwise.
+void tst_CaseValueDiff::columns_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QStringList>("pairs");
+    QTest::addColumn<QString>("otherwise");
+    QTest::addColumn<QString>("value");
+    const auto row = [](const char *name, const char *field, const QStringList &pairs, const char *value,
+                         const char *otherwise = "%v") {
+        QTest::newRow(name) << QString::fromLatin1(field) << pairs << QString::fromLatin1(otherwise)
+                            << QString::fromUtf8(value);
+    };
+    // A number in quotes beside a column of numbers is the number.
+    row("nullif of a column and a quoted 0", "ri.item_rank", {}, "nullif(ri.item_rank, '0')");
+    row("nullif of a column and a quoted 3", "ri.item_page", {}, "nullif(ri.item_page, '3')");
+    row("nullif of a column and a quoted 1 tested", "ri.item_rank", {},
+        "CASE WHEN nullif(ri.item_rank, '1') IS NULL THEN 'N' ELSE 'v' END");
+    row("nullif of a column and a quoted 2^31", "ri.item_page", {}, "nullif(ri.item_page, '2147483648')");
+    row("nullif of a column and a quoted 1.0", "ri.item_rank", {}, "nullif(ri.item_rank, ' 1.0 ')");
+    row("a column equal to a quoted number with blanks", "ri.item_rank", {}, "ri.item_rank = ' 1'");
+    row("a column in quoted numbers", "ri.item_rank", {}, "ri.item_rank IN ('0', '1e0', '-7')");
+    row("a fraction column equal to a quoted fraction", "ri.item_rank", {}, "r.total_time = '2.50'");
+    // What a case column tests and its When in quotes.
+    for (const char *when : { "zzz", "abc0", "1abc", " 1", "1.0", "-0", "1e0", "2147483648", "", "0x1" })
+        QTest::addRow("When '%s' over whole numbers", when)
+            << QStringLiteral("ri.item_rank")
+            << QStringList { QString::fromLatin1(when), QStringLiteral("q") } << QStringLiteral("item_rank")
+            << QString();
+    for (const char *when : { "2.50", "300", "-1.4999999999999998", "zzz", " 2.5 " })
+        QTest::addRow("When '%s' over fractions", when)
+            << QStringLiteral("r.total_time")
+            << QStringList { QString::fromLatin1(when), QStringLiteral("q") } << QStringLiteral("-")
+            << QString();
+    row("When '1' in quotes as an expression over whole numbers", "ri.item_rank", { "'1'", "q" }, "x", "-");
+    row("When of 12 over text", "rk.keyword", { "12", "q", "10", "r" }, "x", "-");
+    // No "-0", and fractions whole, where the case makes a text.
+    for (const char *value : { "-0.0", "0 * -2.5", "-round(0.4)", "ri.item_rank * -0.5",
+             "ri.item_rank / 3000000.0", "ri.item_rank * 0.000001 * 0.000001 * 0.0001234", "r.total_time",
+             "r.total_time * 1000000000000000" })
+        QTest::addRow("%s over text", value) << QStringLiteral("rk.keyword") << QStringList()
+                                             << QStringLiteral("%v") << QString::fromLatin1(value);
+    row("a fraction in a Then beside texts", "ri.item_rank", { "1", "%v", "3", "Three" },
+        "ri.item_rank / 3000000.0", "item_rank");
+    row("a fraction field in the Else beside texts", "r.total_time", { "2.5", "half" }, "x", "total_time");
+    row("a fraction beside texts over whole numbers", "ri.item_rank", {},
+        "CASE WHEN ri.item_rank > 4 THEN rk.keyword ELSE ri.item_rank / 3000000.0 END");
+    row("-0 in quotes beside numbers", "ri.item_rank", { "1", "-0", "3", "007" }, "ri.item_rank * 2");
+    // A fraction made text has SQLite's digits, below 10^-4 and from 10^15 on too.
+    row("a small fraction made text", "ri.item_rank", {}, "(0.00001 / 99999999999999.9) || ''");
+    row("a large fraction made text", "ri.item_rank", {}, "CAST(20000000000000000.0 AS TEXT)");
+    row("fractions of a column made text", "ri.item_rank", {},
+        "(ri.item_rank / 3000000.0) || ' ' || (ri.item_position * 100000000000000000.0) || ''");
+    // A text in arithmetic, through an ifnull.
+    row("a case of a text and a number through ifnull, %", "ri.item_rank", {},
+        "ifnull(NULL, CASE WHEN ri.item_rank = 1 THEN '5' ELSE ri.item_page END) % 3");
+    // A case of numbers only over a text.
+    row("numbers only over text", "rk.keyword", { "blue widgets", "length(rk.keyword)" }, "x", "");
+}
+
+void tst_CaseValueDiff::columns()
+{
+    QFETCH(QString, field);
+    QFETCH(QStringList, pairs);
+    QFETCH(QString, otherwise);
+    QFETCH(QString, value);
+    std::vector<Case> cases(1);
+    Case &c = cases[0];
+    c.label = QString::fromUtf8(QTest::currentDataTag());
+    c.text = value;
+    for (int i = 0; i < int(std::size(kFields)); ++i)
+        if (field == QLatin1String(kFields[i].alias) + QLatin1Char('.') + QLatin1String(kFields[i].name))
+            c.shape.field = i;
+    c.shape.pairs = pairs;
+    c.shape.otherwise = otherwise;
+    check(cases, c.label);
+}
+
 void tst_CaseValueDiff::generated_data()
 {
     QTest::addColumn<quint32>("seed");
@@ -1544,6 +1715,7 @@ void tst_CaseValueDiff::generated()
         Case &c = cases[size_t(i)];
         c.tree = generator.next();
         c.text = c.tree.text();
+        c.shape = generator.shape();
         c.label = QStringLiteral("seed %1 #%2").arg(QString::number(seed), QString::number(i));
     }
     check(cases, QStringLiteral("seed ") + QString::number(seed));

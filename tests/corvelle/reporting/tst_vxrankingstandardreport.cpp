@@ -210,8 +210,13 @@ void tst_vxRankingStandardReport::caseExpressions_data()
     QTest::newRow("empty else") << caseOf({ tWhenThen(QStringLiteral("1"), QStringLiteral("Top")) },
         QString()) << "CASE ri.item_rank WHEN '1' THEN 'Top'  END";
     QTest::newRow("when expression, any case") << caseOf(
-        { tWhenThen(QStringLiteral("Upper(rk.keyword)"), QStringLiteral("a")) },
-        QStringLiteral("b")) << "CASE ri.item_rank WHEN Upper(rk.keyword) THEN 'a' ELSE 'b' END";
+        { tWhenThen(QStringLiteral("Length(rk.keyword)"), QStringLiteral("a")) },
+        QStringLiteral("b")) << "CASE ri.item_rank WHEN Length(rk.keyword) THEN 'a' ELSE 'b' END";
+    // A When is compared with what the case tests: a text expression is no
+    // value to compare with a number (a text here, and the run refuses it).
+    QTest::newRow("when expression of text over a number") << caseOf(
+        { tWhenThen(QStringLiteral("upper(rk.keyword)"), QStringLiteral("a")) },
+        QStringLiteral("b")) << "CASE ri.item_rank WHEN 'upper(rk.keyword)' THEN 'a' ELSE 'b' END";
     QTest::newRow("else keeps its case") << caseOf({ tWhenThen(QStringLiteral("1"), QStringLiteral("a")) },
         QStringLiteral("Upper(x)")) << "CASE ri.item_rank WHEN '1' THEN 'a' ELSE 'Upper(x)' END";
     QTest::newRow("then with select is quoted")
@@ -545,9 +550,9 @@ void tst_vxRankingStandardReport::serverForms()
 
     currentProject.setDriver(QStringLiteral("QPSQL7"));
     const QString pg = report.statement();
-    QVERIFY2(
-        pg.contains(QStringLiteral("SUM(CAST(CASE  (ri.item_rank <= '10' ) WHEN '1' THEN '1' ELSE '0' END AS "
-                                   "NUMERIC)) AS ri_item_rank2")),
+    QVERIFY2(pg.contains(QStringLiteral(
+                 "SUM(CAST(CASE CAST( (ri.item_rank <= '10' ) AS INTEGER) WHEN 1 THEN '1' ELSE "
+                 "'0' END AS NUMERIC)) AS ri_item_rank2")),
         qPrintable(pg));
     QVERIFY2(
         pg.contains(QStringLiteral("ELSE CAST(ri.set_type AS TEXT) END AS ri_set_type1")), qPrintable(pg));
@@ -564,7 +569,7 @@ void tst_vxRankingStandardReport::serverForms()
     currentProject.setDriver(QStringLiteral("QMYSQL3"));
     const QString my = report.statement();
     QVERIFY2(
-        my.contains(QStringLiteral("SUM(CASE  (ri.item_rank <= '10' ) WHEN '1' THEN '1' ELSE '0' END) AS")),
+        my.contains(QStringLiteral("SUM(CASE  (ri.item_rank <= '10' ) WHEN 1 THEN '1' ELSE '0' END) AS")),
         qPrintable(my));
     QVERIFY2(my.contains(QStringLiteral("HAVING  (ri_item_rank2 > '0' ) ")), qPrintable(my));
     // The connection's own table: never a project table of that name.

@@ -1396,6 +1396,62 @@ void tst_vxReportRun::caseValues_data()
                "Alpha Search|widgets|3|2147483648 2147483648 2147483648",
                "Beta Find|cheap widgets|7|2147483648 2147483648 2147483648",
                "Beta Find|widgets|4|2147483648 2147483648 2147483648" };
+    // A When in quotes over numbers is the number SQLite reads in it, or
+    // matches no row (MariaDB took 'zzz' and 'abc4' for 0, '7abc' for 7;
+    // PostgreSQL compared the ranks as texts).
+    rowPerBackend("Whens in quotes over numbers")
+        << QStringList()
+        << layout({ sorted(tRank()),
+               withCase(tRank(QStringLiteral("ri_item_rank3")),
+                   { tWhenThen(QStringLiteral("zzz"), QStringLiteral("z")),
+                       tWhenThen(QStringLiteral(" 1"), QStringLiteral("one")),
+                       tWhenThen(QStringLiteral("3.0"), QStringLiteral("three")),
+                       tWhenThen(QStringLiteral("abc4"), QStringLiteral("four")),
+                       tWhenThen(QStringLiteral("5e0"), QStringLiteral("five")),
+                       tWhenThen(QStringLiteral("7abc"), QStringLiteral("seven")) },
+                   QStringLiteral("item_rank")) })
+        << QStringList { "1|one", "3|three", "4|4", "5|five", "7|7", "12|12" };
+    // ... in a nullif of a column too (SQLite compared the number with the
+    // text there).
+    rowPerBackend("nullif of a rank and a rank in quotes")
+        << QStringList()
+        << layout({ sorted(tRank()),
+               withCase(tRank(QStringLiteral("ri_item_rank3")), {},
+                   QStringLiteral(
+                       "nullif(ri.item_rank, '3') || '/' || nullif(ri.item_rank, '2147483648')")) })
+        << QStringList { "1|1/1", "3|", "4|4/4", "5|5/5", "7|7/7", "12|12/12" };
+    // ... and over a condition's truth (PostgreSQL read 'yes' as true).
+    rowPerBackend("Whens in quotes over a condition")
+        << QStringList()
+        << layout({ sorted(tRank()),
+               withCase(tRank(QStringLiteral("ri_item_rank3")),
+                   { tWhenThen(QStringLiteral("yes"), QStringLiteral("y")),
+                       tWhenThen(QStringLiteral("1.0"), QStringLiteral("top")) },
+                   QStringLiteral("rest"), { tCondition(2, QStringLiteral("4"), QString(), 1) }) })
+        << QStringList { "1|top", "3|top", "4|top", "5|rest", "7|rest", "12|rest" };
+    // Over a text the case is a text on the servers: a number in it as a
+    // report shows it, no "-0" (PostgreSQL) and every digit (MariaDB).
+    rowPerBackend("fractions over a text")
+        << QStringList()
+        << layout({ sorted(tRank()), withCase(tKeyword(), {}, QStringLiteral("(ri.item_rank - 1) * -0.5")),
+               withCase(
+                   tKeyword(QStringLiteral("rk_keyword2")), {}, QStringLiteral("ri.item_rank / 3000000.0")) })
+        << QStringList { "1|0|3.3333333333333335e-07", "3|-1|1e-06", "4|-1.5|1.3333333333333334e-06",
+               "5|-2|1.6666666666666667e-06", "7|-3|2.333333333333333e-06", "12|-5.5|4e-06" };
+    // ... and beside texts in quotes; made text, SQLite's digits.
+    rowPerBackend("fractions beside texts, and made text")
+        << QStringList()
+        << layout({ sorted(tRank()),
+               withCase(tRank(QStringLiteral("ri_item_rank3")),
+                   { tWhenThen(QStringLiteral("4"), QStringLiteral("four")) },
+                   QStringLiteral("ri.item_rank / (length('abc') * 1000000.0)")),
+               withCase(tRank(QStringLiteral("ri_item_rank4")), {},
+                   QStringLiteral("(ri.item_rank * 0.0) || ' ' || (ri.item_rank / 3000000.0) || ' ' || "
+                                  "(ri.item_rank * 10000000000000000.0)")) })
+        << QStringList { "1|3.3333333333333335e-07|0.0 3.33333333333333e-07 1.0e+16",
+               "3|1e-06|0.0 1.0e-06 3.0e+16", "4|four|0.0 1.33333333333333e-06 4.0e+16",
+               "5|1.6666666666666667e-06|0.0 1.66666666666667e-06 5.0e+16",
+               "7|2.333333333333333e-06|0.0 2.33333333333333e-06 7.0e+16", "12|4e-06|0.0 4.0e-06 1.2e+17" };
     // ... and beside an expression of text: all of them texts.
     rowPerBackend("a whole number and a text expression beside the field")
         << QStringList()

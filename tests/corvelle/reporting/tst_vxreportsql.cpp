@@ -18,6 +18,7 @@ private slots:
     void namesAndTypes();
     void expressions_data();
     void expressions();
+    void fractionTextMySql();
     void resultNames();
     void namesRead();
     void isoDateAndAggregates();
@@ -189,17 +190,6 @@ void tst_vxReportSql::expressions_data()
         << "cast(ri.item_title as signed integer)" << my
         << "CAST(LEAST(GREATEST(CAST(REGEXP_SUBSTR(ri.item_title, '^[[:space:]]*[-+]?[0-9]+') AS "
            "DECIMAL(65,0)), -9223372036854775808), 9223372036854775807) AS SIGNED)"
-        << QString();
-    // A fraction's text with ".0" after a whole one, with no back-reference
-    // (MySQL's regular expressions read "\\1" as a 1), its places one less
-    // where LOG10 rounds up below a power of ten, declared as long as a
-    // double's text can be.
-    QTest::newRow("a fraction made text, mysql")
-        << "'x' || r.total_time" << my
-        << "CONCAT('x', SUBSTRING_INDEX(CONCAT(CAST(CAST(ROUND(CAST(r.total_time AS DECIMAL(65,30)), 14 - "
-           "(FLOOR(LOG10(ABS(r.total_time) + (r.total_time = 0))) - "
-           "(ABS(r.total_time) + (r.total_time = 0) < POW(10, FLOOR(LOG10(ABS(r.total_time) + "
-           "(r.total_time = 0))))))) AS DOUBLE) AS CHAR(40)), '.0'), '.', 2))"
         << QString();
     QTest::newRow("round to places") << "round(ri.item_rank, -1) + round(ri.item_rank, 2)" << lite
                                      << "(round((ri.item_rank) / 10.0) * 10) + CAST(ri.item_rank AS REAL)"
@@ -409,6 +399,23 @@ void tst_vxReportSql::expressions()
         QVERIFY(!why.isEmpty());
         QVERIFY2(why.contains(reason), qPrintable(why));
     }
+}
+
+// A fraction's text on MySQL: ".0" after a whole one and the exponent's sign
+// and digits with no back-reference (MySQL's regular expressions read "\\1"
+// as a 1), its places one less where LOG10 rounds up below a power of ten,
+// declared as long as a double's text can be. What it gives, the case value
+// test compares on MariaDB.
+void tst_vxReportSql::fractionTextMySql()
+{
+    QString written;
+    QVERIFY(vxReportSql::expression(QStringLiteral("'x' || r.total_time"), Dialect::MySql, &written));
+    QVERIFY2(written.startsWith(QLatin1String("CONCAT('x', CASE WHEN ")), qPrintable(written));
+    QVERIFY2(!written.contains(QLatin1Char('\\')), qPrintable(written));
+    QVERIFY2(
+        written.contains(QLatin1String("(ABS(r.total_time) + (r.total_time = 0) < POW(10, FLOOR(LOG10(")),
+        qPrintable(written));
+    QVERIFY2(written.contains(QLatin1String(" AS CHAR(40)), '.0'), '.', 2)")), qPrintable(written));
 }
 
 // The statement computes the report's own result names beside a value, so
