@@ -515,17 +515,23 @@ QString vxCaseValueWriter::textOf(const Node &node, const QString &written)
         return fractionText(node, written);
     if (!mayBeFraction(node))
         return plainText(node, written);
-    const QList<int> list = branches(node);
-    const Rewrite text = [this, &node, &list](int k, const QString &branch) {
-        return list.contains(k) ? textOf(node.child(k), branch) : branch;
+    return eachBranch(node, branches(node),
+        [this](const Node &branch, const QString &written) { return textOf(branch, written); });
+}
+
+QString vxCaseValueWriter::eachBranch(
+    const Node &node, const QList<int> &list, const std::function<QString(const Node &, const QString &)> &rewrite)
+{
+    const Rewrite branch = [&node, &list, &rewrite](int k, const QString &written) {
+        return list.contains(k) ? rewrite(node.child(k), written) : written;
     };
     if (node.kind == Kind::Call) {
         QStringList texts;
         for (int k : list)
-            texts << text(k, arg(node, k));
+            texts << branch(k, arg(node, k));
         return called(QStringLiteral("coalesce"), texts);
     }
-    return node.kind == Kind::Case ? caseValue(node, text) : asTyped(node, text);
+    return node.kind == Kind::Case ? caseValue(node, branch) : asTyped(node, branch);
 }
 
 QString vxCaseValueWriter::plainText(const Node &, const QString &written)
@@ -555,14 +561,6 @@ QString vxCaseValueWriter::shownFractions(const Node &node, const QString &writt
     const QList<int> list = branches(node);
     if (list.isEmpty() || isFraction(node))
         return shownFraction(node, written);
-    const Rewrite text = [this, &node, &list](int k, const QString &branch) {
-        return list.contains(k) ? shownFractions(node.child(k), branch) : branch;
-    };
-    if (node.kind == Kind::Call) {
-        QStringList texts;
-        for (int k : list)
-            texts << text(k, arg(node, k));
-        return called(QStringLiteral("coalesce"), texts);
-    }
-    return node.kind == Kind::Case ? caseValue(node, text) : asTyped(node, text);
+    return eachBranch(
+        node, list, [this](const Node &branch, const QString &written) { return shownFractions(branch, written); });
 }

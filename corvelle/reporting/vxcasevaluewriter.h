@@ -119,6 +119,10 @@ protected:
     // that may be a fraction or another (a coalesce, a case) is made a text
     // in each of its branches.
     QString textOf(const Node &node, const QString &written);
+    // A choice (a coalesce written as node.kind Call, a case, or what
+    // asTyped writes) with each of its branches in list rewritten.
+    QString eachBranch(const Node &node, const QList<int> &list,
+        const std::function<QString(const Node &, const QString &)> &rewrite);
     // False, the value refused, where node is made a text but may be a whole
     // number or a fraction, which SQLite prints as it finds it and the
     // others cannot.
