@@ -40,7 +40,7 @@ void tst_SettingsNotWritten::saveThatFailsLeavesTheFile()
         settings.setValue(QStringLiteral("pref/app/threads"), 7);
         for (int i = 1; i < 250; ++i)
             settings.setValue(QStringLiteral("colors/saved/entry%1").arg(i, 3, 10, QLatin1Char('0')),
-                QStringLiteral("%1,%2,%3 a colour kept").arg(i).arg(i * 7 % 256).arg(i * 13 % 256));
+                QStringLiteral("%1,%2,%3 a colour kept").arg(QString::number(i), QString::number(i * 7 % 256), QString::number(i * 13 % 256)));
     }
     QFile file(ini);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -456,7 +456,7 @@ void tst_vxSettings::saveOnFullDisk()
         settings.setValue(QStringLiteral("pref/email/port"), QStringLiteral("2525"));
         for (int i = 2; i < 250; ++i)
             settings.setValue(QStringLiteral("colors/saved/entry%1").arg(i, 3, 10, QLatin1Char('0')),
-                QStringLiteral("%1,%2,%3 a colour kept").arg(i).arg(i * 7 % 256).arg(i * 13 % 256));
+                QStringLiteral("%1,%2,%3 a colour kept").arg(QString::number(i), QString::number(i * 7 % 256), QString::number(i * 13 % 256)));
     }
     const QByteArray before = readFile(ini);
     QVERIFY(before.size() > 10000);

@@ -143,7 +143,7 @@ public:
             QSettings settings(settingsFile(), QSettings::IniFormat);
             for (int i = settings.allKeys().size(); i < 250; ++i)
                 settings.setValue(QStringLiteral("colors/saved/entry%1").arg(i, 3, 10, QLatin1Char('0')),
-                    QStringLiteral("%1,%2,%3 a colour kept").arg(i).arg(i * 7 % 256).arg(i * 13 % 256)
+                    QStringLiteral("%1,%2,%3 a colour kept").arg(QString::number(i), QString::number(i * 7 % 256), QString::number(i * 13 % 256))
                         + QString(textLength, QLatin1Char('.')));
         }
         const QString moved = config + QStringLiteral("/Bexmoor/Corvelle/6.ini");
