@@ -424,6 +424,12 @@ QString vxReportBuilder::defaultSubTitle() const
 QString vxReportBuilder::run(int outputType, reProgress *progress, QIODevice *device)
 {
     const auto print = [&] {
+        // A failed run's tree holds no rows, only its error page, which only
+        // the page printer shows: a file printer would give an empty file,
+        // read as a report where nothing matched. Every type gets the page,
+        // and a device none of it.
+        if (_failed)
+            return printReport(1, progress);
         if (!device)
             return printReport(outputType, progress);
         _output = QString();

@@ -120,13 +120,14 @@ public:
     virtual QString defaultTitle() const;
     virtual QString defaultSubTitle() const;
 
-    // The run: see the class comment. Returns output(). With a device, the
-    // report is printed into it instead (UTF-8, written as it goes) and
-    // output() stays empty unless the run failed; a failed write shows in
-    // the device's own state (vxSaveFile::commit() refuses). A report that
-    // prints its rows as it reads them (doReportInto) does so for a device
-    // when no progress sink is given: no tree is kept then, and the next run
-    // builds one.
+    // The run: see the class comment. Returns output(). A failed run
+    // (runFailed()) gives its error page as a page whatever the output
+    // type, never a file of no rows. With a device, the report is printed
+    // into it instead (UTF-8, written as it goes) and output() stays empty
+    // unless the run failed; a failed write shows in the device's own state
+    // (vxSaveFile::commit() refuses). A report that prints its rows as it
+    // reads them (doReportInto) does so for a device when no progress sink
+    // is given: no tree is kept then, and the next run builds one.
     QString run(int outputType, reProgress *progress = nullptr, QIODevice *device = nullptr);
     // Builds a new tree (false, with no tree, when doReport failed or the run
     // was cancelled).

@@ -525,11 +525,10 @@ void vxReportManager::runText(int outputType, bool richText, const QFont &font, 
     // Save and print take this report from now on, also while a large one
     // still goes into the view.
     recordDisplay(outputType);
-    if (richText) {
-        // Relative picture names of the page resolve in the images folder.
-        if (folders)
-            _reportView->setSearchPaths({ folders->path(QStringLiteral("images")) });
-        if (!showPage(text))
+    // A failed run's output is its error page in every form: shown as the
+    // page form shows it, never as text.
+    if (richText || report->runFailed()) {
+        if (!showRunPage(report, text))
             return;
     } else if (!showText(text)) {
         return;
@@ -537,6 +536,15 @@ void vxReportManager::runText(int outputType, bool richText, const QFont &font, 
     _reportView->setUpdatesEnabled(true);
     vxReportBuilder::progressReset();
     emit reportDisplayed(_currentItem);
+}
+
+bool vxReportManager::showRunPage(vxReportBuilder *report, const QString &page)
+{
+    _reportView->setFont(report->font());
+    // Relative picture names of the page resolve in the images folder.
+    if (folders)
+        _reportView->setSearchPaths({ folders->path(QStringLiteral("images")) });
+    return showPage(page);
 }
 
 namespace {
@@ -723,6 +731,23 @@ void vxReportManager::runAsChart()
         _outputStack->setCurrentIndex(1);
     report->setStale(true);
     report->run(6, &_progress);
+    if (report->runFailed()) {
+        // No chart was made: the page tells why, where an empty chart (or
+        // the one of an earlier run) would pass for the report.
+        if (_chartWidget) {
+            _chartWidget->setData(_emptyChartData);
+            _chartWidget->setParams(_emptyChartParams);
+        }
+        if (_outputStack)
+            _outputStack->setCurrentIndex(0);
+        _displayPieced = false;
+        recordDisplay(6);
+        if (!showRunPage(report, report->canceledOutput()))
+            return;
+        vxReportBuilder::progressReset();
+        emit reportDisplayed(_currentItem);
+        return;
+    }
     vxReportBuilder::progressReset();
 
     WaitCursor wait;
@@ -1073,6 +1098,12 @@ void vxReportManager::print()
     vxReportBuilder *report = currentReport();
     if (!report)
         return;
+    // The error page of a failed run is no report, on paper either.
+    if (_displayedReport && _displayedReport->runFailed()) {
+        vxMessageBox::warning(dialogParent(), tr("Print Report"),
+            tr("The report failed and was not printed: %1").arg(_displayedReport->failureText()));
+        return;
+    }
     if (!sharedPrinter) {
         qWarning("vxReportManager::print: no shared printer");
         return;

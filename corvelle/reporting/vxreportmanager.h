@@ -47,7 +47,8 @@ public:
 // SQL, chart) and shows the output in the form's report browser or chart
 // widget; saves, prints and mails what it shows; copies, edits, removes,
 // imports and exports custom reports; and runs reports unattended for the
-// scheduling file's "report" option.
+// scheduling file's "report" option. A run that failed shows its error page
+// in the browser whatever the form, and is neither saved, printed nor mailed.
 //
 // Output types: 0 nothing shown, 1 HTML (page or its source), 2 CSV, 3 XML,
 // 4 SQL, 5 HTML (file tables only), 6 chart.
@@ -226,6 +227,9 @@ private:
     // window stays usable. False when another command took the view over
     // meanwhile (or the manager went): the caller then does nothing more.
     bool showPage(const QString &page);
+    // showPage() of a run's page, in the report's font, with the page's
+    // pictures found.
+    bool showRunPage(vxReportBuilder *report, const QString &page);
     // Shows plain text the same way, line by line when it is large.
     bool showText(const QString &text);
     void recordDisplay(int outputType);

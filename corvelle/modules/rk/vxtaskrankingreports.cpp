@@ -262,7 +262,8 @@ void vxTaskRankingReports::reportDisplayed(QTreeWidgetItem *)
 void vxTaskRankingReports::updateActions()
 {
     const vxReportBuilder *shown = _manager.displayedReport();
-    const bool chartShown = shown && shown->type() == 2;
+    // A chart that failed shows its error page, not the chart.
+    const bool chartShown = shown && shown->type() == 2 && !shown->runFailed();
     if (filePrintAction)
         filePrintAction->setEnabled(
             !reportBrowser->document()->isEmpty() || chartBrowser->data().rows() > 0);
@@ -325,7 +326,7 @@ void vxTaskRankingReports::aboutToShowRunReport()
 void vxTaskRankingReports::copy()
 {
     const vxReportBuilder *shown = _manager.displayedReport();
-    if (shown && shown->type() == 2)
+    if (shown && shown->type() == 2 && !shown->runFailed())
         QApplication::clipboard()->setPixmap(chartBrowser->grab());
     else
         reportBrowser->copy();

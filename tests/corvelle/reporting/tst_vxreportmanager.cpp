@@ -1557,7 +1557,8 @@ void tst_vxReportManager::readFailsInWindow_data()
 // A custom report read row by row (keyword, engine and rank, unsorted) whose
 // read ends in an error at the 30th of 45 added rows, run from the window:
 // the view shows the error page with the database's message, never the rows
-// read before it.
+// read before it, and so do the CSV, XML, SQL and source forms, never a
+// file of no rows.
 void tst_vxReportManager::readFailsInWindow()
 {
     QFETCH(QString, backend);
@@ -1591,6 +1592,17 @@ void tst_vxReportManager::readFailsInWindow()
     QVERIFY2(shown.contains(QStringLiteral("Unable to Generate Custom Report!")), qPrintable(shown.left(2000)));
     QVERIFY2(shown.contains(failing.message, Qt::CaseInsensitive), qPrintable(shown.left(2000)));
     QVERIFY(manager.displayedReport() && manager.displayedReport()->runFailed());
+    static const QRegularExpression runDate(QStringLiteral("Run Date:[^\n]*"));
+    const QString page = QString(shown).remove(runDate);
+    for (const auto &[form, run] : { std::pair { "CSV", &vxReportManager::runAsCSV },
+             std::pair { "XML", &vxReportManager::runAsXML }, std::pair { "SQL", &vxReportManager::runAsSQL },
+             std::pair { "source", &vxReportManager::runRawHTML } }) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("SQLError\\(")));
+        (manager.*run)();
+        QVERIFY2(host.browser->toPlainText().remove(runDate) == page,
+            qPrintable(QLatin1String(form) + QStringLiteral(": ") + host.browser->toPlainText().left(2000)));
+        QVERIFY(manager.displayedReport()->runFailed());
+    }
 
     // Saved, the error page would replace a good file as if it were the
     // report: nothing is asked or written, and a box says why.

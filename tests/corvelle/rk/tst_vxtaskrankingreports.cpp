@@ -4,12 +4,13 @@
 // and their links, the splitters (the report names they fit, and the tips
 // of names cut short), the tree of a new project, the batch entry,
 // the tree of an unattended run, definition texts that name files outside the program, a damaged
-// definition's page, and a chart copy of Position Summary as it reads on
-// screen, saved and printed.
+// definition's page, a chart copy of Position Summary as it reads on
+// screen, saved and printed, and a copy the database refuses in every form.
 //
 // CORVELLE_SCREENSHOT_DIR=<folder> also saves pictures of the window (the
 // tree, a report page, a chart, a cancelled page, a damaged report, a long
-// name and its tip, and the size warning) and of that chart; run it under a
+// name and its tip, the size warning, and the CSV form of the refused copy)
+// and of that chart; run it under a
 // display, e.g. xvfb-run -a -s "-screen 0 1280x1024x24", without -platform.
 
 #include <memory>
@@ -192,6 +193,8 @@ private slots:
     void definitionTextsReadNoFile();
     void positionSummaryChart();
     void damagedReportShowsItsPage();
+    void failedReportShowsItsFailure_data();
+    void failedReportShowsItsFailure();
     void screenshots();
 
 private:
@@ -1005,6 +1008,169 @@ void tst_vxTaskRankingReports::damagedReportShowsItsPage()
     manager->listView()->setCurrentItem(nullptr);
     task.reset();
     QVERIFY(_sample.project().exec(QStringLiteral("DELETE FROM rk_custom_reports WHERE name='Broken'")));
+}
+
+void tst_vxTaskRankingReports::failedReportShowsItsFailure_data()
+{
+    QTest::addColumn<bool>("chart");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("displayed");
+    QTest::newRow("page") << false << "Run Report" << 1;
+    QTest::newRow("CSV") << false << "CSV File" << 2;
+    QTest::newRow("XML") << false << "XML File" << 3;
+    QTest::newRow("SQL") << false << "SQL File" << 4;
+    QTest::newRow("raw HTML") << false << "Raw HTML" << 1;
+    QTest::newRow("chart") << true << "Run Report" << 6;
+    // Only shows the statement, which needs no rows.
+    QTest::newRow("SQL query") << false << "SQL Query" << 1;
+    QTest::newRow("chart's SQL query") << true << "SQL Query" << 6;
+}
+
+// A copy of Position Summary with a case column over Keyword, a filter on
+// Position and a column of a field that the results table lacks, which the
+// database refuses: every form of it, from the Run Report button and its
+// menu, shows the page view's error page (title, statement and the
+// database's words), never a file of no rows or an empty chart; Save, Email
+// and Print refuse it. The query form shows the statement as ever.
+void tst_vxTaskRankingReports::failedReportShowsItsFailure()
+{
+    QFETCH(bool, chart);
+    QFETCH(QString, command);
+    QFETCH(int, displayed);
+    std::unique_ptr<vxReportBuilder> copy(vxRankingReportFactory().create(1, 1));
+    crPositionSummary columns;
+    QVERIFY(columns.fromString(copy->reportColumnsXml()));
+    bool keyword = false;
+    bool position = false;
+    for (crColumn &column : columns.crColumns) {
+        if (column.crField._Name == QLatin1String("keyword")) {
+            column.crCaseFunction.crWhenThens.push_back(
+                tWhenThen(QStringLiteral("widgets"), QStringLiteral("Widget group")));
+            column.crCaseFunction._ElseValue = QStringLiteral("Other");
+            keyword = true;
+        } else if (column.crField._Name == QLatin1String("item_position")) {
+            column.crField.crFilter.push_back(tCondition(1, QStringLiteral("5")));
+            position = true;
+        }
+    }
+    QVERIFY(keyword && position);
+    columns.crColumns.push_back(
+        tResultField(QStringLiteral("Snippet"), QStringLiteral("snippet"), QStringLiteral("ri_snippet9")));
+    columns._Type = chart ? 2 : 0;
+    QVERIFY(copy->setReportColumnsXml(columns.toString()));
+    crReportSettings settings = copy->settings();
+    settings._Name = QStringLiteral("Refused copy");
+    copy->setSettings(settings);
+    QVERIFY(vxReportBuilder::insertCustomReport(copy.get()));
+    const auto removeCopy = qScopeGuard([] {
+        vxDatabaseLocker locker;
+        QSqlQuery remove(*locker.database());
+        QVERIFY(remove.exec(QStringLiteral("DELETE FROM rk_custom_reports WHERE name = 'Refused copy'")));
+    });
+
+    auto task = openTask();
+    task->resize(1100, 720);
+    task->show();
+    QVERIFY(QTest::qWaitForWindowExposed(task.get()));
+    vxReportManager *manager = task->manager();
+    const QList<QTreeWidgetItem *> found
+        = manager->listView()->findItems(settings._Name, Qt::MatchExactly | Qt::MatchRecursive);
+    QCOMPARE(found.size(), 1);
+    manager->listView()->setCurrentItem(found.first());
+    const auto shownLines = [&task] {
+        QStringList lines = task->reportBrowser->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        lines.removeIf([](const QString &line) { return line.startsWith(QLatin1String("Run Date:")); });
+        return lines;
+    };
+    const auto run = [&task](const QString &command) {
+        if (command == QLatin1String("Run Report")) {
+            task->runReportButton->click();
+            return;
+        }
+        emit task->runReportMenu()->aboutToShow();
+        for (QAction *action : task->runReportMenu()->actions()) {
+            if (action->text() == command)
+                action->trigger();
+        }
+    };
+
+    const QString title = chart ? QStringLiteral("Unable to Generate Custom Chart!")
+                                : QStringLiteral("Unable to Generate Custom Report!");
+    if (command == QLatin1String("SQL Query")) {
+        run(command);
+        const QString shown = task->reportBrowser->toPlainText();
+        QCOMPARE(task->reportStack->currentIndex(), 0);
+        QVERIFY2(shown.contains(QLatin1String("SQL Query"))
+                && shown.contains(QLatin1String("ri.snippet AS ri_snippet9")) && !shown.contains(title),
+            qPrintable(shown));
+        QVERIFY(!manager->displayedReport()->runFailed());
+        manager->listView()->setCurrentItem(nullptr);
+        return;
+    }
+
+    // The page view's error page, which every other form must show as well.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^SQLError\\(")));
+    run(QStringLiteral("Run Report"));
+    const QStringList page = shownLines();
+    QVERIFY2(page.contains(title)
+            && page.join(QLatin1Char('\n')).contains(QLatin1String("no such column: ri.snippet")),
+        qPrintable(page.join(QLatin1Char('\n'))));
+    if (command != QLatin1String("Run Report")) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^SQLError\\(")));
+        run(command);
+    }
+    QCOMPARE(manager->displayedType(), displayed);
+    QVERIFY(manager->displayedReport() && manager->displayedReport()->runFailed());
+    QCOMPARE(task->reportStack->currentIndex(), 0);
+    QCOMPARE(shownLines(), page);
+    QCOMPARE(task->chartBrowser->data().rows(), 0);
+    // Copy takes the page's text, as of any page, never a picture of no chart.
+    QVERIFY(!editCopyAction->isEnabled());
+    task->reportBrowser->selectAll();
+    QVERIFY(editCopyAction->isEnabled());
+    editCopyAction->trigger();
+    QVERIFY2(QApplication::clipboard()->text().contains(title), qPrintable(QApplication::clipboard()->text()));
+
+    const QString folder = qEnvironmentVariable("CORVELLE_SCREENSHOT_DIR");
+    if (!folder.isEmpty() && command == QLatin1String("CSV File")) {
+        QDir().mkpath(folder);
+        QVERIFY(task->grab().save(folder + QStringLiteral("/run-reports-failed-csv.png")));
+    }
+
+    // Nothing of it is saved, mailed or printed as if it were the report.
+    const QString kept = _dir.filePath(QStringLiteral("kept.csv"));
+    {
+        QFile old(kept);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("the old file") == 12);
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString printed = _dir.filePath(QStringLiteral("refused.pdf"));
+    printer.setOutputFileName(printed);
+    const QScopedValueRollback<QPrinter *> shared(sharedPrinter, &printer);
+    tAnswerer answerer;
+    answerer.onDialog([&kept](QDialog *dialog) {
+        if (qobject_cast<QPrintDialog *>(dialog))
+            dialog->accept();
+        tChooseFile(dialog, kept);
+    });
+    task->saveReportButton->click();
+    task->emailReportButton->click();
+    QVERIFY(filePrintAction->isEnabled());
+    filePrintAction->trigger();
+    QCOMPARE(answerer.dialogNames, QStringList());
+    const QStringList boxes = answerer.boxTexts();
+    QCOMPARE(boxes.size(), 3);
+    const QStringList refused { "saved", "sent", "printed" };
+    for (int i = 0; i < refused.size(); ++i)
+        QVERIFY2(
+            boxes.at(i).startsWith(QStringLiteral("The report failed and was not %1: ").arg(refused.at(i))),
+            qPrintable(boxes.join(QLatin1Char('\n'))));
+    QFile old(kept);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("the old file"));
+    QVERIFY(!QFileInfo::exists(printed));
+    manager->listView()->setCurrentItem(nullptr);
 }
 
 // Pictures of the window for a person to look at (see the file comment).
