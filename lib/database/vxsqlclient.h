@@ -55,6 +55,7 @@
     F(mysql_query)                                                                                           \
     F(mysql_real_query)                                                                                      \
     F(mysql_set_server_option)                                                                               \
+    F(mysql_sqlstate)                                                                                        \
     F(mysql_use_result)                                                                                      \
     F(mariadb_get_infov)
 

@@ -87,9 +87,10 @@ bool vxSqlTransaction::exec(QSqlQuery &query)
 {
     if (_state != State::Open)
         return refuse(query);
+    const bool aborted = abortedBefore();
     if (query.exec())
         return true;
-    afterFailure(query.lastError());
+    afterFailure(query.lastError(), aborted);
     return false;
 }
 
@@ -97,9 +98,37 @@ bool vxSqlTransaction::exec(QSqlQuery &query, const QString &statement)
 {
     if (_state != State::Open)
         return refuse(query);
+    const bool aborted = abortedBefore();
     if (query.exec(statement))
         return true;
-    afterFailure(query.lastError());
+    afterFailure(query.lastError(), aborted);
+    return false;
+}
+
+bool vxSqlTransaction::abortedBefore() const
+{
+    if (!vxSqlIsNative(_db, vxSqlDialect::PostgreSql))
+        return false;
+    pg_conn *connection = vxSqlNative::postgres(_db);
+    return connection && vxSqlClient::pq().PQtransactionStatus(connection) == PQTRANS_INERROR;
+}
+
+bool vxSqlTransaction::prepare(QSqlQuery &query, const QString &statement)
+{
+    if (_state != State::Open)
+        return refuse(query);
+    if (query.prepare(statement))
+        return true;
+    // On PostgreSQL a failed prepare inside the transaction aborts it; on
+    // every back-end the statement must not run.
+    QSqlError error = query.lastError();
+    if (!error.isValid())
+        error = QSqlError(QStringLiteral("Not prepared"), QStringLiteral("the statement could not be prepared"),
+            QSqlError::StatementError);
+    _lastFailure = error;
+    end(QStringLiteral("A statement could not be prepared (%1), so nothing of the transaction is kept.")
+            .arg(errorText(error)),
+        error);
     return false;
 }
 
@@ -232,24 +261,48 @@ vxSqlTransaction::Openness vxSqlTransaction::askBackEnd()
     return Openness::Unknown;
 }
 
-void vxSqlTransaction::afterFailure(const QSqlError &error)
+void vxSqlTransaction::afterFailure(const QSqlError &error, bool wasAborted)
 {
     // PostgreSQL's "current transaction is aborted" names no cause: the
-    // statement that aborted it does.
-    if (error.nativeErrorCode() != QLatin1String("25P02"))
+    // statement that aborted it does. So does any failure in a transaction
+    // aborted before (a statement Qt's driver could not prepare there, say).
+    const bool aborted = wasAborted || error.nativeErrorCode() == QLatin1String("25P02");
+    if (!aborted)
         _lastFailure = error;
+    // Told before the back-end is asked, which runs a statement of its own.
+    const bool content = !aborted && vxSqlRefusedForContent(_db, error);
     // The net may have seen the database roll back during the statement.
     const bool rolledBack = _state == State::Ended;
     const Openness openness = rolledBack ? Openness::Ended : askBackEnd();
+    if (openness == Openness::Ended) {
+        end(QStringLiteral("The database ended the transaction by itself when a statement failed (%1), so "
+                           "nothing of it is kept.")
+                .arg(errorText(error)),
+            error);
+        return;
+    }
+    // Only a row the database refuses for its content may be left out. A
+    // lock wait or statement time limit, an interrupted statement, a
+    // statement that could not be prepared leave the transaction open, but
+    // the row they stopped is no refused row: taken for one, the change
+    // would be kept with a part missing and pass for whole.
+    if (aborted) {
+        end(QStringLiteral("A statement failed (%1) and the database refuses the rest of the transaction, so "
+                           "nothing of it is kept.")
+                .arg(errorText(_lastFailure.isValid() ? _lastFailure : error)),
+            _lastFailure.isValid() ? _lastFailure : error);
+        return;
+    }
+    if (!content) {
+        end(QStringLiteral("A statement failed (%1), so nothing of the transaction is kept.").arg(errorText(error)),
+            error);
+        return;
+    }
     if (openness == Openness::Open)
         return;
-    end(openness == Openness::Ended
-            ? QStringLiteral("The database ended the transaction by itself when a statement failed (%1), so "
-                             "nothing of it is kept.")
-                  .arg(errorText(error))
-            : QStringLiteral("A statement failed (%1) and whether the database ended the transaction cannot "
-                             "be told over this connection, so nothing of it is kept.")
-                  .arg(errorText(error)),
+    end(QStringLiteral("A statement failed (%1) and whether the database ended the transaction cannot be told "
+                       "over this connection, so nothing of it is kept.")
+            .arg(errorText(error)),
         error);
 }
 

@@ -28,9 +28,15 @@ class QSqlQuery;
 // the transaction unless the database behind is PostgreSQL (which never ends
 // one by itself while the connection lives) or answers @@in_transaction.
 //
-// A statement that fails while the transaction stays open changes nothing
-// else: the caller decides whether that row is left out (on PostgreSQL under
-// a savepoint) or the whole change given up.
+// A statement that the database refuses for the content of its row (a
+// constraint, a value the column cannot take: vxSqlRefusedForContent()) while
+// the transaction stays open changes nothing else: the caller decides
+// whether that row is left out (on PostgreSQL under a savepoint) or the
+// whole change given up. Any other failure ends the transaction as above,
+// also where the database keeps it open: a lock wait or statement time
+// limit, an interrupted statement, a statement that could not be prepared
+// stopped a row that was no refused one, and the change without it would
+// pass for whole.
 //
 // Begins on construction; rolled back on destruction unless committed. Use
 // it on the connection's thread, inside the caller's critical section (the
@@ -64,6 +70,11 @@ public:
     // and its lastError() says why.
     bool exec(QSqlQuery &query);
     bool exec(QSqlQuery &query, const QString &statement);
+    // Prepares statement on query for exec(). A statement that could not be
+    // prepared never runs (Qt's PostgreSQL driver would run a nameless one in
+    // its place): false then, the transaction has ended and why() says so;
+    // false as well, query not prepared, when it is no longer active.
+    bool prepare(QSqlQuery &query, const QString &statement);
 
     // Savepoints of the transaction, by name (a plain name of the caller's).
     // rollbackToSavepoint takes the changes since back and releases it.
@@ -103,7 +114,9 @@ private:
     // After a failed statement: whether the back-end still holds the
     // transaction.
     Openness askBackEnd();
-    void afterFailure(const QSqlError &error);
+    // wasAborted: PostgreSQL had aborted the transaction before the statement ran.
+    void afterFailure(const QSqlError &error, bool wasAborted = false);
+    bool abortedBefore() const;
     void end(const QString &why, const QSqlError &error);
     bool refuse(QSqlQuery &query) const;
     bool control(const QString &statement);

@@ -3,13 +3,19 @@
 // transaction on the server (SQLite's OR ROLLBACK, a full disk, a MariaDB
 // deadlock whose victim it is, a PostgreSQL connection the server ends)
 // leaves nothing of it: later statements are refused without running and
-// commit() is false with the reason. A failed statement that leaves it open
-// keeps the old behaviour: that row is missing and the rest is kept (on
+// commit() is false with the reason. A row the database refuses for its
+// content (a duplicate key, a CHECK constraint, a trigger that raises a
+// constraint error) while it stays open is missing and the rest is kept (on
 // PostgreSQL under a savepoint; without one the server refuses the rest,
-// and commit() says so). What a second connection reads afterwards counts.
+// and commit() says so). Any other failure that the server lets the
+// transaction outlive (a lock wait or statement time limit, KILL QUERY, a
+// statement that could not be prepared) ends it all the same. What a second
+// connection reads afterwards counts.
 
 #include <memory>
+#include <thread>
 
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -94,6 +100,8 @@ private slots:
     void endedByTheServer();
     void failureLeavesItOpen_data();
     void failureLeavesItOpen();
+    void stoppedStatementEndsIt_data();
+    void stoppedStatementEndsIt();
     void sqliteRefusesStatementsBeside();
 
 private:
@@ -201,11 +209,13 @@ bool tst_vxSqlTransaction::open(const QString &backend, const QString &folder)
         }
     }
     const QStringList tables = postgres
-        ? QStringList { QStringLiteral("CREATE TABLE items (name VARCHAR(40) PRIMARY KEY, data BYTEA)") }
+        ? QStringList { QStringLiteral("CREATE TABLE items (name VARCHAR(40) PRIMARY KEY, data BYTEA)"),
+              QStringLiteral("CREATE TABLE held (name VARCHAR(40) PRIMARY KEY)") }
         : QStringList { QStringLiteral(
                             "CREATE TABLE items (name VARCHAR(40) PRIMARY KEY, data BLOB) ENGINE=InnoDB"),
               QStringLiteral("CREATE TABLE t (id INT PRIMARY KEY, v INT) ENGINE=InnoDB"),
-              QStringLiteral("INSERT INTO t VALUES (1, 0), (2, 0)") };
+              QStringLiteral("INSERT INTO t VALUES (1, 0), (2, 0)"),
+              QStringLiteral("CREATE TABLE held (name VARCHAR(40) PRIMARY KEY) ENGINE=InnoDB") };
     for (const QString &sql : tables) {
         if (!run(kTx, sql, &error)) {
             QTest::qFail(qPrintable(error), __FILE__, __LINE__);
@@ -310,15 +320,18 @@ void tst_vxSqlTransaction::endedByTheServer()
 void tst_vxSqlTransaction::failureLeavesItOpen_data()
 {
     QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("refusal"); // what refuses the second row
     QTest::addColumn<bool>("savepoint"); // the failing statement runs under one
     QTest::addColumn<QStringList>("kept"); // empty: commit() false
 
     for (const char *backend : { "sqlite", "mariadb", "postgresql" }) {
-        for (const bool savepoint : { false, true }) {
-            const bool aborts = !savepoint && qstrcmp(backend, "postgresql") == 0;
-            QTest::addRow("%s: a duplicate key%s", backend, savepoint ? " under a savepoint" : "")
-                << QString::fromLatin1(backend) << savepoint
-                << (aborts ? QStringList() : QStringList { QStringLiteral("a"), QStringLiteral("c") });
+        for (const char *refusal : { "a duplicate key", "a CHECK constraint", "a trigger" }) {
+            for (const bool savepoint : { false, true }) {
+                const bool aborts = !savepoint && qstrcmp(backend, "postgresql") == 0;
+                QTest::addRow("%s: %s%s", backend, refusal, savepoint ? " under a savepoint" : "")
+                    << QString::fromLatin1(backend) << QString::fromLatin1(refusal) << savepoint
+                    << (aborts ? QStringList() : QStringList { QStringLiteral("a"), QStringLiteral("c") });
+            }
         }
     }
 }
@@ -326,10 +339,42 @@ void tst_vxSqlTransaction::failureLeavesItOpen_data()
 void tst_vxSqlTransaction::failureLeavesItOpen()
 {
     QFETCH(QString, backend);
+    QFETCH(QString, refusal);
     QFETCH(bool, savepoint);
     QFETCH(QStringList, kept);
     OPEN(backend);
     QSqlDatabase db = QSqlDatabase::database(kTx);
+    // The second row's name is refused for its content.
+    QString refused = QStringLiteral("a");
+    if (refusal != QLatin1String("a duplicate key")) {
+        refused = QStringLiteral("refused");
+        QStringList setUp;
+        if (refusal == QLatin1String("a CHECK constraint")) {
+            // SQLite adds no constraint to a table that is there.
+            setUp << (backend == QLatin1String("sqlite")
+                    ? QStringLiteral("CREATE TABLE checked (name TEXT PRIMARY KEY CHECK (name <> 'refused'))")
+                    : QStringLiteral("ALTER TABLE items ADD CONSTRAINT no_refused CHECK (name <> 'refused')"));
+            if (backend == QLatin1String("sqlite"))
+                setUp << QStringLiteral("DROP TABLE items") << QStringLiteral("ALTER TABLE checked RENAME TO items");
+        } else if (backend == QLatin1String("sqlite")) {
+            setUp << QStringLiteral("CREATE TRIGGER no_refused BEFORE INSERT ON items WHEN NEW.name = 'refused' "
+                                    "BEGIN SELECT RAISE(ABORT, 'refused by the trigger'); END");
+        } else if (backend == QLatin1String("mariadb")) {
+            setUp << QStringLiteral("CREATE TRIGGER no_refused BEFORE INSERT ON items FOR EACH ROW BEGIN IF "
+                                    "NEW.name = 'refused' THEN SIGNAL SQLSTATE '23000' SET MESSAGE_TEXT = "
+                                    "'refused by the trigger'; END IF; END");
+        } else {
+            setUp << QStringLiteral("CREATE FUNCTION no_refused() RETURNS trigger AS $$ BEGIN IF NEW.name = "
+                                    "'refused' THEN RAISE EXCEPTION 'refused by the trigger' USING ERRCODE = "
+                                    "'check_violation'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
+                  << QStringLiteral("CREATE TRIGGER no_refused BEFORE INSERT ON items FOR EACH ROW EXECUTE "
+                                    "FUNCTION no_refused()");
+        }
+        for (const QString &sql : std::as_const(setUp)) {
+            QString error;
+            QVERIFY2(run(kTx, sql, &error), qPrintable(error));
+        }
+    }
 
     vxSqlTransaction tx(db);
     QVERIFY(tx.isActive());
@@ -337,7 +382,11 @@ void tst_vxSqlTransaction::failureLeavesItOpen()
     if (savepoint)
         QVERIFY(tx.savepoint(QStringLiteral("one_row")));
     QSqlQuery failed(db);
-    QVERIFY(!insert(tx, QStringLiteral("a"), failed));
+    QVERIFY(!insert(tx, refused, failed));
+    if (refusal != QLatin1String("a duplicate key"))
+        QVERIFY2(failed.lastError().text().contains(QLatin1String("refused"))
+                || failed.lastError().text().contains(QLatin1String("CHECK"), Qt::CaseInsensitive),
+            qPrintable(failed.lastError().text()));
     QVERIFY(!failed.lastError().text().startsWith(QLatin1String("Not run")));
     if (savepoint)
         QVERIFY(tx.rollbackToSavepoint(QStringLiteral("one_row")));
@@ -354,6 +403,121 @@ void tst_vxSqlTransaction::failureLeavesItOpen()
     else
         QVERIFY(tx.why().isEmpty());
     QCOMPARE(names(kObserver), kept);
+}
+
+void tst_vxSqlTransaction::stoppedStatementEndsIt_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("how");
+
+    QTest::newRow("sqlite: a table that is not there") << "sqlite"
+                                                       << "missing table";
+    QTest::newRow("sqlite: a statement that does not prepare") << "sqlite"
+                                                               << "prepare";
+    QTest::newRow("mariadb: a lock wait time-out") << "mariadb"
+                                                   << "lock wait";
+    QTest::newRow("mariadb: the statement time limit") << "mariadb"
+                                                       << "statement time";
+    QTest::newRow("mariadb: KILL QUERY") << "mariadb"
+                                         << "kill query";
+    QTest::newRow("mariadb: a statement that does not prepare") << "mariadb"
+                                                                << "prepare";
+    QTest::newRow("postgresql: lock_timeout") << "postgresql"
+                                              << "lock wait";
+    QTest::newRow("postgresql: statement_timeout") << "postgresql"
+                                                   << "statement time";
+    QTest::newRow("postgresql: lock_timeout at the prepare") << "postgresql"
+                                                             << "prepare under a lock";
+    QTest::newRow("postgresql: a statement that does not prepare") << "postgresql"
+                                                                   << "prepare";
+}
+
+// A statement fails for another reason than the content of its row and the
+// server keeps the transaction open: it ends all the same, nothing more runs
+// in it and nothing of it is kept. A statement whose prepare failed never
+// runs.
+void tst_vxSqlTransaction::stoppedStatementEndsIt()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, how);
+    OPEN(backend);
+    QSqlDatabase db = QSqlDatabase::database(kTx);
+    const bool postgres = backend == QLatin1String("postgresql");
+    const bool held = how == QLatin1String("lock wait") || how == QLatin1String("statement time")
+        || how == QLatin1String("kill query") || how == QLatin1String("prepare under a lock");
+    QString connectionId;
+    if (how == QLatin1String("kill query")) {
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("SELECT CONNECTION_ID()")) && query.next());
+        connectionId = query.value(0).toString();
+    }
+    if (how == QLatin1String("lock wait"))
+        QVERIFY(run(kTx,
+            postgres ? QStringLiteral("SET lock_timeout = '1s'") : QStringLiteral("SET innodb_lock_wait_timeout = 1")));
+    if (how == QLatin1String("statement time"))
+        QVERIFY(run(kTx,
+            postgres ? QStringLiteral("SET statement_timeout = '1s'") : QStringLiteral("SET max_statement_time = 1")));
+    if (how == QLatin1String("prepare under a lock"))
+        QVERIFY(run(kTx, QStringLiteral("SET lock_timeout = '1s'")));
+
+    // The other session holds the table the stopped statement writes (on
+    // MariaDB the gap at its end).
+    if (held) {
+        QVERIFY(run(kObserver, QStringLiteral("BEGIN")));
+        QVERIFY(run(kObserver,
+            postgres ? QStringLiteral("LOCK TABLE held IN SHARE MODE")
+                     : QStringLiteral("SELECT name FROM held WHERE name > 'zzz' FOR UPDATE")));
+    }
+    const auto release = qScopeGuard([held] {
+        if (held)
+            run(kObserver, QStringLiteral("ROLLBACK"));
+    });
+    vxSqlTransaction tx(db);
+    QVERIFY(tx.isActive());
+    QVERIFY(insert(tx, QStringLiteral("a")));
+    std::thread killer;
+    if (!connectionId.isEmpty()) {
+        killer = std::thread([this, connectionId] {
+            const QString name = QStringLiteral("killer");
+            {
+                QSqlDatabase other = serverConnection(_backend, name, _database);
+                QThread::msleep(500);
+                if (other.open())
+                    QSqlQuery(other).exec(QStringLiteral("KILL QUERY ") + connectionId);
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+    }
+    const auto joinKiller = qScopeGuard([&killer] {
+        if (killer.joinable())
+            killer.join();
+    });
+
+    QSqlQuery stopped(db);
+    if (how.startsWith(QLatin1String("prepare"))) {
+        const QString table = how == QLatin1String("prepare") ? QStringLiteral("no_such_table") : QStringLiteral("held");
+        QVERIFY(!tx.prepare(stopped, QStringLiteral("INSERT INTO %1 (name) VALUES (?)").arg(table)));
+        QVERIFY(!stopped.isActive());
+        // Not run: a nameless statement run in its place would fail as a syntax error.
+        QVERIFY2(!stopped.lastError().text().contains(QLatin1String("syntax"), Qt::CaseInsensitive),
+            qPrintable(stopped.lastError().text()));
+    } else if (how == QLatin1String("missing table")) {
+        QVERIFY(!tx.exec(stopped, QStringLiteral("INSERT INTO no_such_table (name) VALUES ('b')")));
+    } else {
+        QVERIFY(!tx.exec(stopped, QStringLiteral("INSERT INTO held (name) VALUES ('zzzz')")));
+        QVERIFY2(!stopped.lastError().text().startsWith(QLatin1String("Not run")),
+            qPrintable(stopped.lastError().text()));
+    }
+
+    QVERIFY(!tx.isActive());
+    QVERIFY(tx.hasEnded());
+    QVERIFY2(tx.why().contains(QLatin1String("nothing of")), qPrintable(tx.why()));
+    QSqlQuery refused(db);
+    QVERIFY(!insert(tx, QStringLiteral("c"), refused));
+    QVERIFY2(refused.lastError().text().startsWith(QLatin1String("Not run: ")),
+        qPrintable(refused.lastError().text()));
+    QVERIFY(!tx.commit());
+    QCOMPARE(names(kObserver), QStringList());
 }
 
 // On SQLite even a statement run beside the transaction object, on its
