@@ -58,8 +58,11 @@ void vxCpTellNotRead(QWidget *parent, const QString &what, const QSqlError &erro
                              .arg(what, error.text().left(4096));
     mainLog->write(kLogTag, text);
     if (isAutoMode() || isServiceRun()) {
-        if (isAutoMode())
+        // What could not be read is no result the run may report as done.
+        if (isAutoMode()) {
             autoLog->write(text);
+            noteBatchFailure();
+        }
         return;
     }
     vxMessageBox::warning(parent, QCoreApplication::translate("vxTaskCheckPositions", "Not Read"),

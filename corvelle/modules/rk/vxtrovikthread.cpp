@@ -154,30 +154,49 @@ struct vxTrovikThread::Store
         : db(database), dropped(droppedFields), engineRanking(database), lastEngineRanking(database),
           page(database), lastPage(database), pageText(database), pageItem(database)
     {
-        engineRanking.prepare(QStringLiteral(
-            "INSERT INTO engine_rankings (ranking_id, ranking_keyword_id, engine_id, locale, user_agent, "
-            "total_time, started, total_pages, total_natural, total_engine) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
-            "?)"));
         lastEngineRanking.setForwardOnly(true);
-        lastEngineRanking.prepare(
-            QStringLiteral("SELECT MAX(engine_ranking_id) FROM engine_rankings WHERE ranking_id=? AND "
-                           "ranking_keyword_id=? AND engine_id=?"));
-        page.prepare(QStringLiteral("INSERT INTO pages (engine_ranking_id, ranking_id, page_num, "
-                                    "download_seconds, process_seconds) VALUES (?, ?, ?, ?, ?)"));
         lastPage.setForwardOnly(true);
-        lastPage.prepare(
-            QStringLiteral("SELECT MAX(page_id) FROM pages WHERE engine_ranking_id=? AND page_num=?"));
-        pageText.prepare(QStringLiteral("INSERT INTO page_text (page_id, ranking_id, page_text) VALUES (?, ?, ?)"));
-        pageItem.prepare(QStringLiteral(
-            "INSERT INTO page_items (page_id, ranking_id, item_name, item_text) VALUES (?, ?, ?, ?)"));
+    }
 
-        const QSqlRecord rankings = database.record(QStringLiteral("engine_rankings"));
-        localeLength = rankings.field(QStringLiteral("locale")).length();
-        totalEngineLength = rankings.field(QStringLiteral("total_engine")).length();
+    // Prepares the statements in the job's transaction and reads the
+    // columns; false, with the transaction ended or why set, when any of it
+    // failed: a statement that did not prepare must not run, and items
+    // stored without the columns they were read for would be kept empty.
+    bool prepare()
+    {
+        const bool prepared
+            = transaction->prepare(engineRanking,
+                  QStringLiteral("INSERT INTO engine_rankings (ranking_id, ranking_keyword_id, engine_id, locale, "
+                                 "user_agent, total_time, started, total_pages, total_natural, total_engine) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))
+            && transaction->prepare(lastEngineRanking,
+                QStringLiteral("SELECT MAX(engine_ranking_id) FROM engine_rankings WHERE ranking_id=? AND "
+                               "ranking_keyword_id=? AND engine_id=?"))
+            && transaction->prepare(page,
+                QStringLiteral("INSERT INTO pages (engine_ranking_id, ranking_id, page_num, download_seconds, "
+                               "process_seconds) VALUES (?, ?, ?, ?, ?)"))
+            && transaction->prepare(lastPage,
+                QStringLiteral("SELECT MAX(page_id) FROM pages WHERE engine_ranking_id=? AND page_num=?"))
+            && transaction->prepare(pageText,
+                QStringLiteral("INSERT INTO page_text (page_id, ranking_id, page_text) VALUES (?, ?, ?)"))
+            && transaction->prepare(pageItem,
+                QStringLiteral(
+                    "INSERT INTO page_items (page_id, ranking_id, item_name, item_text) VALUES (?, ?, ?, ?)"));
+        if (!prepared)
+            return false;
 
+        const QSqlRecord rankings = db.record(QStringLiteral("engine_rankings"));
         // Item fields go to the columns item_<field>; the item's place has
         // columns of its own that no field may fill.
-        const QSqlRecord items = database.record(QStringLiteral("result_items"));
+        const QSqlRecord items = db.record(QStringLiteral("result_items"));
+        if (rankings.isEmpty() || items.isEmpty()) {
+            const QSqlError error = db.lastError();
+            broken = QStringLiteral("The columns of the results tables could not be read (%1).")
+                         .arg(error.isValid() ? error.text().left(4096) : QStringLiteral("no reason given"));
+            return false;
+        }
+        localeLength = rankings.field(QStringLiteral("locale")).length();
+        totalEngineLength = rankings.field(QStringLiteral("total_engine")).length();
         for (int i = 0; i < items.count(); ++i) {
             const QString column = items.fieldName(i);
             const QString key = column.toLower();
@@ -186,6 +205,7 @@ struct vxTrovikThread::Store
                 continue;
             columns.insert(key.mid(5), column);
         }
+        return true;
     }
 
     // Runs a prepared statement in the job's transaction; with savepoints a
@@ -207,9 +227,19 @@ struct vxTrovikThread::Store
     }
 
     // Whether the store goes on: not once the transaction has ended (the
-    // database took back what the job had stored), nor after the first
-    // failure while probing.
-    bool stopped() const { return failed || !transaction->isActive(); }
+    // database took back what the job had stored, or a statement failed for
+    // another reason than its row's content), nor after the first failure
+    // while probing, nor once a key the job needs could not be read.
+    bool stopped() const { return failed || !broken.isEmpty() || !transaction->isActive(); }
+
+    // A key of a row just inserted could not be read: the rows that hang on
+    // it would be left out, so nothing of the job may be kept.
+    void breakOff(const QSqlQuery &query, const QString &what)
+    {
+        const QSqlError error = query.lastError();
+        broken = QStringLiteral("%1 could not be read (%2).")
+                     .arg(what, error.isValid() ? error.text().left(4096) : QStringLiteral("no row"));
+    }
 
     // Reports a failed statement, except while probing: the store is run
     // again with savepoints, which reports it then.
@@ -231,16 +261,17 @@ struct vxTrovikThread::Store
     }
 
     // The insert for these columns; the items of a set mostly share theirs.
-    QSqlQuery &itemInsert(const QStringList &itemColumns)
+    // Null when it could not be prepared: the transaction has ended then.
+    QSqlQuery *itemInsert(const QStringList &itemColumns)
     {
         if (lastInsert && itemColumns == lastColumns)
-            return *lastInsert;
-        lastColumns = itemColumns;
+            return lastInsert;
         const QString key = itemColumns.join(QLatin1Char(','));
         auto found = itemInserts.find(key);
         if (found != itemInserts.end()) {
+            lastColumns = itemColumns;
             lastInsert = &found->second;
-            return found->second;
+            return lastInsert;
         }
         QString names = QStringLiteral("ranking_id, page_id, engine_id, ranking_keyword_id, set_type, item_rank, "
                                        "item_page, item_position");
@@ -250,9 +281,13 @@ struct vxTrovikThread::Store
             values += QStringLiteral(", ?");
         }
         QSqlQuery query(db);
-        query.prepare(QStringLiteral("INSERT INTO result_items (%1) VALUES (%2)").arg(names, values));
+        if (!transaction->prepare(query, QStringLiteral("INSERT INTO result_items (%1) VALUES (%2)").arg(names, values))) {
+            vxTrovikThread::checkSqlError(query, QStringLiteral("itemInsert"));
+            return nullptr;
+        }
+        lastColumns = itemColumns;
         lastInsert = &itemInserts.emplace(key, std::move(query)).first->second;
-        return *lastInsert;
+        return lastInsert;
     }
 
     static QString fitted(const QString &text, int length)
@@ -279,6 +314,7 @@ struct vxTrovikThread::Store
     bool savepoints = false;
     bool probing = false; // no savepoints, so the first failure spoils the transaction
     bool failed = false;
+    QString broken; // why nothing of the job may be kept, where the transaction cannot tell
 };
 
 vxTrovikThread::vxTrovikThread(QObject *parent) : _parent(parent)
@@ -642,6 +678,11 @@ int vxTrovikThread::storePass(Store &store)
     if (!transaction.isActive())
         return failed(transaction.why());
     store.transaction = &transaction;
+    if (!store.prepare()) {
+        const QString why = store.broken.isEmpty() ? transaction.why() : store.broken;
+        transaction.rollback();
+        return failed(why);
+    }
 
     const int engineRankingId = insertEngineRankingRecord(rankingId, keywordId);
     _setTypeRanks.clear();
@@ -665,6 +706,10 @@ int vxTrovikThread::storePass(Store &store)
     }
     if (!transaction.isActive())
         return failed(transaction.why());
+    if (!store.broken.isEmpty()) {
+        transaction.rollback();
+        return failed(store.broken);
+    }
     if (store.failed) {
         transaction.rollback();
         return kStoreAgain;
@@ -734,6 +779,8 @@ int vxTrovikThread::lastEngineRankingID(int rankingId, int rankingKeywordId, int
             id = query.value(0).toInt();
         else if (vxSqlRows::readFailed(query))
             store.report(query, QStringLiteral("lastEngineRankingID"));
+        if (id <= 0)
+            store.breakOff(query, QStringLiteral("The key of the new engine ranking"));
     } else {
         store.report(query, QStringLiteral("lastEngineRankingID"));
     }
@@ -769,6 +816,8 @@ int vxTrovikThread::lastPageID(int engineRankingId, int pageNumber)
             id = query.value(0).toInt();
         else if (vxSqlRows::readFailed(query))
             store.report(query, QStringLiteral("lastPageID"));
+        if (id <= 0)
+            store.breakOff(query, QStringLiteral("The key of the new page"));
     } else {
         store.report(query, QStringLiteral("lastPageID"));
     }
@@ -886,7 +935,10 @@ void vxTrovikThread::insertResultItems(int rankingId, int pageId, int engineId, 
         if (_options._MatchingOnly != 0 && !_options.eoDomains.count(itemHost ? *itemHost : QString()))
             continue;
 
-        QSqlQuery &query = store.itemInsert(columns);
+        QSqlQuery *insert = store.itemInsert(columns);
+        if (!insert)
+            break;
+        QSqlQuery &query = *insert;
         query.bindValue(0, rankingId);
         query.bindValue(1, pageId);
         query.bindValue(2, engineId);

@@ -215,13 +215,13 @@ bool tRkProject::refuse(const QString &name, const QString &event, const QString
                         .arg(name, event, table, condition, message));
     if (_backend == QLatin1String("postgresql"))
         return exec(QStringLiteral("CREATE FUNCTION %1_f() RETURNS trigger AS $$ BEGIN IF %2 THEN RAISE "
-                                   "EXCEPTION '%3'; END IF; RETURN COALESCE(NEW, OLD); END $$ LANGUAGE "
-                                   "plpgsql")
+                                   "EXCEPTION '%3' USING ERRCODE = 'check_violation'; END IF; RETURN "
+                                   "COALESCE(NEW, OLD); END $$ LANGUAGE plpgsql")
                         .arg(name, condition, message))
             && exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1_f()")
                         .arg(name, event, table));
     return exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW BEGIN IF %4 THEN SIGNAL "
-                               "SQLSTATE '45000' SET MESSAGE_TEXT = '%5'; END IF; END")
+                               "SQLSTATE '23000' SET MESSAGE_TEXT = '%5'; END IF; END")
                     .arg(name, event, table, condition, message));
 }
 

@@ -59,7 +59,8 @@ public:
 
     // Makes writes to table fail, for the tests of a failed write: a trigger
     // named name refuses event ("INSERT", "UPDATE", "DELETE") on the rows
-    // where condition (on NEW or OLD) holds, with message as the error.
+    // where condition (on NEW or OLD) holds, with message as the error: a
+    // constraint violation, as the database's own refusal of a row.
     bool refuse(const QString &name, const QString &event, const QString &table,
         const QString &condition = QStringLiteral("1=1"), const QString &message = QStringLiteral("refused"));
 

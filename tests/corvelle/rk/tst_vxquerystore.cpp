@@ -1,12 +1,20 @@
 // Storing one job's results (vxTrovikThread::storeResults) on SQLite,
 // PostgreSQL and MariaDB: ranks, positions and totals, the matching-only
 // filter, page texts, values byte for byte, fields without a column, the
-// empty document, an abort in the middle, a failed statement, and a MariaDB
-// deadlock in the middle that ends the job's transaction.
+// empty document, an abort in the middle, a row the database refuses for its
+// content, a MariaDB deadlock in the middle that ends the job's transaction,
+// and statements the server stops (a lock or statement time limit, KILL
+// QUERY), which keep nothing of the job.
 
 #include <memory>
+#include <random>
+#include <thread>
 
+#include <QElapsedTimer>
 #include <QLocale>
+#include <QScopeGuard>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -67,9 +75,12 @@ private slots:
     void emptyDocument();
     void abortDuringStore_data() { backends(); }
     void abortDuringStore();
-    void failedStatementLosesOnlyItsRow_data() { backends(); }
-    void failedStatementLosesOnlyItsRow();
+    void refusedRowLeftOut_data();
+    void refusedRowLeftOut();
     void deadlockKeepsNothing();
+    void stoppedStoreKeepsNothing_data();
+    void stoppedStoreKeepsNothing();
+    void killedQueryAllOrNothing();
 
 private:
     void backends();
@@ -388,31 +399,55 @@ void tst_vxQueryStore::abortDuringStore()
     QCOMPARE(count(QStringLiteral("result_items")), 30);
 }
 
-void tst_vxQueryStore::failedStatementLosesOnlyItsRow()
+void tst_vxQueryStore::refusedRowLeftOut_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("check"); // a CHECK constraint on page_text, else a trigger on result_items
+    for (const char *backend : { "sqlite", "postgresql", "mariadb" }) {
+        QTest::addRow("%s: a CHECK constraint", backend) << QString::fromLatin1(backend) << true;
+        QTest::addRow("%s: a trigger", backend) << QString::fromLatin1(backend) << false;
+    }
+}
+
+// The database refuses one row for its content: a page text its CHECK
+// constraint refuses, or an item a trigger refuses with a constraint error.
+// That row is left out and every other one is stored (on PostgreSQL too,
+// where a failed statement spoils its transaction).
+void tst_vxQueryStore::refusedRowLeftOut()
 {
     QFETCH(QString, backend);
+    QFETCH(bool, check);
     OPEN_PROJECT(backend);
-    // Page texts cannot be written: every other row of the job still is (on
-    // PostgreSQL too, where a failed statement spoils its transaction).
-    QVERIFY2(_project.exec(QStringLiteral("DROP TABLE page_text")), qPrintable(_project.error()));
+    if (check) {
+        QVERIFY2(_project.exec(QStringLiteral("DROP TABLE page_text")), qPrintable(_project.error()));
+        QVERIFY2(_project.exec(QStringLiteral("CREATE TABLE page_text (page_id INTEGER NOT NULL DEFAULT 0, "
+                                              "ranking_id INTEGER NOT NULL DEFAULT 0, page_text TEXT, CONSTRAINT "
+                                              "no_refused CHECK (page_text <> 'refused'))")),
+            qPrintable(_project.error()));
+    } else {
+        QVERIFY2(_project.refuse(QStringLiteral("no_refused"), QStringLiteral("INSERT"),
+                     QStringLiteral("result_items"), QStringLiteral("NEW.item_url = 'https://site21.com/p'")),
+            qPrintable(_project.error()));
+    }
     vxTrovikThread worker(&_receiver);
     worker._options = job();
     worker._options._SendPages = 1;
     for (int number = 1; number <= 2; ++number) {
         rePageResults &page = worker._results.rePages[number];
-        page._PageData = QStringLiteral("page");
+        page._PageData = number == 2 ? QStringLiteral("refused") : QStringLiteral("page");
         page.reResultSets[QStringLiteral("natural")] = naturalResults(number * 10, 5);
     }
 
     QVERIFY(store(worker) > 0);
     QCOMPARE(count(QStringLiteral("engine_rankings")), 1);
     QCOMPARE(count(QStringLiteral("pages")), 2);
-    QCOMPARE(count(QStringLiteral("result_items")), 10);
+    QCOMPARE(count(QStringLiteral("page_text")), check ? 1 : 2);
+    QCOMPARE(count(QStringLiteral("result_items")), check ? 10 : 9);
     QMutexLocker guard(&warningsMutex);
-    QCOMPARE(warnings.size(), 2);
-    for (const QString &warning : std::as_const(warnings))
-        QVERIFY2(warning.startsWith(QLatin1String("SQLError(vxTrovikThread::insertPageTextRecord): ")),
-            qPrintable(warning));
+    QCOMPARE(warnings.size(), 1);
+    const QString where = check ? QStringLiteral("SQLError(vxTrovikThread::insertPageTextRecord): ")
+                                : QStringLiteral("SQLError(vxTrovikThread::insertResultItems::1): ");
+    QVERIFY2(warnings.at(0).startsWith(where), qPrintable(warnings.at(0)));
 }
 
 // In the middle of the store MariaDB ends the job's transaction: the job and
@@ -479,6 +514,185 @@ void tst_vxQueryStore::deadlockKeepsNothing()
     // Nothing ran after the deadlock: the store stopped at once.
     QVERIFY2(
         warnings.filter(QStringLiteral("Not run")).isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+}
+
+void tst_vxQueryStore::stoppedStoreKeepsNothing_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("limit"); // the store's session setting
+    QTest::addColumn<QString>("table"); // the table another session holds
+
+    QTest::newRow("postgresql: lock_timeout, pages held") << "postgresql"
+                                                          << "SET lock_timeout = '1s'"
+                                                          << "pages";
+    QTest::newRow("postgresql: statement_timeout, pages held") << "postgresql"
+                                                               << "SET statement_timeout = '1s'"
+                                                               << "pages";
+    QTest::newRow("postgresql: lock_timeout, result_items held") << "postgresql"
+                                                                 << "SET lock_timeout = '1s'"
+                                                                 << "result_items";
+    QTest::newRow("mariadb: lock wait time-out, gap of pages held") << "mariadb"
+                                                                    << "SET innodb_lock_wait_timeout = 1"
+                                                                    << "pages";
+    QTest::newRow("mariadb: lock wait time-out, gap of result_items held")
+        << "mariadb"
+        << "SET innodb_lock_wait_timeout = 1"
+        << "result_items";
+    QTest::newRow("mariadb: max_statement_time, gap of pages held") << "mariadb"
+                                                                    << "SET max_statement_time = 1"
+                                                                    << "pages";
+    QTest::newRow("mariadb: max_statement_time, gap of result_items held") << "mariadb"
+                                                                           << "SET max_statement_time = 1"
+                                                                           << "result_items";
+}
+
+// Another session holds a table the store writes (PostgreSQL: LOCK TABLE in
+// SHARE MODE; MariaDB: the gap at the end of its index) from just before the
+// store, and the store's session has a lock or statement time limit of 1 s:
+// the server stops a statement (on PostgreSQL the prepare of the page
+// insert) and keeps the transaction open. Nothing of the job is kept, and
+// the store says why; no statement whose prepare failed runs.
+void tst_vxQueryStore::stoppedStoreKeepsNothing()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, limit);
+    QFETCH(QString, table);
+    OPEN_PROJECT(backend);
+    const bool postgres = backend == QLatin1String("postgresql");
+    QVERIFY2(_project.exec(limit), qPrintable(_project.error()));
+    vxTrovikThread worker(&_receiver);
+    worker._options = job();
+    worker._options._SendPages = 1;
+    for (int number = 1; number <= 3; ++number) {
+        rePageResults &page = worker._results.rePages[number];
+        page._PageData = QStringLiteral("page");
+        page.rePageItems.emplace(QStringLiteral("total_natural"), QStringLiteral("1000"));
+        page.reResultSets[QStringLiteral("natural")] = naturalResults(number * 10, 20);
+    }
+
+    const QString holderName = QStringLiteral("holder");
+    {
+        QSqlDatabase holder = QSqlDatabase::addDatabase(
+            postgres ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL"), holderName);
+        const QString prefix = postgres ? QStringLiteral("CORVELLE_TEST_PG_") : QStringLiteral("CORVELLE_TEST_MYSQL_");
+        holder.setHostName(qEnvironmentVariable(qPrintable(prefix + QStringLiteral("HOST"))));
+        holder.setPort(qEnvironmentVariable(qPrintable(prefix + QStringLiteral("PORT"))).toInt());
+        holder.setUserName(qEnvironmentVariable(qPrintable(prefix + QStringLiteral("USER"))));
+        holder.setPassword(qEnvironmentVariable(qPrintable(prefix + QStringLiteral("PASSWORD"))));
+        holder.setDatabaseName(currentProject.database());
+        QVERIFY(holder.open());
+        QSqlQuery query(holder);
+        QVERIFY(query.exec(QStringLiteral("BEGIN")));
+        const QString lock = postgres ? QStringLiteral("LOCK TABLE %1 IN SHARE MODE").arg(table)
+            : table == QLatin1String("pages")
+            ? QStringLiteral("SELECT page_id FROM pages WHERE page_id > 2000000000 FOR UPDATE")
+            : QStringLiteral("SELECT page_id FROM result_items WHERE page_id > 2000000000 FOR UPDATE");
+        QVERIFY2(query.exec(lock), qPrintable(query.lastError().text()));
+    }
+    const auto release = qScopeGuard([&holderName] {
+        {
+            QSqlDatabase holder = QSqlDatabase::database(holderName, false);
+            QSqlQuery(holder).exec(QStringLiteral("ROLLBACK"));
+            holder.close();
+        }
+        QSqlDatabase::removeDatabase(holderName);
+    });
+
+    QCOMPARE(store(worker), 0);
+    for (const char *name : { "engine_rankings", "pages", "page_text", "page_items", "result_items" })
+        QVERIFY2(count(QString::fromLatin1(name)) == 0, name);
+    QVERIFY2(_log.count(QStringLiteral("Results not stored: 7, 11: ")) == 1,
+        qPrintable(_log.lines().join(QLatin1Char('\n'))));
+    QMutexLocker guard(&warningsMutex);
+    // The statement whose prepare failed did not run in its place.
+    QVERIFY2(warnings.filter(QStringLiteral("syntax"), Qt::CaseInsensitive).isEmpty(),
+        qPrintable(warnings.join(QLatin1Char('\n'))));
+}
+
+// KILL QUERY from another session at a random moment of a store of 1,000
+// items (a burst of them, as one that finds the session between statements
+// does nothing), 30 rounds: each store is either kept whole and reported stored, or
+// kept not at all and reported failed. Never reported stored with a part
+// missing.
+void tst_vxQueryStore::killedQueryAllOrNothing()
+{
+    OPEN_PROJECT(QStringLiteral("mariadb"));
+    const QString connection = _project.scalar(QStringLiteral("SELECT CONNECTION_ID()")).toString();
+    QVERIFY(!connection.isEmpty());
+    vxTrovikThread worker(&_receiver);
+    worker._options = job();
+    for (int number = 1; number <= 10; ++number)
+        worker._results.rePages[number].reResultSets[QStringLiteral("natural")]
+            = naturalResults(number * 100, 100);
+    const QStringList tables { "engine_rankings", "pages", "page_items", "result_items" };
+    const auto clear = [this, &tables] {
+        for (const QString &table : tables) {
+            if (!_project.exec(QStringLiteral("DELETE FROM ") + table))
+                return false;
+        }
+        return true;
+    };
+
+    // An undisturbed store first, for the span the kills fall into.
+    QElapsedTimer took;
+    took.start();
+    QVERIFY(store(worker) > 0);
+    const qint64 span = std::max<qint64>(took.elapsed() * 5 / 4, 20);
+    QCOMPARE(count(QStringLiteral("result_items")), 1000);
+
+    std::mt19937 random(20240607);
+    std::uniform_int_distribution<qint64> moment(0, span);
+    int stopped = 0;
+    for (int round = 0; round < 30; ++round) {
+        QVERIFY2(clear(), qPrintable(_project.error()));
+        _log.clear();
+        const qint64 after = moment(random);
+        std::thread killer([&connection, after, round] {
+            const QString name = QStringLiteral("killer%1").arg(round);
+            {
+                QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+                other.setHostName(qEnvironmentVariable("CORVELLE_TEST_MYSQL_HOST"));
+                other.setPort(qEnvironmentVariable("CORVELLE_TEST_MYSQL_PORT").toInt());
+                other.setUserName(qEnvironmentVariable("CORVELLE_TEST_MYSQL_USER"));
+                other.setPassword(qEnvironmentVariable("CORVELLE_TEST_MYSQL_PASSWORD"));
+                if (other.open()) {
+                    // A kill that finds the session between two statements
+                    // does nothing: a few in a row from that moment on.
+                    QThread::msleep(static_cast<unsigned long>(after));
+                    QSqlQuery kill(other);
+                    for (int i = 0; i < 20; ++i) {
+                        kill.exec(QStringLiteral("KILL QUERY ") + connection);
+                        QThread::usleep(500);
+                    }
+                }
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+        const int id = store(worker);
+        killer.join();
+        const QString counts = QStringLiteral("%1 %2 %3").arg(count(QStringLiteral("engine_rankings")))
+                                   .arg(count(QStringLiteral("pages")))
+                                   .arg(count(QStringLiteral("result_items")));
+        if (id > 0) {
+            QVERIFY2(counts == QLatin1String("1 10 1000"),
+                qPrintable(QStringLiteral("round %1, kill after %2 ms: reported stored, kept %3")
+                               .arg(round)
+                               .arg(after)
+                               .arg(counts)));
+        } else {
+            ++stopped;
+            QVERIFY2(counts == QLatin1String("0 0 0"),
+                qPrintable(QStringLiteral("round %1, kill after %2 ms: reported failed, kept %3")
+                               .arg(round)
+                               .arg(after)
+                               .arg(counts)));
+            QVERIFY2(_log.count(QStringLiteral("Results not stored: 7, 11: ")) == 1,
+                qPrintable(_log.lines().join(QLatin1Char('\n'))));
+        }
+    }
+    qInfo("%d of 30 stores were stopped", stopped);
+    // The kills met statements: the rounds tried what they are for.
+    QVERIFY(stopped > 0);
 }
 
 QTEST_GUILESS_MAIN(tst_vxQueryStore)

@@ -2,7 +2,9 @@
 // file's batches on two project files, querying the demo engine with the real
 // trovik, mailing a notice to a local SMTP sink and running a program, and
 // quits by itself. A query on a project whose disk is nearly full keeps
-// nothing of the searches it could not store.
+// nothing of the searches it could not store; nor does one whose stores the
+// MariaDB server stops (a lock wait or statement time limit), and results
+// that cannot be read back end the run with 1.
 
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -49,15 +52,10 @@ struct ProjectFile
 // in a category of its own; selections: stored as the dialog's last choice,
 // else no last choice at all. missingEngine: the engine category also holds
 // an engine (id 90) whose definition exists nowhere, so its searches fail.
-bool makeProject(const QString &path, bool selections, ProjectFile &made, bool missingEngine = false,
-    const QStringList &keywords = { QStringLiteral("red apples"), QStringLiteral("green pears") })
+// The categories, the demo engine and the keywords of an open project.
+bool fillProject(tRkProject &project, bool selections, ProjectFile &made, bool missingEngine,
+    const QStringList &keywords)
 {
-    tRkProject project;
-    if (!project.open(QStringLiteral("sqlite"), QFileInfo(path).path())) {
-        qWarning().noquote() << project.error();
-        return false;
-    }
-    made.path = path;
     made.engineCategory = project.addCategory(QStringLiteral("se_category"), QStringLiteral("Demo"), 3);
     made.keywordCategory
         = project.addCategory(QStringLiteral("keywords_category"), QStringLiteral("Batch"), 2);
@@ -73,6 +71,25 @@ bool makeProject(const QString &path, bool selections, ProjectFile &made, bool m
             QStringLiteral(
                 "INSERT INTO engine_selections (keywords_category_id, se_category_id) VALUES (?, ?)"),
             { made.keywordCategory, made.engineCategory });
+    return ok;
+}
+
+// alter: a change of the project's tables made before it is closed.
+bool makeProject(const QString &path, bool selections, ProjectFile &made, bool missingEngine = false,
+    const QStringList &keywords = { QStringLiteral("red apples"), QStringLiteral("green pears") },
+    const std::function<bool(tRkProject &)> &alter = nullptr)
+{
+    tRkProject project;
+    if (!project.open(QStringLiteral("sqlite"), QFileInfo(path).path())) {
+        qWarning().noquote() << project.error();
+        return false;
+    }
+    made.path = path;
+    bool ok = fillProject(project, selections, made, missingEngine, keywords);
+    if (ok && alter && !alter(project)) {
+        qWarning().noquote() << project.error();
+        ok = false;
+    }
     const QString file = currentProject.database();
     project.close();
     return ok && QFile::rename(file, path);
@@ -236,6 +253,9 @@ private slots:
     void settingsNotSaved_data();
     void settingsNotSaved();
     void settingsCopyWhenFolderSwapped();
+    void storeStoppedByServer_data();
+    void storeStoppedByServer();
+    void storedResultsUnreadable();
 
 private:
     tDemoServer _server;
@@ -1253,6 +1273,148 @@ void tst_AutoMode::settingsCopyWhenFolderSwapped()
     QCOMPARE(tReadFile(home.settingsFile()), settings);
     const QStringList lines = autoRunLines(home.path("auto.log"));
     QVERIFY2(lines.contains(QStringLiteral("Project Opened: ") + project.path), qPrintable(lines.join('\n')));
+}
+
+
+void tst_AutoMode::storeStoppedByServer_data()
+{
+    QTest::addColumn<bool>("statementTime"); // the limit: max_statement_time, else innodb_lock_wait_timeout
+    QTest::addColumn<QString>("held"); // the statement of another session that holds the gap
+    for (const bool statementTime : { false, true }) {
+        const char *limit = statementTime ? "max_statement_time=1" : "innodb_lock_wait_timeout=1";
+        QTest::addRow("%s, the gap at the end of pages", limit)
+            << statementTime << QStringLiteral("SELECT page_id FROM pages WHERE page_id > 2000000000 FOR UPDATE");
+        QTest::addRow("%s, the gap at the end of result_items", limit)
+            << statementTime
+            << QStringLiteral("SELECT page_id FROM result_items WHERE page_id > 2000000000 FOR UPDATE");
+    }
+}
+
+// A sample project on the test MariaDB (the demo engine, 3 keywords), run by
+// a user whose statements the server stops after 1 s (its lock wait
+// time-out, or its statement time limit), while another session holds the
+// gap where the searches' pages or result items go. Every store is stopped
+// and kept not at all: no engine ranking without its pages or items. The
+// run says so and ends with 1.
+void tst_AutoMode::storeStoppedByServer()
+{
+    QFETCH(bool, statementTime);
+    QFETCH(QString, held);
+    tUnattendedHome home;
+    QVERIFY(home.installDemoEngine(_server.port()));
+    QVERIFY(QDir().mkpath(home.path(QStringLiteral("project"))));
+    tRkProject project;
+    if (!project.open(QStringLiteral("mariadb"), home.path(QStringLiteral("project")))) {
+        if (!project.skipReason().isEmpty() && !tRkProject::serversRequired())
+            QSKIP(qPrintable(project.skipReason()));
+        QFAIL(qPrintable(project.error() + project.skipReason()));
+    }
+    ProjectFile made;
+    QVERIFY2(fillProject(project, true, made, false, { "widgets", "example shop", "ten tips" }),
+        qPrintable(project.error()));
+    const vxProject server = currentProject;
+
+    // The run's own user, so that the limit holds for its sessions alone.
+    const QString user = QStringLiteral("cvstop%1").arg(QCoreApplication::applicationPid());
+    QVERIFY2(project.exec(QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY 'stopped'%2")
+                              .arg(user, statementTime ? QStringLiteral(" WITH MAX_STATEMENT_TIME 1") : QString())),
+        qPrintable(project.error()));
+    const QString previousInit = project.scalar(QStringLiteral("SELECT @@GLOBAL.init_connect")).toString();
+    const auto dropUser = qScopeGuard([&project, &user, &previousInit, statementTime] {
+        if (!statementTime)
+            project.exec(QStringLiteral("SET GLOBAL init_connect = ?"), { previousInit });
+        project.exec(QStringLiteral("DROP USER '%1'@'%'").arg(user));
+    });
+    QVERIFY2(project.exec(QStringLiteral("GRANT ALL ON `%1`.* TO '%2'@'%'").arg(server.database(), user)),
+        qPrintable(project.error()));
+    // A session of a user without SUPER runs init_connect first: this one
+    // only for the run's user.
+    if (!statementTime)
+        QVERIFY2(project.exec(QStringLiteral("SET GLOBAL init_connect = ?"),
+                     { QStringLiteral("SET SESSION innodb_lock_wait_timeout = IF(SUBSTRING_INDEX(USER(), '@', "
+                                      "1) = '%1', 1, @@SESSION.innodb_lock_wait_timeout)")
+                             .arg(user) }),
+            qPrintable(project.error()));
+
+    const QString holderName = QStringLiteral("holder");
+    {
+        QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), holderName);
+        holder.setHostName(server.host());
+        holder.setPort(server.port().toInt());
+        holder.setUserName(server.user());
+        holder.setPassword(server.password());
+        holder.setDatabaseName(server.database());
+        QVERIFY(holder.open());
+        QSqlQuery query(holder);
+        QVERIFY(query.exec(QStringLiteral("BEGIN")));
+        QVERIFY2(query.exec(held), qPrintable(query.lastError().text()));
+    }
+    const auto release = qScopeGuard([&holderName] {
+        {
+            QSqlDatabase holder = QSqlDatabase::database(holderName, false);
+            QSqlQuery(holder).exec(QStringLiteral("ROLLBACK"));
+            holder.close();
+        }
+        QSqlDatabase::removeDatabase(holderName);
+    });
+
+    aBatch onServer = batch(QString(),
+        { module(QStringLiteral("1000"),
+            { task(QStringLiteral("1100"), { option(QStringLiteral("nr"), { { "name", "Held" } }) }) }) });
+    onServer._DatabaseDriver = server.driver();
+    onServer._DatabaseName = server.database();
+    onServer._UserName = user;
+    onServer._Password = QStringLiteral("stopped");
+    onServer._HostName = server.host();
+    onServer._HostPort = server.port();
+    aAutoOptions schedule;
+    schedule._LogFile = home.path("auto.log");
+    schedule.aBatches.push_back(onServer);
+    QVERIFY(tUnattendedHome::save(schedule, home.path("schedule.xml")));
+
+    const cvRunResult result = home.run({ "-debug", "-auto", home.path("schedule.xml") },
+        QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 180000);
+    const QStringList lines = autoRunLines(home.path("auto.log"));
+    const QString log = lines.join(QLatin1Char('\n'));
+    QVERIFY2(lines.contains(QStringLiteral("New Ranking: Held")), qPrintable(log));
+    QVERIFY2(lines.contains(QStringLiteral("Query failed: 3 of its searches stored no results")), qPrintable(log));
+    QVERIFY2(lines.filter(QStringLiteral("Failed: results not stored")).size() >= 3, qPrintable(log));
+    CV_VERIFY_EXIT(result, 1);
+    for (const char *table : { "engine_rankings", "pages", "page_text", "page_items", "result_items" })
+        QVERIFY2(project.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toInt() == 0, table);
+    // Why is in the program's log.
+    const QString debug = tUnattendedHome::logMessages(home.debugLog()).join(QLatin1Char('\n'));
+    QVERIFY2(debug.contains(QLatin1String("Results not stored: 100, "))
+            && debug.contains(statementTime ? QLatin1String("max_statement_time") : QLatin1String("Lock wait timeout")),
+        qPrintable(debug.right(4000)));
+}
+
+// The stored results of a query cannot be read back once its searches are
+// stored (here a value the database cannot compute; as well a connection
+// lost meanwhile): the auto-run log says which and the run ends with 1.
+void tst_AutoMode::storedResultsUnreadable()
+{
+    tUnattendedHome home;
+    QVERIFY(home.installDemoEngine(_server.port()));
+    ProjectFile project;
+    QVERIFY(makeProject(home.path("unreadable.cvl"), true, project, false,
+        { QStringLiteral("red apples"), QStringLiteral("green pears") }, [](tRkProject &made) {
+            return made.failReads(QStringLiteral("engine_rankings"), { QStringLiteral("total_engine") });
+        }));
+    aAutoOptions schedule;
+    schedule._LogFile = home.path("auto.log");
+    schedule.aBatches.push_back(batch(project.path,
+        { module(QStringLiteral("1000"),
+            { task(QStringLiteral("1100"), { option(QStringLiteral("nr"), { { "name", "Unread" } }) }) }) }));
+    QVERIFY(tUnattendedHome::save(schedule, home.path("schedule.xml")));
+
+    const cvRunResult result = home.run({ "-debug", "-auto", home.path("schedule.xml") });
+    const QStringList lines = autoRunLines(home.path("auto.log"));
+    QVERIFY2(!lines.filter(QRegularExpression(QStringLiteral("^The results of .* could not be read: .*overflow")))
+                  .isEmpty(),
+        qPrintable(lines.join('\n')));
+    QCOMPARE(lines.last(), QStringLiteral("Batch Ended"));
+    CV_VERIFY_EXIT(result, 1);
 }
 
 QTEST_GUILESS_MAIN(tst_AutoMode)
