@@ -177,9 +177,10 @@ public:
     vxReportBuilder *makeImportedCustomReport(const QString &rs, const QString &rf, const QString &rc) const;
     // Stores several reports as insertCustomReport does, in one transaction
     // with a savepoint per report: a row the database refuses is rolled back
-    // alone and the others are kept. One text per report: empty when it was
-    // stored, else the check text with the database's reason (the report's
-    // id then stays as it was).
+    // alone and the others are kept; a transaction that cannot begin, or
+    // that the database ends, keeps none. One text per report: empty when
+    // it was stored, else the check text with the database's reason (the
+    // report's id then stays as it was).
     static QStringList insertCustomReports(const QList<vxReportBuilder *> &reports);
     // Default file name of the report's output, without extension:
     // title "_" layout suffix ("x" cross-tab, "c" chart) name, blanks and

@@ -198,16 +198,7 @@ QStringList vxReportBuilder::insertCustomReports(const QList<vxReportBuilder *> 
     QList<int> oldIds;
     for (vxReportBuilder *report : reports)
         oldIds << (report ? report->_customReportId : 0);
-    // Without a transaction every row commits on its own, as a single insert does.
     vxSqlTransaction transaction(db);
-    if (!transaction.isActive()) {
-        transaction.rollback();
-        for (int i = 0; i < reports.size(); ++i) {
-            if (reports.at(i))
-                insertCustomReport(db, reports.at(i), &errors[i]);
-        }
-        return errors;
-    }
     // Undoes the whole batch: no row stays, every report keeps its old id.
     const auto failAll = [&](const QString &text) {
         transaction.rollback();
@@ -217,13 +208,17 @@ QStringList vxReportBuilder::insertCustomReports(const QList<vxReportBuilder *> 
         }
         errors.fill(text);
     };
-    // Once the database has ended the transaction by itself, no report of
-    // the batch is kept, and each says why.
+    // Once the transaction could not begin, or the database has ended it by
+    // itself, no report of the batch is kept, and each says why.
     const auto ended = [&] {
         const QString why = transaction.why();
         failAll(why.isEmpty() ? check : check + QStringLiteral("\n\n") + why);
         return errors;
     };
+    // Without its transaction each row would commit on its own, and a
+    // failure midway would keep a part of the batch.
+    if (!transaction.isActive())
+        return ended();
     for (int i = 0; i < reports.size(); ++i) {
         vxReportBuilder *report = reports.at(i);
         if (!report)

@@ -1074,12 +1074,17 @@ void vxReportManager::importReportFiles(vxReportFolderScan &scan, int at)
     // Stored first, the lock released, then shown: a message box never waits
     // inside the section.
     const QStringList errors = vxReportBuilder::insertCustomReports(reports);
+    // A folder lost as a whole (its transaction could not begin, or the
+    // database ended it) is told once, not once per file.
+    const bool lostWhole
+        = !errors.isEmpty() && !errors.first().isEmpty() && errors.count(errors.first()) == errors.size();
     for (int i = 0; i < reports.size(); ++i) {
         vxReportBuilder *report = reports.at(i);
         if (!errors.at(i).isEmpty()) {
             delete report;
-            vxMessageBox::information(mainWidget(),
-                QCoreApplication::translate("vxReportBuilder", "Import Custom Report"), errors.at(i));
+            if (!lostWhole || i == 0)
+                vxMessageBox::information(mainWidget(),
+                    QCoreApplication::translate("vxReportBuilder", "Import Custom Report"), errors.at(i));
             continue;
         }
         report->setStale(true);

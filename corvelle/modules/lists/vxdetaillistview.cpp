@@ -586,6 +586,7 @@ void vxDetailListView::doDragReorder()
     finishLoading();
     vxWaitCursor wait;
     bool ok = true;
+    QString why; // why the project did not keep the order
     QList<QPair<vxDetailListViewItem *, int>> changed;
     {
         vxDatabaseLocker locker;
@@ -609,18 +610,23 @@ void vxDetailListView::doDragReorder()
         }
         if (ok)
             ok = transaction.commit();
-        if (!ok && !transaction.why().isEmpty())
-            qWarning().noquote() << QStringLiteral("SQLError(vxDetailListView::doDragReorder) ")
-                    + transaction.why();
+        if (!ok) {
+            why = vxListSql::whyNotStored(transaction, query.lastError());
+            transaction.rollback();
+            if (!transaction.why().isEmpty())
+                qWarning().noquote() << QStringLiteral("SQLError(vxDetailListView::doDragReorder) ")
+                        + transaction.why();
+        }
     }
     if (ok) {
         for (const auto &change : std::as_const(changed))
             change.first->_displayOrder = change.second;
         return;
     }
-    // The project kept the old order: show it again.
+    // The project kept the old order: show it again, and say so.
     if (_sourceListView)
         updateDetails(_sourceListView->findCategory(_shownCategoryId));
+    vxListSql::tellNotStored(this, why);
 }
 
 // ---- adding ------------------------------------------------------------------
@@ -710,7 +716,7 @@ bool vxDetailListView::storeNewRow(vxDetailListViewItem *row, const QString &tex
     }
     Added added;
     QSqlError failed;
-    QString ended; // why the project took the change back, when it did
+    QString ended; // why the project did not keep the change, when it did not
     {
         vxDatabaseLocker locker;
         if (!locker)
@@ -723,9 +729,9 @@ bool vxDetailListView::storeNewRow(vxDetailListViewItem *row, const QString &tex
             vxListStatements statements(db);
             // Stored as typed or not at all.
             if (!addOne(statements, _newRowCategoryId, name, added, false) || !transaction.commit()) {
-                transaction.rollback();
                 failed = statements.readFailure;
-                ended = transaction.why();
+                ended = vxListSql::whyNotStored(transaction, statements.lastFailure());
+                transaction.rollback();
                 added = Added();
             }
         }
@@ -771,7 +777,7 @@ vxDetailListViewItem *vxDetailListView::appendDetail(int categoryId, QString &na
     finishLoading();
     Added added;
     QSqlError failed;
-    QString ended; // why the project took the change back, when it did
+    QString ended; // why the project did not keep the change, when it did not
     {
         vxDatabaseLocker locker;
         if (!locker)
@@ -783,9 +789,9 @@ vxDetailListViewItem *vxDetailListView::appendDetail(int categoryId, QString &na
         } else {
             vxListStatements statements(db);
             if (!addOne(statements, categoryId, name, added) || !transaction.commit()) {
-                transaction.rollback();
                 failed = statements.readFailure;
-                ended = transaction.why();
+                ended = vxListSql::whyNotStored(transaction, statements.lastFailure());
+                transaction.rollback();
                 added = Added();
             }
         }
@@ -1315,27 +1321,32 @@ bool vxDetailListView::commitRename(vxDetailListViewItem *row, const QString &te
         return false;
     }
     bool ok = false;
+    QString why; // why the project did not keep the name
     {
         vxDatabaseLocker locker;
-        if (locker) {
-            QSqlDatabase &db = *locker.database();
-            vxSqlTransaction transaction(db);
-            if (transaction.isActive()) {
-                QSqlQuery query(db);
-                query.prepare(
-                    QStringLiteral("UPDATE %1 SET name=? WHERE %2=?").arg(detailTable(), idColumn()));
-                query.addBindValue(name);
-                query.addBindValue(row->_detailId);
-                transaction.exec(query);
-                ok = checkSqlError(&query, QStringLiteral("okRename")) && transaction.commit();
-                if (!ok)
-                    transaction.rollback();
-            }
+        if (!locker)
+            return false;
+        QSqlDatabase &db = *locker.database();
+        vxSqlTransaction transaction(db);
+        QSqlQuery query(db);
+        if (transaction.isActive()) {
+            query.prepare(QStringLiteral("UPDATE %1 SET name=? WHERE %2=?").arg(detailTable(), idColumn()));
+            query.addBindValue(name);
+            query.addBindValue(row->_detailId);
+            transaction.exec(query);
+            ok = checkSqlError(&query, QStringLiteral("okRename")) && transaction.commit();
+        }
+        if (!ok) {
+            why = vxListSql::whyNotStored(transaction, query.lastError());
+            transaction.rollback();
         }
     }
-    // The row shows the new name only once it is stored.
-    if (!ok)
+    // The row shows the new name only once it is stored; the old one stays,
+    // and the box comes once the editor has closed.
+    if (!ok) {
+        QTimer::singleShot(0, this, [this, why] { vxListSql::tellNotStored(this, why); });
         return false;
+    }
     row->setText(0, name);
     detailEditedOK(row->_detailId);
     return true;
@@ -1373,12 +1384,31 @@ void vxDetailListView::deleteDetail()
         qDebug("No detail item is selected, deleteDetail() failed.");
         return;
     }
-    vxWaitCursor wait;
-    for (vxDetailListViewItem *row : rows)
-        deleteDetail(row);
+    // Each row goes in a transaction of its own; the rows the project did
+    // not let go stay, and are told once.
+    QString notStored;
+    {
+        vxWaitCursor wait;
+        for (vxDetailListViewItem *row : rows) {
+            QString why;
+            deleteRow(row, why);
+            if (notStored.isEmpty())
+                notStored = why;
+        }
+    }
+    if (!notStored.isEmpty())
+        vxListSql::tellNotStored(this, notStored);
 }
 
 void vxDetailListView::deleteDetail(QTreeWidgetItem *item)
+{
+    QString why;
+    deleteRow(item, why);
+    if (!why.isEmpty())
+        vxListSql::tellNotStored(this, why);
+}
+
+void vxDetailListView::deleteRow(QTreeWidgetItem *item, QString &notStored)
 {
     auto *row = dynamic_cast<vxDetailListViewItem *>(item);
     if (!row) {
@@ -1408,9 +1438,12 @@ void vxDetailListView::deleteDetail(QTreeWidgetItem *item)
             // told below, once the lock is released
         } else if (noDeleteDetail(row) && (library || smart)) {
             refused = true;
-        } else if (vxSqlTransaction transaction(db); transaction.isActive()) {
+        } else {
+            vxSqlTransaction transaction(db);
             vxListStatements statements(db);
-            if (library) {
+            if (!transaction.isActive()) {
+                // nothing is deleted
+            } else if (library) {
                 ok = removeDetail(statements, row->_detailId)
                     && removeDetailLinks(statements, row->_detailId, &emptied);
             } else {
@@ -1419,8 +1452,11 @@ void vxDetailListView::deleteDetail(QTreeWidgetItem *item)
             }
             if (ok)
                 ok = transaction.commit();
-            if (!ok)
+            if (!ok) {
+                // The row stays, as the project has it.
+                notStored = vxListSql::whyNotStored(transaction, statements.lastFailure());
                 transaction.rollback();
+            }
         }
     }
     if (failed.isValid()) {

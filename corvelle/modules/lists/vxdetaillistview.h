@@ -278,6 +278,9 @@ private:
     // The rows of added details that the list shows, appended in order.
     QList<vxDetailListViewItem *> appendRows(int categoryId, const QList<Added> &added);
     bool commitRename(vxDetailListViewItem *row, const QString &text);
+    // Deletes the row's detail (in the library) or link, in a transaction of
+    // its own; sets notStored to why when the project did not keep that.
+    void deleteRow(QTreeWidgetItem *item, QString &notStored);
     void refuseRename(vxDetailListViewItem *row, const QString &text, int answer);
     void extract(bool title);
     void applyColumnWidths();

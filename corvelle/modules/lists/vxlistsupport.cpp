@@ -40,6 +40,14 @@ void vxListSql::tellNotStored(QWidget *parent, const QString &why)
         QCoreApplication::translate("vxListSql", "OK"));
 }
 
+QString vxListSql::whyNotStored(const vxSqlTransaction &transaction, const QSqlError &failed)
+{
+    if (!transaction.why().isEmpty())
+        return transaction.why();
+    const QString text = failed.text().trimmed();
+    return text.isEmpty() ? QCoreApplication::translate("vxListSql", "The project gave no reason.") : text;
+}
+
 vxWaitCursor::vxWaitCursor()
 {
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
@@ -74,7 +82,10 @@ QSqlQuery &vxListStatements::prepared(const QString &sql)
 
 bool vxListStatements::exec(QSqlQuery &query)
 {
-    return _transaction ? _transaction->exec(query) : query.exec();
+    if (_transaction ? _transaction->exec(query) : query.exec())
+        return true;
+    _lastFailure = query.lastError();
+    return false;
 }
 
 bool vxListStatements::hasEnded() const

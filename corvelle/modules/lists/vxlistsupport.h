@@ -40,6 +40,8 @@ public:
     bool exec(QSqlQuery &query);
     // The section's transaction has ended: the database took it back.
     bool hasEnded() const;
+    // The error of the last statement run through exec() that failed.
+    QSqlError lastFailure() const { return _lastFailure; }
     // The key the last INSERT of query made: lastInsertId() where the driver
     // gives one, else the largest value of column in table (the section
     // holds the lock, so it is this insert's).
@@ -67,6 +69,7 @@ public:
 private:
     QSqlDatabase &_db;
     vxSqlTransaction *_transaction; // the section's, when it opened one first
+    QSqlError _lastFailure;
     std::map<QString, std::unique_ptr<QSqlQuery>> _queries;
 };
 
@@ -111,4 +114,8 @@ void tellNotRead(QWidget *parent, const QSqlError &error, bool count = false);
 // Tells that the project did not keep a change, and why (a transaction the
 // database ended, a commit that failed).
 void tellNotStored(QWidget *parent, const QString &why);
+// Why a change run in transaction was not kept: why the transaction could
+// not begin, was ended or not committed, else the error of the statement
+// that failed.
+QString whyNotStored(const vxSqlTransaction &transaction, const QSqlError &failed);
 } // namespace vxListSql

@@ -387,53 +387,54 @@ int vxSourceListView::nextDisplayOrder(QSqlError *failed)
     return next >= 2 ? next : 1;
 }
 
-void vxSourceListView::addCategory()
+bool vxSourceListView::askNewCategory(QString &name, int &order)
 {
-    _addedCategory = nullptr;
     vxNewCategoryDialog dialog(this, QString(), true, kTitleBarOnly);
     if (dialog.exec() != QDialog::Accepted)
-        return;
+        return false;
     // Cleaned as keyword and domain names are, before the duplicate check.
-    QString name = vxListSql::cleanName(dialog.nameEdit->text());
+    name = vxListSql::cleanName(dialog.nameEdit->text());
     // A check or an order that could not be read adds nothing; no name is
     // called taken for it.
     QSqlError failed;
     while (isDuplicateEntry(name, &failed)) {
         if (failed.isValid()) {
             vxListSql::tellNotRead(this, failed);
-            return;
+            return false;
         }
         vxMessageBox::information(this, QStringLiteral("Duplicate Category"),
             QStringLiteral("The category entered is already in the list, please try again."), tr("OK"));
         if (dialog.exec() != QDialog::Accepted)
-            return;
+            return false;
         name = vxListSql::cleanName(dialog.nameEdit->text());
     }
-    const int order = nextDisplayOrder(&failed);
+    order = nextDisplayOrder(&failed);
     if (failed.isValid()) {
         vxListSql::tellNotRead(this, failed);
-        return;
+        return false;
     }
+    return true;
+}
+
+int vxSourceListView::insertCategory(vxListStatements &statements, const QString &name, int order)
+{
+    QSqlQuery &query = statements.prepared(
+        QStringLiteral("INSERT INTO %1 ( name, display_order, date_created ) VALUES ( ?, ?, ? )")
+            .arg(categoryTable()));
+    query.addBindValue(name);
+    query.addBindValue(order);
+    query.addBindValue(vxListSql::today());
+    statements.exec(query);
     int id = -1;
-    {
-        vxDatabaseLocker locker;
-        if (!locker)
-            return;
-        vxListStatements statements(*locker.database());
-        QSqlQuery &query = statements.prepared(
-            QStringLiteral("INSERT INTO %1 ( name, display_order, date_created ) VALUES ( ?, ?, ? )")
-                .arg(categoryTable()));
-        query.addBindValue(name);
-        query.addBindValue(order);
-        query.addBindValue(vxListSql::today());
-        query.exec();
-        if (checkSqlError(&query, QStringLiteral("addCategory_a")))
-            id = statements.insertedId(query, categoryTable(), QStringLiteral("category_id"));
-        if (id <= 0)
-            qWarning().noquote() << QStringLiteral("SQLError(vxSourceListView::addCategory_b): no key");
-    }
+    if (checkSqlError(&query, QStringLiteral("addCategory_a")))
+        id = statements.insertedId(query, categoryTable(), QStringLiteral("category_id"));
     if (id <= 0)
-        return;
+        qWarning().noquote() << QStringLiteral("SQLError(vxSourceListView::addCategory_b): no key");
+    return id;
+}
+
+vxSourceListViewItem *vxSourceListView::appendCategoryRow(int id, const QString &name, int order)
+{
     vxCategoryInfo info;
     info.id = id;
     info.name = name;
@@ -442,6 +443,32 @@ void vxSourceListView::addCategory()
     auto *row = new vxSourceListViewItem(this, last, displayText(name, QStringLiteral("0")), info);
     row->setIcon(0, QIcon(loadPixmap(categoryIcon(id, false))));
     emit addedCategory(row);
+    return row;
+}
+
+void vxSourceListView::addCategory()
+{
+    _addedCategory = nullptr;
+    QString name;
+    int order = 0;
+    if (!askNewCategory(name, order))
+        return;
+    int id = -1;
+    QSqlError failed;
+    {
+        vxDatabaseLocker locker;
+        if (!locker)
+            return;
+        vxListStatements statements(*locker.database());
+        id = insertCategory(statements, name, order);
+        failed = statements.lastFailure();
+    }
+    if (id <= 0) {
+        if (failed.isValid())
+            vxListSql::tellNotStored(this, failed.text());
+        return;
+    }
+    appendCategoryRow(id, name, order);
 }
 
 // ---- duplicating, clearing, deleting ---------------------------------------------------------
@@ -461,56 +488,80 @@ void vxSourceListView::duplicateCategory(QTreeWidgetItem *item)
     if (!source)
         return;
     const int sourceId = source->id();
-    addCategory();
-    vxSourceListViewItem *copy = _addedCategory;
     _addedCategory = nullptr;
-    if (!copy)
+    QString name;
+    int order = 0;
+    if (!askNewCategory(name, order))
         return;
-    int written = 0;
+    // The category and its links are stored together: a partial copy is no
+    // copy, and neither is an empty category left of one.
+    int id = -1;
+    qsizetype written = 0;
+    bool ok = false;
+    QString why; // why the project did not keep the copy
+    QSqlError unread; // the members could not all be read
     {
         vxDatabaseLocker locker;
         if (!locker)
             return;
         QSqlDatabase &db = *locker.database();
         vxSqlTransaction transaction(db);
-        if (transaction.isActive()) {
-            vxListStatements statements(db);
+        vxListStatements statements(db);
+        ok = transaction.isActive();
+        if (ok) {
+            id = insertCategory(statements, name, order);
+            ok = id > 0;
+        }
+        QList<int> ids;
+        if (ok) {
             QSqlQuery &members = statements.prepared(
                 QStringLiteral("SELECT %1 FROM %2 WHERE category_id=? ORDER BY display_order, link_id")
                     .arg(detailIdColumn(), detailLinkTable()));
             members.addBindValue(sourceId);
             statements.exec(members);
-            bool ok = checkSqlError(&members, QStringLiteral("duplicateCategory_a"));
-            QList<int> ids;
+            ok = checkSqlError(&members, QStringLiteral("duplicateCategory_a"));
             vxSqlRows rows(members);
             while (ok && rows.next())
                 ids.append(members.value(0).toInt());
             if (rows.readFailed()) {
                 checkSqlError(&members, QStringLiteral("duplicateCategory_a"));
+                unread = rows.error();
                 ok = false;
             }
             members.finish();
+        }
+        if (ok) {
             QSqlQuery &insert = statements.prepared(QStringLiteral(
                 "INSERT INTO %1 ( %2, category_id, display_order, date_created ) VALUES ( ?, ?, ?, ? )")
                                                         .arg(detailLinkTable(), detailIdColumn()));
             const QString today = vxListSql::today();
             for (int i = 0; ok && i < ids.size(); ++i) {
                 insert.addBindValue(ids.at(i));
-                insert.addBindValue(copy->id());
+                insert.addBindValue(id);
                 insert.addBindValue(i + 1);
                 insert.addBindValue(today);
                 statements.exec(insert);
                 ok = checkSqlError(&insert, QStringLiteral("duplicateCategory_b"));
             }
-            // A partial copy is no copy: the count shown is what is stored.
-            if (ok && transaction.commit()) {
-                written = int(ids.size());
-            } else {
-                transaction.rollback();
-            }
+        }
+        if (ok)
+            ok = transaction.commit();
+        if (ok) {
+            written = ids.size();
+        } else {
+            why = vxListSql::whyNotStored(transaction, statements.lastFailure());
+            transaction.rollback();
         }
     }
-    copy->_info.count = written;
+    if (!ok) {
+        if (unread.isValid())
+            vxListSql::tellNotRead(this, unread);
+        else
+            vxListSql::tellNotStored(this, why);
+        return;
+    }
+    vxSourceListViewItem *copy = appendCategoryRow(id, name, order);
+    copy->_info.count = int(written);
     setRowText(copy);
     setCurrentItem(copy);
     copy->setSelected(true);
@@ -582,6 +633,7 @@ void vxSourceListView::deleteCategory(QTreeWidgetItem *item)
     if (!row)
         return;
     bool ok = false;
+    QString why; // why the project did not keep the delete
     {
         vxDatabaseLocker locker;
         if (!locker)
@@ -589,11 +641,11 @@ void vxSourceListView::deleteCategory(QTreeWidgetItem *item)
         QSqlDatabase &db = *locker.database();
         // Cleared and deleted together, or neither.
         vxSqlTransaction transaction(db);
+        // Both statements outlive the rollback: PostgreSQL cannot free a
+        // statement inside a failed transaction.
+        QSqlQuery clear(db);
+        QSqlQuery remove(db);
         if (transaction.isActive()) {
-            // Both statements outlive the rollback: PostgreSQL cannot free a
-            // statement inside a failed transaction.
-            QSqlQuery clear(db);
-            QSqlQuery remove(db);
             clear.prepare(
                 QStringLiteral("DELETE FROM %1 WHERE category_id=? AND no_delete=0").arg(detailLinkTable()));
             clear.addBindValue(row->id());
@@ -607,12 +659,18 @@ void vxSourceListView::deleteCategory(QTreeWidgetItem *item)
             }
             if (ok)
                 ok = transaction.commit();
-            if (!ok)
-                transaction.rollback();
+        }
+        if (!ok) {
+            why = vxListSql::whyNotStored(
+                transaction, remove.lastError().isValid() ? remove.lastError() : clear.lastError());
+            transaction.rollback();
         }
     }
-    if (!ok)
+    // The category stays, with every link the project kept.
+    if (!ok) {
+        vxListSql::tellNotStored(this, why);
         return;
+    }
     const int index = indexOfTopLevelItem(row);
     QTreeWidgetItem *next = topLevelItem(index + 1);
     if (!next)

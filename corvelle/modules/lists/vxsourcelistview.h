@@ -11,6 +11,7 @@ class QSqlError;
 class QSqlQuery;
 class vxDetailListView;
 class vxDetailListViewItem;
+class vxListStatements;
 class vxSourceListViewItem;
 
 // The category list on the left of the keyword, search engine and domain
@@ -144,4 +145,12 @@ private:
     bool categoryFlag(const QString &column, int categoryId, QSqlDatabase &database, const QString &method,
         QSqlError *failed);
     void linkMembers(QTreeWidgetItem *target, const QList<int> &ids);
+    // The name of a new category, asked (again while it is taken), and its
+    // display order; false when there is none (cancelled, or a check that
+    // could not be read, which is told).
+    bool askNewCategory(QString &name, int &order);
+    // Stores a category row through statements; its id, or -1.
+    int insertCategory(vxListStatements &statements, const QString &name, int order);
+    // The row of a category just stored, after the last, announced with addedCategory.
+    vxSourceListViewItem *appendCategoryRow(int id, const QString &name, int order);
 };

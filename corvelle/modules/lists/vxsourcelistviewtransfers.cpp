@@ -191,6 +191,7 @@ void vxSourceListView::doDragReorder(QDropEvent *event, QTreeWidgetItem *target)
     dragged->setSelected(true);
 
     bool ok = false;
+    QString why; // why the project did not keep the order
     QList<QPair<vxSourceListViewItem *, int>> orders;
     {
         vxDatabaseLocker locker;
@@ -198,9 +199,9 @@ void vxSourceListView::doDragReorder(QDropEvent *event, QTreeWidgetItem *target)
             return;
         QSqlDatabase &db = *locker.database();
         vxSqlTransaction transaction(db);
+        QSqlQuery query(db);
         if (transaction.isActive()) {
             ok = true;
-            QSqlQuery query(db);
             query.prepare(
                 QStringLiteral("UPDATE %1 SET display_order=? WHERE category_id=?").arg(categoryTable()));
             int counter = 0;
@@ -221,13 +222,16 @@ void vxSourceListView::doDragReorder(QDropEvent *event, QTreeWidgetItem *target)
             }
             if (ok)
                 ok = transaction.commit();
-            if (!ok)
-                transaction.rollback();
+        }
+        if (!ok) {
+            why = vxListSql::whyNotStored(transaction, query.lastError());
+            transaction.rollback();
         }
     }
     if (!ok) {
-        // The project kept its order: show it.
+        // The project kept its order: show it, and say so.
         updateSource();
+        vxListSql::tellNotStored(this, why);
         return;
     }
     for (const auto &order : std::as_const(orders))

@@ -13,6 +13,8 @@
 #include <QTreeWidgetItemIterator>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 #include "crcustomreport.h"
 #include "tbackendender.h"
 #include "tmanagerfixture.h"
@@ -21,6 +23,7 @@
 #include "trkproject.h"
 #include "vxcustomreportitem.h"
 #include "vxcustomreportoutline.h"
+#include "vxdatabaselocker.h"
 #include "vxranking.h"
 #include "vxreportfileindex.h"
 #include "vxfolders.h"
@@ -28,6 +31,7 @@
 #include "vxreportkeys.h"
 #include "vxreportbuilder.h"
 #include "vxreportslistview.h"
+#include "vxsqlnative.h"
 #include "vxstandardreportitem.h"
 
 namespace {
@@ -163,6 +167,20 @@ QStringList childLooks(const QTreeWidgetItem *item)
     return looks;
 }
 
+// An SQLite authorizer that refuses BEGIN, and nothing else.
+int refuseBegin(void *, int action, const char *what, const char *, const char *, const char *)
+{
+    return action == SQLITE_TRANSACTION && qstrcmp(what, "BEGIN") == 0 ? SQLITE_DENY : SQLITE_OK;
+}
+
+// Sets (or with null, removes) the authorizer of the project's connection.
+bool authorize(int (*authorizer)(void *, int, const char *, const char *, const char *, const char *))
+{
+    vxDatabaseLocker locker;
+    sqlite3 *handle = locker ? vxSqlNative::sqlite(*locker.database()) : nullptr;
+    return handle && sqlite3_set_authorizer(handle, authorizer, nullptr) == SQLITE_OK;
+}
+
 const QStringList kNewTree { "Position Summary", "Best Positions", "Top Positions", "Top Pages", "Indexed Pages",
     "Competitor Summary", "Keyword Competition", "Spelling Suggestions", "Search Engine Summary",
     "Sponsored Listings", "Position Change", "Article Summary" };
@@ -206,6 +224,7 @@ private slots:
     void reportFilesOfABigFolder();
     void reportFilesOneRefused_data();
     void reportFilesOneRefused();
+    void reportFilesWithoutTransaction();
     void reportFilesBetweenFills_data();
     void reportFilesBetweenFills();
     void importAndExport();
@@ -1329,6 +1348,44 @@ void tst_vxReportManager::reportFilesOneRefused()
     QVERIFY2(answerer.boxes.at(0).text.startsWith(QStringLiteral("Failed inserting Custom Report")),
         qPrintable(answerer.boxes.at(0).text));
     QVERIFY(answerer.boxes.at(0).text.contains(QStringLiteral("refused by the test")));
+}
+
+// The files of a folder are stored together or not at all: when their
+// transaction cannot begin (SQLite refusing the BEGIN itself), none is
+// stored on its own, and one box says why. The next fill stores them all.
+void tst_vxReportManager::reportFilesWithoutTransaction()
+{
+    if (!openProject(QStringLiteral("sqlite")))
+        return;
+    QVERIFY(documentOf(1, QStringLiteral("First")).writeFile(reportsFolder() + QStringLiteral("a.cr")));
+    QVERIFY(documentOf(1, QStringLiteral("Second")).writeFile(reportsFolder() + QStringLiteral("b.cr")));
+    QVERIFY(documentOf(2, QStringLiteral("Third")).writeFile(reportsFolder() + QStringLiteral("c.cr")));
+
+    tAnswerer answerer;
+    tManagerHost host;
+    vxReportManager &manager = *host.manager;
+    QVERIFY(authorize(refuseBegin));
+    auto allow = qScopeGuard([] { authorize(nullptr); });
+    manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
+    QTreeWidget *tree = manager.listView();
+    QCOMPARE(childTexts(tree->topLevelItem(0)), QStringList());
+    QCOMPARE(childTexts(tree->topLevelItem(1)), QStringList());
+    QCOMPARE(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM rk_custom_reports")).toInt(), 0);
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes.at(0).caption, QStringLiteral("Import Custom Report"));
+    QVERIFY2(answerer.boxes.at(0).text.startsWith(QStringLiteral("Failed inserting Custom Report")),
+        qPrintable(answerer.boxes.at(0).text));
+    QVERIFY2(answerer.boxes.at(0).text.contains(QStringLiteral("could not begin")),
+        qPrintable(answerer.boxes.at(0).text));
+
+    allow.dismiss();
+    QVERIFY(authorize(nullptr));
+    manager.fillReportTreeWithCustomReports(QStringLiteral("rk_"), &kFactory);
+    QCOMPARE(childTexts(tree->topLevelItem(0)), (QStringList { "First", "Second" }));
+    QCOMPARE(childTexts(tree->topLevelItem(1)), QStringList { "Third" });
+    QCOMPARE(_project.rows(QStringLiteral("SELECT name FROM rk_custom_reports ORDER BY name")),
+        (QStringList { "First", "Second", "Third" }));
+    QCOMPARE(answerer.boxes.size(), 1);
 }
 
 void tst_vxReportManager::reportFilesBetweenFills_data()

@@ -1,14 +1,19 @@
 // The keyword category list and detail list on SQLite, PostgreSQL and MariaDB
 // projects: adding, renaming, deleting, linking, duplicating, clearing and
 // deleting categories, sorting; the counts follow every change.
+#include <memory>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "twsfixture.h"
+#include "vxcategorydrag.h"
 #include "vxkeywordlistview.h"
 #include "vxkeywordsourcelistview.h"
 
@@ -41,6 +46,57 @@ bool typeName(vxDetailListView *list, QTreeWidgetItem *row, const QString &text)
     QCoreApplication::processEvents();
     return true;
 }
+
+// Another session on the project's server database that holds every row of
+// a table for update until it ends (on MariaDB also the gap after the last
+// row, so that no row is added either).
+class tHeldTable
+{
+public:
+    tHeldTable(const QString &backend, const QString &table)
+    {
+        const bool maria = backend == QLatin1String("mariadb");
+        QSqlDatabase db = QSqlDatabase::addDatabase(
+            maria ? QStringLiteral("QMYSQL") : QStringLiteral("QPSQL"), QStringLiteral("holder"));
+        db.setDatabaseName(currentProject.database());
+        db.setUserName(currentProject.user());
+        db.setPassword(currentProject.password());
+        db.setHostName(currentProject.host());
+        db.setPort(currentProject.port().toInt());
+        if (!db.open()) {
+            _error = db.lastError().text();
+            return;
+        }
+        QSqlQuery query(db);
+        _held = query.exec(maria ? QStringLiteral("START TRANSACTION") : QStringLiteral("BEGIN"))
+            && query.exec(QStringLiteral("SELECT * FROM %1 FOR UPDATE").arg(table));
+        if (!_held)
+            _error = query.lastError().text();
+    }
+    ~tHeldTable() { release(); }
+    tHeldTable(const tHeldTable &) = delete;
+    tHeldTable &operator=(const tHeldTable &) = delete;
+
+    bool held() const { return _held; }
+    QString error() const { return _error; }
+    void release()
+    {
+        if (!QSqlDatabase::contains(QStringLiteral("holder")))
+            return;
+        {
+            QSqlDatabase db = QSqlDatabase::database(QStringLiteral("holder"), false);
+            if (db.isOpen()) {
+                db.rollback();
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    }
+
+private:
+    bool _held = false;
+    QString _error;
+};
 
 } // namespace
 
@@ -77,6 +133,8 @@ private slots:
     void failedReadsChangeNothing_data();
     void failedReadsChangeNothing();
     void importTakenBackKeepsNothing();
+    void changesNotKeptAreSaid_data();
+    void changesNotKeptAreSaid();
 
 private:
     void backends();
@@ -227,7 +285,8 @@ void tst_vxWebsiteLists::failuresLeaveNothingHalfDone()
     tKeywordLists lists;
     QVERIFY(lists.select(1));
 
-    // A rename the project refuses leaves the old name, and nothing is reported.
+    // A rename the project refuses leaves the old name, and says so.
+    tMessageBoxes boxes;
     QVERIFY(_project.refuse(
         QStringLiteral("vx_no_rename"), QStringLiteral("UPDATE"), QStringLiteral("keywords")));
     QSignalSpy edited(lists.detail, &vxDetailListView::detailEdited);
@@ -236,11 +295,12 @@ void tst_vxWebsiteLists::failuresLeaveNothingHalfDone()
     QVERIFY(typeName(lists.detail, lists.row(QStringLiteral("kept")), QStringLiteral("changed")));
     QCOMPARE(lists.names(), QStringList { QStringLiteral("kept") });
     QCOMPARE(edited.count(), 0);
+    QCOMPARE(boxes.captions(), QStringList { QStringLiteral("Not Stored") });
     QCOMPARE(
         _project.rows(QStringLiteral("SELECT name FROM keywords")), QStringList { QStringLiteral("kept") });
 
     // A typed name the project refuses is stored under no other name: the
-    // new row goes again.
+    // new row goes again, and the box says why.
     QVERIFY(_project.refuse(QStringLiteral("vx_no_insert"), QStringLiteral("INSERT"),
         QStringLiteral("keywords"), QStringLiteral("NEW.name = 'refused'")));
     QTest::ignoreMessage(
@@ -254,12 +314,16 @@ void tst_vxWebsiteLists::failuresLeaveNothingHalfDone()
     QCOMPARE(lists.names(), QStringList({ "kept" }));
     QCOMPARE(_project.rows(QStringLiteral("SELECT name FROM keywords ORDER BY keyword_id")),
         QStringList({ "kept" }));
+    QCOMPARE(boxes.captions(), QStringList({ "Not Stored", "Not Stored" }));
+    QVERIFY2(boxes.requests.last().text.contains(QLatin1String("refused")),
+        qPrintable(boxes.requests.last().text));
     // An imported name the project refuses is numbered until one is taken.
     QString imported = QStringLiteral("refused");
     QTest::ignoreMessage(
         QtWarningMsg, QRegularExpression(QStringLiteral("^SQLError\\(vxDetailListView::insertDetail_a\\)")));
     QVERIFY(lists.detail->appendDetail(1, imported));
     QCOMPARE(imported, QStringLiteral("refused1"));
+    QCOMPARE(boxes.requests.size(), 2);
     QCOMPARE(_project.rows(QStringLiteral("SELECT name FROM keywords ORDER BY keyword_id")),
         QStringList({ "kept", "refused1" }));
 
@@ -272,6 +336,7 @@ void tst_vxWebsiteLists::failuresLeaveNothingHalfDone()
         QRegularExpression(QStringLiteral("^SQLError\\(vxDetailListView::insertCategoryLink_c\\)")));
     QVERIFY(!lists.detail->appendDetail(category, name));
     QCOMPARE(added.count(), 0);
+    QCOMPARE(boxes.captions(), QStringList({ "Not Stored", "Not Stored", "Not Stored" }));
     QCOMPARE(_project.rows(QStringLiteral("SELECT name FROM keywords ORDER BY keyword_id")),
         QStringList({ "kept", "refused1" }));
     QCOMPARE(_project.scalar(QStringLiteral("SELECT COUNT(*) FROM keywords_link")).toInt(), 2);
@@ -514,14 +579,19 @@ void tst_vxWebsiteLists::addAndDuplicateCategories()
     lists.source->duplicateCategory(lists.source->findCategory(three));
     QCOMPARE(lists.source->topLevelItemCount(), before);
 
-    // A copy that cannot be written whole is not written at all.
+    // A copy that cannot be written whole is not written at all, nor is
+    // its category: the box says why.
     QVERIFY(_project.refuse(QStringLiteral("vx_no_second"), QStringLiteral("INSERT"),
         QStringLiteral("keywords_link"), QStringLiteral("NEW.display_order = 2")));
     dialogs.names << QStringLiteral("Broken");
     QTest::ignoreMessage(QtWarningMsg,
         QRegularExpression(QStringLiteral("^SQLError\\(vxSourceListView::duplicateCategory_b\\)")));
     lists.source->duplicateCategory(lists.source->findCategory(three));
-    QCOMPARE(lists.source->currentCategory()->text(0), QStringLiteral("Broken (0)"));
+    QCOMPARE(lists.source->topLevelItemCount(), before);
+    QCOMPARE(
+        _project.scalar(QStringLiteral("SELECT COUNT(*) FROM keywords_category WHERE name='Broken'")).toInt(),
+        0);
+    QCOMPARE(boxes.captions().last(), QStringLiteral("Not Stored"));
     verifyCounts(lists);
 
     // Nor is a copy of members that cannot all be read: the links read
@@ -543,12 +613,11 @@ void tst_vxWebsiteLists::addAndDuplicateCategories()
     QTest::ignoreMessage(QtWarningMsg,
         QRegularExpression(QStringLiteral("^SQLError\\(vxSourceListView::duplicateCategory_a\\)")));
     lists.source->duplicateCategory(lists.source->findCategory(three));
-    QCOMPARE(lists.source->currentCategory()->text(0), QStringLiteral("Unread (0)"));
-    QCOMPARE(_project
-                 .scalar(QStringLiteral("SELECT COUNT(*) FROM keywords_link_whole WHERE category_id=?"),
-                     { lists.source->currentCategory()->id() })
-                 .toInt(),
+    QCOMPARE(lists.source->topLevelItemCount(), before);
+    QCOMPARE(
+        _project.scalar(QStringLiteral("SELECT COUNT(*) FROM keywords_category WHERE name='Unread'")).toInt(),
         0);
+    QCOMPARE(boxes.captions().last(), QStringLiteral("Not Read"));
 }
 
 void tst_vxWebsiteLists::clearAndDeleteCategories()
@@ -587,6 +656,7 @@ void tst_vxWebsiteLists::clearAndDeleteCategories()
         QtWarningMsg, QRegularExpression(QStringLiteral("^SQLError\\(vxSourceListView::deleteCategory\\)")));
     lists.source->deleteCategory(lists.source->findCategory(mixed));
     QVERIFY(lists.source->findCategory(mixed));
+    QCOMPARE(boxes.captions().last(), QStringLiteral("Not Stored"));
     QCOMPARE(
         _project.scalar(QStringLiteral("SELECT COUNT(*) FROM keywords_link WHERE category_id=?"), { mixed })
             .toInt(),
@@ -846,6 +916,150 @@ void tst_vxWebsiteLists::importTakenBackKeepsNothing()
     QCOMPARE(boxes.captions(), QStringList { QStringLiteral("Not Stored") });
     QVERIFY2(boxes.requests.first().text.contains(QLatin1String("ended the transaction by itself")),
         qPrintable(boxes.requests.first().text));
+}
+
+void tst_vxWebsiteLists::changesNotKeptAreSaid_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("fault"); // "refused": a statement fails; "ended": the database ends the
+                                        // transaction; "lock": a lock wait time-out of 1 s
+    QTest::addColumn<QString>("event"); // what fails, on which table, where
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<QString>("reason"); // part of the box's text
+    struct Action
+    {
+        const char *name, *event, *table, *condition;
+    };
+    // Each fails at its last statement where it makes several, so that the
+    // ones before it are what must not stay.
+    const QList<Action> actions {
+        { "rename", "UPDATE", "keywords", "1=1" },
+        { "delete", "DELETE", "keywords_link", "1=1" }, // after the keyword itself
+        { "reorder", "UPDATE", "keywords_link", "NEW.display_order = 3" },
+        { "reorder categories", "UPDATE", "keywords_category", "NEW.name = 'Mine'" },
+        { "copy category", "INSERT", "keywords_link", "NEW.display_order = 2" }, // after the category
+        { "delete category", "DELETE", "keywords_category", "1=1" }, // after its links
+    };
+    for (const Action &a : actions) {
+        for (const char *backend : { "sqlite", "mariadb", "postgresql" })
+            QTest::addRow("%s, %s, refused", backend, a.name)
+                << backend << a.name << "refused" << a.event << a.table << a.condition
+                << "refused by the test";
+        QTest::addRow("sqlite, %s, ended", a.name) << "sqlite" << a.name << "ended" << a.event << a.table
+                                                   << a.condition << "ended the transaction by itself";
+        QTest::addRow("mariadb, %s, lock", a.name)
+            << "mariadb" << a.name << "lock" << a.event << a.table << a.condition << "Lock wait timeout";
+        // Rows held on PostgreSQL keep no new row out.
+        if (qstrcmp(a.event, "INSERT") != 0)
+            QTest::addRow("postgresql, %s, lock", a.name)
+                << "postgresql" << a.name << "lock" << a.event << a.table << a.condition << "lock timeout";
+    }
+}
+
+// A change of the lists that the project does not keep, because a statement
+// of it fails, the database ends its transaction, or a lock is not had in
+// time: one box says so and why, nothing of the change stays, and the lists
+// show what the project holds.
+void tst_vxWebsiteLists::changesNotKeptAreSaid()
+{
+    OPEN_BACKEND();
+    QFETCH(QString, action);
+    QFETCH(QString, fault);
+    QFETCH(QString, event);
+    QFETCH(QString, table);
+    QFETCH(QString, condition);
+    QFETCH(QString, reason);
+    const int mine = _project.addCategory(QStringLiteral("keywords_category"), QStringLiteral("Mine"), 2);
+    const int other = _project.addCategory(QStringLiteral("keywords_category"), QStringLiteral("Other"), 3);
+    QVERIFY(mine > 0 && other > 0);
+    // Out of their names' order, so that sorting by name moves every row.
+    int order = 0;
+    for (const char *name : { "c", "a", "b" })
+        QVERIFY(_project.addKeyword(QString::fromLatin1(name), mine, ++order) > 0);
+    const auto snapshot = [this] {
+        QStringList rows;
+        for (const char *sql : { "SELECT keyword_id, name FROM keywords ORDER BY keyword_id",
+                 "SELECT link_id, keyword_id, category_id, display_order FROM keywords_link ORDER BY link_id",
+                 "SELECT category_id, name, display_order FROM keywords_category ORDER BY category_id" })
+            rows += _project.rows(QString::fromLatin1(sql));
+        return rows;
+    };
+    const QStringList before = snapshot();
+
+    if (fault == QLatin1String("ended")) {
+        QVERIFY(
+            _project.exec(QStringLiteral("CREATE TRIGGER vx_take_back BEFORE %1 ON %2 FOR EACH ROW WHEN %3 "
+                                         "BEGIN SELECT RAISE(ROLLBACK, 'taken back'); END")
+                              .arg(event, table, condition)));
+    } else if (fault == QLatin1String("refused")) {
+        QVERIFY2(_project.refuse(QStringLiteral("vx_refuse"), event, table, condition,
+                     QStringLiteral("refused by the test")),
+            qPrintable(_project.error()));
+    } else {
+        QVERIFY(_project.exec(_project.isMySql() ? QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1")
+                                                 : QStringLiteral("SET lock_timeout = '1s'")));
+    }
+
+    tKeywordLists lists;
+    QVERIFY(lists.select(action == QLatin1String("rename") || action == QLatin1String("delete")
+                || action == QLatin1String("reorder")
+            ? 1
+            : mine));
+    std::unique_ptr<tHeldTable> held;
+    if (fault == QLatin1String("lock")) {
+        held = std::make_unique<tHeldTable>(_project.backend(), table);
+        QVERIFY2(held->held(), qPrintable(held->error()));
+    }
+    tMessageBoxes boxes;
+    tDialogAnswers dialogs;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^SQLError\\(")));
+    if (action == QLatin1String("rename")) {
+        QVERIFY(typeName(lists.detail, lists.row(QStringLiteral("a")), QStringLiteral("renamed")));
+    } else if (action == QLatin1String("delete")) {
+        lists.detail->clearSelection();
+        lists.row(QStringLiteral("a"))->setSelected(true);
+        lists.detail->deleteDetail();
+    } else if (action == QLatin1String("reorder")) {
+        lists.detail->headerClicked(0);
+    } else if (action == QLatin1String("reorder categories")) {
+        // Other dragged onto Mine, above it.
+        vxSourceListViewItem *dragged = lists.source->findCategory(other);
+        QDropEvent drop(QPointF(), Qt::MoveAction, new vxCategoryDrag(dragged->_info, lists.source),
+            Qt::LeftButton, Qt::NoModifier);
+        lists.source->_dragStartItem = dragged;
+        lists.source->doDragReorder(&drop, lists.source->findCategory(mine));
+        delete drop.mimeData();
+    } else if (action == QLatin1String("copy category")) {
+        dialogs.names << QStringLiteral("Copy");
+        lists.source->duplicateCategory(lists.source->findCategory(mine));
+    } else {
+        lists.source->deleteCategory(lists.source->findCategory(mine));
+    }
+    QCoreApplication::processEvents();
+    if (held)
+        held->release();
+
+    // Said once, with why.
+    QCOMPARE(boxes.captions(), QStringList { QStringLiteral("Not Stored") });
+    QVERIFY2(boxes.requests.first().text.contains(reason, Qt::CaseInsensitive),
+        qPrintable(boxes.requests.first().text));
+    // Nothing of it stays.
+    QCOMPARE(snapshot(), before);
+    // The lists show what the project holds.
+    QStringList categories;
+    for (int i = 0; i < lists.source->topLevelItemCount(); ++i)
+        categories << lists.source->categoryItem(i)->_info.name;
+    QCOMPARE(categories,
+        _project.rows(QStringLiteral("SELECT name FROM keywords_category ORDER BY display_order")));
+    verifyCounts(lists);
+    lists.detail->finishLoading();
+    QCOMPARE(lists.names(),
+        _project.rows(
+            QStringLiteral("SELECT k.name FROM keywords_link l, keywords k WHERE l.keyword_id=k.keyword_id "
+                           "AND l.category_id=? ORDER BY l.display_order, l.link_id"),
+            { lists.detail->shownCategoryId() }));
 }
 
 QTEST_MAIN(tst_vxWebsiteLists)
