@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include <QtTest>
 
 #include <QBuffer>
@@ -1221,24 +1223,25 @@ void Tst_vxxmlbinding::loneSurrogatesRefusedPromptly()
         QElapsedTimer timer;
         timer.start();
         read = doc.load(&buffer);
-        return timer.elapsed();
+        return double(timer.nsecsElapsed()) / 1e6;
     };
     bool read = true;
-    const qint64 plainMs = timedLoad(plain, read);
+    const double plainMs = timedLoad(plain, read);
     QVERIFY(!read);
     QCOMPARE(debugLines.size(), 1);
     QVERIFY2(!debugLines.first().contains(QLatin1String("character XML does not allow")),
         qPrintable(debugLines.first()));
     debugLines.clear();
-    const qint64 hostileMs = timedLoad(hostile, read);
+    const double hostileMs = timedLoad(hostile, read);
     QVERIFY(!read);
     QCOMPARE(debugLines,
         QStringList { QStringLiteral("The document holds U+D800, a character XML does not allow in tDoc") });
-    qInfo("plain %lld ms, hostile %lld ms", plainMs, hostileMs);
+    // (The message handler keeps only debug lines.)
+    std::fprintf(stderr, "  plain %.2f ms, hostile %.2f ms\n", plainMs, hostileMs);
     // Both take milliseconds here, where the scheduler's noise is of the
     // same order, and reading four bytes a character takes longer than
     // one: the bound has a floor. The programs are held to three times.
-    QVERIFY2(hostileMs <= 3 * std::max<qint64>(plainMs, 50),
+    QVERIFY2(hostileMs <= 3 * std::max(plainMs, 50.0),
         qPrintable(QStringLiteral("plain %1 ms, hostile %2 ms").arg(plainMs).arg(hostileMs)));
 }
 

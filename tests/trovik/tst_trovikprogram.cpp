@@ -5,6 +5,7 @@
 
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 #include <QTcpServer>
@@ -1639,14 +1640,23 @@ void Tst_trovikprogram::loneSurrogates()
         if (!options)
             QVERIFY(!QFile::exists(engines("12.edf")));
     };
-    qint64 plainMs = 0;
-    refusedIn(lonePlain(text, LoneShape(shape)), plainMs);
-    if (QTest::currentTestFailed())
-        return;
-    qint64 hostileMs = 0;
-    refusedIn(lone(text, LoneShape(shape), Lone(form)), hostileMs);
-    if (QTest::currentTestFailed())
-        return;
+    // The least of three runs each: a loaded machine stretches single runs
+    // of either copy by several times.
+    const QByteArray plain = lonePlain(text, LoneShape(shape));
+    const QByteArray hostile = lone(text, LoneShape(shape), Lone(form));
+    qint64 plainMs = std::numeric_limits<qint64>::max();
+    qint64 hostileMs = plainMs;
+    for (int round = 0; round < 3; ++round) {
+        qint64 ms = 0;
+        refusedIn(plain, ms);
+        if (QTest::currentTestFailed())
+            return;
+        plainMs = std::min(plainMs, ms);
+        refusedIn(hostile, ms);
+        if (QTest::currentTestFailed())
+            return;
+        hostileMs = std::min(hostileMs, ms);
+    }
     qInfo("plain %lld ms, hostile %lld ms", plainMs, hostileMs);
     QVERIFY2(hostileMs <= 3 * plainMs,
         qPrintable(QStringLiteral("plain %1 ms, hostile %2 ms").arg(plainMs).arg(hostileMs)));

@@ -7,6 +7,8 @@
 #include <ctime>
 #include <thread>
 
+#include <limits>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -526,14 +528,23 @@ void tst_Startup::loneSurrogates()
         QVERIFY(!QFile::exists(sandbox.path("answer.xml")));
         QVERIFY(!QFile::exists(sandbox.path("auto.log")));
     };
-    qint64 plainMs = 0;
-    refusedIn(lonePlain(text, LoneShape(shape)), plainMs);
-    if (QTest::currentTestFailed())
-        return;
-    qint64 hostileMs = 0;
-    refusedIn(lone(text, LoneShape(shape), Lone(form)), hostileMs);
-    if (QTest::currentTestFailed())
-        return;
+    // The least of three runs each: a loaded machine stretches single runs
+    // of either copy by several times.
+    const QByteArray plain = lonePlain(text, LoneShape(shape));
+    const QByteArray hostile = lone(text, LoneShape(shape), Lone(form));
+    qint64 plainMs = std::numeric_limits<qint64>::max();
+    qint64 hostileMs = plainMs;
+    for (int round = 0; round < 3; ++round) {
+        qint64 ms = 0;
+        refusedIn(plain, ms);
+        if (QTest::currentTestFailed())
+            return;
+        plainMs = std::min(plainMs, ms);
+        refusedIn(hostile, ms);
+        if (QTest::currentTestFailed())
+            return;
+        hostileMs = std::min(hostileMs, ms);
+    }
     const QStringList lines = Sandbox::logMessages(sandbox.debugLog());
     QVERIFY2(lines.contains(
                  QStringLiteral("Debug: The document holds U+D800, a character XML does not allow in %1")
