@@ -27,6 +27,48 @@ bool isXmlChar(char16_t c)
     return c >= 0x20 ? (c < 0xFFFE) : (c == 0x9 || c == 0xA || c == 0xD);
 }
 
+// The first character of text that XML does not allow (a control, U+FFFE,
+// U+FFFF, a surrogate without its pair), or -1. pending carries a high
+// surrogate at the end of one piece over to the next (0: none).
+int firstForbidden(QStringView text, char16_t &pending)
+{
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.data());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    if (pending) {
+        if (n == 0)
+            return -1;
+        if (!QChar::isLowSurrogate(p[0]))
+            return pending;
+        pending = 0;
+        i = 1;
+    }
+    for (; i < n; ++i) {
+        const char16_t c = p[i];
+        if (!QChar::isSurrogate(c)) {
+            if (!isXmlChar(c))
+                return c;
+            continue;
+        }
+        if (QChar::isLowSurrogate(c))
+            return c;
+        if (i + 1 == n) {
+            pending = c;
+            break;
+        }
+        if (!QChar::isLowSurrogate(p[i + 1]))
+            return c;
+        ++i;
+    }
+    return -1;
+}
+
+QString forbiddenCharacter(int c)
+{
+    return QStringLiteral("The document holds U+%1, a character XML does not allow")
+        .arg(QString::number(c, 16).toUpper().rightJustified(4, u'0'));
+}
+
 // Appends text, escaped for an attribute value or for character data, with
 // forbidden characters replaced by blanks. Carriage returns, tabs and line
 // feeds in attributes are written as references so that they survive parsing.
@@ -189,6 +231,15 @@ QString beyondParseBounds(const QString &text)
             return true;
         }
     } bounds;
+    // Texts that come from no decoder are held to the characters it lets
+    // through: the scan below reads a lone surrogate as an ordinary
+    // character, where the parser reads a "?".
+    char16_t pending = 0;
+    int forbidden = firstForbidden(text, pending);
+    if (forbidden < 0 && pending)
+        forbidden = pending;
+    if (forbidden >= 0)
+        return forbiddenCharacter(forbidden);
     vxXml::MarkupScanner().scan(text, true, bounds);
     if (bounds.why.isEmpty() && !bounds.expansion.count(text))
         return QStringLiteral("Entities that would expand past %1 characters")
@@ -542,22 +593,48 @@ namespace vxXml {
 struct TextDecoder::Converter
 {
     QStringDecoder decoder;
+    // An encoding of ICU's, built in place: a decoder of its moved into
+    // another no longer reports bytes it could not convert.
+    std::optional<QStringDecoder> named;
+    // Only for a codec the string decoder does not know by name: it reports
+    // no bytes it could not convert.
     std::unique_ptr<QTextDecoder> codecDecoder;
     QString name;
+    // The Windows code pages leave some bytes of 0x80-0x9F undefined, and
+    // ICU hands each of them on as the C1 control of the same number, with
+    // no error; no byte the page defines becomes one.
+    bool c1Undefined = false;
+    bool c1Seen = false;
+    // A high surrogate that ended the last piece, until its pair comes.
+    char16_t pendingSurrogate = 0;
 
     QString decode(QByteArrayView bytes)
     {
-        if (!codecDecoder)
-            return decoder.decode(bytes);
         QString text;
-        constexpr qsizetype step = 1 << 30;
-        for (qsizetype at = 0; at < bytes.size(); at += step) {
-            const QByteArrayView part = bytes.sliced(at, std::min(step, bytes.size() - at));
-            text += codecDecoder->toUnicode(part.data(), int(part.size()));
+        if (named) {
+            text = named->decode(bytes);
+        } else if (!codecDecoder) {
+            text = decoder.decode(bytes);
+        } else {
+            constexpr qsizetype step = 1 << 30;
+            for (qsizetype at = 0; at < bytes.size(); at += step) {
+                const QByteArrayView part = bytes.sliced(at, std::min(step, bytes.size() - at));
+                text += codecDecoder->toUnicode(part.data(), int(part.size()));
+            }
+        }
+        if (c1Undefined && !c1Seen) {
+            c1Seen = std::any_of(text.cbegin(), text.cend(),
+                [](QChar c) { return c.unicode() >= 0x80 && c.unicode() <= 0x9F; });
         }
         return text;
     }
-    bool failed() const { return codecDecoder ? codecDecoder->hasFailure() : decoder.hasError(); }
+    bool failed() const
+    {
+        return c1Seen
+            || (named              ? named->hasError()
+                    : codecDecoder ? codecDecoder->hasFailure()
+                                   : decoder.hasError());
+    }
 };
 
 TextDecoder::TextDecoder(Form form)
@@ -659,7 +736,15 @@ bool TextDecoder::choose(QByteArrayView bytes, bool last)
             return refuse(QStringLiteral("The XML declaration names the encoding \"%1\", but the document's "
                                          "first bytes are %2")
                               .arg(name, family.name()));
-        converter->codecDecoder.reset(codec->makeDecoder());
+        // The string decoder takes the same converters by name and, unlike
+        // the codec's, reports bytes that are not valid in them.
+        converter->named.emplace(codec->name().constData(), flags);
+        if (converter->named->isValid()) {
+            converter->c1Undefined = codec->name().startsWith("windows-125");
+        } else {
+            converter->named.reset();
+            converter->codecDecoder.reset(codec->makeDecoder());
+        }
         converter->name = QString::fromLatin1(codec->name());
     }
     _converter = std::move(converter);
@@ -671,6 +756,7 @@ bool TextDecoder::decode(QByteArrayView bytes, bool last, QString &text)
 {
     if (!_error.isEmpty())
         return false;
+    QString piece;
     if (!_chosen) {
         QByteArrayView all = bytes;
         if (!_held.isEmpty()) {
@@ -684,13 +770,26 @@ bool TextDecoder::decode(QByteArrayView bytes, bool last, QString &text)
                 _held = bytes.toByteArray();
             return true;
         }
-        append(text, _converter->decode(all.sliced(_skip)));
+        piece = _converter->decode(all.sliced(_skip));
         _held.clear();
     } else if (!bytes.isEmpty()) {
-        append(text, _converter->decode(bytes));
+        piece = _converter->decode(bytes);
     }
     if (_strict && _converter->failed())
         return refuse(QStringLiteral("The document holds bytes that are not valid %1").arg(_converter->name));
+    // In every form, a character XML does not allow (a control but tab,
+    // line feed and carriage return, U+FFFE, U+FFFF, a surrogate without its
+    // pair, as UTF-16, UTF-32, UTF-7 or CESU-8 can spell one) never reaches
+    // the checks or the parser. The parser, given the text, would read a
+    // lone surrogate as "?" and so markup ("<?x \uD800>" ends an
+    // instruction) where the checks saw none.
+    char16_t &pending = _converter->pendingSurrogate;
+    int forbidden = firstForbidden(piece, pending);
+    if (forbidden < 0 && last && pending)
+        forbidden = pending;
+    if (forbidden >= 0)
+        return refuse(forbiddenCharacter(forbidden));
+    append(text, std::move(piece));
     return true;
 }
 

@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include <QtTest>
 
 #include <QBuffer>
@@ -205,6 +207,8 @@ private slots:
     void colonNamesInEncodedFiles();
     void encodings_data();
     void encodings();
+    void loneSurrogatesRefusedPromptly_data();
+    void loneSurrogatesRefusedPromptly();
     void encodingsOfFixedForms_data();
     void encodingsOfFixedForms();
     void markupInPieces_data();
@@ -1088,6 +1092,57 @@ void Tst_vxxmlbinding::encodings_data()
     QTest::newRow("UTF-8 cut inside a character")
         << QByteArray("<tDoc><_Name>n</_Name></tDoc>\xE2\x82") << QString()
         << "The document holds bytes that are not valid UTF-8 in tDoc";
+    // What XML does not allow is refused in every encoding: the parser
+    // reads a lone surrogate as "?", markup where the bounds saw none.
+    const QString loneWhy
+        = QStringLiteral("The document holds U+D800, a character XML does not allow in tDoc");
+    for (const Lone form : allLone()) {
+        for (const LoneShape shape : { LoneShape::Instruction, LoneShape::Name }) {
+            QTest::addRow("%s, %s", label(form), label(shape))
+                << lone(doc, shape, form) << QString() << loneWhy;
+        }
+    }
+    QTest::newRow("UTF-16LE, a low surrogate alone")
+        << byteOrderMark(Wide::Utf16LE) + encoded("<tDoc><_Name>", Wide::Utf16LE) + QByteArray("\0\xDC", 2)
+            + encoded("</_Name></tDoc>", Wide::Utf16LE)
+        << QString() << "The document holds U+DC00, a character XML does not allow in tDoc";
+    QTest::newRow("UTF-16BE, a high surrogate last")
+        << byteOrderMark(Wide::Utf16BE) + encoded("<tDoc/>", Wide::Utf16BE) + QByteArray("\xD8\0", 2)
+        << QString() << loneWhy;
+    QTest::newRow("UTF-8, a control") << QByteArray("<tDoc><_Name>\x01</_Name></tDoc>") << QString()
+                                      << "The document holds U+0001, a character XML does not allow in tDoc";
+    QTest::newRow("UTF-32BE, U+FFFE") << marked(QStringLiteral("<tDoc><_Name>\ufffe</_Name></tDoc>"),
+        Wide::Utf32BE) << QString() << "The document holds U+FFFE, a character XML does not allow in tDoc";
+    // C1 controls, U+0085 and U+2028 are characters XML 1.0 allows.
+    QTest::newRow("ISO-8859-1 declared, C1 controls")
+        << QByteArray("<?xml version='1.0' encoding='ISO-8859-1'?><tDoc><_Name>\x80\x85\x9F</_Name></tDoc>")
+        << QStringLiteral("\u0080\u0085\u009f") << QString();
+    QTest::newRow("UTF-8, U+0085 and U+2028")
+        << QStringLiteral("<tDoc><_Name>a\u0085\u2028b</_Name></tDoc>").toUtf8()
+        << QStringLiteral("a\u0085\u2028b") << QString();
+    const QString japanese = QStringLiteral("\u65e5\u672c\u8a9e \uff71");
+    QTest::newRow("Shift_JIS declared")
+        << declaredIn("<tDoc><_Name>" + japanese + "</_Name></tDoc>", "Shift_JIS") << japanese << QString();
+    QTest::newRow("GB18030 declared")
+        << declaredIn("<tDoc><_Name>" + japanese + "</_Name></tDoc>", "GB18030") << japanese << QString();
+    // Bytes the declared encoding leaves undefined.
+    QTest::newRow("US-ASCII, E9") << QByteArray(
+        "<?xml version='1.0' encoding='US-ASCII'?><tDoc><_Name>\xE9</_Name></tDoc>")
+                                  << QString()
+                                  << "The document holds bytes that are not valid US-ASCII in tDoc";
+    QTest::newRow("Shift_JIS, 81 20")
+        << QByteArray("<?xml version='1.0' encoding='Shift_JIS'?><tDoc><_Name>\x81 </_Name></tDoc>")
+        << QString() << "The document holds bytes that are not valid Shift_JIS in tDoc";
+    QTest::newRow("GB18030, 81 20") << QByteArray(
+        "<?xml version='1.0' encoding='GB18030'?><tDoc><_Name>\x81 </_Name></tDoc>")
+                                    << QString()
+                                    << "The document holds bytes that are not valid GB18030 in tDoc";
+    QTest::newRow("windows-1252, 81")
+        << QByteArray("<?xml version='1.0' encoding='windows-1252'?><tDoc><_Name>\x80\x81</_Name></tDoc>")
+        << QString() << "The document holds bytes that are not valid windows-1252 in tDoc";
+    QTest::newRow("windows-1250, 98")
+        << QByteArray("<?xml version='1.0' encoding='windows-1250'?><tDoc><_Name>\x98</_Name></tDoc>")
+        << QString() << "The document holds bytes that are not valid windows-1250 in tDoc";
     QTest::newRow("declaration past the window")
         << "<?xml version=\"1.0\"" + QByteArray(5000, ' ') + "encoding=\"UTF-16\"?>"
             + encoded(doc, Wide::Utf16LE)
@@ -1128,6 +1183,68 @@ void Tst_vxxmlbinding::encodings()
 // The compressed forms and old projects are UTF-8, the browser profiles
 // Latin-1, whatever a declaration names; a declaration or first bytes of
 // another family are refused all the same.
+// The hostile forms, each read as the readers read a file: refused
+// in the decoder, in about the time the plain copy takes to be refused by
+// the bounds (the parser once took seconds and gigabytes, or crashed).
+void Tst_vxxmlbinding::loneSurrogatesRefusedPromptly_data()
+{
+    using namespace cvXmlForms;
+    QTest::addColumn<int>("form");
+    QTest::addColumn<int>("payload");
+    QTest::addColumn<int>("shape");
+
+    for (const Payload payload : allPayloads()) {
+        for (const LoneShape shape : { LoneShape::Instruction, LoneShape::Name }) {
+            for (const Lone form : allLone()) {
+                QTest::addRow("%s, %s, %s", label(form), label(shape), label(payload))
+                    << int(form) << int(payload) << int(shape);
+            }
+        }
+    }
+}
+
+void Tst_vxxmlbinding::loneSurrogatesRefusedPromptly()
+{
+    using namespace cvXmlForms;
+    QFETCH(int, form);
+    QFETCH(int, payload);
+    QFETCH(int, shape);
+
+    tDoc original;
+    original._Name = QStringLiteral("kept");
+    const QString text = withPayload(original.toString(), Payload(payload));
+    const QByteArray plain = lonePlain(text, LoneShape(shape));
+    const QByteArray hostile = lone(text, LoneShape(shape), Lone(form));
+    const auto timedLoad = [](const QByteArray &bytes, bool &read) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        tDoc doc;
+        QElapsedTimer timer;
+        timer.start();
+        read = doc.load(&buffer);
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    bool read = true;
+    const double plainMs = timedLoad(plain, read);
+    QVERIFY(!read);
+    QCOMPARE(debugLines.size(), 1);
+    QVERIFY2(!debugLines.first().contains(QLatin1String("character XML does not allow")),
+        qPrintable(debugLines.first()));
+    debugLines.clear();
+    const double hostileMs = timedLoad(hostile, read);
+    QVERIFY(!read);
+    QCOMPARE(debugLines,
+        QStringList { QStringLiteral("The document holds U+D800, a character XML does not allow in tDoc") });
+    // (The message handler keeps only debug lines.)
+    std::fprintf(stderr, "  plain %.2f ms, hostile %.2f ms\n", plainMs, hostileMs);
+    // Both take milliseconds here, where the scheduler's noise is of the
+    // same order, and reading four bytes a character takes longer than
+    // one: the bound has a floor. The programs are held to three times.
+    QVERIFY2(hostileMs <= 3 * std::max(plainMs, 50.0),
+        qPrintable(QStringLiteral("plain %1 ms, hostile %2 ms").arg(plainMs).arg(hostileMs)));
+}
+
 void Tst_vxxmlbinding::encodingsOfFixedForms_data()
 {
     using namespace cvXmlForms;
@@ -1148,8 +1265,14 @@ void Tst_vxxmlbinding::encodingsOfFixedForms_data()
     QTest::newRow("Latin-1, UTF-8 declared")
         << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\xC3\xA9</a>") << latin1
         << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\u00c3\u00a9</a>") << QString();
+    QTest::newRow("UTF-8, CESU-8 surrogate bytes")
+        << QByteArray("<a>\xED\xA0\x80</a>") << utf8 << QStringLiteral("<a>\ufffd\ufffd\ufffd</a>")
+        << QString();
     for (const int form : { utf8, latin1 }) {
         const char *formName = form == utf8 ? "UTF-8" : "Latin-1";
+        QTest::addRow("%s, a control", formName)
+            << QByteArray("<a>\x1B</a>") << form << QString()
+            << "The document holds U+001B, a character XML does not allow";
         QTest::addRow("%s, UTF-16 declared in ASCII", formName)
             << disguised(QStringLiteral("<a/>"), Wide::Utf16LE) << form << QString()
             << "The XML declaration names the encoding \"UTF-16\", but the document's first bytes are ASCII";

@@ -5,6 +5,7 @@
 
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 #include <QTcpServer>
@@ -146,6 +147,8 @@ private slots:
     void badInput();
     void documentsInOtherEncodings_data();
     void documentsInOtherEncodings();
+    void loneSurrogates_data();
+    void loneSurrogates();
 
 private:
     Run run(const QStringList &args,
@@ -1577,6 +1580,86 @@ void Tst_trovikprogram::documentsInOtherEncodings()
         }
         QCOMPARE(agents, QList<QByteArray> { read ? QByteArray("cv-profile") : kDefaultUserAgent });
     }
+}
+
+// The options and an engine's .xml saved with a lone surrogate ahead of
+// what the bounds refuse (UTF-16 from a Windows editor, UTF-32, UTF-7,
+// CESU-8): the check took the surrogate for a character and counted nothing
+// after it, the parser read a "?" and everything behind it (6 s and 1.6 GB,
+// an .edf written). Refused in the decoder now, in about the time the plain
+// UTF-8 copy takes to be refused.
+void Tst_trovikprogram::loneSurrogates_data()
+{
+    using namespace cvXmlForms;
+    QTest::addColumn<QString>("reader"); // options, xml (-to_edf)
+    QTest::addColumn<int>("form");
+    QTest::addColumn<int>("payload");
+    QTest::addColumn<int>("shape");
+
+    for (const char *reader : { "options", "xml" }) {
+        for (const Payload payload : allPayloads()) {
+            for (const LoneShape shape : { LoneShape::Instruction, LoneShape::Name }) {
+                for (const Lone form : allLone()) {
+                    QTest::addRow("%s, %s, %s, %s", reader, label(form), label(shape), label(payload))
+                        << QString::fromLatin1(reader) << int(form) << int(payload) << int(shape);
+                }
+            }
+        }
+    }
+}
+
+void Tst_trovikprogram::loneSurrogates()
+{
+    using namespace cvXmlForms;
+    QFETCH(QString, reader);
+    QFETCH(int, form);
+    QFETCH(int, payload);
+    QFETCH(int, shape);
+
+    const bool options = reader == QLatin1String("options");
+    seSearchEngine definition = engine(12);
+    eoSearchEngine jobs = jobOptions(12);
+    jobs._BlockUpdate = 0;
+    const QString text = withPayload(options ? jobs.toString() : definition.toString(), Payload(payload));
+    _server.route("/s", cvTestHttpServer::Reply::html(listPage("E", 2)));
+    if (options)
+        QVERIFY(saveEngineFile(definition));
+    const QString file = options ? cache("12.77.o") : engines("12.xml");
+    const QStringList args = options
+        ? QStringList { "-options", "12.77.o", "-results", "12.77.r", "-log", "run" }
+        : QStringList { "-to_edf", "12" };
+
+    // Each copy: refused, the run ends as with nothing to read (unread,
+    // the options name no engine; no .edf is made).
+    const auto refusedIn = [&](const QByteArray &bytes, qint64 &ms) {
+        QFile::remove(engines("12.edf"));
+        QVERIFY(writeFile(file, bytes));
+        const Run r = run(args);
+        ms = r.ms;
+        QCOMPARE(r.code, options ? 4 : 1);
+        if (!options)
+            QVERIFY(!QFile::exists(engines("12.edf")));
+    };
+    // The least of three runs each: a loaded machine stretches single runs
+    // of either copy by several times.
+    const QByteArray plain = lonePlain(text, LoneShape(shape));
+    const QByteArray hostile = lone(text, LoneShape(shape), Lone(form));
+    qint64 plainMs = std::numeric_limits<qint64>::max();
+    qint64 hostileMs = plainMs;
+    for (int round = 0; round < 3; ++round) {
+        qint64 ms = 0;
+        refusedIn(plain, ms);
+        if (QTest::currentTestFailed())
+            return;
+        plainMs = std::min(plainMs, ms);
+        refusedIn(hostile, ms);
+        if (QTest::currentTestFailed())
+            return;
+        hostileMs = std::min(hostileMs, ms);
+    }
+    qInfo("plain %lld ms, hostile %lld ms", plainMs, hostileMs);
+    QVERIFY2(hostileMs <= 3 * plainMs,
+        qPrintable(QStringLiteral("plain %1 ms, hostile %2 ms").arg(plainMs).arg(hostileMs)));
 }
 
 QTEST_GUILESS_MAIN(Tst_trovikprogram)

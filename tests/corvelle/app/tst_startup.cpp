@@ -7,7 +7,10 @@
 #include <ctime>
 #include <thread>
 
+#include <limits>
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QFileInfo>
@@ -102,6 +105,8 @@ private slots:
     void autoRunLeavesTheWindowPlace();
     void unreadableDocuments_data();
     void unreadableDocuments();
+    void loneSurrogates_data();
+    void loneSurrogates();
     void serviceRequest();
     void noSqlDrivers();
     void badInput_data();
@@ -452,6 +457,102 @@ void tst_Startup::unreadableDocuments()
     } else {
         QVERIFY(!QFile::exists(sandbox.path("answer.xml")));
     }
+}
+
+// A request or a schedule saved with a lone surrogate ahead of what the
+// bounds refuse (UTF-16 from a Windows editor, UTF-32, UTF-7, CESU-8): the
+// check took the surrogate for a character and counted nothing after it,
+// the parser read a "?" and everything behind it (6 to 12 s and 1.6 GB, a
+// crash 200,000 levels deep). Refused in the decoder now, in about the
+// time the plain UTF-8 copy takes to be refused.
+void tst_Startup::loneSurrogates_data()
+{
+    using namespace cvXmlForms;
+    QTest::addColumn<bool>("service");
+    QTest::addColumn<int>("form");
+    QTest::addColumn<int>("payload");
+    QTest::addColumn<int>("shape");
+
+    for (const bool service : { true, false }) {
+        for (const Payload payload : allPayloads()) {
+            for (const LoneShape shape : { LoneShape::Instruction, LoneShape::Name }) {
+                for (const Lone form : allLone()) {
+                    QTest::addRow("%s, %s, %s, %s", service ? "request" : "schedule", label(form),
+                        label(shape), label(payload))
+                        << service << int(form) << int(payload) << int(shape);
+                }
+            }
+        }
+    }
+}
+
+void tst_Startup::loneSurrogates()
+{
+    using namespace cvXmlForms;
+    QFETCH(bool, service);
+    QFETCH(int, form);
+    QFETCH(int, payload);
+    QFETCH(int, shape);
+
+    Sandbox sandbox;
+    const QString document = sandbox.path("document.xml");
+    QString text;
+    if (service) {
+        rRequest request;
+        request._GUID = QStringLiteral("{guid}");
+        request.rPressRelease.rDocument._Title = QStringLiteral("A press release");
+        request.rPressRelease.rEngines.push_back(12);
+        text = request.toString();
+    } else {
+        aAutoOptions schedule;
+        schedule._LogFile = sandbox.path("auto.log");
+        schedule.aBatches.push_back(aBatch());
+        schedule.aBatches.back()._ProjectName = sandbox.path("project.cvl");
+        text = schedule.toString();
+    }
+    text = withPayload(text, Payload(payload));
+    const QStringList arguments = service
+        ? QStringList { "-debug", "-service", "-request", document, "-answer", sandbox.path("answer.xml") }
+        : QStringList { "-debug", "-auto", document };
+    const char *className = service ? "rRequest" : "aAutoOptions";
+
+    // Each copy: refused, the run ends as one that has nothing to do.
+    const auto refusedIn = [&](const QByteArray &bytes, qint64 &ms) {
+        writeText(document, bytes);
+        QFile::remove(sandbox.debugLog());
+        QElapsedTimer timer;
+        timer.start();
+        const cvRunResult result = sandbox.run(arguments, kBinary, 60000);
+        ms = timer.elapsed();
+        CV_VERIFY_EXIT(result, service ? 0 : 2);
+        QVERIFY(!QFile::exists(sandbox.path("answer.xml")));
+        QVERIFY(!QFile::exists(sandbox.path("auto.log")));
+    };
+    // The least of three runs each: a loaded machine stretches single runs
+    // of either copy by several times.
+    const QByteArray plain = lonePlain(text, LoneShape(shape));
+    const QByteArray hostile = lone(text, LoneShape(shape), Lone(form));
+    qint64 plainMs = std::numeric_limits<qint64>::max();
+    qint64 hostileMs = plainMs;
+    for (int round = 0; round < 3; ++round) {
+        qint64 ms = 0;
+        refusedIn(plain, ms);
+        if (QTest::currentTestFailed())
+            return;
+        plainMs = std::min(plainMs, ms);
+        refusedIn(hostile, ms);
+        if (QTest::currentTestFailed())
+            return;
+        hostileMs = std::min(hostileMs, ms);
+    }
+    const QStringList lines = Sandbox::logMessages(sandbox.debugLog());
+    QVERIFY2(lines.contains(
+                 QStringLiteral("Debug: The document holds U+D800, a character XML does not allow in %1")
+                     .arg(QLatin1String(className))),
+        qPrintable(lines.join(QLatin1Char('\n'))));
+    qInfo("plain %lld ms, hostile %lld ms", plainMs, hostileMs);
+    QVERIFY2(hostileMs <= 3 * plainMs,
+        qPrintable(QStringLiteral("plain %1 ms, hostile %2 ms").arg(plainMs).arg(hostileMs)));
 }
 
 void tst_Startup::serviceRequest()

@@ -466,6 +466,12 @@ void tst_vxTrovikThread::resultsInOtherEncodings_data()
         QTest::addRow("2,000 references to a long entity, declared %s in ASCII", label(wide))
             << QByteArray("entity") << int(wide) << false;
     }
+    // A lone surrogate ahead of it, where the check counted nothing after
+    // the surrogate and the parser read a "?" and all behind it.
+    for (const Lone lone : allLone()) {
+        QTest::addRow("2,000 references to a long entity behind a lone surrogate, %s", label(lone))
+            << QByteArray("lone") << int(lone) << false;
+    }
     QTest::newRow("UTF-16LE with its mark") << QByteArray("marked") << int(Wide::Utf16LE) << true;
     QTest::newRow("UTF-32BE with its mark") << QByteArray("marked") << int(Wide::Utf32BE) << true;
 }
@@ -482,9 +488,12 @@ void tst_vxTrovikThread::resultsInOtherEncodings()
     const QByteArray plain = file.readAll();
     file.close();
     const auto encoding = cvXmlForms::Wide(wide);
-    const QByteArray bytes = form == "marked" ? cvXmlForms::marked(plain, encoding)
-        : form == "deep" ? cvXmlForms::disguised(cvXmlForms::deepened(plain, 20000), encoding)
-                         : cvXmlForms::disguised(cvXmlForms::expanded(plain, 2000), encoding);
+    const QByteArray bytes = form == "lone"
+        ? cvXmlForms::lone(cvXmlForms::expanded(plain, 2000), cvXmlForms::LoneShape::Instruction,
+            cvXmlForms::Lone(wide))
+        : form == "marked" ? cvXmlForms::marked(plain, encoding)
+        : form == "deep"   ? cvXmlForms::disguised(cvXmlForms::deepened(plain, 20000), encoding)
+                           : cvXmlForms::disguised(cvXmlForms::expanded(plain, 2000), encoding);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
     file.close();
