@@ -57,10 +57,10 @@ public:
             byDefault.sa_handler = SIG_DFL;
             sigemptyset(&byDefault.sa_mask);
             sigaction(SIGXFSZ, &byDefault, nullptr);
-            sigset_t signals;
-            sigemptyset(&signals);
-            sigaddset(&signals, SIGXFSZ);
-            sigprocmask(SIG_UNBLOCK, &signals, nullptr);
+            sigset_t unblocked;
+            sigemptyset(&unblocked);
+            sigaddset(&unblocked, SIGXFSZ);
+            sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
             apply(bytes);
         };
     }
