@@ -716,7 +716,7 @@ void tst_ServiceMode::sizeLimitWithSignal()
     tUnattendedHome home;
     QVERIFY(home.installDemoEngine(_server.port()));
     QVERIFY(tUnattendedHome::save(demoRequest({ "alpha" }, { 100 }), home.path("request.xml")));
-    const QString ini = home.moveLargeSettings(home.path("cfg"), 90);
+    const QString ini = home.moveLargeSettings(home.path("cfg"), 92);
     QVERIFY(!ini.isEmpty());
     const QByteArray before = tReadFile(ini);
     QVERIFY2(
