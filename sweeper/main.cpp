@@ -2,6 +2,7 @@
 // leave in the cache folder. Started by corvelle on exit and on request.
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 
 #include <dirent.h>
@@ -161,6 +162,9 @@ int sweep()
 
 int main(int argc, char *argv[])
 {
+    // Past the file size limit a write fails with EFBIG and takes the path
+    // every failed write takes, instead of the system ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
     vxCommandLine commandLine(argc, argv, vxCommandLine::Program::Sweeper);
     const int code = sweep();

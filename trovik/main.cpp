@@ -1,6 +1,8 @@
 // trovik: queries one search engine for one keyword and writes what it found
 // to a results file; started by corvelle once per engine and keyword.
 
+#include <csignal>
+
 #include <QCoreApplication>
 
 #include "trovikfiles.h"
@@ -16,6 +18,9 @@ VX_EMBED_FILE_VERSION()
 
 int main(int argc, char *argv[])
 {
+    // Past the file size limit a write fails with EFBIG and takes the path
+    // every failed write takes, instead of the system ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
     // The settings belong to corvelle: never moved or written from here, also
     // when damaged, so a job cannot race the main program over them.

@@ -41,6 +41,47 @@ std::unique_ptr<vxProject> projectFromText(QString text)
     return project;
 }
 
+using List = std::vector<std::unique_ptr<vxProject>>;
+
+// The lists and the last kind as the store holds them; value gives the
+// value of a key of "/mru" ("file/projects").
+template <typename Value> void readLists(const Value &value, List &files, List &servers, QString &last)
+{
+    files.clear();
+    servers.clear();
+    for (const QString &kind : { kFile, kServer }) {
+        List &list = kind == kFile ? files : servers;
+        // No list of ours holds more than the cap; a larger count is damage,
+        // and would be read entry by entry.
+        const int count = qBound(0, value(QStringLiteral("%1/projects").arg(kind)).toInt(), kMaxCap);
+        for (int i = 0; i < count; ++i) {
+            const QString text = value(QStringLiteral("%1/project%2").arg(kind).arg(i)).toString();
+            if (!text.isEmpty())
+                list.push_back(projectFromText(text));
+        }
+    }
+    const QVariant stored = value(QStringLiteral("last"));
+    last = stored.metaType().id() == QMetaType::QStringList ? stored.toStringList().join(QLatin1Char(','))
+                                                            : stored.toString();
+}
+
+// Puts the lists into map. An entry the map holds already is left as it is:
+// a protected password is stored differently each time.
+void writeLists(QSettings::SettingsMap &map, const List &files, const List &servers, const QString &last)
+{
+    for (const QString &kind : { kFile, kServer }) {
+        const List &list = kind == kFile ? files : servers;
+        map.insert(QStringLiteral("mru/%1/projects").arg(kind), QString::number(list.size()));
+        for (size_t i = 0; i < list.size(); ++i) {
+            const QString key = QStringLiteral("mru/%1/project%2").arg(kind).arg(i);
+            const QString text = map.value(key).toString();
+            if (text.isEmpty() || !(*projectFromText(text) == *list[i]))
+                map.insert(key, projectText(*list[i]));
+        }
+    }
+    map.insert(QStringLiteral("mru/last"), last);
+}
+
 // A menu takes "&" as the mark of a shortcut key: a path holding one would lose it.
 QString menuText(const QString &text)
 {
@@ -129,59 +170,29 @@ QMenu *vxMRUManager::serverMenu() const
 
 void vxMRUManager::readSettings()
 {
-    vxSettings settings;
-    settings.beginGroup(QStringLiteral("/mru"));
-    for (const QString &kind : { kFile, kServer }) {
-        List &list = kind == kFile ? _files : _servers;
-        // No list of ours holds more than the cap; a larger count is damage,
-        // and would be read entry by entry.
-        const int count = qBound(0, settings.value(QStringLiteral("/%1/projects").arg(kind), 0).toInt(), kMaxCap);
-        for (int i = 0; i < count; ++i) {
-            const QString text = settings.value(QStringLiteral("/%1/project%2").arg(kind).arg(i)).toString();
-            if (!text.isEmpty())
-                list.push_back(projectFromText(text));
-        }
-    }
-    settings.endGroup();
-    _last = vxMRUKeys::last.value(settings);
+    const vxSettings settings;
+    readLists([&settings](const QString &key) { return settings.value(QStringLiteral("mru/") + key); },
+        _files, _servers, _last);
 }
 
-bool vxMRUManager::isStored(QSettings &settings) const
+void vxMRUManager::writeSettings()
 {
-    settings.beginGroup(QStringLiteral("/mru"));
-    bool same = true;
-    for (const QString &kind : { kFile, kServer }) {
-        const List &list = kind == kFile ? _files : _servers;
-        same = same && settings.value(QStringLiteral("/%1/projects").arg(kind)).toString() == QString::number(list.size());
-        for (size_t i = 0; same && i < list.size(); ++i) {
-            // As projects: a protected password is stored differently each time.
-            const QString text = settings.value(QStringLiteral("/%1/project%2").arg(kind).arg(i)).toString();
-            same = !text.isEmpty() && *projectFromText(text) == *list[i];
-        }
-    }
-    settings.endGroup();
-    return same && settings.contains(vxMRUKeys::last.path()) && vxMRUKeys::last.value(settings) == _last;
-}
-
-void vxMRUManager::writeSettings() const
-{
-    vxSettings settings;
     // A run that changed no list (an unattended one, say) leaves the settings
     // file alone instead of writing it again, synced, as it ends.
-    if (isStored(settings))
+    if (_changes.empty())
         return;
-    settings.beginGroup(QStringLiteral("/mru"));
-    for (const QString &kind : { kFile, kServer }) {
-        const List &list = kind == kFile ? _files : _servers;
-        settings.setValue(QStringLiteral("/%1/projects").arg(kind), int(list.size()));
-        for (size_t i = 0; i < list.size(); ++i)
-            settings.setValue(QStringLiteral("/%1/project%2").arg(kind).arg(i), projectText(*list[i]));
-    }
-    settings.endGroup();
-    vxMRUKeys::last.setValue(settings, _last);
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
-        qWarning().noquote() << "The recent project lists could not be written to" << settings.fileName();
+    // Read before the settings are locked.
+    const size_t max = size_t(maxEntries());
+    const bool saved = vxSettings::update([this, max](QSettings::SettingsMap &map) {
+        readLists([&map](const QString &key) { return map.value(QStringLiteral("mru/") + key); }, _files,
+            _servers, _last);
+        for (const Change &change : _changes)
+            apply(change, max);
+        writeLists(map, _files, _servers, _last);
+    });
+    _changes.clear();
+    if (!saved)
+        qWarning() << "The recent project lists could not be saved";
 }
 
 int vxMRUManager::maxEntries()
@@ -191,30 +202,43 @@ int vxMRUManager::maxEntries()
 
 void vxMRUManager::addProject(const vxProject *project)
 {
-    if (!project)
-        return;
-    // project may be one of our own entries, which the removal below deletes.
-    auto copy = std::make_unique<vxProject>(*project);
-    if (copy->isTemporary()) {
-        _last = kMemory;
+    if (project)
+        remember(true, *project);
+}
+
+void vxMRUManager::remember(bool add, const vxProject &project)
+{
+    // project may be one of our own entries, which apply() deletes.
+    Change change { add, std::make_shared<const vxProject>(project) };
+    apply(change, size_t(qMax(0, maxEntries())));
+    _changes.push_back(std::move(change));
+}
+
+void vxMRUManager::apply(const Change &change, size_t max)
+{
+    const vxProject &project = *change.project;
+    if (project.isTemporary()) {
+        if (change.add)
+            _last = kMemory;
         return;
     }
-    const bool file = copy->isFile();
+    const bool file = project.isFile();
     List &list = file ? _files : _servers;
     for (auto it = list.begin(); it != list.end(); ++it) {
-        if (**it == *copy) {
+        if (**it == project) {
             list.erase(it);
             break;
         }
     }
+    if (!change.add)
+        return;
     // Twice, so that a list made longer than the maximum shrinks step by step.
-    const size_t max = size_t(qMax(0, maxEntries()));
     for (int drop = 0; drop < 2; ++drop) {
         if (!list.empty() && list.size() >= max)
             list.pop_back();
     }
     _last = file ? kFile : kServer;
-    list.insert(list.begin(), std::move(copy));
+    list.insert(list.begin(), std::make_unique<vxProject>(project));
 }
 
 int vxMRUManager::firstFileIndex() const
@@ -294,7 +318,9 @@ void vxMRUManager::setupRecentServer()
 void vxMRUManager::fileItemActivated(int id)
 {
     if (id < 0 || id >= fileCount()) {
-        _files.clear();
+        // What the menu showed goes; what another instance added since stays.
+        while (!_files.empty())
+            remember(false, *_files.front());
         return;
     }
     vxProject *project = _files[size_t(id)].get();
@@ -309,7 +335,7 @@ void vxMRUManager::fileItemActivated(int id)
     if (!QFile::exists(project->database())) {
         vxMessageBox::warning(parentWidget(), tr("Open Recent File"),
             tr("Could not open '%1'. File does not exist.").arg(project->database()));
-        _files.erase(_files.begin() + id);
+        remember(false, *project);
         emit openFileProject();
         return;
     }
@@ -319,7 +345,8 @@ void vxMRUManager::fileItemActivated(int id)
 void vxMRUManager::serverItemActivated(int id)
 {
     if (id < 0 || id >= serverCount()) {
-        _servers.clear();
+        while (!_servers.empty())
+            remember(false, *_servers.front());
         return;
     }
     vxProject *project = _servers[size_t(id)].get();
@@ -328,7 +355,7 @@ void vxMRUManager::serverItemActivated(int id)
     if (!testConnection(project)) {
         vxMessageBox::warning(parentWidget(), tr("Open Recent Server"),
             tr("Could not connect to '%1'.").arg(project->database()));
-        _servers.erase(_servers.begin() + id);
+        remember(false, *project);
         emit openServerProject();
         return;
     }

@@ -29,6 +29,12 @@ class QWidget;
 // Projects passed out (openRecentProject, lastOpenProject) stay owned by the
 // manager and live until the next change of their list: copy them.
 //
+// Instances may run side by side. What one changes in the lists (a project
+// recorded, an entry removed, a menu cleared) is saved as a change to the
+// lists as the settings file holds them then, under the settings lock, so
+// that what the others saved meanwhile stays; the lists shown are those
+// saved.
+//
 // GUI thread only.
 class vxMRUManager : public QObject
 {
@@ -50,10 +56,10 @@ public:
     // project only sets the last kind to "memory". project may be one of the
     // manager's own entries.
     void addProject(const vxProject *project);
-    // Saves the lists and the last kind now, when the store lacks them (they
-    // are saved as the manager ends too): an unattended run learns before it
-    // ends whether they could be saved.
-    void writeSettings() const;
+    // Saves the changes made since the last save now (they are saved as the
+    // manager ends too): an unattended run learns before it ends whether
+    // they could be saved.
+    void writeSettings();
 
     // 0 when the list has an entry, else -1.
     int firstFileIndex() const;
@@ -93,16 +99,23 @@ signals:
 
 private:
     using List = std::vector<std::unique_ptr<vxProject>>;
+    // A change to the lists, replayed on the lists as the file holds them.
+    struct Change
+    {
+        bool add = false; // else the entry is removed
+        std::shared_ptr<const vxProject> project;
+    };
 
     void readSettings();
-    // The store already holds these lists and this last kind.
-    bool isStored(QSettings &settings) const;
+    void apply(const Change &change, size_t max);
+    void remember(bool add, const vxProject &project);
     void setupMenu(QMenu *menu, const List &list, bool files, QAction *clearAction);
     QWidget *parentWidget() const;
 
     QString _last;
     List _files;
     List _servers;
+    std::vector<Change> _changes; // not saved yet, in order
     QPointer<QMenu> _fileMenu;
     QPointer<QMenu> _serverMenu;
     QAction *_fileClearAction = nullptr;

@@ -179,9 +179,61 @@ QStringList splitArguments(const QString &text, qsizetype open)
     return arguments;
 }
 
+// Whether a value streamed as bytes makes no more than those bytes hold:
+// its type, as Qt reads it from the first four bytes, is a plain one (see
+// the header). Too short a stream reads as no value.
+bool isBoundedStream(const QByteArray &bytes, QDataStream::Version version)
+{
+    if (bytes.size() < 4)
+        return true;
+    quint32 type = quint32(quint8(bytes[0])) << 24 | quint32(quint8(bytes[1])) << 16
+        | quint32(quint8(bytes[2])) << 8 | quint32(quint8(bytes[3]));
+    // The numbers of a stream written by Qt 4, as Qt renumbers them.
+    if (version < QDataStream::Qt_5_0 && type >= 128 && type != QMetaType::User)
+        type -= 97;
+    switch (type) {
+    case QMetaType::UnknownType:
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::QChar:
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime:
+    case QMetaType::QUrl:
+    case QMetaType::QUuid:
+    case QMetaType::QRect:
+    case QMetaType::QRectF:
+    case QMetaType::QSize:
+    case QMetaType::QSizeF:
+    case QMetaType::QLine:
+    case QMetaType::QLineF:
+    case QMetaType::QPoint:
+    case QMetaType::QPointF:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QVariant fromStream(const QString &text, qsizetype offset, QDataStream::Version version)
 {
     QByteArray bytes = QStringView(text).sliced(offset).toLatin1();
+    if (!isBoundedStream(bytes, version))
+        return QVariant::fromValue(vxIniFormat::Unread { text });
     QDataStream stream(&bytes, QIODevice::ReadOnly);
     stream.setVersion(version);
     QVariant value;
@@ -449,6 +501,8 @@ QString variantToText(const QVariant &value)
         return QString::asprintf("@Point(%d %d)", p.x(), p.y());
     }
     default: {
+        if (value.metaType() == QMetaType::fromType<vxIniFormat::Unread>())
+            return value.value<vxIniFormat::Unread>().text;
         const bool dateTime = value.userType() == QMetaType::QDateTime;
         QByteArray bytes;
         {

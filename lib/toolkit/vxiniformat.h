@@ -19,9 +19,23 @@
 // typed forms (@ByteArray, @String, @Variant, @DateTime, @Rect, @Size,
 // @Point, @Invalid) as their types. Sections and keys are written in key
 // order: the file's order is not kept.
+//
+// A streamed form (@Variant, @DateTime) is decoded only for the plain types
+// whose stream holds all they make (numbers, texts, bytes, dates and times,
+// geometry, a URL): the program writes neither form, and the stream of a
+// list or a map reserves what a count in it says and nests without end, so
+// a few bytes could ask for any amount of memory. Any other type comes back
+// as an Unread value, which reads as no value of the program's and is
+// written back as it was.
 class vxIniFormat
 {
 public:
+    struct Unread
+    {
+        QString text; // the whole form, "@Variant(...)"
+        friend bool operator==(const Unread &a, const Unread &b) { return a.text == b.text; }
+    };
+
     enum class Read
     {
         Sound,

@@ -54,6 +54,23 @@ QSet<QString> saidNotRead;
 
 // The format every settings object is built on.
 QSettings::Format settingsFormat();
+QString notWrittenWhy(const QString &fileName, const QString &why);
+void stopSaving(const QString &fileName, const QString &text, const QSettings::SettingsMap *held = nullptr);
+bool fitsSizeLimit(qint64 size);
+
+// A whole copy of the settings (a link's target, a private copy), written as
+// the settings themselves are: a text past the file size limit is refused
+// before anything is written, and a write that fails leaves nothing behind.
+// synced: on the disk before it takes the name (not for a private copy,
+// which goes with the process).
+bool saveCopy(const QString &fileName, const QByteArray &bytes, QString &why, bool synced)
+{
+    if (!fitsSizeLimit(bytes.size())) {
+        why = qt_error_string(EFBIG);
+        return false;
+    }
+    return vxOwnFile::save(fileName, bytes, &why, synced, vxOwnFile::Access::Private);
+}
 
 // How long a start or a save waits for another process that is setting the
 // file aside or saving it.
@@ -209,9 +226,18 @@ void keepSettingsFilesRegular(const QString &fileName)
     struct stat info;
     if (::lstat(path.constData(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
         QByteArray shown;
-        if (!S_ISLNK(info.st_mode) || !readBoundedFile(fileName, vxMaxDocumentFileSize, shown)
-            || !vxOwnFile::save(fileName, shown, nullptr, true, vxOwnFile::Access::Private))
+        QString why;
+        if (!S_ISLNK(info.st_mode) || !readBoundedFile(fileName, vxMaxDocumentFileSize, shown)) {
             vxOwnFile::removeUnlessRegular(fileName);
+        } else if (!savingStopped && !saveCopy(fileName, shown, why, true)) {
+            // The copy does not fit (a full disk, a file size limit): the
+            // link stays, and with it the settings it shows, which the
+            // process goes on with, unsaved. Once saving stopped nothing
+            // more is written there.
+            QSettings::SettingsMap held;
+            vxIniFormat::read(shown, held);
+            stopSaving(fileName, notWrittenWhy(fileName, why), &held);
+        }
     }
     if (::lstat(path.constData(), &info) != 0 && errno == ENOENT
         && QDir().mkpath(QFileInfo(fileName).path())) {
@@ -330,7 +356,7 @@ bool workOnCopy(const QString &fileName, const QSettings::SettingsMap *held)
                                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     PrivateFolder folder;
     const bool made = makePrivateFolder(placeFd, place, folder);
-    if (folder.fd >= 0)
+    if (!made && folder.fd >= 0)
         ::close(folder.fd);
     if (!made && placeFd >= 0)
         ::close(placeFd);
@@ -348,15 +374,20 @@ bool workOnCopy(const QString &fileName, const QSettings::SettingsMap *held)
             : readBoundedFile(config.filePath(name), vxMaxDocumentFileSize, bytes);
         const QString copy = path + QLatin1Char('/') + name;
         QString why;
-        if (!made || !have
-            || (QDir().mkpath(QFileInfo(copy).path())
-                && vxOwnFile::save(copy, bytes, &why, false, vxOwnFile::Access::Private)))
+        if (!made || !have || (QDir().mkpath(QFileInfo(copy).path()) && saveCopy(copy, bytes, why, false)))
             continue;
         qWarning("A private copy of the settings file %s could not be written in %s (%s)",
             qUtf8Printable(config.filePath(name)), qUtf8Printable(place), qUtf8Printable(why));
-        if (name == program && held)
+        if (name == program && held) {
+            // Nothing of the copy stays: the folder goes, with what was made in it.
+            vxOwnFile::removeOpenFolder(placeFd, folder.name, folder.fd);
+            ::close(folder.fd);
+            ::close(placeFd);
             return false;
+        }
     }
+    if (made)
+        ::close(folder.fd);
     copyFolder = path;
     copyFolderName = made ? QDir(place).filePath(QFile::decodeName(folder.name)) : path;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, copyFolder);
@@ -394,7 +425,7 @@ QString notWrittenWhy(const QString &fileName, const QString &why)
 }
 
 // text: the sentence that says why. held: as for workOnCopy.
-void stopSaving(const QString &fileName, const QString &text, const QSettings::SettingsMap *held = nullptr)
+void stopSaving(const QString &fileName, const QString &text, const QSettings::SettingsMap *held)
 {
     std::function<void(const QString &)> handler;
     bool copied = true;
@@ -725,7 +756,7 @@ void fill(const QString &folder, const QString &userFolder)
     QString why;
     if (!QDir().mkpath(QFileInfo(file).path()))
         why = QStringLiteral("its folder could not be made");
-    else if (vxOwnFile::save(file, vxIniFormat::write(merged), &why, false, vxOwnFile::Access::Private))
+    else if (saveCopy(file, vxIniFormat::write(merged), why, false))
         return;
     sayNotRead(
         QStringLiteral("The settings were not read: their copy could not be written (%1); the defaults "
@@ -858,6 +889,80 @@ void vxSettings::sync()
     beforeSave();
     QSettings::sync();
     afterSave();
+}
+
+// Settings objects keep what Qt parsed of the file while its size and time
+// (to the millisecond) look unchanged: a file written beside Qt is given a
+// time later than that of the file it replaced, so that none takes it for
+// the old one, whatever the clock's steps.
+static void markNewer(const QByteArray &path, const struct stat &replaced)
+{
+    struct stat written;
+    if (::lstat(path.constData(), &written) != 0)
+        return;
+    const auto ms = [](const struct timespec &t) { return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000; };
+    if (ms(written.st_mtim) > ms(replaced.st_mtim))
+        return;
+    const qint64 later = ms(replaced.st_mtim) + 1;
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = time_t(later / 1000);
+    times[1].tv_nsec = long(later % 1000) * 1000000;
+    ::utimensat(AT_FDCWD, path.constData(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+bool vxSettings::update(const std::function<void(QSettings::SettingsMap &)> &change)
+{
+    if (readOnly)
+        return false;
+    if (!savingStopped) {
+        const QString file = settingsFileName();
+        keepSettingsFilesRegular(file);
+        const QByteArray path = QFile::encodeName(file);
+        // A folder in the lock's place is for the settings object below to
+        // find and say.
+        QLockFile lock(file + QStringLiteral(".lock"));
+        struct stat before;
+        QByteArray bytes;
+        QSettings::SettingsMap onDisk;
+        if (!savingStopped && ::lstat(path.constData(), &before) == 0 && S_ISREG(before.st_mode)
+            && !isFolder(file + QStringLiteral(".lock")) && lock.tryLock(LockWaitMs)
+            && readBoundedFileAt(AT_FDCWD, file, vxMaxDocumentFileSize, bytes)
+            && vxIniFormat::read(bytes, onDisk) != vxIniFormat::Read::Damaged) {
+            QSettings::SettingsMap changed = onDisk;
+            change(changed);
+            const QByteArray text = vxIniFormat::write(changed);
+            if (text == vxIniFormat::write(onDisk))
+                return true;
+            QString why;
+            if (::lstat(path.constData(), &before) == 0 && saveCopy(file, text, why, true)) {
+                markNewer(path, before);
+                return true;
+            }
+        }
+    }
+    // As any change: a save that fails is seen, and said, as every save's.
+    vxSettings settings;
+    settings.setFallbacksEnabled(false);
+    QSettings::SettingsMap held;
+    for (const QString &key : settings.allKeys())
+        held.insert(key, settings.value(key));
+    QSettings::SettingsMap changed = held;
+    change(changed);
+    for (auto entry = held.cbegin(); entry != held.cend(); ++entry) {
+        if (!changed.contains(entry.key()))
+            settings.remove(entry.key());
+    }
+    for (auto entry = changed.cbegin(); entry != changed.cend(); ++entry) {
+        const auto old = held.constFind(entry.key());
+        if (old == held.cend()
+            || vxIniFormat::write({ { entry.key(), *old } })
+                != vxIniFormat::write({ { entry.key(), entry.value() } }))
+            settings.setValue(entry.key(), entry.value());
+    }
+    settings.sync();
+    return settings.status() == QSettings::NoError;
 }
 
 QSettings::Status vxSettings::status() const

@@ -42,6 +42,17 @@ public:
     ~vxSettings() override;
 
     void sync();
+
+    // Changes the program's settings as the file holds them at that moment:
+    // under the settings lock the file is read, change edits what it holds,
+    // and the result is saved before the lock is let go. Processes side by
+    // side that each add to one value (the recent projects) so keep what
+    // the others added. Where it cannot be done so (saving stopped, the
+    // lock not taken, the file damaged, the save failed), change edits what
+    // a settings object holds, saved as any change: a save that fails then
+    // stops saving as it does for any object. False when the change was not
+    // saved to the file.
+    static bool update(const std::function<void(QSettings::SettingsMap &map)> &change);
     // AccessError, too, for an object on the private copy: what it saves
     // lasts only as long as the process.
     Status status() const;

@@ -44,6 +44,27 @@ public:
         };
     }
 
+    // The limit alone, SIGXFSZ as a shell leaves it: at its default and not
+    // blocked, whatever this process does with it. A program that does not
+    // ignore the signal itself is ended by it on the write after the one the
+    // limit cut short.
+    static std::function<void()> inChildSignalAtDefault(rlim_t bytes)
+    {
+        return [bytes] {
+            struct sigaction byDefault
+            {
+            };
+            byDefault.sa_handler = SIG_DFL;
+            sigemptyset(&byDefault.sa_mask);
+            sigaction(SIGXFSZ, &byDefault, nullptr);
+            sigset_t unblocked;
+            sigemptyset(&unblocked);
+            sigaddset(&unblocked, SIGXFSZ);
+            sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
+            apply(bytes);
+        };
+    }
+
 private:
     static bool ignoreSignal(struct sigaction *previous)
     {

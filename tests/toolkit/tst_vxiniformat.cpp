@@ -7,6 +7,7 @@
 #include <QDataStream>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPoint>
 #include <QRandomGenerator>
@@ -24,6 +25,8 @@ using Map = QSettings::SettingsMap;
 // A value with its type, compared whole (lists and streamed values too).
 QString typed(const QVariant &value)
 {
+    if (value.metaType() == QMetaType::fromType<vxIniFormat::Unread>())
+        return QStringLiteral("unread:") + value.value<vxIniFormat::Unread>().text;
     QByteArray bytes;
     QDataStream stream(&bytes, QIODevice::WriteOnly);
     stream << value;
@@ -216,6 +219,8 @@ private slots:
     void textsReadAsQtReadsThem_data();
     void textsReadAsQtReadsThem();
     void randomTextsReadAsQtReadsThem();
+    void streamedFormsBounded_data();
+    void streamedFormsBounded();
 
 private:
     // Qt writes map, this side reads it; this side writes it, Qt reads it:
@@ -226,6 +231,27 @@ private:
     Files _files;
 };
 
+// What is read here of a value Qt read: the same, but for a list of one
+// value, which Qt writes streamed (@Variant), a form the program never
+// writes and leaves unread for any type but a plain one.
+Map asReadHere(const Map &qtRead)
+{
+    Map map = qtRead;
+    for (auto entry = map.begin(); entry != map.end(); ++entry) {
+        if (entry->metaType().id() != QMetaType::QVariantList || entry->toList().size() != 1)
+            continue;
+        QByteArray bytes;
+        {
+            QDataStream stream(&bytes, QIODevice::WriteOnly);
+            stream.setVersion(QDataStream::Qt_4_0);
+            stream << *entry;
+        }
+        *entry = QVariant::fromValue(
+            vxIniFormat::Unread { QStringLiteral("@Variant(") + QLatin1String(bytes) + QLatin1Char(')') });
+    }
+    return map;
+}
+
 void tst_vxIniFormat::checkBothWays(const Map &map)
 {
     const QByteArray qtText = qtWrite(_files, map);
@@ -234,7 +260,11 @@ void tst_vxIniFormat::checkBothWays(const Map &map)
 
     Map readHere;
     QCOMPARE(vxIniFormat::read(qtText, readHere), vxIniFormat::Read::Sound);
-    COMPARE_MAPS(readHere, reference.map);
+    COMPARE_MAPS(readHere, asReadHere(reference.map));
+    // Written back, what was left unread reads as the text it was.
+    Map again;
+    QCOMPARE(vxIniFormat::read(vxIniFormat::write(readHere), again), vxIniFormat::Read::Sound);
+    COMPARE_MAPS(again, readHere);
 
     const QByteArray ourText = vxIniFormat::write(map);
     QCOMPARE(QString::fromUtf8(ourText), QString::fromUtf8(qtText));
@@ -389,6 +419,48 @@ void tst_vxIniFormat::randomTextsReadAsQtReadsThem()
             return;
         }
     }
+}
+
+void tst_vxIniFormat::streamedFormsBounded_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("half a billion texts as a date")
+        << QByteArray("@DateTime(\\0\\0\\0\\xb\\0\\x20\\0\\0\\0)");
+    QTest::newRow("four billion values") << QByteArray("@Variant(\\0\\0\\0\\x9\\xff\\xff\\xff\\xff)");
+    QTest::newRow("four billion bits") << QByteArray("@Variant(\\0\\0\\0\\xd\\xff\\xff\\xff\\xff)");
+    QTest::newRow("a type named") << QByteArray("@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x5QFoo\\0)");
+    QByteArray nested("@Variant(");
+    for (int level = 0; level < 100000; ++level)
+        nested += "\\0\\0\\0\\x8\\0\\0\\0\\x1\\xff\\xff\\xff\\xff";
+    QTest::newRow("maps nested 100,000 deep") << nested + ')';
+}
+
+// A streamed value of a type whose stream can ask for more than it holds
+// (a count, a depth) reads at once as an unread value, the rest of the file
+// as it is; written again, it is the same text.
+void tst_vxIniFormat::streamedFormsBounded()
+{
+    QFETCH(QByteArray, value);
+    const QByteArray text = "[a]\nb=1\n[x]\nshape=" + value + "\nlist=1, " + value + "\n";
+    QElapsedTimer took;
+    took.start();
+    Map map;
+    QCOMPARE(vxIniFormat::read(text, map), vxIniFormat::Read::Sound);
+    QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
+    QCOMPARE(map.value(QStringLiteral("a/b")), QVariant(QStringLiteral("1")));
+    const QVariant shape = map.value(QStringLiteral("x/shape"));
+    QCOMPARE(shape.metaType(), QMetaType::fromType<vxIniFormat::Unread>());
+    QCOMPARE(shape.toString(), QString());
+    QCOMPARE(shape.toInt(), 0);
+    const QVariantList list = map.value(QStringLiteral("x/list")).toList();
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(list.at(1), shape);
+
+    Map again;
+    QCOMPARE(vxIniFormat::read(vxIniFormat::write(map), again), vxIniFormat::Read::Sound);
+    QCOMPARE(again.value(QStringLiteral("x/shape")), shape);
+    QCOMPARE(again.value(QStringLiteral("x/list")).toList(), list);
+    QCOMPARE(vxIniFormat::write(again), vxIniFormat::write(map));
 }
 
 QTEST_GUILESS_MAIN(tst_vxIniFormat)

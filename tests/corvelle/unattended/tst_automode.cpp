@@ -8,12 +8,15 @@
 
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -220,6 +223,34 @@ QStringList autoRunLines(const QString &fileName)
     return lines;
 }
 
+// Copies of the settings anywhere below folder: "6.ini.XXXXXX" files and
+// "settings-XXXXXX" folders.
+QStringList settingsCopiesBelow(const QString &folder)
+{
+    QStringList found;
+    QDirIterator entries(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+        QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        if (entries.fileName().startsWith(QLatin1String("6.ini."))
+            || entries.fileName().startsWith(QLatin1String("settings-")))
+            found << path;
+    }
+    return found;
+}
+
+// Whether the home's child setup leaves SIGXFSZ at its default: a shell
+// writing past the limit is ended by the signal.
+bool signalEndsAWritePastTheLimit(tUnattendedHome &home)
+{
+    const cvRunResult control
+        = home.run({ QStringLiteral("-c"), QStringLiteral("exec head -c 65536 /dev/zero > \"$0\""),
+                       home.path("control") },
+            QStringLiteral("/bin/sh"), 30000);
+    QFile::remove(home.path("control"));
+    return control.finished && control.exitStatus == QProcess::CrashExit;
+}
+
 } // namespace
 
 class tst_AutoMode : public QObject
@@ -256,6 +287,10 @@ private slots:
     void storeStoppedByServer_data();
     void storeStoppedByServer();
     void storedResultsUnreadable();
+    void sizeLimitWithSignal_data();
+    void sizeLimitWithSignal();
+    void sideBySideKeepRecentProjects();
+    void typedValueBounded();
 
 private:
     tDemoServer _server;
@@ -1415,6 +1450,184 @@ void tst_AutoMode::storedResultsUnreadable()
         qPrintable(lines.join('\n')));
     QCOMPARE(lines.last(), QStringLiteral("Batch Ended"));
     CV_VERIFY_EXIT(result, 1);
+}
+
+void tst_AutoMode::sizeLimitWithSignal_data()
+{
+    QTest::addColumn<int>("limitKb"); // as ulimit -f counts
+    QTest::addColumn<bool>("linked"); // 6.ini a link to the settings
+    QTest::newRow("16 KB") << 16 << false;
+    QTest::newRow("31 KB") << 31 << false;
+    QTest::newRow("16 KB, linked") << 16 << true;
+    QTest::newRow("31 KB, linked") << 31 << true;
+}
+
+// Settings of 32 KB, a run under a file size limit they cannot fit, SIGXFSZ
+// left at its default as a shell leaves it: the signal does not end the
+// run. It ends by itself with 1, its log says the settings were not saved
+// ahead of "Batch Ended", the settings (and a link in their place) stay as
+// they were, and no copy of them is left beside them or in the cache.
+void tst_AutoMode::sizeLimitWithSignal()
+{
+    QFETCH(int, limitKb);
+    QFETCH(bool, linked);
+    tUnattendedHome home;
+    ProjectFile project;
+    QVERIFY(makeProject(home.path("p.cvl"), false, project));
+    aAutoOptions schedule;
+    schedule._LogFile = home.path("auto.log");
+    schedule.aBatches.push_back(batch(project.path, {}));
+    QVERIFY(tUnattendedHome::save(schedule, home.path("schedule.xml")));
+    const QString ini = home.moveLargeSettings(home.path("cfg"), 92);
+    QVERIFY(!ini.isEmpty());
+    const QByteArray before = tReadFile(ini);
+    QVERIFY2(
+        before.size() > 32 * 1024 && before.size() < 34 * 1024, qPrintable(QString::number(before.size())));
+    QString shown = ini;
+    if (linked) {
+        shown = home.path("elsewhere/6.ini");
+        QVERIFY(QDir().mkpath(home.path("elsewhere")));
+        QVERIFY(QFile::rename(ini, shown));
+        QVERIFY(QFile::link(shown, ini));
+    }
+    home.setChildSetup(cvFileSizeLimit::inChildSignalAtDefault(rlim_t(limitKb) * 1024));
+    QVERIFY2(signalEndsAWritePastTheLimit(home), "the child must start with SIGXFSZ at its default");
+
+    const cvRunResult result = home.run(
+        { "-auto", home.path("schedule.xml") }, QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 120000);
+    CV_VERIFY_EXIT(result, 1);
+    // The project cannot be written under such a limit either: the batch
+    // fails. A linked 6.ini is found not to fit as the run starts.
+    const QStringList lines = autoRunLines(home.path("auto.log"));
+    QVERIFY2(lines.size() >= 2 && lines.first() == QLatin1String("Batch Started")
+            && lines.last() == QLatin1String("Batch Ended"),
+        qPrintable(lines.join('\n')));
+    const QString notSaved = QStringLiteral(
+        "Settings Not Saved: The settings file %1 could not be saved (File too large); it was left as it was.")
+                                 .arg(ini);
+    if (linked)
+        QVERIFY2(lines.at(lines.size() - 2) == notSaved, qPrintable(lines.join('\n')));
+    QCOMPARE(tReadFile(shown), before);
+    QCOMPARE(QFileInfo(ini).isSymLink(), linked);
+    QCOMPARE(QDir(QFileInfo(ini).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList { QStringLiteral("6.ini") });
+    QCOMPARE(settingsCopiesBelow(home.path("cache")), QStringList());
+    QCOMPARE(settingsCopiesBelow(home.path("elsewhere")), QStringList());
+}
+
+// Six runs start at once, each opening a project of its own, on settings
+// whose recent-project list is empty: afterwards the list names all six,
+// round after round.
+void tst_AutoMode::sideBySideKeepRecentProjects()
+{
+    constexpr int runs = 6;
+    tUnattendedHome home;
+    QStringList projects;
+    for (int i = 0; i < runs; ++i) {
+        ProjectFile project;
+        QVERIFY(makeProject(home.path(QStringLiteral("p%1.cvl").arg(i)), false, project));
+        projects << project.path;
+        aAutoOptions schedule;
+        schedule._LogFile = home.path(QStringLiteral("auto%1.log").arg(i));
+        schedule.aBatches.push_back(batch(project.path, {}));
+        QVERIFY(tUnattendedHome::save(schedule, home.path(QStringLiteral("schedule%1.xml").arg(i))));
+    }
+    for (int round = 0; round < 3; ++round) {
+        {
+            QSettings settings(home.settingsFile(), QSettings::IniFormat);
+            settings.remove(QStringLiteral("mru"));
+            settings.setValue(QStringLiteral("mru/file/projects"), 0);
+        }
+        std::vector<std::unique_ptr<QProcess>> started;
+        for (int i = 0; i < runs; ++i) {
+            QFile::remove(home.path(QStringLiteral("auto%1.log").arg(i)));
+            auto process = std::make_unique<QProcess>();
+            process->setProcessEnvironment(home.environment());
+            process->setWorkingDirectory(home.path(QString()));
+            process->start(QStringLiteral(CORVELLE_BIN_DIR "/corvelle"),
+                { QStringLiteral("-auto"), home.path(QStringLiteral("schedule%1.xml").arg(i)) });
+            started.push_back(std::move(process));
+        }
+        for (int i = 0; i < runs; ++i) {
+            QProcess &process = *started[size_t(i)];
+            if (!process.waitForFinished(120000))
+                process.kill();
+            QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+                qPrintable(QString::fromUtf8(process.readAllStandardError())));
+            QVERIFY(autoRunLines(home.path(QStringLiteral("auto%1.log").arg(i)))
+                        .contains("Project Opened: " + projects.at(i)));
+        }
+        const QSettings settings(home.settingsFile(), QSettings::IniFormat);
+        QStringList named;
+        for (int i = 0; i < settings.value(QStringLiteral("mru/file/projects")).toInt(); ++i)
+            named << settings.value(QStringLiteral("mru/file/project%1").arg(i)).toString();
+        QStringList missing;
+        for (const QString &project : std::as_const(projects)) {
+            if (!std::any_of(named.cbegin(), named.cend(),
+                    [&project](const QString &entry) { return entry.contains(project); }))
+                missing << project;
+        }
+        QVERIFY2(missing.isEmpty() && named.size() == runs,
+            qPrintable(QStringLiteral("round %1: %2 named, missing %3")
+                           .arg(QString::number(round), QString::number(named.size()), missing.join(", "))));
+    }
+}
+
+// A typed value in a section the program never reads, whose nine streamed
+// bytes say a list of half a billion texts: the start reads past it at
+// once, in little memory, and the run goes on; the value stays in the file.
+void tst_AutoMode::typedValueBounded()
+{
+    tUnattendedHome home;
+    ProjectFile project;
+    QVERIFY(makeProject(home.path("p.cvl"), false, project));
+    aAutoOptions schedule;
+    schedule._LogFile = home.path("auto.log");
+    schedule.aBatches.push_back(batch(project.path, {}));
+    QVERIFY(tUnattendedHome::save(schedule, home.path("schedule.xml")));
+    const QByteArray line("shape=@DateTime(\\0\\0\\0\\xb\\0\\x20\\0\\0\\0)\n");
+    QVERIFY(tWriteFile(home.settingsFile(), tReadFile(home.settingsFile()) + "\n[x]\n" + line));
+    // Its peak size (VmHWM) is read while it runs, under an address space
+    // limit far below what the value says.
+    QProcess process;
+    process.setProcessEnvironment(home.environment());
+    process.setWorkingDirectory(home.path(QString()));
+    process.setChildProcessModifier([] {
+        rlimit limit { rlim_t(2048) << 20, rlim_t(2048) << 20 };
+        setrlimit(RLIMIT_AS, &limit);
+    });
+    QElapsedTimer took;
+    took.start();
+    process.start(QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), { "-auto", home.path("schedule.xml") });
+    QVERIFY(process.waitForStarted(10000));
+    const QString status = QStringLiteral("/proc/%1/status").arg(process.processId());
+    qint64 peakKb = 0;
+    while (!process.waitForFinished(20) && took.elapsed() < 60000) {
+        const QByteArray text = tReadFile(status);
+        const qsizetype at = text.indexOf("VmHWM:");
+        if (at >= 0)
+            peakKb = qMax(peakKb,
+                text.mid(at + 6, text.indexOf('\n', at) - at - 6).trimmed().split(' ').value(0).toLongLong());
+    }
+    const qint64 ms = took.elapsed();
+    cvRunResult result;
+    result.finished = process.state() == QProcess::NotRunning;
+    if (!result.finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    qInfo("the run took %lld ms, at most %lld KB", ms, peakKb);
+    result.exitCode = process.exitCode();
+    result.exitStatus = process.exitStatus();
+    result.standardError = QString::fromUtf8(process.readAllStandardError());
+    CV_VERIFY_EXIT(result, 0);
+    QCOMPARE(autoRunLines(home.path("auto.log")),
+        (QStringList { "Batch Started", "Project Opened: " + project.path, "No Modules found to process!",
+            "Batch Ended" }));
+    // Generous: the start itself, without the value, takes well under a second.
+    QVERIFY2(ms < 5000, qPrintable(QString::number(ms)));
+    QVERIFY2(peakKb > 0 && peakKb < 100 * 1024, qPrintable(QString::number(peakKb)));
+    QVERIFY(tReadFile(home.settingsFile()).contains("\n[x]\nshape=@DateTime("));
 }
 
 QTEST_GUILESS_MAIN(tst_AutoMode)

@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -108,6 +109,8 @@ private slots:
     void settingsLockTaken();
     void settingsNotSaved_data();
     void settingsNotSaved();
+    void sizeLimitWithSignal_data();
+    void sizeLimitWithSignal();
     void mainJob();
     void fifoLog();
     void processFolderSwappedForALink();
@@ -689,6 +692,78 @@ void tst_ServiceMode::settingsNotSaved()
                              .arg(ini, why);
     const QStringList log = tUnattendedHome::logMessages(home.debugLog());
     QVERIFY2(log.contains(said), qPrintable(log.join(QLatin1Char('\n'))));
+}
+
+void tst_ServiceMode::sizeLimitWithSignal_data()
+{
+    QTest::addColumn<int>("limitKb"); // as ulimit -f counts
+    QTest::addColumn<bool>("linked"); // 6.ini a link to the settings
+    QTest::newRow("16 KB") << 16 << false;
+    QTest::newRow("31 KB") << 31 << false;
+    QTest::newRow("16 KB, linked") << 16 << true;
+    QTest::newRow("31 KB, linked") << 31 << true;
+}
+
+// Settings of 32 KB, a run under a file size limit they cannot fit, SIGXFSZ
+// left at its default as a shell leaves it: the signal does not end the
+// run. It ends by itself with the code of a service project that could not
+// be made, saying why; the settings (and a link in their place) stay as
+// they were, and no copy of them is left beside them or in the cache.
+void tst_ServiceMode::sizeLimitWithSignal()
+{
+    QFETCH(int, limitKb);
+    QFETCH(bool, linked);
+    tUnattendedHome home;
+    QVERIFY(home.installDemoEngine(_server.port()));
+    QVERIFY(tUnattendedHome::save(demoRequest({ "alpha" }, { 100 }), home.path("request.xml")));
+    const QString ini = home.moveLargeSettings(home.path("cfg"), 92);
+    QVERIFY(!ini.isEmpty());
+    const QByteArray before = tReadFile(ini);
+    QVERIFY2(
+        before.size() > 32 * 1024 && before.size() < 34 * 1024, qPrintable(QString::number(before.size())));
+    QString shown = ini;
+    if (linked) {
+        shown = home.path("elsewhere/6.ini");
+        QVERIFY(QDir().mkpath(home.path("elsewhere")));
+        QVERIFY(QFile::rename(ini, shown));
+        QVERIFY(QFile::link(shown, ini));
+    }
+    home.setChildSetup(cvFileSizeLimit::inChildSignalAtDefault(rlim_t(limitKb) * 1024));
+    // The child really starts with the signal at its default: a shell
+    // writing past the limit is ended by it.
+    const cvRunResult control
+        = home.run({ QStringLiteral("-c"), QStringLiteral("exec head -c 65536 /dev/zero > \"$0\""),
+                       home.path("control") },
+            QStringLiteral("/bin/sh"), 30000);
+    QVERIFY(control.finished);
+    QCOMPARE(control.exitStatus, QProcess::CrashExit);
+    QFile::remove(home.path("control"));
+
+    const cvRunResult result = home.run(
+        { "-debug", "-service", "-request", home.path("request.xml"), "-answer", home.path("answer.xml") },
+        QStringLiteral(CORVELLE_BIN_DIR "/corvelle"), 120000);
+    CV_VERIFY_EXIT(result, 1);
+    QVERIFY(!QFileInfo::exists(home.path("answer.xml")));
+    const QString said
+        = QStringLiteral("Warning: newServiceProject failed: The settings file %1 could not be "
+                         "saved (File too large); it was left as it was.")
+              .arg(ini);
+    const QStringList log = tUnattendedHome::logMessages(home.debugLog());
+    QVERIFY2(log.contains(said), qPrintable(log.join(QLatin1Char('\n'))));
+    QCOMPARE(tReadFile(shown), before);
+    QCOMPARE(QFileInfo(ini).isSymLink(), linked);
+    QCOMPARE(QDir(QFileInfo(ini).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList { QStringLiteral("6.ini") });
+    for (const QString &folder : { home.path("cache"), home.path("elsewhere") }) {
+        QDirIterator entries(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+            QDirIterator::Subdirectories);
+        while (entries.hasNext()) {
+            const QString path = entries.next();
+            QVERIFY2(!entries.fileName().startsWith(QLatin1String("6.ini."))
+                    && !entries.fileName().startsWith(QLatin1String("settings-")),
+                qPrintable(path));
+        }
+    }
 }
 
 void tst_ServiceMode::mainJob()
