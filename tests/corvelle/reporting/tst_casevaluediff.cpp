@@ -1104,6 +1104,10 @@ QString numberForm(const QString &text)
 // whatever follows from a text past a double's range (SQLite's Inf, their
 // largest double). The values split into the same runs of numbers and other
 // text, the other text alike; any other digits differ.
+// Set while a row is checked whose fractions made text have no half at
+// their 15th digit: there the last digit counts too.
+bool gExactDigits = false;
+
 bool sameValue(const QString &reference, const QString &other, Dialect dialect)
 {
     if (reference == other)
@@ -1154,7 +1158,7 @@ bool sameValue(const QString &reference, const QString &other, Dialect dialect)
             return false;
         // The last of 15 significant digits (a half there is a toss for
         // SQLite's print).
-        if (!texts || dialect == Dialect::SQLite || !printed(mine) || value == 0)
+        if (!texts || dialect == Dialect::SQLite || !printed(mine) || value == 0 || gExactDigits)
             return false;
         const double unit = std::pow(10.0, std::floor(std::log10(value)) - 14);
         if (std::abs(mine.toDouble() - theirs.toDouble()) > unit * 1.5)
@@ -1221,7 +1225,7 @@ private slots:
     void generated_data();
     void generated();
     void edgeColumns_data();
-    void edgeColumns() { columns(); }
+    void edgeColumns();
     void edges_data();
     void edges();
 
@@ -1892,15 +1896,17 @@ void tst_CaseValueDiff::edgeColumns_data()
     QTest::addColumn<QStringList>("pairs");
     QTest::addColumn<QString>("otherwise");
     QTest::addColumn<QString>("value");
+    // Every digit SQLite writes counts (the value has no half to toss).
+    QTest::addColumn<bool>("exact");
     const auto row = [](const char *name, const char *field, const QStringList &pairs, const char *value,
                          const char *otherwise = "%v") {
         QTest::newRow(name) << QString::fromLatin1(field) << pairs << QString::fromLatin1(otherwise)
-                            << QString::fromUtf8(value);
+                            << QString::fromUtf8(value) << true;
     };
     for (const char *when : { "trail", "100%_done", " 12", "'trail'", "'trail' || ''", "blue widgets " })
         QTest::addRow("When '%s' beside blanks at the end", when)
             << QStringLiteral("rk.keyword") << QStringList { QString::fromUtf8(when), QStringLiteral("y") }
-            << QStringLiteral("n") << QString();
+            << QStringLiteral("n") << QString() << true;
     row("When 'Ärger' over a name with a blank after it", "r.name", { "Ärger", "y" }, "x", "n");
     row("a fraction just below 10^16 made text", "rk.keyword", {}, "9999999999999990.0 || ''");
     row("a fraction just below 10^-4 cast to text", "rk.keyword", {}, "CAST(0.0000999999999999999 AS TEXT)");
@@ -1912,6 +1918,14 @@ void tst_CaseValueDiff::edgeColumns_data()
         "coalesce(NULL, CAST(-1000000000000000000.5 AS INTEGER))");
     row("a cast of a 19-digit round in a case over text", "rk.keyword", {},
         "CASE WHEN ri.item_rank > 5 THEN 1 ELSE CAST(round(1234567890123456789) AS INTEGER) END");
+}
+
+void tst_CaseValueDiff::edgeColumns()
+{
+    QFETCH(bool, exact);
+    gExactDigits = exact;
+    const auto reset = qScopeGuard([] { gExactDigits = false; });
+    columns();
 }
 
 void tst_CaseValueDiff::edges_data()
