@@ -82,11 +82,36 @@ QString asWhole(const QString &written)
     return QStringLiteral("CAST(") + written + QStringLiteral(" AS SIGNED)");
 }
 
+// A choice among values: a case, a coalesce, an ifnull, a nullif.
+bool isChoice(const vxCaseValueNode &node)
+{
+    if (node.kind == vxCaseValueNode::Kind::Case)
+        return true;
+    return node.kind == vxCaseValueNode::Kind::Call
+        && (node.name == QLatin1String("coalesce") || node.name == QLatin1String("ifnull")
+            || node.name == QLatin1String("nullif"));
+}
+
 } // namespace
 
 vxCaseValueMySqlWriter::vxCaseValueMySqlWriter()
     : vxCaseValueWriter(vxSqlDialect::MySql)
 { }
+
+// MariaDB declares a choice of whole numbers narrower than its values can
+// be: coalesce(NULL, CAST(1000000000000000000.5e0 AS SIGNED)) 18 characters,
+// of CAST(-1e18 AS SIGNED) 6 (a 32-bit INT when cast again). A text made of
+// it, and a table made of the statement, keep no more (100000000000000000),
+// and a client reads a value past 32 bits in an INT as another. A cast to a
+// decimal of no places declares the full width of a whole number, SIGNED
+// after it a BIGINT.
+QString vxCaseValueMySqlWriter::at(const Node &node, Place place)
+{
+    const QString text = vxCaseValueWriter::at(node, place);
+    if (node.type != Type::Whole || !isChoice(node) || refused())
+        return text;
+    return QStringLiteral("CAST(CAST(") + text + QStringLiteral(" AS DECIMAL(20,0)) AS SIGNED)");
+}
 
 // A fraction is a double, as SQLite computes it: MySQL reads 2.5 as a
 // decimal, which divides to 4 places more and prints its zeros (2.50).
@@ -406,11 +431,15 @@ QString vxCaseValueMySqlWriter::fractionText(const Node &node, const QString &wr
 // "2.5e+16"), the power of ten signed and of two digits or more. The digits
 // are those of the double times the power of ten that makes them a whole
 // number of 15 (in two steps, so that neither overflows), rounded; the power
-// from LOG10, and one more where the digits came out 16 long (a 9 rounded
-// up, or LOG10 a step short just below a power of ten).
+// from LOG10, one less where LOG10 rounded up just below a power of ten
+// (9999999999999990 to 16, which would leave 14 digits and write 1.0e+16),
+// and one more where the digits came out 16 long (a 9 rounded up).
 QString vxCaseValueMySqlWriter::exponentText(const Node &node, const QString &written)
 {
-    const QString power = QStringLiteral("FLOOR(LOG10(ABS(") + written + QStringLiteral(")))");
+    const QString magnitude = QStringLiteral("ABS(") + written + QLatin1Char(')');
+    const QString above = QStringLiteral("FLOOR(LOG10(") + magnitude + QStringLiteral("))");
+    const QString power = QLatin1Char('(') + above + QStringLiteral(" - (") + magnitude
+        + QStringLiteral(" < POW(10, ") + above + QStringLiteral(")))");
     const QString shift = QStringLiteral("(14 - ") + power + QLatin1Char(')');
     const QString half = QLatin1Char('(') + shift + QStringLiteral(" DIV 2)");
     const QString digits = QStringLiteral("CAST(CAST(ROUND(ABS(") + written + QStringLiteral(") * POW(10, ")

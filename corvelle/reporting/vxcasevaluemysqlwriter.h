@@ -9,6 +9,7 @@ public:
     vxCaseValueMySqlWriter();
 
 protected:
+    QString at(const Node &node, Place place) override;
     QString number(const Node &node) override;
     QString sign(const Node &node) override;
     QString concat(const Node &node) override;

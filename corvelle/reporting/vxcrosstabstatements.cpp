@@ -5,11 +5,14 @@
 #include <QStringList>
 
 #include "vxrankingstandardreport.h"
+#include "vxreportsql.h"
 
 namespace {
 
-// A MySQL work table's: not the database's default collation; text is grouped as stored.
-const QString kMySqlTableOptions = QStringLiteral(" DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin");
+// A MySQL work table's: not the database's default collation; text is
+// grouped as stored, blanks at the end counting.
+const QString kMySqlTableOptions
+    = QStringLiteral(" DEFAULT CHARSET=utf8mb4 COLLATE=") + QLatin1String(vxReportSql::mySql::kBinaryCollation);
 
 } // namespace
 

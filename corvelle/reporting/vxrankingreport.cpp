@@ -420,9 +420,10 @@ QString vxRankingReport::conditionText(
 {
     static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
     const vxReportSql::Dialect dialect = vxReportSql::projectDialect();
-    // A result name of text compares in the binary collation.
+    // A result name of text compares in the binary collation that counts
+    // blanks at the end.
     const QString collation = asText && dialect == vxReportSql::Dialect::MySql
-        ? QStringLiteral("COLLATE utf8mb4_bin ")
+        ? QStringLiteral("COLLATE ") + QLatin1String(vxReportSql::mySql::kBinaryCollation) + QLatin1Char(' ')
         : QString();
     const auto literal = [dialect, bareNumbers, &collation](const QString &value) {
         if (bareNumbers && number.match(value).hasMatch())

@@ -83,8 +83,8 @@ protected:
     // filterCondition on a given field text, compared as the back-end
     // compares the field's type; bareNumbers writes plainly numeric
     // comparison values without quotes; asText compares the values in the
-    // binary collation on MySql (vxReportSql::binaryText), which ignores
-    // blanks at the end.
+    // binary collation on MySql (vxReportSql::binaryText), blanks at the end
+    // counting.
     QString conditionText(const QString &fieldText, const crFilter &filter, bool bareNumbers = false,
         bool asText = false) const;
     // filterCondition on a column of text (alias.name): the values compared

@@ -81,7 +81,8 @@ QString binaryText(const QString &expression, Dialect dialect)
 {
     if (dialect != Dialect::MySql)
         return expression;
-    return QLatin1Char('(') + expression + QStringLiteral(" COLLATE utf8mb4_bin)");
+    return QLatin1Char('(') + expression + QStringLiteral(" COLLATE ") + QLatin1String(mySql::kBinaryCollation)
+        + QLatin1Char(')');
 }
 
 namespace mySql {

@@ -93,11 +93,11 @@ bool caseColumnValue(const QString &text, Dialect dialect, const CaseValueUse &u
 QString setItems(const QString &inSet, Dialect dialect);
 
 // A text expression compared, grouped and sorted as stored, byte for byte:
-// on MySql "(expression COLLATE utf8mb4_bin)", which a project made before
-// its tables were binary needs (their default collation ignores letter case
-// and accents), though that collation ignores blanks at the end too
-// (mySql::bytes counts them); unchanged on the others, which compare text
-// as stored.
+// on MySql "(expression COLLATE utf8mb4_nopad_bin)" (mySql::kBinaryCollation),
+// which a project made before its tables were binary needs (their default
+// collation ignores letter case and accents), and every project needs for
+// blanks at the end, which the tables' utf8mb4_bin ignores; unchanged on the
+// others, which compare text as stored.
 QString binaryText(const QString &expression, Dialect dialect);
 
 // Texts as MariaDB and MySQL must be written to compare as SQLite compares
@@ -107,6 +107,10 @@ QString binaryText(const QString &expression, Dialect dialect);
 // case. Case values (vxCaseValueMySqlWriter) and the report's filters on
 // columns of text (vxRankingReport) are written with these.
 namespace mySql {
+
+// MariaDB's binary collation that counts blanks at the end ("NO PAD"): the
+// tables' utf8mb4_bin takes "trail" and "trail  " for one text.
+inline constexpr char kBinaryCollation[] = "utf8mb4_nopad_bin";
 
 // A text expression compared byte for byte, blanks at the end counting:
 // "CAST(expression AS BINARY)". Only to compare: the value is no text.

@@ -169,6 +169,42 @@ bool preparedReadsWhole(const QSqlQuery &query, QString *error)
     return false;
 }
 
+// A value Qt's driver read into an int (a column the server declares
+// INT or narrower) as 0: also what it makes of a value the int cannot hold.
+bool isNarrowZero(const QVariant &value)
+{
+    const int type = value.typeId();
+    return (type == QMetaType::Int && *static_cast<const int *>(value.constData()) == 0)
+        || (type == QMetaType::UInt && *static_cast<const uint *>(value.constData()) == 0);
+}
+
+// Value i of query's current row on MySQL's text protocol appended as the
+// server sent it: MariaDB declares some whole numbers past 32 bits (a choice
+// of them) as INT, which Qt's driver reads into an int, and one that does
+// not fit as 0. A whole number in 64 bits goes in as one, anything else as
+// its text. False, nothing appended, where the row's text is not there or
+// is 0 indeed.
+bool appendWhole(const QSqlQuery &query, int i, vxSqlCells &values)
+{
+    MYSQL_RES *result = vxSqlNative::mysqlResult(query);
+    if (!result || !result->data || !result->current_row || unsigned(i) >= libmysql.mysql_num_fields(result))
+        return false;
+    const char *text = result->current_row[i];
+    const unsigned long *lengths = libmysql.mysql_fetch_lengths(result);
+    if (!text || !lengths)
+        return false;
+    const QByteArray digits = QByteArray::fromRawData(text, qsizetype(lengths[i]));
+    bool whole = false;
+    const qint64 number = digits.toLongLong(&whole);
+    if (whole && number == 0)
+        return false; // the driver's own 0, of its own type
+    if (whole)
+        values.appendInteger(number);
+    else
+        values.appendUtf8(digits.constData(), digits.size());
+    return true;
+}
+
 } // namespace
 
 namespace vxSqlStatement {
@@ -262,6 +298,8 @@ void appendRow(const QSqlQuery &query, const std::vector<bool> &textsAsBytes, vx
             continue;
         }
         const QVariant value = query.value(i);
+        if (isNarrowZero(value) && appendWhole(query, i, values))
+            continue;
         if (textsAsBytes[size_t(i)] && value.typeId() == QMetaType::QByteArray) {
             const auto *bytes = static_cast<const QByteArray *>(value.constData());
             values.appendUtf8(bytes->constData(), bytes->size());

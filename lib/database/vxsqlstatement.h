@@ -59,7 +59,10 @@ std::vector<bool> textsGivenAsBytes(const QSqlQuery &query);
 // textsGivenAsBytes() gave for it: each value as Qt's driver gives it, save
 // that a text of a column textsAsBytes marks goes in as text, its bytes read
 // as UTF-8 as QVariant::toString() reads them, in letters among the cells
-// rather than as a byte array held beside them.
+// rather than as a byte array held beside them; and a value the driver read
+// into an int as 0 (on MySQL's text protocol also what it makes of a whole
+// number past 32 bits in a column the server declares INT) is taken from the
+// row's text, whole.
 void appendRow(const QSqlQuery &query, const std::vector<bool> &textsAsBytes, vxSqlCells &values);
 
 // True when db is an open connection of Qt's SQLite driver, whose rows

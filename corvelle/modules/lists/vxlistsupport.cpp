@@ -208,7 +208,7 @@ QString cleanName(const QString &text)
 QString nameColumn(const QSqlDatabase &db)
 {
     if (vxSqlIsNative(db, vxSqlDialect::MySql))
-        return QStringLiteral("name COLLATE utf8mb4_bin");
+        return QStringLiteral("name COLLATE utf8mb4_nopad_bin");
     return QStringLiteral("name");
 }
 

@@ -883,6 +883,164 @@ private:
     std::mt19937 _columns;
 };
 
+// Values at the edges where MariaDB's texts and whole numbers once parted
+// from SQLite's: Whens that differ from a stored text only in blanks at the
+// end (in quotes, joined, or not), fractions on both sides of a power of
+// ten from 10^-20 to 10^20 made text, casts to integer inside a coalesce or
+// a case over a field of text, and 19-digit whole numbers in quotes. Seeded
+// apart from Generator, which keeps drawing what it drew.
+class EdgeGenerator
+{
+public:
+    explicit EdgeGenerator(quint32 seed)
+        : _random(seed * 2654435761u + 69)
+    { }
+
+    void next(QString *value, Shape *shape)
+    {
+        switch (pick(4)) {
+        case 0:
+            *value = madeText(nearPower(-20, 20));
+            break;
+        case 1:
+            *value = castInChoice();
+            break;
+        case 2:
+            *value = quotedWhole();
+            break;
+        default:
+            *value = blankCompare();
+            break;
+        }
+        // Over a field of text: the value alone, or beside Whens with blanks.
+        shape->field = kFractionField + 1 + pick(int(std::size(kFields)) - kFractionField - 1);
+        shape->pairs.clear();
+        shape->otherwise = QStringLiteral("%v");
+        if (chance(50)) {
+            for (int i = 0, n = 1 + pick(3); i < n; ++i)
+                shape->pairs << one(kBlankWhens) << (chance(30) ? QStringLiteral("%v") : QStringLiteral("y"));
+            if (!shape->pairs.contains(QStringLiteral("%v")) && chance(50))
+                shape->otherwise = QStringLiteral("n");
+        }
+    }
+
+private:
+    static constexpr const char *kBlankWhens[] = { "trail", "trail ", "trail   ", "100%_done", "100%_done ",
+        " 12", " 12  ", "Ärger", "Ärger  ", "Bêta 50%2", "  spaced", "  spaced   ", "blue widgets ",
+        "'trail'", "'trail' || ''", "rtrim('trail  ')", "'Ärger'", "'blue widgets '", "' 12'" };
+
+    int pick(int n) { return int(_random() % quint32(n)); }
+    bool chance(int percent) { return pick(100) < percent; }
+    template <size_t N> QString one(const char *const (&list)[N])
+    {
+        return QString::fromUtf8(list[pick(int(N))]);
+    }
+
+    // A fraction in plain digits at 10^power (least to most), just below,
+    // at or just above it, now and then negative.
+    QString nearPower(int least, int most)
+    {
+        static const char *const mantissas[] = { "999999999999999", "9999999999999990", "99999999999999",
+            "100000000000001", "1", "9999999999999999", "999999999999995", "1000000000000005",
+            "999999999999999999", "100000000000000001" };
+        const QString digits = one(mantissas);
+        const int power = least + pick(most - least + 1);
+        // digits as d.ddd... times 10^power: the point after 1 + power of them.
+        const int point = 1 + power;
+        QString text;
+        if (point <= 0)
+            text = QStringLiteral("0.") + QString(-point, QLatin1Char('0')) + digits;
+        else if (point >= digits.size())
+            text = digits + QString(point - digits.size(), QLatin1Char('0')) + QStringLiteral(".0");
+        else
+            text = digits.left(point) + QLatin1Char('.') + digits.mid(point);
+        return chance(25) ? QStringLiteral("-") + text : text;
+    }
+
+    QString madeText(const QString &x)
+    {
+        switch (pick(6)) {
+        case 0:
+            return x + QStringLiteral(" || ''");
+        case 1:
+            return QStringLiteral("CAST(%1 AS TEXT)").arg(x);
+        case 2:
+            return QStringLiteral("concat(%1)").arg(x);
+        case 3:
+            return QStringLiteral("concat('<', %1, '>')").arg(x);
+        case 4:
+            return QStringLiteral("(%1 * ri.item_page) || ''").arg(x);
+        default:
+            return QStringLiteral("'v' || (%1)").arg(x);
+        }
+    }
+
+    QString castInChoice()
+    {
+        static const char *const fractions[] = { "1000000000000000000.5", "-1000000000000000000.5",
+            "123456789012345678.9", "-999999999999999999.0", "4294967296.5" };
+        static const char *const wholes[] = { "1234567890123456789", "-1000000000000000000",
+            "9223372036854775807", "-9223372036854775807", "4294967296" };
+        const QString f = chance(50) ? one(fractions) : nearPower(15, 17);
+        const QString w = one(wholes);
+        switch (pick(7)) {
+        case 0:
+            return QStringLiteral("coalesce(NULL, CAST(%1 AS INTEGER))").arg(f);
+        case 1:
+            return QStringLiteral("ifnull(NULL, CAST(%1 AS INTEGER))").arg(f);
+        case 2:
+            return QStringLiteral("CASE WHEN ri.item_rank > 5 THEN 1 ELSE CAST(round(%1) AS INTEGER) END").arg(w);
+        case 3:
+            return QStringLiteral("coalesce(NULL, CAST(%1 AS INTEGER))").arg(w);
+        case 4:
+            return QStringLiteral("CASE WHEN ri.item_rank > 5 THEN ri.item_rank ELSE CAST(%1 AS INTEGER) END")
+                .arg(f);
+        case 5:
+            return QStringLiteral("coalesce(NULL, CAST(%1 AS INTEGER)) || ''").arg(f);
+        default:
+            return QStringLiteral("CAST(coalesce(NULL, CAST(%1 AS INTEGER)) AS INTEGER)").arg(f);
+        }
+    }
+
+    QString quotedWhole()
+    {
+        static const char *const texts[] = { "'1234567890123456789'", "'-1234567890123456789'",
+            "'9223372036854775807'", "'-1000000000000000000'" };
+        const QString q = one(texts);
+        switch (pick(5)) {
+        case 0:
+            return q + QStringLiteral(" + 0");
+        case 1:
+            return QStringLiteral("-") + q;
+        case 2:
+            return q + QStringLiteral(" - ri.item_rank");
+        case 3:
+            return QStringLiteral("coalesce(NULL, %1 * 1)").arg(q);
+        default:
+            return QStringLiteral("CASE WHEN ri.item_rank > 5 THEN 1 ELSE %1 + 0 END").arg(q);
+        }
+    }
+
+    QString blankCompare()
+    {
+        static const char *const texts[] = { "'trail'", "'trail '", "'100%_done'", "' 12'", "'trail' || ''",
+            "rtrim(rk.keyword)" };
+        const QString t = one(texts);
+        switch (pick(4)) {
+        case 0:
+            return QStringLiteral("CASE rk.keyword WHEN %1 THEN 'y' ELSE 'n' END").arg(t);
+        case 1:
+            return QStringLiteral("rk.keyword = %1").arg(t);
+        case 2:
+            return QStringLiteral("rk.keyword IN (%1, 'x')").arg(t);
+        default:
+            return QStringLiteral("nullif(rk.keyword, %1)").arg(t);
+        }
+    }
+
+    std::mt19937 _random;
+};
+
 // What one back-end made of an expression. Its values are read as a report
 // reads a statement's, and again from a table made from the statement (as a
 // cross-tab keeps its keys), which holds what the back-end declares of them.
@@ -946,6 +1104,10 @@ QString numberForm(const QString &text)
 // whatever follows from a text past a double's range (SQLite's Inf, their
 // largest double). The values split into the same runs of numbers and other
 // text, the other text alike; any other digits differ.
+// Set while a row is checked whose fractions made text have no half at
+// their 15th digit: there the last digit counts too.
+bool gExactDigits = false;
+
 bool sameValue(const QString &reference, const QString &other, Dialect dialect)
 {
     if (reference == other)
@@ -996,7 +1158,7 @@ bool sameValue(const QString &reference, const QString &other, Dialect dialect)
             return false;
         // The last of 15 significant digits (a half there is a toss for
         // SQLite's print).
-        if (!texts || dialect == Dialect::SQLite || !printed(mine) || value == 0)
+        if (!texts || dialect == Dialect::SQLite || !printed(mine) || value == 0 || gExactDigits)
             return false;
         const double unit = std::pow(10.0, std::floor(std::log10(value)) - 14);
         if (std::abs(mine.toDouble() - theirs.toDouble()) > unit * 1.5)
@@ -1062,6 +1224,10 @@ private slots:
     void columns();
     void generated_data();
     void generated();
+    void edgeColumns_data();
+    void edgeColumns();
+    void edges_data();
+    void edges();
 
 private:
     struct Tally
@@ -1719,6 +1885,78 @@ void tst_CaseValueDiff::generated()
         c.label = QStringLiteral("seed %1 #%2").arg(QString::number(seed), QString::number(i));
     }
     check(cases, QStringLiteral("seed ") + QString::number(seed));
+}
+
+// The faults of MariaDB's texts and whole numbers, as they were found:
+// Whens that differ in blanks at the end, fractions just below a power of
+// ten made text, casts past 10^18 in a choice over a field of text.
+void tst_CaseValueDiff::edgeColumns_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QStringList>("pairs");
+    QTest::addColumn<QString>("otherwise");
+    QTest::addColumn<QString>("value");
+    // Every digit SQLite writes counts (the value has no half to toss).
+    QTest::addColumn<bool>("exact");
+    const auto row = [](const char *name, const char *field, const QStringList &pairs, const char *value,
+                         const char *otherwise = "%v") {
+        QTest::newRow(name) << QString::fromLatin1(field) << pairs << QString::fromLatin1(otherwise)
+                            << QString::fromUtf8(value) << true;
+    };
+    for (const char *when : { "trail", "100%_done", " 12", "'trail'", "'trail' || ''", "blue widgets " })
+        QTest::addRow("When '%s' beside blanks at the end", when)
+            << QStringLiteral("rk.keyword") << QStringList { QString::fromUtf8(when), QStringLiteral("y") }
+            << QStringLiteral("n") << QString() << true;
+    row("When 'Ärger' over a name with a blank after it", "r.name", { "Ärger", "y" }, "x", "n");
+    row("a fraction just below 10^16 made text", "rk.keyword", {}, "9999999999999990.0 || ''");
+    row("a fraction just below 10^-4 cast to text", "rk.keyword", {}, "CAST(0.0000999999999999999 AS TEXT)");
+    row("a fraction just below 10^-19 in a concat", "rk.keyword", {},
+        "concat(0.0000000000000000000999999999999999)");
+    row("a cast past 10^18 in a coalesce over text", "rk.keyword", {},
+        "coalesce(NULL, CAST(1000000000000000000.5 AS INTEGER))");
+    row("a cast below -10^18 in a coalesce over text", "rk.keyword", {},
+        "coalesce(NULL, CAST(-1000000000000000000.5 AS INTEGER))");
+    row("a cast of a 19-digit round in a case over text", "rk.keyword", {},
+        "CASE WHEN ri.item_rank > 5 THEN 1 ELSE CAST(round(1234567890123456789) AS INTEGER) END");
+}
+
+void tst_CaseValueDiff::edgeColumns()
+{
+    QFETCH(bool, exact);
+    gExactDigits = exact;
+    const auto reset = qScopeGuard([] { gExactDigits = false; });
+    columns();
+}
+
+void tst_CaseValueDiff::edges_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("count");
+    bool ok = false;
+    const quint32 seed = qEnvironmentVariable("CORVELLE_CASEDIFF_SEED").toUInt(&ok);
+    if (ok) {
+        const int count = qEnvironmentVariableIntValue("CORVELLE_CASEDIFF_COUNT");
+        QTest::addRow("edges, seed %u", seed) << seed << (count > 0 ? count : kPerSeed);
+        return;
+    }
+    for (quint32 each : { 1u, 2u, 3u })
+        QTest::addRow("edges, seed %u", each) << each << kPerSeed;
+}
+
+void tst_CaseValueDiff::edges()
+{
+    QFETCH(quint32, seed);
+    QFETCH(int, count);
+    EdgeGenerator generator(seed);
+    std::vector<Case> cases(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        Case &c = cases[size_t(i)];
+        generator.next(&c.text, &c.shape);
+        // One part: what reaches past a range the README lists is told by the whole.
+        c.tree = Node { { c.text }, {}, Atom };
+        c.label = QStringLiteral("edges, seed %1 #%2").arg(QString::number(seed), QString::number(i));
+    }
+    check(cases, QStringLiteral("edges, seed ") + QString::number(seed));
 }
 
 QTEST_GUILESS_MAIN(tst_CaseValueDiff)

@@ -457,13 +457,13 @@ void tst_vxRankingStandardReport::crosstabRestrictionForms()
     currentProject.setDriver(QStringLiteral("QMYSQL3"));
     QCOMPARE(report.crosstabRestriction(),
         QStringLiteral(
-            "CONCAT((se.name COLLATE utf8mb4_bin),'~',(rk.keyword COLLATE utf8mb4_bin)) IN (SELECT "
+            "CONCAT((se.name COLLATE utf8mb4_nopad_bin),'~',(rk.keyword COLLATE utf8mb4_nopad_bin)) IN (SELECT "
             "row_key FROM xtab_keys) "));
     // MySQL reads a temporary table once per statement: the keys come from a
     // copy, which holds each stored row key, indexed.
     QCOMPARE(report.rowKeysStatement(QStringLiteral("xtab")),
         QStringLiteral("CREATE TEMPORARY TABLE xtab_keys ( row_key LONGTEXT, INDEX (row_key(191)) ) DEFAULT "
-                       "CHARSET=utf8mb4 COLLATE=utf8mb4_bin AS SELECT DISTINCT name, keyword, "
+                       "CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin AS SELECT DISTINCT name, keyword, "
                        "CONCAT(name,'~',keyword) AS row_key FROM xtab"));
     currentProject.setDriver(QStringLiteral("QPSQL7"));
     QVERIFY(report.rowKeysStatement(QStringLiteral("xtab")).isEmpty());
@@ -578,10 +578,10 @@ void tst_vxRankingStandardReport::serverForms()
     // Text compares as stored, whatever the collation the project's tables
     // or database were made with.
     QVERIFY2(
-        my.contains(QStringLiteral("GROUP BY (se.name COLLATE utf8mb4_bin), ri.set_type ")), qPrintable(my));
+        my.contains(QStringLiteral("GROUP BY (se.name COLLATE utf8mb4_nopad_bin), ri.set_type ")), qPrintable(my));
     QCOMPARE(report.createTableStatement(QStringLiteral("xtab")),
         QStringLiteral("CREATE TEMPORARY TABLE xtab ( name LONGTEXT, set_type TINYINT, item_rank SMALLINT ) "
-                       "DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin"));
+                       "DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin"));
 
     currentProject.setFileDriver();
     const QString lite = report.statement();

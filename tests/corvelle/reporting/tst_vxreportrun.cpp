@@ -1463,6 +1463,50 @@ void tst_vxReportRun::caseValues_data()
         << QStringList { "Alpha Search|blue widgets|5|5", "Alpha Search|cheap widgets|12|12",
                "Alpha Search|widgets|1|99", "Alpha Search|widgets|3|WIDGETS", "Beta Find|cheap widgets|7|7",
                "Beta Find|widgets|4|4" };
+    // Texts compare as stored, blanks at the end counting: a When, in quotes
+    // or not, matches no keyword that has more or fewer of them, and two
+    // keywords that differ only there are two groups.
+    const QStringList trailing { QStringLiteral(
+        "UPDATE ranking_keywords SET keyword = 'widgets  ' WHERE keyword = 'widgets'") };
+    rowPerBackend("a When that differs in blanks at the end")
+        << trailing
+        << layout({ sorted(tRank()),
+               withCase(tKeyword(),
+                   { tWhenThen(QStringLiteral("widgets"), QStringLiteral("y")),
+                       tWhenThen(QStringLiteral("'widgets'"), QStringLiteral("q")),
+                       tWhenThen(QStringLiteral("'widgets' || ''"), QStringLiteral("e")),
+                       tWhenThen(QStringLiteral("blue widgets "), QStringLiteral("b")) },
+                   QStringLiteral("n")) })
+        << QStringList { "1|n", "3|n", "4|n", "5|n", "7|n", "12|n" };
+    rowPerBackend("keywords that differ in blanks at the end grouped")
+        << QStringList { QStringLiteral(
+               "UPDATE ranking_keywords SET keyword = 'widgets  ' WHERE keyword = 'cheap widgets'") }
+        << layout({ sorted(tKeyword()), tRank(QStringLiteral("ri_item_rank2"), QStringLiteral("COUNT")) })
+        << QStringList { "blue widgets|1", "widgets|3", "widgets  |2" };
+    // A whole number past 32 bits, of a cast in a choice over a text field:
+    // MariaDB declares it 18 characters or fewer, yet it comes whole.
+    rowPerBackend("a cast past 10^18 in a coalesce over a text field")
+        << QStringList()
+        << layout({ sorted(tRank()),
+               withCase(tKeyword(), {},
+                   QStringLiteral("coalesce(NULL, CAST(1000000000000000000.5 AS INTEGER)) || '|' || "
+                                  "coalesce(NULL, CAST(-1000000000000000000.5 AS INTEGER))")),
+               withCase(tKeyword(QStringLiteral("rk_keyword2")), {},
+                   QStringLiteral("coalesce(NULL, CAST(-1000000000000000000.5 AS INTEGER))")) })
+        << QStringList { "1|1000000000000000000|-1000000000000000000|-1000000000000000000",
+               "3|1000000000000000000|-1000000000000000000|-1000000000000000000",
+               "4|1000000000000000000|-1000000000000000000|-1000000000000000000",
+               "5|1000000000000000000|-1000000000000000000|-1000000000000000000",
+               "7|1000000000000000000|-1000000000000000000|-1000000000000000000",
+               "12|1000000000000000000|-1000000000000000000|-1000000000000000000" };
+    rowPerBackend("a cast of a 19-digit round in a case over a text field")
+        << QStringList()
+        << layout({ sorted(tRank()),
+               withCase(tKeyword(), {},
+                   QStringLiteral(
+                       "CASE WHEN ri.item_rank > 5 THEN 1 ELSE CAST(round(1234567890123456789) AS INTEGER) END")) })
+        << QStringList { "1|1234567890123456768", "3|1234567890123456768", "4|1234567890123456768",
+               "5|1234567890123456768", "7|1", "12|1" };
 }
 
 void tst_vxReportRun::caseValues()
@@ -1821,6 +1865,13 @@ void tst_vxReportRun::caseValueMeanings_data()
                 "999999999999987" });
         meaning("whole fractions", "100000.0 * ri.item_rank",
             { "100000", "300000", "400000", "500000", "700000", "1200000" });
+        // A fraction just below a power of ten made text keeps its 15 digits.
+        meaning("a fraction just below 10^16 made text", "9999999999999990.0 || ''",
+            QStringList(6, QStringLiteral("9.99999999999999e+15")));
+        meaning("a fraction just below 10^-4 cast to text", "CAST(0.0000999999999999999 AS TEXT)",
+            QStringList(6, QStringLiteral("9.99999999999999e-05")));
+        meaning("a fraction just below 10^-19 in a concat", "concat(0.0000000000000000000999999999999999)",
+            QStringList(6, QStringLiteral("9.99999999999999e-20")));
         meaning("negative zero beside a text",
             "CASE WHEN ri.item_rank > 100 THEN 'many' ELSE ri.item_rank * -0.0 END",
             QStringList(6, QStringLiteral("0")));
