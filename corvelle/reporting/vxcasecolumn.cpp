@@ -7,6 +7,7 @@
 
 #include "vxcasevaluelexer.h"
 #include "vxcasevaluetypes.h"
+#include "vxnumbercondition.h"
 #include "vxreportstatementbuilder.h"
 
 namespace {
@@ -60,18 +61,7 @@ QString vxCaseColumn::codeText(const QString &text, Role role, bool shown, bool 
 
 Type vxCaseColumn::fieldType() const
 {
-    Type type = Type::Other;
-    if (!_field._TableAlias.isEmpty()
-        && vxCaseValueLexer::columnType(
-            (_field._TableAlias + QLatin1Char('.') + _field._Name).toLower(), &type)
-        && type != Type::Other)
-        return type;
-    // A field of no table the schema has: its declared type tells.
-    const QString mapped = vxReportSql::columnType(_field._Type, Dialect::PostgreSql);
-    if (mapped == QLatin1String("REAL") || mapped == QLatin1String("DOUBLE PRECISION")
-        || mapped.startsWith(QLatin1String("NUMERIC")) || mapped.startsWith(QLatin1String("DECIMAL")))
-        return Type::Fraction;
-    return vxReportSql::isNumberType(_field._Type) ? Type::Whole : Type::Text;
+    return vxNumberCondition::fieldType(_field);
 }
 
 Type vxCaseColumn::subjectType() const

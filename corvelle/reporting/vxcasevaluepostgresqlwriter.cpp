@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include "vxcasevaluetypes.h"
 #include "vxsqlliteral.h"
 
 namespace {
@@ -176,6 +177,29 @@ QString apart(const Node &operand, const QString &written)
     return sign && operand.lead.isEmpty() ? QLatin1Char(' ') + written : written;
 }
 
+// A value PostgreSQL computes as a number whatever the reader could tell of
+// its type (arithmetic over a number in quotes is "Other" to it): a sign,
+// arithmetic, abs, a condition's 1 or 0, or a choice of such values (a
+// coalesce, a case, a nullif's first, what stands in parentheses).
+bool isNumberValue(const Node &node)
+{
+    if (vxCaseValueTypes::isNumeric(node) || isBoolean(node))
+        return true;
+    if (node.type != Type::Other)
+        return false;
+    if (node.kind == Kind::Call && node.name == QLatin1String("nullif"))
+        return isNumberValue(node.child(0));
+    bool any = false;
+    for (int k = 0; k < node.childCount(); ++k) {
+        if (!node.givesChild(k) || node.child(k).type == Type::Null)
+            continue;
+        if (!isNumberValue(node.child(k)))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
 } // namespace
 
 vxCaseValuePostgreSqlWriter::vxCaseValuePostgreSqlWriter()
@@ -194,9 +218,9 @@ QString vxCaseValuePostgreSqlWriter::at(const Node &node, Place place)
         return QStringLiteral("CAST((") + written(node) + QStringLiteral(") AS INTEGER)");
     }
     const QString text = written(node);
-    // What stands in parentheses is tested inside them; a sign or arithmetic
-    // is a number whatever it reads.
-    const bool number = node.kind == Kind::Sign || node.kind == Kind::Arithmetic;
+    // What stands in parentheses is tested inside them; a sign, arithmetic,
+    // abs and a choice of them are numbers whatever they read.
+    const bool number = isNumberValue(node);
     if (place != Place::Condition || node.kind == Kind::Group || node.type == Type::Null
         || (node.type == Type::Other && !number))
         return text;

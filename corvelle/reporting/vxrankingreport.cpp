@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "vxcasevaluetypes.h"
+#include "vxnumbercondition.h"
 #include "vxreportsql.h"
 
 namespace {
@@ -400,6 +402,10 @@ QString vxRankingReport::filterCondition(
     const bool text = vxReportSql::isTextType(field._Type);
     if (!useFieldAlias && text)
         return textConditionText(field._TableAlias + QLatin1Char('.') + field._Name, filter);
+    const vxCaseValueType type = vxNumberCondition::fieldType(field);
+    if (!useFieldAlias && vxCaseValueTypes::isNumber(type))
+        return vxNumberCondition::text(
+            field._TableAlias + QLatin1Char('.') + field._Name, filter, type, vxReportSql::projectDialect());
     // SQLite compares an aggregate's number with a quoted number as unequal
     // types (12 <= '5' holds): on the aggregate, numbers go in bare.
     const bool bareNumbers = useFieldAlias && vxReportSql::projectDialect() == vxReportSql::Dialect::SQLite;

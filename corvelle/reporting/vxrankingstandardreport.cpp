@@ -8,7 +8,9 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include "vxcasevaluetypes.h"
 #include "vxcrosstabstatements.h"
+#include "vxnumbercondition.h"
 #include "vxreportstatementbuilder.h"
 #include "vxsqlname.h"
 
@@ -492,6 +494,19 @@ QString vxRankingStandardReport::definitionError() const
                   "only names of letters, digits and \"_\".")
             .arg(heading, field._Name, field._TableAlias, field._FieldAlias);
     };
+    // A field of numbers is compared with numbers (vxNumberCondition): any
+    // other text would match otherwise on each back-end, or stop a server.
+    const auto nonNumber = [](const crField &field, const crFilter &filter, QString *value) {
+        const vxCaseValueType type = vxNumberCondition::fieldType(field);
+        return !vxReportSql::isTextType(field._Type) && vxCaseValueTypes::isNumber(type)
+            && vxNumberCondition::nonNumber(filter, type, value);
+    };
+    const auto nonNumberError = [this](const QString &heading, const QString &where, const crField &field,
+                                    const QString &value) {
+        return tr("%1 of the column \"%2\" compares the field \"%3\", which holds numbers, with \"%4\", "
+                  "which is not a number.")
+            .arg(where, heading, field._Name, value);
+    };
     const vxReportStatementBuilder builder(*this, vxStatementShape::plain());
     for (const crColumn &column : _rc.crColumns) {
         const crField &field = column.crField;
@@ -510,6 +525,11 @@ QString vxRankingStandardReport::definitionError() const
             return tr(
                 "The case statement of the column \"%1\" has neither When/Then pairs nor an Else value.")
                 .arg(column._Name);
+        QString value;
+        if (nonNumber(field, field.crFilter, &value))
+            return nonNumberError(column._Name, tr("The filter"), field, value);
+        if (nonNumber(field, caseFunction.crFilter, &value))
+            return nonNumberError(column._Name, tr("The case statement's condition"), field, value);
         for (const vxCaseColumn::Part &part : builder.caseColumn(caseFunction, field).parts()) {
             QString why = part.why;
             // A shown column's value is in the statement, which reads the
@@ -529,5 +549,8 @@ QString vxRankingStandardReport::definitionError() const
     const crField &rankingField = _filters.crRankings.crByList.crField;
     if (_filters.crRankings.crByList._Use == 2 && badNames(rankingField))
         return namesError(tr("Rankings"), rankingField);
+    QString value;
+    if (_filters.crRankings.crByList._Use == 2 && nonNumber(rankingField, rankingField.crFilter, &value))
+        return nonNumberError(tr("Rankings"), tr("The filter"), rankingField, value);
     return QString();
 }

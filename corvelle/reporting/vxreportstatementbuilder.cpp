@@ -54,8 +54,12 @@ vxStatementShape vxStatementShape::zeroRowsOf(int valueColumn, bool newPivotsOnl
 
 bool vxReportStatementBuilder::containsMarker(const QString &text, bool withSelect)
 {
+    // Every quoted text of an expression holds its quotes in pairs: a text
+    // with one left open ("Widget's group", "O'Brien & Co") is a label,
+    // whatever its quote.
+    const bool quotesPaired = text.count(QLatin1Char('\'')) % 2 == 0;
     for (const char *marker : kExpressionMarkers)
-        if (text.contains(QLatin1String(marker)))
+        if (text.contains(QLatin1String(marker)) && (quotesPaired || qstrcmp(marker, "'") != 0))
             return true;
     return withSelect && text.contains(QLatin1String("select"));
 }

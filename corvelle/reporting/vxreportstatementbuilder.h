@@ -143,7 +143,8 @@ public:
     // The pivot value is none of those the work table holds.
     QString newPivotCondition() const;
 
-    // Whether a text holds SQL rather than a value (withSelect: "select" counts).
+    // Whether a text holds SQL rather than a value (withSelect: "select"
+    // counts); a quote counts where the text's quotes pair up.
     static bool containsMarker(const QString &text, bool withSelect);
     // Aggregated in the select list: a function, over anything but the constant 0.
     static bool selectsAggregate(const crColumn &column);

@@ -12,6 +12,7 @@
 // (with CORVELLE_CASEDIFF_COUNT) runs another seed by hand,
 // CORVELLE_CASEDIFF_VALUE one value in place of the audit's.
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -29,8 +30,10 @@
 #include <QtTest>
 
 #include "cvtestdatabase.h"
+#include "treportcolumns.h"
 #include "trkproject.h"
 #include "vxdatabaselock.h"
+#include "vxproject.h"
 #include "vxcasecolumn.h"
 #include "vxreportrows.h"
 #include "vxreportsql.h"
@@ -1055,14 +1058,55 @@ struct Outcome
     QStringList stored;
 };
 
+// A filter as it stands in a report over the shape's field: a column's own
+// (its value here: whether the row is kept), or a case column's condition.
+enum class Filtered
+{
+    No,
+    Column,
+    Case
+};
+
 struct Case
 {
     QString label; // "seed 3 #127" or the fixed row's name
     Node tree; // empty for a fixed expression
     QString text;
     Shape shape;
+    Filtered filtered = Filtered::No;
+    crFilter filter;
     Outcome outcomes[kBackendCount];
 };
+
+// A report whose filters are written as the project's back-end reads them,
+// and which says why it refuses its definition.
+class tFilterReport : public tStandardReport
+{
+public:
+    using vxRankingStandardReport::definitionError;
+};
+
+// The drivers the report reads the project's back-end from.
+const char *const kDrivers[] = { "QSQLITE", "QPSQL", "QMARIADB" };
+
+// A filter's conditions as the Filter Condition dialog shows them.
+QString filterText(const crFilter &filter)
+{
+    static const char *const operators[] = { "=", "<", ">", "IN", "BETWEEN", "LIKE" };
+    QStringList texts;
+    for (const crCondition &c : filter) {
+        const QString value = c._Type == 4 ? c._BetweenX + QLatin1Char('|') + c._BetweenY
+            : c._Type == 3                 ? c._InSet
+            : c._Type == 0                 ? c._EqualTo
+            : c._Type == 1                 ? c._LessThan
+            : c._Type == 2                 ? c._GreaterThan
+                                           : c._Like;
+        texts << (c._Not != 0 ? QStringLiteral("NOT ") : QString())
+                + QLatin1String(operators[std::clamp(c._Type, 0, 5)]) + QStringLiteral(" [") + value
+                + QLatin1Char(']');
+    }
+    return texts.join(QStringLiteral(" AND "));
+}
 
 // A value as a report prints it (vxReportRows::text): NULL, a number bare,
 // a text in quotes.
@@ -1228,6 +1272,10 @@ private slots:
     void edgeColumns();
     void edges_data();
     void edges();
+    void numberConditions_data();
+    void numberConditions();
+    void quotedArithmeticConditions_data();
+    void quotedArithmeticConditions() { audit(); }
 
 private:
     struct Tally
@@ -1448,18 +1496,42 @@ void tst_CaseValueDiff::evaluate(std::vector<Case> &cases)
             QElapsedTimer timer;
             timer.start();
             // As the report writes the column, and refuses it before anything runs.
-            const crCaseFunction function = caseOf(c.shape, c.text);
-            const crField field = fieldOf(c.shape);
-            const vxCaseColumn column(function, field, QString(), QStringList(), kBackends[b].dialect);
+            crCaseFunction function = caseOf(c.shape, c.text);
+            crField field = fieldOf(c.shape);
+            QString condition;
             outcome.accepted = true;
+            if (c.filtered != Filtered::No) {
+                // The report reads its back-end from the project's driver.
+                const QString driver = currentProject.driver();
+                currentProject.setDriver(QLatin1String(kDrivers[b]));
+                tFilterReport report;
+                crColumn column;
+                column._Name = QStringLiteral("v");
+                column.crField = field;
+                if (c.filtered == Filtered::Case)
+                    function.crFilter = c.filter;
+                else
+                    column.crField.crFilter = c.filter;
+                column.crCaseFunction = function;
+                crPositionSummary rc;
+                rc.crColumns.push_back(column);
+                report.use(rc);
+                why = report.definitionError();
+                outcome.accepted = why.isEmpty();
+                condition = report.filterCondition(field, c.filter, false);
+                currentProject.setDriver(driver);
+            }
+            const vxCaseColumn column(function, field, condition, QStringList(), kBackends[b].dialect);
             for (const vxCaseColumn::Part &part : column.parts()) {
-                if (!part.why.isEmpty()) {
+                if (outcome.accepted && !part.why.isEmpty()) {
                     outcome.accepted = false;
                     why = part.why;
-                    break;
                 }
             }
-            outcome.sql = outcome.accepted ? column.value() : why;
+            QString sql = column.value();
+            if (c.filtered == Filtered::Column)
+                sql = QStringLiteral("CASE WHEN ") + condition + QStringLiteral(" THEN 'kept' ELSE 'left out' END");
+            outcome.sql = outcome.accepted ? sql : why;
             outcome.writeMs = timer.elapsed();
         }
     }
@@ -1583,6 +1655,10 @@ bool tst_CaseValueDiff::pastRange(const Node &tree, Dialect dialect) const
 QString tst_CaseValueDiff::shown(const Case &c) const
 {
     QString text = c.label + QStringLiteral(": ") + c.text + QStringLiteral("\n  in: ") + c.shape.text();
+    if (c.filtered != Filtered::No)
+        text += (c.filtered == Filtered::Case ? QStringLiteral(", the case's condition ")
+                                              : QStringLiteral(", the column's filter "))
+            + filterText(c.filter);
     for (int b = 0; b < kBackendCount; ++b) {
         const Outcome &outcome = c.outcomes[b];
         text += QStringLiteral("\n  ") + QLatin1String(kBackends[b].name)
@@ -1957,6 +2033,78 @@ void tst_CaseValueDiff::edges()
         c.label = QStringLiteral("edges, seed %1 #%2").arg(QString::number(seed), QString::number(i));
     }
     check(cases, QStringLiteral("edges, seed ") + QString::number(seed));
+
+// A case's condition and a column's filter over a field of numbers, compared
+// with texts that hold a number as SQLite reads one (blanks, a point, an
+// exponent, past 32 bits, a fraction) and with plain texts.
+void tst_CaseValueDiff::numberConditions_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("inCase");
+    for (const char *field : { "ri.item_rank", "ri.item_page", "r.total_time" }) {
+        QTest::addRow("column filters over %s", field) << QString::fromLatin1(field) << false;
+        QTest::addRow("case conditions over %s", field) << QString::fromLatin1(field) << true;
+    }
+}
+
+void tst_CaseValueDiff::numberConditions()
+{
+    QFETCH(QString, field);
+    QFETCH(bool, inCase);
+    Shape shape;
+    for (int i = 0; i < int(std::size(kFields)); ++i)
+        if (field == QLatin1String(kFields[i].alias) + QLatin1Char('.') + QLatin1String(kFields[i].name))
+            shape.field = i;
+    // A case over a condition tests its truth, 1 or 0.
+    shape.pairs = inCase ? QStringList { QStringLiteral("1"), QStringLiteral("y") } : QStringList();
+    shape.otherwise = inCase ? QStringLiteral("n") : QString();
+    std::vector<crCondition> conditions;
+    const char *const values[] = { "1.0", "1e0", "1.", "1.5", "2147483648", "abc", " 1", "-0", "2.50", "-7",
+        "1abc", "", "0x10", "300", "1e400", "9223372036854775808" };
+    for (const char *value : values)
+        for (int type : { 0, 1, 2 })
+            conditions.push_back(tCondition(type, QString::fromLatin1(value)));
+    conditions.push_back(tCondition(0, QStringLiteral("1.0"), QString(), 1));
+    conditions.push_back(tCondition(1, QStringLiteral("2147483648"), QString(), 1));
+    for (const char *set : { "abc,1", "1.0,3e0,-7", " 2.5 ,300", ",", "0,abc0" }) {
+        conditions.push_back(tCondition(3, QString::fromLatin1(set)));
+        conditions.push_back(tCondition(3, QString::fromLatin1(set), QString(), 1));
+    }
+    for (const auto &[x, y] : { std::pair { "0.5", "7.5" }, std::pair { "abc", "7" }, std::pair { "-1e1", "2.5" },
+             std::pair { "1", "2147483648" } }) {
+        conditions.push_back(tCondition(4, QString::fromLatin1(x), QString::fromLatin1(y)));
+        conditions.push_back(tCondition(4, QString::fromLatin1(x), QString::fromLatin1(y), 1));
+    }
+    std::vector<Case> cases(conditions.size());
+    for (size_t i = 0; i < conditions.size(); ++i) {
+        Case &c = cases[i];
+        c.shape = shape;
+        c.filtered = inCase ? Filtered::Case : Filtered::Column;
+        c.filter.push_back(conditions[i]);
+        c.label = QString::fromUtf8(QTest::currentDataTag()) + QStringLiteral(": ") + filterText(c.filter);
+    }
+    check(cases, QString::fromUtf8(QTest::currentDataTag()));
+}
+
+// A function of arithmetic over a number in quotes where a condition
+// stands: a number there is true unless 0.
+void tst_CaseValueDiff::quotedArithmeticConditions_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::newRow("abs of a quoted sum as a case condition")
+        << "CASE WHEN abs(ri.item_position + '1') THEN 'y' ELSE 'n' END";
+    QTest::newRow("coalesce of a quoted sum as a case condition")
+        << "CASE WHEN coalesce(ri.item_rank + '1', 0) THEN 'y' ELSE 'n' END";
+    QTest::newRow("abs of a quoted product as a case condition")
+        << "CASE WHEN abs(ri.item_rank * '2') THEN 'y' ELSE 'n' END";
+    QTest::newRow("NOT of abs of a quoted difference") << "NOT abs(ri.item_rank - '1')";
+    QTest::newRow("abs of a quoted difference ANDed") << "abs(ri.item_rank - '1') AND 1";
+    QTest::newRow("ifnull of a quoted difference ORed") << "ifnull(ri.item_rank - '7', 1) OR 0";
+    QTest::newRow("NOT of a case of quoted differences")
+        << "NOT CASE WHEN ri.item_rank > 0 THEN ri.item_rank - '1' ELSE 0 END";
+    QTest::newRow("NOT of a nullif of a quoted sum") << "NOT nullif(ri.item_rank + '0', 7)";
+    QTest::newRow("abs of a quoted fraction sum as a case condition")
+        << "CASE WHEN abs(r.total_time + '1') THEN 'y' ELSE 'n' END";
 }
 
 QTEST_GUILESS_MAIN(tst_CaseValueDiff)

@@ -299,6 +299,12 @@ private slots:
     void caseValuesWhole();
     void filterMeanings_data();
     void filterMeanings();
+    void numberFilters_data();
+    void numberFilters();
+    void quotedArithmeticConditions_data();
+    void quotedArithmeticConditions() { caseValueMeanings(); }
+    void labelsWithQuotes_data();
+    void labelsWithQuotes();
     void crosstabWorkTables_data() { definitions_data(); }
     void crosstabWorkTables();
     void oneStatement_data() { definitions_data(); }
@@ -328,6 +334,7 @@ private:
     };
     Shared _meanings;
     Shared _filters;
+    Shared _numbers;
 };
 
 void tst_vxReportRun::initTestCase()
@@ -598,8 +605,9 @@ QList<Hostile> hostileCorpus()
             [best, drop](crPositionSummary &rc, crReportFilters &) {
                 best(rc).crAggregate._FunctionName = QStringLiteral("MIN(ri.item_rank))") + drop;
             } },
-        { "case then", Outcome::Refused,
-            caseValue(QStringLiteral("x"), QStringLiteral("1' END") + drop, "y") },
+        // A quote left open makes no expression: the Then is the label
+        // it reads as, in quotes.
+        { "case then", Outcome::Runs, caseValue(QStringLiteral("x"), QStringLiteral("1' END") + drop, "y") },
         { "case when with a query", Outcome::Refused,
             caseValue(QStringLiteral("x' || (SELECT name FROM urls) || '"), QStringLiteral("1"), "y") },
         { "case else with a second statement", Outcome::Refused,
@@ -2274,6 +2282,175 @@ void tst_vxReportRun::filterMeanings()
     QCOMPARE(got.join(QLatin1Char(' ')), ranks);
 }
 
+// A filter on the rank, a field of numbers, of the column itself or as a
+// case's condition: a text is the number SQLite reads in it ("1.0", "1e0"
+// and "1." are 1, "1.5" a fraction, "2147483648" past 32 bits), the same rows
+// on every back-end; any other text is refused before anything runs. ranks:
+// the ranks kept (the case's condition holds on them), or "refused:" and
+// the value the report names.
+void tst_vxReportRun::numberFilters_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("inCase");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("negate");
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<QString>("ranks");
+    QTest::addColumn<bool>("last"); // the back-end's last row
+    for (const char *backend : { "sqlite", "postgresql", "mariadb" }) {
+        QTestData *previous = nullptr;
+        for (const bool inCase : { false, true }) {
+            const auto filter = [&](const char *name, int type, int negate, const char *a, const char *b,
+                                    const char *ranks) {
+                if (previous)
+                    *previous << false;
+                previous = &(QTest::addRow("%s: %s %s", backend, inCase ? "case" : "filter", name)
+                    << QString::fromLatin1(backend) << inCase << type << negate << QString::fromLatin1(a)
+                    << QString::fromLatin1(b) << QString::fromLatin1(ranks));
+            };
+            filter("= 1.0", 0, 0, "1.0", "", "1");
+            filter("= 1e0", 0, 0, "1e0", "", "1");
+            filter("= 1.", 0, 0, "1.", "", "1");
+            filter("= 1.5", 0, 0, "1.5", "", "");
+            filter("= 2147483648", 0, 0, "2147483648", "", "");
+            filter("!= 1.0", 0, 1, "1.0", "", "3 4 5 7 12");
+            filter("< 4.5", 1, 0, "4.5", "", "1 3 4");
+            filter("< 2147483648", 1, 0, "2147483648", "", "1 3 4 5 7 12");
+            filter("> 1e1", 2, 0, "1e1", "", "12");
+            filter("in 1.0, 3e0", 3, 0, "1.0, 3e0", "", "1 3");
+            filter("between 0.5 and 7.5", 4, 0, "0.5", "7.5", "1 3 4 5 7");
+            filter("= abc", 0, 0, "abc", "", "refused:abc");
+            filter("< abc", 1, 0, "abc", "", "refused:abc");
+            filter("in abc,1", 3, 0, "abc,1", "", "refused:abc");
+            filter("between abc and 7", 4, 0, "abc", "7", "refused:abc");
+            filter("= an empty text", 0, 0, "", "", "refused:");
+        }
+        *previous << true;
+    }
+}
+
+void tst_vxReportRun::numberFilters()
+{
+    QFETCH(QString, backend);
+    QFETCH(bool, inCase);
+    QFETCH(int, type);
+    QFETCH(int, negate);
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(QString, ranks);
+    QFETCH(bool, last);
+    const auto closer = qScopeGuard([this, last] {
+        if (last) {
+            _numbers.project.reset();
+            _numbers.backend.clear();
+        }
+    });
+    if (_numbers.backend != backend) {
+        _numbers.backend.clear();
+        _numbers.project = std::make_unique<tRkProject>();
+        T_OPEN_PROJECT(*_numbers.project, backend);
+        _numbers.backend = backend;
+    }
+    crColumn rank = sorted(tRank(QStringLiteral("ri_item_rank0")));
+    crColumn tested = named(tRank(QStringLiteral("ri_item_rank1")), QStringLiteral("Tested"));
+    const crCondition condition = tCondition(type, a, b, negate);
+    if (inCase) {
+        tested.crCaseFunction.crFilter.push_back(condition);
+        tested.crCaseFunction.crWhenThens.push_back(tWhenThen(QStringLiteral("1"), QStringLiteral("y")));
+        tested.crCaseFunction._ElseValue = QStringLiteral("n");
+    } else {
+        rank.crField.crFilter.push_back(condition);
+    }
+    tStandardReport report;
+    report.initialize();
+    ownDomain(report.filtersRef());
+    report.use(inCase ? layout({ rank, tested }) : layout({ rank }));
+    const QString page = report.run(1);
+    if (ranks.startsWith(QLatin1String("refused:"))) {
+        QVERIFY(report.runFailed());
+        QVERIFY2(report.sqlLog().isEmpty(), qPrintable(report.sqlLog()));
+        const QString reason
+            = QStringLiteral("with \"%1\", which is not a number").arg(ranks.section(QLatin1Char(':'), 1));
+        QVERIFY2(report.failureText().contains(reason), qPrintable(report.failureText()));
+        QVERIFY2(page.contains(QStringLiteral("which is not a number")), qPrintable(page));
+        return;
+    }
+    QVERIFY2(!report.runFailed(), qPrintable(report.failureText() + report.sqlLog()));
+    QStringList got;
+    for (const QString &row : tDump(report.report()))
+        if (!inCase || row.section(QLatin1Char('|'), 1) == QLatin1String("y"))
+            got << row.section(QLatin1Char('|'), 0, 0);
+    QCOMPARE(got.join(QLatin1Char(' ')), ranks);
+}
+
+// A function of arithmetic over a number in quotes where a condition stands:
+// true unless 0, on every back-end (caseValueMeanings).
+void tst_vxReportRun::quotedArithmeticConditions_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<bool>("last");
+    const char *const columns[] = { "1|Alpha Search|widgets|", "3|Alpha Search|widgets|",
+        "4|Beta Find|widgets|", "5|Alpha Search|blue widgets|", "7|Beta Find|cheap widgets|",
+        "12|Alpha Search|cheap widgets|" };
+    for (const char *backend : { "sqlite", "postgresql", "mariadb" }) {
+        QTestData *previous = nullptr;
+        const auto meaning = [&](const char *name, const char *value, const char *values) {
+            if (previous)
+                *previous << false;
+            QStringList rows;
+            const QStringList each = QString::fromLatin1(values).split(QLatin1Char(' '));
+            for (int i = 0; i < each.size(); ++i)
+                rows << QLatin1String(columns[i]) + each.at(i);
+            previous = &(QTest::addRow("%s: %s", backend, name)
+                << QString::fromLatin1(backend) << QString::fromLatin1(value) << rows);
+        };
+        meaning("abs of a quoted difference as a case's condition",
+            "CASE WHEN abs(ri.item_rank - '3') THEN 'y' ELSE 'n' END", "y n y y y y");
+        meaning("coalesce of a quoted difference as a case's condition",
+            "CASE WHEN coalesce(ri.item_rank - '3', 0) THEN 'y' ELSE 'n' END", "y n y y y y");
+        meaning("abs of a quoted product as a case's condition",
+            "CASE WHEN abs(ri.item_rank * '2') THEN 'y' ELSE 'n' END", "y y y y y y");
+        meaning("NOT of abs of a quoted difference", "NOT abs(ri.item_rank - '4')", "0 0 1 0 0 0");
+        meaning("abs of a quoted difference ANDed", "abs(ri.item_rank - '5') AND 1", "1 1 1 0 1 1");
+        *previous << true;
+    }
+}
+
+// A Then, When or Else whose quote is left open ("Widget's group") is no
+// expression: it is the label it reads as, shown as typed on every back-end.
+void tst_vxReportRun::labelsWithQuotes_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("label");
+    for (const char *label : { "Widget's group", "it's", "O'Brien & Co", "Widget group" })
+        rowPerBackend(label) << QString::fromUtf8(label);
+}
+
+void tst_vxReportRun::labelsWithQuotes()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, label);
+    tRkProject project;
+    T_OPEN_PROJECT(project, backend);
+    crColumn keyword = tKeyword(QStringLiteral("rk_keyword1"));
+    keyword.crCaseFunction.crWhenThens.push_back(tWhenThen(QStringLiteral("widgets"), label));
+    keyword.crCaseFunction.crWhenThens.push_back(tWhenThen(QStringLiteral("it's"), QStringLiteral("x")));
+    keyword.crCaseFunction._ElseValue = QStringLiteral("Other's");
+    tStandardReport report;
+    report.initialize();
+    ownDomain(report.filtersRef());
+    report.use(layout({ sorted(tRank(QStringLiteral("ri_item_rank0"))), keyword }));
+    report.run(1);
+    QVERIFY2(!report.runFailed(), qPrintable(report.failureText() + report.sqlLog()));
+    const QStringList expected { QStringLiteral("1|") + label, QStringLiteral("3|") + label,
+        QStringLiteral("4|") + label, QStringLiteral("5|Other's"), QStringLiteral("7|Other's"),
+        QStringLiteral("12|Other's") };
+    QCOMPARE(tDump(report.report()), expected);
+}
+
 // A cross-tab works in temporary tables of its own: a project's own tables
 // named like the work tables keep their rows, and nothing is left behind.
 void tst_vxReportRun::crosstabWorkTables()
@@ -2423,7 +2600,7 @@ void tst_vxReportRun::pages()
     page = shown.run(1);
     QVERIFY(!shown.runFailed());
     QVERIFY2(page.contains(QStringLiteral("<b>SQL Query</b>")), qPrintable(page));
-    QVERIFY2(page.contains(QStringLiteral("ri.no_such_column &lt;= '3'")), qPrintable(page));
+    QVERIFY2(page.contains(QStringLiteral("ri.no_such_column &lt;= 3")), qPrintable(page));
 
     // A cross-tab: troubleshooting lists its six statements; no table is made.
     rc = layout({ tKeyword(), tEngine(), tRank(QStringLiteral("r2"), QStringLiteral("MIN")) }, 1);
