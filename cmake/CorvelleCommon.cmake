@@ -18,6 +18,10 @@ elseif(CORVELLE_SANITIZE)
   target_link_options(corvelle_common INTERFACE -fsanitize=address,undefined)
 endif()
 if(CORVELLE_SANITIZE)
+  # A sanitizer's report ends a program with this code, one no program of the
+  # suite ends with, so a test's check of a child's exit code tells the
+  # report from the program's own failure (tests/support/cvsanitizer.h).
+  set(CV_SANITIZER_EXITCODE 99)
   file(READ ${CMAKE_CURRENT_LIST_DIR}/lsan-suppressions.txt _cv_lsan)
   string(REGEX REPLACE "#[^\n]*\n" "" CV_LSAN_SUPPRESSIONS "${_cv_lsan}")
   configure_file(${CMAKE_CURRENT_LIST_DIR}/cvsanitizerdefaults.cpp.in

@@ -397,10 +397,12 @@ bool workOnCopy(const QString &fileName, const QSettings::SettingsMap *held)
 // Without a copy to work on, the settings objects stay on the file, which is
 // no longer written: what they hold, the changes that could not be saved
 // included, lives in what Qt shares between the objects on a file, for as
-// long as one of them lives. One lives for the rest of the process.
+// long as one of them lives. One lives for the rest of the process: an object
+// of its own, not one on the heap behind a pointer nothing reads, which the
+// compiler may drop, and a leak checker then reports it lost.
 void keepInMemory(const QString &fileName)
 {
-    static const QSettings *const keeper = new QSettings(fileName, settingsFormat());
+    static const QSettings keeper(fileName, settingsFormat());
     Q_UNUSED(keeper);
 }
 

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include "cvsanitizer.h"
+
 struct cvRunResult
 {
     bool finished = false;
@@ -24,10 +26,14 @@ struct cvRunResult
     QString standardError;
 };
 
+// A sanitizer's report (a sanitizer build) fails the check, whatever code
+// was expected, and shows the report.
 #define CV_VERIFY_EXIT(result, code)                                                                         \
     do {                                                                                                     \
         QVERIFY2((result).finished, qPrintable((result).standardError));                                     \
         QCOMPARE((result).exitStatus, QProcess::NormalExit);                                                 \
+        QVERIFY2(!cvSanitizer::reported((result).exitCode),                                                  \
+            qPrintable(QStringLiteral("The program's sanitizer reported:\n") + (result).standardError));     \
         QCOMPARE((result).exitCode, code);                                                                   \
     } while (false)
 

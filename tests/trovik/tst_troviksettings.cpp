@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include "cvplantedlink.h"
+#include "cvsanitizer.h"
 #include "cvtesthttpserver.h"
 #include "eosearchengine.h"
 #include "vxfolders.h"
@@ -40,13 +41,18 @@ QByteArray hostSetting(const QString &url)
 }
 
 // What the query program may use at most: a settings file read whole would
-// need more, and the machine is shared.
-constexpr rlim_t kAddressSpace = rlim_t(1536) * 1024 * 1024;
+// need more, and the machine is shared. Its address space, or, where the
+// sanitizer's shadow memory alone takes more addresses than that (an
+// address-sanitized build), what it allocates and holds.
+constexpr int kMemoryMb = 1536;
+constexpr rlim_t kAddressSpace = rlim_t(kMemoryMb) * 1024 * 1024;
 
 struct JobRun
 {
     bool finished = false;
     QProcess::ExitStatus status = QProcess::CrashExit;
+    int exitCode = -1;
+    QString errors; // trovik's standard error: a sanitizer's report
     QString log; // trovik's log
 };
 
@@ -118,11 +124,15 @@ JobRun Tst_troviksettings::runJob()
     QProcess trovik;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), config(QStringLiteral("sys")));
+    if (cvSanitizer::addressSanitized) {
+        cvSanitizer::limitMemory(environment, kMemoryMb);
+    } else {
+        trovik.setChildProcessModifier([] {
+            const rlimit limit { kAddressSpace, kAddressSpace };
+            ::setrlimit(RLIMIT_AS, &limit);
+        });
+    }
     trovik.setProcessEnvironment(environment);
-    trovik.setChildProcessModifier([] {
-        const rlimit limit { kAddressSpace, kAddressSpace };
-        ::setrlimit(RLIMIT_AS, &limit);
-    });
     trovik.start(QStringLiteral(CORVELLE_BIN_DIR "/trovik"),
         { "-options", "12.77.o", "-results", "12.77.r", "-log", "settings.log" });
     JobRun run;
@@ -132,6 +142,8 @@ JobRun Tst_troviksettings::runJob()
         trovik.waitForFinished();
     }
     run.status = trovik.exitStatus();
+    run.exitCode = trovik.exitCode();
+    run.errors = QString::fromLocal8Bit(trovik.readAllStandardError());
     run.log = QString::fromUtf8(readFile(log));
     return run;
 }
@@ -148,6 +160,7 @@ void Tst_troviksettings::damagedSettingsStayInPlace()
     const JobRun run = runJob();
     QVERIFY(run.finished);
     QCOMPARE(run.status, QProcess::NormalExit);
+    QVERIFY2(!cvSanitizer::reported(run.exitCode), qPrintable(run.errors));
 
     QCOMPARE(_server.requests().size(), 1);
     QCOMPARE(_server.requests().first().target, QByteArray("/wq/engine_update.php"));
@@ -189,6 +202,7 @@ void Tst_troviksettings::writtenEitherWay()
     const JobRun run = runJob();
     QVERIFY(run.finished);
     QCOMPARE(run.status, QProcess::NormalExit);
+    QVERIFY2(!cvSanitizer::reported(run.exitCode), qPrintable(run.errors));
     QCOMPARE(_server.requests().size(), 1);
     QCOMPARE(_server.requests().first().target, QByteArray("/wq/engine_update.php"));
     QVERIFY2(!run.log.contains(QLatin1String("was not read")), qPrintable(run.log));
@@ -260,6 +274,7 @@ void Tst_troviksettings::filesNotRead()
     const JobRun run = runJob();
     QVERIFY2(run.finished, "trovik waited for good");
     QCOMPARE(run.status, QProcess::NormalExit);
+    QVERIFY2(!cvSanitizer::reported(run.exitCode), qPrintable(run.errors));
     rusage usage {};
     QVERIFY(::getrusage(RUSAGE_CHILDREN, &usage) == 0);
     QVERIFY2(usage.ru_maxrss < 512 * 1024, qPrintable(QStringLiteral("%1 KB").arg(usage.ru_maxrss)));
@@ -316,6 +331,7 @@ void Tst_troviksettings::fileSwappedWhileRead()
         const JobRun job = runJob();
         QVERIFY2(job.finished, qPrintable(QStringLiteral("run %1 waited for good").arg(run)));
         QCOMPARE(job.status, QProcess::NormalExit);
+        QVERIFY2(!cvSanitizer::reported(job.exitCode), qPrintable(job.errors));
         QCOMPARE(_server.requests().size(), run);
     }
     stop = true;
