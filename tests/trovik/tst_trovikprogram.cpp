@@ -10,6 +10,7 @@
 
 #include <QTcpServer>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +55,15 @@ const QByteArray kHelp
 // The browser trovik sends as when no profile is read.
 const QByteArray kDefaultUserAgent
     = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; .NET CLR 1.1.4322)";
+
+// The processor time of the children that ended so far, user and system.
+qint64 childrenCpuMs()
+{
+    struct rusage usage;
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
 
 struct Run
 {
@@ -1634,14 +1644,16 @@ void Tst_trovikprogram::loneSurrogates()
     const auto refusedIn = [&](const QByteArray &bytes, qint64 &ms) {
         QFile::remove(engines("12.edf"));
         QVERIFY(writeFile(file, bytes));
+        const qint64 before = childrenCpuMs();
         const Run r = run(args);
-        ms = r.ms;
+        ms = childrenCpuMs() - before;
         QCOMPARE(r.code, options ? 4 : 1);
         if (!options)
             QVERIFY(!QFile::exists(engines("12.edf")));
     };
-    // The least of three runs each: a loaded machine stretches single runs
-    // of either copy by several times.
+    // The processor time of the run (a loaded machine stretches the time
+    // on the clock of either copy by several times), the least of three
+    // runs each.
     const QByteArray plain = lonePlain(text, LoneShape(shape));
     const QByteArray hostile = lone(text, LoneShape(shape), Lone(form));
     qint64 plainMs = std::numeric_limits<qint64>::max();
@@ -1657,7 +1669,7 @@ void Tst_trovikprogram::loneSurrogates()
             return;
         hostileMs = std::min(hostileMs, ms);
     }
-    qInfo("plain %lld ms, hostile %lld ms", plainMs, hostileMs);
+    qInfo("processor time: plain %lld ms, hostile %lld ms", plainMs, hostileMs);
     QVERIFY2(hostileMs <= 3 * plainMs,
         qPrintable(QStringLiteral("plain %1 ms, hostile %2 ms").arg(plainMs).arg(hostileMs)));
 }

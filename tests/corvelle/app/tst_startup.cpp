@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +11,6 @@
 #include <limits>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QFileInfo>
@@ -37,6 +37,15 @@
 namespace {
 
 const QString kBinary = QStringLiteral(CORVELLE_BIN_DIR "/corvelle");
+
+// The processor time of the children that ended so far, user and system.
+qint64 childrenCpuMs()
+{
+    struct rusage usage;
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
 
 QString readText(const QString &fileName)
 {
@@ -520,16 +529,16 @@ void tst_Startup::loneSurrogates()
     const auto refusedIn = [&](const QByteArray &bytes, qint64 &ms) {
         writeText(document, bytes);
         QFile::remove(sandbox.debugLog());
-        QElapsedTimer timer;
-        timer.start();
+        const qint64 before = childrenCpuMs();
         const cvRunResult result = sandbox.run(arguments, kBinary, 60000);
-        ms = timer.elapsed();
+        ms = childrenCpuMs() - before;
         CV_VERIFY_EXIT(result, service ? 0 : 2);
         QVERIFY(!QFile::exists(sandbox.path("answer.xml")));
         QVERIFY(!QFile::exists(sandbox.path("auto.log")));
     };
-    // The least of three runs each: a loaded machine stretches single runs
-    // of either copy by several times.
+    // The processor time of the run (a loaded machine stretches the time
+    // on the clock of either copy by several times), the least of three
+    // runs each.
     const QByteArray plain = lonePlain(text, LoneShape(shape));
     const QByteArray hostile = lone(text, LoneShape(shape), Lone(form));
     qint64 plainMs = std::numeric_limits<qint64>::max();
@@ -550,7 +559,7 @@ void tst_Startup::loneSurrogates()
                  QStringLiteral("Debug: The document holds U+D800, a character XML does not allow in %1")
                      .arg(QLatin1String(className))),
         qPrintable(lines.join(QLatin1Char('\n'))));
-    qInfo("plain %lld ms, hostile %lld ms", plainMs, hostileMs);
+    qInfo("processor time: plain %lld ms, hostile %lld ms", plainMs, hostileMs);
     QVERIFY2(hostileMs <= 3 * plainMs,
         qPrintable(QStringLiteral("plain %1 ms, hostile %2 ms").arg(plainMs).arg(hostileMs)));
 }
