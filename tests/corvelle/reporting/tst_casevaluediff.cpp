@@ -2033,6 +2033,7 @@ void tst_CaseValueDiff::edges()
         c.label = QStringLiteral("edges, seed %1 #%2").arg(QString::number(seed), QString::number(i));
     }
     check(cases, QStringLiteral("edges, seed ") + QString::number(seed));
+}
 
 // A case's condition and a column's filter over a field of numbers, compared
 // with texts that hold a number as SQLite reads one (blanks, a point, an
