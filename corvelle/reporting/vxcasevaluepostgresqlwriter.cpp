@@ -147,13 +147,20 @@ bool isWide(const Node &node)
 }
 
 // A value PostgreSQL computes as a whole number: one, a condition's 1 or
-// 0, or a choice of them (a coalesce, a case).
+// 0, a sign or arithmetic over whole numbers in quotes (written as bigints),
+// or a choice of them (a coalesce, a case).
 bool isWholeValue(const Node &node)
 {
     if (node.type == Type::Whole || node.type == Type::Truth || node.type == Type::Null)
         return true;
     if (node.type != Type::Other)
         return false;
+    if (node.kind == Kind::Sign || node.kind == Kind::Arithmetic) {
+        for (int k = 0; k < node.childCount(); ++k)
+            if (!isWholeText(node.child(k)) && !isWholeValue(node.child(k)))
+                return false;
+        return true;
+    }
     const bool choice = node.kind == Kind::Call
         && (node.name == QLatin1String("coalesce") || node.name == QLatin1String("ifnull"));
     if (!choice && node.kind != Kind::Case && node.kind != Kind::Group)
@@ -567,7 +574,8 @@ QString vxCaseValuePostgreSqlWriter::call(const Node &node)
     // which keeps no digit past 2^53. Compared as the numbers they are
     // written as (a double as the digits that tell it, not the 15 a numeric
     // keeps of it).
-    if (f == QLatin1String("nullif") && isWholeValue(node.child(0)) && node.child(1).type == Type::Fraction)
+    if (f == QLatin1String("nullif") && isWholeValue(node.child(0))
+        && !isWholeValue(node.child(1)) && isNumberValue(node.child(1)))
         return QStringLiteral("CAST(NULLIF(CAST(") + arg(node, 0) + QStringLiteral(" AS NUMERIC), CAST(")
             + asTextCast(arg(node, 1)) + QStringLiteral(" AS NUMERIC)) AS BIGINT)");
     if (f == QLatin1String("round")) {

@@ -1994,6 +1994,11 @@ void tst_CaseValueDiff::edgeColumns_data()
         "coalesce(NULL, CAST(-1000000000000000000.5 AS INTEGER))");
     row("a cast of a 19-digit round in a case over text", "rk.keyword", {},
         "CASE WHEN ri.item_rank > 5 THEN 1 ELSE CAST(round(1234567890123456789) AS INTEGER) END");
+    // A 19-digit whole number in quotes beside a fraction field stays whole.
+    row("a negated 19-digit text in a nullif with a fraction field", "r.total_time", {},
+        "nullif(-'-1234567890123456789', total_time)");
+    row("19-digit text arithmetic in a nullif with a fraction field", "r.total_time", {},
+        "nullif('1234567890123456789' + 0, total_time)");
 }
 
 void tst_CaseValueDiff::edgeColumns()
