@@ -75,10 +75,11 @@ QString text(const QString &column, const crFilter &filter, Type type, vxReportS
 {
     if (filter.empty())
         return QString();
-    const auto written = [type, dialect](const QString &value) {
+    const auto bare = [type, dialect](const QString &value) {
         QString sql;
-        return (number(value, type, dialect, &sql) ? sql : QStringLiteral("NULL")) + QLatin1Char(' ');
+        return number(value, type, dialect, &sql) ? sql : QStringLiteral("NULL");
     };
+    const auto written = [&bare](const QString &value) { return bare(value) + QLatin1Char(' '); };
     QString text;
     bool first = true;
     for (const crCondition &c : filter) {
@@ -101,7 +102,7 @@ QString text(const QString &column, const crFilter &filter, Type type, vxReportS
         case 3: {
             QStringList items;
             for (const QString &item : values(c))
-                items << written(item);
+                items << bare(item);
             // As SQLite reads "IN ()": no value is in it, not even NULL.
             if (items.isEmpty())
                 text += negate ? QStringLiteral(" 1=1 ") : QStringLiteral(" 1=0 ");

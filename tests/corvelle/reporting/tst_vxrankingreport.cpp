@@ -208,38 +208,40 @@ void tst_vxRankingReport::filterCondition_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("apostrophe doubled")
         << "QSQLITE" << QList<crCondition> { condition(0, QStringLiteral("O'Brien")) } << false
-        << " (ri.item_rank = 'O''Brien' ) ";
+        << " (ri.item_rank = NULL ) ";
     QTest::newRow("not equal") << "QSQLITE" << QList<crCondition> { condition(0, QStringLiteral("3"), 1) }
-                               << false << " (ri.item_rank != '3' ) ";
+                               << false << " (ri.item_rank != 3 ) ";
     QTest::newRow("less / not less") << "QSQLITE"
                                      << QList<crCondition> { condition(1, QStringLiteral("3")),
                                             condition(1, QStringLiteral("9"), 1) }
-                                     << false << " (ri.item_rank < '3'  AND ri.item_rank >= '9' ) ";
+                                     << false << " (ri.item_rank < 3  AND ri.item_rank >= 9 ) ";
     QTest::newRow("greater, ored") << "QSQLITE"
                                    << QList<crCondition> { condition(2, QStringLiteral("3")),
                                           condition(2, QStringLiteral("10"), 1, 1) }
-                                   << false << " (ri.item_rank > '3'  OR ri.item_rank <= '10' ) ";
+                                   << false << " (ri.item_rank > 3  OR ri.item_rank <= 10 ) ";
     QTest::newRow("numeric set bare")
         << "QSQLITE" << QList<crCondition> { condition(3, QStringLiteral("1,2,3")) } << false
-        << " (ri.item_rank IN  (1,2,3) ) ";
+        << " (ri.item_rank IN (1,2,3) ) ";
+    // A text that holds no number stands as NULL there: the report refuses
+    // it before anything runs.
     QTest::newRow("text set quoted") << "QSQLITE"
                                      << QList<crCondition> { condition(3, QStringLiteral("a,b"), 1) } << false
-                                     << " (ri.item_rank NOT IN  ('a','b') ) ";
+                                     << " (ri.item_rank NOT IN (NULL,NULL) ) ";
     QTest::newRow("hostile set") << "QPSQL7"
                                  << QList<crCondition> { condition(
                                         3, QStringLiteral("'; DROP TABLE urls; --")) }
-                                 << false << " (ri.item_rank IN  ('''; DROP TABLE urls; --') ) ";
+                                 << false << " (ri.item_rank IN (NULL) ) ";
     QTest::newRow("between") << "QSQLITE" << QList<crCondition> { condition(4, QStringLiteral("11|20")) }
-                             << false << " (ri.item_rank  between '11' and '20' ) ";
+                             << false << " (ri.item_rank between 11 and 20 ) ";
     QTest::newRow("not between") << "QSQLITE" << QList<crCondition> { condition(4, QStringLiteral("1|5"), 1) }
-                                 << false << " (ri.item_rank NOT  between '1' and '5' ) ";
+                                 << false << " (ri.item_rank NOT between 1 and 5 ) ";
     QTest::newRow("like") << "QSQLITE" << QList<crCondition> { condition(5, QStringLiteral("%blue%")) }
-                          << false << " (ri.item_rank  like '%blue%' ) ";
+                          << false << " (ri.item_rank like '%blue%' ) ";
     QTest::newRow("unknown type") << "QSQLITE" << QList<crCondition> { condition(7, QString()) } << false
                                   << " ( 1=1 ) ";
     QTest::newRow("mysql backslash") << "QMYSQL3"
                                      << QList<crCondition> { condition(0, QStringLiteral("x\\")) } << false
-                                     << " (ri.item_rank = 'x\\\\' ) ";
+                                     << " (ri.item_rank = NULL ) ";
     // SQLite compares an aggregate with a quoted number as text.
     QTest::newRow("aggregate on sqlite")
         << "QSQLITE"

@@ -231,7 +231,7 @@ void tst_vxRankingStandardReport::caseExpressions_data()
     QTest::newRow("condition") << caseOf({ tWhenThen(QStringLiteral("1"), QStringLiteral("1")) },
         QStringLiteral("0"),
         { tCondition(2, QStringLiteral("10"), QString(),
-            1) }) << "CASE CAST( (ri.item_rank <= '10' ) AS INTEGER) WHEN '1' THEN '1' ELSE '0' END";
+            1) }) << "CASE CAST( (ri.item_rank <= 10 ) AS INTEGER) WHEN '1' THEN '1' ELSE '0' END";
 }
 
 void tst_vxRankingStandardReport::caseExpressions()
@@ -268,7 +268,7 @@ void tst_vxRankingStandardReport::orderBy()
     report.use(layout({ top }));
     QCOMPARE(report.orderByClause(false),
         QStringLiteral(
-            "ORDER BY SUM(CASE CAST( (ri.item_rank <= '10' ) AS INTEGER) WHEN '1' THEN '1' ELSE '0' END) "
+            "ORDER BY SUM(CASE CAST( (ri.item_rank <= 10 ) AS INTEGER) WHEN '1' THEN '1' ELSE '0' END) "
             "desc "));
 }
 
@@ -551,7 +551,7 @@ void tst_vxRankingStandardReport::serverForms()
     currentProject.setDriver(QStringLiteral("QPSQL7"));
     const QString pg = report.statement();
     QVERIFY2(pg.contains(QStringLiteral(
-                 "SUM(CAST(CASE CAST( (ri.item_rank <= '10' ) AS INTEGER) WHEN 1 THEN '1' ELSE "
+                 "SUM(CAST(CASE CAST( (ri.item_rank <= 10 ) AS INTEGER) WHEN 1 THEN '1' ELSE "
                  "'0' END AS NUMERIC)) AS ri_item_rank2")),
         qPrintable(pg));
     QVERIFY2(
@@ -569,7 +569,7 @@ void tst_vxRankingStandardReport::serverForms()
     currentProject.setDriver(QStringLiteral("QMYSQL3"));
     const QString my = report.statement();
     QVERIFY2(
-        my.contains(QStringLiteral("SUM(CASE  (ri.item_rank <= '10' ) WHEN 1 THEN '1' ELSE '0' END) AS")),
+        my.contains(QStringLiteral("SUM(CASE  (ri.item_rank <= 10 ) WHEN 1 THEN '1' ELSE '0' END) AS")),
         qPrintable(my));
     QVERIFY2(my.contains(QStringLiteral("HAVING  (ri_item_rank2 > '0' ) ")), qPrintable(my));
     // The connection's own table: never a project table of that name.

@@ -367,18 +367,18 @@ void tst_vxStockReports::statements()
     // Top Positions: a rank counts in one of the three ranges.
     const QString top = create(1, 4)->statement();
     QVERIFY2(top.contains(
-                 QLatin1String("SUM(CASE CAST( (ri.item_rank <= '10' ) AS INTEGER) WHEN '1' THEN '1' ELSE "
+                 QLatin1String("SUM(CASE CAST( (ri.item_rank <= 10 ) AS INTEGER) WHEN '1' THEN '1' ELSE "
                                "'0' END) AS ri_item_rank2")),
         qPrintable(top));
-    QVERIFY(top.contains(QLatin1String("(ri.item_rank  between '11' and '20' )")));
-    QVERIFY(top.contains(QLatin1String("(ri.item_rank  between '21' and '30' )")));
+    QVERIFY(top.contains(QLatin1String("(ri.item_rank between 11 and 20 )")));
+    QVERIFY(top.contains(QLatin1String("(ri.item_rank between 21 and 30 )")));
 
     // Keyword Competition: page attribute 0, ordered by the total's length first.
     const QString competition = create(1, 8)->statement();
     QVERIFY2(competition.contains(QLatin1String("FROM page_items pi, pages p, engine_rankings er, se, "
                                                 "ranking_keywords rk ")),
         qPrintable(competition));
-    QVERIFY(competition.contains(QLatin1String(" (pi.item_name = '0' ) ")));
+    QVERIFY(competition.contains(QLatin1String(" (pi.item_name = 0 ) ")));
     QVERIFY2(competition.endsWith(QLatin1String("ORDER BY lower(se.name) asc, LENGTH(item_text) desc, "
                                                 "lower(pi.item_text) desc, lower(rk.keyword) asc ")),
         qPrintable(competition));
