@@ -176,7 +176,7 @@ void Tst_crCustomReport::unreadable_data()
     QTest::newRow("inflates past its declared length") << bomb << premature;
     QTest::newRow("declared one byte short") << shortBy1 << premature;
     QTest::newRow("not XML") << qCompress(QByteArray("\x01\x02 binary", 9) + '\0')
-                             << QStringLiteral(" in crCustomReport at line=\\d+ and column=\\d+$");
+                             << QStringLiteral("(a character XML does not allow| in crCustomReport at line=\\d+ and column=\\d+)$");
     QTest::newRow("XML cut short") << qCompress(exportedReport().toString().toUtf8().left(300) + '\0')
                                    << QStringLiteral("^.+ in crCustomReport at line=\\d+ and column=\\d+$");
     // The text is UTF-8: behind an ASCII declaration naming UTF-16 or

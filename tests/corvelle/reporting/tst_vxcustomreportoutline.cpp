@@ -189,7 +189,7 @@ void tst_vxCustomReportOutline::settingsDamage_data()
     row("a tab and a line end in a text", QStringLiteral("<_Name>a\tb\r\nc</_Name>"), false);
     row("U+FFFE in a text", QStringLiteral("<_Name>a%1b</_Name>").arg(QChar(0xfffe)), true);
     row("U+FFFF in a name", QStringLiteral("<_Name%1>n</_Name%1>").arg(QChar(0xffff)), true);
-    row("a lone surrogate", QStringLiteral("<_Name>a%1b</_Name>").arg(QChar(0xd800)), false);
+    row("a lone surrogate", QStringLiteral("<_Name>a%1b</_Name>").arg(QChar(0xd800)), true);
     row("']]>' in a text", QStringLiteral("<_Name>a]]>b</_Name>"), true);
     row("']]' in a text", QStringLiteral("<_Name>a]]b</_Name>"), false);
     row("an undeclared entity", QStringLiteral("<_Name>&nbsp;</_Name>"), true);
