@@ -177,10 +177,8 @@ void vxMRUManager::readSettings()
 
 void vxMRUManager::writeSettings()
 {
-    // A run that changed no list (an unattended one, say) leaves the settings
-    // file alone instead of writing it again, synced, as it ends.
-    if (_changes.empty())
-        return;
+    // Also a run that changed no list writes the lists as the file holds them
+    // under the lock: what other runs saved meanwhile stays.
     // Read before the settings are locked.
     const size_t max = size_t(maxEntries());
     const bool saved = vxSettings::update([this, max](QSettings::SettingsMap &map) {
